@@ -1,0 +1,15 @@
+# Fails when a core file includes a Qt header.
+string(REPLACE "|" ";" files "${FILES}")
+set(bad "")
+foreach(f IN LISTS files)
+  file(STRINGS "${f}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z0-9_]+|Qt[A-Za-z0-9_]*/[^>\"]*)[>\"]")
+  if(hits)
+    list(APPEND bad "${f}: ${hits}")
+  endif()
+endforeach()
+if(bad)
+  string(REPLACE ";" "\n  " msg "${bad}")
+  message(FATAL_ERROR "${TARGET} is a core library and must not include Qt headers:\n  ${msg}\n"
+          "Move the code into a form file (*_form, *_dialog, *_window, *_widget) or a qt/ folder.")
+endif()
+file(TOUCH "${STAMP}")

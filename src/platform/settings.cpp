@@ -1,0 +1,25 @@
+#include "platform/settings.h"
+
+#include "app/util/exception.h"
+
+namespace zk46 {
+
+namespace {
+settings_store* installed_settings = nullptr;
+}
+
+settings_store& settings()
+{
+    if (!installed_settings)
+        throw Exception("No settings store is installed");
+    return *installed_settings;
+}
+
+settings_store* install_settings(settings_store* store)
+{
+    settings_store* previous = installed_settings;
+    installed_settings = store;
+    return previous;
+}
+
+}  // namespace zk46

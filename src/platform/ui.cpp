@@ -1,0 +1,51 @@
+#include "platform/ui.h"
+
+#include "app/util/exception.h"
+
+namespace zk46 {
+
+namespace {
+ui_services* installed_ui = nullptr;
+}
+
+ui_services& ui()
+{
+    if (!installed_ui)
+        throw Exception("No user interface is installed");
+    return *installed_ui;
+}
+
+ui_services* install_ui(ui_services* services)
+{
+    ui_services* previous = installed_ui;
+    installed_ui = services;
+    return previous;
+}
+
+int message_dialog(const std::string& text, const std::string& buttons, const std::string& help,
+                   int focus_index, int cancel_index, int icon)
+{
+    return ui().message_dialog(text, buttons, help, focus_index, cancel_index, icon);
+}
+
+void show_info(const std::string& text)
+{
+    message_dialog(text, "OK", "", 0, 0, icon_information);
+}
+
+void show_error(const std::string& text)
+{
+    message_dialog(text, "OK", "", 0, 0, icon_error);
+}
+
+void show_warning(const std::string& text)
+{
+    message_dialog(text, "OK", "", 0, 0, icon_warning);
+}
+
+bool confirm_sure(const std::string& text)
+{
+    return message_dialog(text, "Yes I'm sure|No", "", 1, 1, icon_question) == 0;
+}
+
+}  // namespace zk46
