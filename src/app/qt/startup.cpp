@@ -1,0 +1,87 @@
+#include "app/qt/startup.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <clocale>
+
+#include "app/change_entry_form.h"
+#include "app/main_form.h"
+#include "app/program.h"
+#include "app/progress_cancel_form.h"
+#include "app/results_form.h"
+#include "comms/password_form.h"
+#include "comms/select_panel_form.h"
+#include "comms/terminal_form.h"
+#include "comms/tq3_data_file_form.h"
+#include "comms/tq3_prog_form.h"
+#include "views/text_entry_form.h"
+#include "zk46db/playing_audio_form.h"
+#include "zk46db/signal_builder_form.h"
+
+namespace zk46 {
+
+void init_application(QApplication& app)
+{
+    QApplication::setApplicationName(QString::fromUtf8(program_name));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(program_name));
+    QApplication::setOrganizationName(QStringLiteral("Ostervan"));
+
+    // The dialogs are laid out for Tahoma 8 pt at 96 pixels per inch; these
+    // faces have near enough the same metrics.
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Courier New"),
+                               {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    app.setFont(font);
+
+    // QApplication takes the user's locale; numbers in files and on screen
+    // always use '.', so LC_NUMERIC goes back to "C" once Qt has started.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+template <class Form>
+void startup_forms::create(Form*& global)
+{
+    auto form = std::make_unique<Form>();
+    global = form.get();
+    created.push_back(std::move(form));
+}
+
+startup_forms::startup_forms()
+{
+    create(MainForm);
+    create(TextEntry);
+    create(Terminalf);
+    create(ResultsForm);
+    create(ChangeEntry);
+    create(FPassword);
+    create(ProgressCancelForm);
+    create(FTQ3Prog);
+    create(TQ3DataFile);
+    create(ZK46SignalBuilderForm);
+    create(FSelectPanel);
+    create(PlayingAudioForm);
+}
+
+startup_forms::~startup_forms()
+{
+    while (!created.empty())
+        created.pop_back();
+    MainForm = nullptr;
+    TextEntry = nullptr;
+    Terminalf = nullptr;
+    ResultsForm = nullptr;
+    ChangeEntry = nullptr;
+    FPassword = nullptr;
+    ProgressCancelForm = nullptr;
+    FTQ3Prog = nullptr;
+    TQ3DataFile = nullptr;
+    ZK46SignalBuilderForm = nullptr;
+    FSelectPanel = nullptr;
+    PlayingAudioForm = nullptr;
+}
+
+}  // namespace zk46

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class QApplication;
+class QWidget;
+
+namespace zk46 {
+
+// Title, fonts, UTF-8 and the '.' decimal separator, whatever the locale.
+void init_application(QApplication& app);
+
+// The forms that exist for the whole run, created in a fixed order (the main
+// window first, so it is the application's main window) and kept in their
+// global pointers; destroyed in reverse order.
+class startup_forms {
+public:
+    startup_forms();
+    ~startup_forms();
+    startup_forms(const startup_forms&) = delete;
+    startup_forms& operator=(const startup_forms&) = delete;
+
+    [[nodiscard]] const std::vector<std::unique_ptr<QWidget>>& forms() const { return created; }
+
+private:
+    template <class Form>
+    void create(Form*& global);
+
+    std::vector<std::unique_ptr<QWidget>> created;
+};
+
+}  // namespace zk46

@@ -1,0 +1,99 @@
+#include "app/qt/startup.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
+
+#include <clocale>
+#include <stdexcept>
+
+#include "app/main_form.h"
+#include "app/util/real_text.h"
+#include "comms/terminal_form.h"
+#include "platform/qt/convert.h"
+#include "platform/qt/guarded.h"
+#include "support/scripted_ui.h"
+
+namespace zk46 {
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void createsTheTwelveFormsInOrder()
+    {
+        startup_forms forms;
+        QStringList names;
+        for (const auto& form : forms.forms())
+            names << form->objectName();
+        QCOMPARE(names, (QStringList{"MainForm", "TextEntry", "Terminalf", "ResultsForm", "ChangeEntry", "FPassword",
+                                     "ProgressCancelForm", "FTQ3Prog", "TQ3DataFile", "ZK46SignalBuilderForm",
+                                     "FSelectPanel", "PlayingAudioForm"}));
+        QCOMPARE(forms.forms().front().get(), static_cast<QWidget*>(MainForm));
+        QVERIFY(Terminalf != nullptr);
+        QCOMPARE(MainForm->windowTitle(), QStringLiteral("ZK46Config"));
+        QVERIFY(MainForm->mdi_area()->subWindowList().isEmpty());
+        for (const auto& form : forms.forms())
+            QVERIFY2(!form->isVisible(), qPrintable(form->objectName()));
+    }
+
+    void formsAreGoneAfterShutdown()
+    {
+        { startup_forms forms; }
+        QVERIFY(MainForm == nullptr);
+        QVERIFY(Terminalf == nullptr);
+    }
+
+    void numbersUseAPointAfterStartUp()
+    {
+        // QApplication has already taken the user's locale; start-up must undo
+        // that for numbers even when the locale uses a decimal comma.
+        const char* comma = nullptr;
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+            if (std::setlocale(LC_ALL, name)) {
+                comma = name;
+                break;
+            }
+        }
+        if (!comma)
+            QSKIP("no locale with a decimal comma is installed");
+        init_application(*qApp);
+        QCOMPARE(real_to_text(1.5), std::string("1.5"));
+        double value = 0;
+        QVERIFY(text_to_real("1.5", value));
+        QCOMPARE(value, 1.5);
+        QCOMPARE(QString::asprintf("%.1f", 1.5), QStringLiteral("1.5"));
+        std::setlocale(LC_ALL, "C");
+    }
+
+    void textCrossesTheEdgeUnchanged()
+    {
+        const std::string name = "Zone Ä ö – 東京 🔔.zk46";
+        QCOMPARE(from_qstring(to_qstring(name)), name);
+        QCOMPARE(to_qstring(name).size(), 21);  // the bell is a surrogate pair
+    }
+
+    void exceptionInAnEventBecomesAnErrorBox()
+    {
+        test::scripted_ui ui;
+        QPushButton button;
+        QObject::connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("Disk full"); });
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(ui.messages.size(), std::size_t(1));
+        QCOMPARE(ui.messages[0].text, std::string("Disk full"));
+        QCOMPARE(ui.messages[0].icon, int(icon_error));
+    }
+};
+
+}  // namespace zk46
+
+int main(int argc, char** argv)
+{
+    zk46::zk46_application app(argc, argv);
+    zk46::init_application(app);
+    zk46::StartupTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "startup_test.moc"
