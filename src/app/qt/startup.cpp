@@ -47,7 +47,7 @@ void startup_forms::create(Form*& global)
 {
     auto form = std::make_unique<Form>();
     global = form.get();
-    created.push_back(std::move(form));
+    created.push_back({std::move(form), [&global] { global = nullptr; }});
 }
 
 startup_forms::startup_forms()
@@ -68,20 +68,11 @@ startup_forms::startup_forms()
 
 startup_forms::~startup_forms()
 {
-    while (!created.empty())
+    while (!created.empty()) {
+        created.back().form.reset();
+        created.back().forget();
         created.pop_back();
-    MainForm = nullptr;
-    TextEntry = nullptr;
-    Terminalf = nullptr;
-    ResultsForm = nullptr;
-    ChangeEntry = nullptr;
-    FPassword = nullptr;
-    ProgressCancelForm = nullptr;
-    FTQ3Prog = nullptr;
-    TQ3DataFile = nullptr;
-    ZK46SignalBuilderForm = nullptr;
-    FSelectPanel = nullptr;
-    PlayingAudioForm = nullptr;
+    }
 }
 
 }  // namespace zk46

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,13 +22,17 @@ public:
     startup_forms(const startup_forms&) = delete;
     startup_forms& operator=(const startup_forms&) = delete;
 
-    [[nodiscard]] const std::vector<std::unique_ptr<QWidget>>& forms() const { return created; }
+    struct entry {
+        std::unique_ptr<QWidget> form;
+        std::function<void()> forget;  // clears the form's global pointer
+    };
+    [[nodiscard]] const std::vector<entry>& forms() const { return created; }
 
 private:
     template <class Form>
     void create(Form*& global);
 
-    std::vector<std::unique_ptr<QWidget>> created;
+    std::vector<entry> created;
 };
 
 }  // namespace zk46

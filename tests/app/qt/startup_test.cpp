@@ -25,17 +25,17 @@ private slots:
     {
         startup_forms forms;
         QStringList names;
-        for (const auto& form : forms.forms())
-            names << form->objectName();
+        for (const auto& entry : forms.forms())
+            names << entry.form->objectName();
         QCOMPARE(names, (QStringList{"MainForm", "TextEntry", "Terminalf", "ResultsForm", "ChangeEntry", "FPassword",
                                      "ProgressCancelForm", "FTQ3Prog", "TQ3DataFile", "ZK46SignalBuilderForm",
                                      "FSelectPanel", "PlayingAudioForm"}));
-        QCOMPARE(forms.forms().front().get(), static_cast<QWidget*>(MainForm));
+        QCOMPARE(forms.forms().front().form.get(), static_cast<QWidget*>(MainForm));
         QVERIFY(Terminalf != nullptr);
         QCOMPARE(MainForm->windowTitle(), QStringLiteral("ZK46Config"));
         QVERIFY(MainForm->mdi_area()->subWindowList().isEmpty());
-        for (const auto& form : forms.forms())
-            QVERIFY2(!form->isVisible(), qPrintable(form->objectName()));
+        for (const auto& entry : forms.forms())
+            QVERIFY2(!entry.form->isVisible(), qPrintable(entry.form->objectName()));
     }
 
     void formsAreGoneAfterShutdown()
