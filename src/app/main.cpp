@@ -8,7 +8,7 @@
 #include "app/qt/startup.h"
 #include "platform/qt/guarded.h"
 #include "platform/qt/qt_settings.h"
-#include "platform/qt/qt_ui.h"
+#include "app/qt/qt_ui.h"
 
 int main(int argc, char** argv)
 {

@@ -1,12 +1,67 @@
 #include "app/progress_cancel_form.h"
 
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/qt/convert.h"
+
 namespace zk46 {
 
 TProgressCancelForm* ProgressCancelForm = nullptr;
 
-TProgressCancelForm::TProgressCancelForm(QWidget* parent) : QDialog(parent)
+TProgressCancelForm::TProgressCancelForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ProgressBar(new QProgressBar(this)), ButtonCancel(new QPushButton(tr("Cancel"), this)),
+      LabelStatus(new QLabel(tr("Status..."), this))
 {
     setObjectName(QStringLiteral("ProgressCancelForm"));
+    setWindowTitle(QStringLiteral("Progress"));
+    resize(340, 100);
+    ButtonCancel->setFocusPolicy(Qt::NoFocus);
+    connect(ButtonCancel, &QPushButton::clicked, this, &TProgressCancelForm::ButtonCancelClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LabelStatus);
+    layout->addWidget(ProgressBar);
+    layout->addWidget(ButtonCancel, 0, Qt::AlignHCenter);
+}
+
+void TProgressCancelForm::start(const std::string& caption, int maximum, const std::string& status)
+{
+    setWindowTitle(to_qstring(caption));
+    ProgressBar->setRange(0, maximum);
+    ProgressBar->setValue(0);
+    cancelled = false;
+    LabelStatus->setText(to_qstring(status));
+    on_cancel = nullptr;
+}
+
+void TProgressCancelForm::set_status(const std::string& text)
+{
+    LabelStatus->setText(to_qstring(text));
+}
+
+void TProgressCancelForm::ButtonCancelClick()
+{
+    cancelled = true;
+    if (on_cancel)
+        on_cancel();
+}
+
+void TProgressCancelForm::closeEvent(QCloseEvent* event)
+{
+    cancelled = true;
+    QDialog::closeEvent(event);
+}
+
+void TProgressCancelForm::reject()
+{
+    // Escape or the window manager: the same as closing.
+    cancelled = true;
+    QDialog::reject();
 }
 
 }  // namespace zk46

@@ -25,6 +25,26 @@ public:
 
     // Ends the program at once with the exit code (no shutdown sequence).
     [[noreturn]] virtual void exit_program(int code) = 0;
+
+    // The Results window mirrors the core's list of result lines.
+    virtual void results_line_added(const std::string& line) = 0;
+    // Closes the window and empties it.
+    virtual void results_cleared() = 0;
+    // Shows the lines without a question, not modal.
+    virtual void results_show(const std::string& caption) = 0;
+    // Shows the lines with a question underneath, modal: 6 for the first
+    // button, 7 for the second, 2 when closed another way.
+    virtual int results_ask(const std::string& message, const std::string& first, const std::string& second,
+                            const std::string& caption) = 0;
+
+    // Lets pending events other than user input run (repaints), so that no
+    // command starts in the middle of another.
+    virtual void process_pending_events() = 0;
+
+    // The Change Entry question before a save: who made the change and what
+    // it was. changed_by comes in as the last name typed. False for
+    // "Cancel saving the file".
+    virtual bool change_entry(std::string& changed_by, std::string& changes) = 0;
 };
 
 // The installed implementation; raises zk46::Exception when none is installed.

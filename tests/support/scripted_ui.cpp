@@ -25,4 +25,44 @@ void scripted_ui::exit_program(int code)
     throw program_exit{code};
 }
 
+void scripted_ui::results_line_added(const std::string& line)
+{
+    results_log.push_back("line: " + line);
+}
+
+void scripted_ui::results_cleared()
+{
+    results_log.push_back("clear");
+}
+
+void scripted_ui::results_show(const std::string& caption)
+{
+    results_log.push_back("show: " + caption);
+}
+
+int scripted_ui::results_ask(const std::string& message, const std::string& first, const std::string& second,
+                             const std::string& caption)
+{
+    results_log.push_back("ask: " + message + " [" + first + "|" + second + "] " + caption);
+    if (results_answers.empty())
+        return 6;
+    const int answer = results_answers.front();
+    results_answers.pop_front();
+    return answer;
+}
+
+bool scripted_ui::change_entry(std::string& changed_by, std::string& changes)
+{
+    ++change_entry_questions;
+    if (change_entries.empty())
+        return true;
+    change_entry_answer a = std::move(change_entries.front());
+    change_entries.pop_front();
+    if (a.ok) {
+        changed_by = std::move(a.changed_by);
+        changes = std::move(a.changes);
+    }
+    return a.ok;
+}
+
 }  // namespace zk46::test

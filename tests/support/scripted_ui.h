@@ -32,13 +32,39 @@ public:
     int message_dialog(const std::string& text, const std::string& buttons, const std::string& help,
                        int focus_index, int cancel_index, int icon) override;
     [[noreturn]] void exit_program(int code) override;
+    void results_line_added(const std::string& line) override;
+    void results_cleared() override;
+    void results_show(const std::string& caption) override;
+    int results_ask(const std::string& message, const std::string& first, const std::string& second,
+                    const std::string& caption) override;
+    void process_pending_events() override { ++pending_event_runs; }
+    bool change_entry(std::string& changed_by, std::string& changes) override;
 
     void answer(int button_index) { answers.push_back(button_index); }
+    void answer_results(int modal_result) { results_answers.push_back(modal_result); }
+    // The next Change Entry question is answered with these texts, or cancelled.
+    void answer_change_entry(bool ok, std::string changed_by = {}, std::string changes = {})
+    {
+        change_entries.push_back({ok, std::move(changed_by), std::move(changes)});
+    }
 
     std::vector<shown_message> messages;
+    // What the Results window was told, one entry per call: "line: ...",
+    // "clear", "show: caption", "ask: message [first|second] caption".
+    std::vector<std::string> results_log;
+    int pending_event_runs = 0;
+    int change_entry_questions = 0;
 
 private:
+    struct change_entry_answer {
+        bool ok;
+        std::string changed_by;
+        std::string changes;
+    };
+
     std::deque<int> answers;
+    std::deque<int> results_answers;
+    std::deque<change_entry_answer> change_entries;
     ui_services* previous;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_ui.h"
+#include "app/qt/qt_ui.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/change_entry_form.h"
 #include "app/program.h"
+#include "app/results_form.h"
+#include "app/util/exception.h"
 #include "platform/qt/convert.h"
 
 namespace zk46 {
@@ -23,6 +26,14 @@ QMessageBox::Icon box_icon(int icon)
     case icon_warning: return QMessageBox::Warning;
     default: return QMessageBox::Information;
     }
+}
+
+template <class Form>
+Form& startup_form(Form* form)
+{
+    if (!form)
+        throw Exception("The program's windows are not created yet");
+    return *form;
 }
 
 }  // namespace
@@ -62,6 +73,37 @@ void qt_ui::exit_program(int code)
 {
     std::fflush(nullptr);
     std::_Exit(code);
+}
+
+void qt_ui::results_line_added(const std::string& line)
+{
+    startup_form(ResultsForm).add_line(line);
+}
+
+void qt_ui::results_cleared()
+{
+    startup_form(ResultsForm).clear_lines();
+}
+
+void qt_ui::results_show(const std::string& caption)
+{
+    startup_form(ResultsForm).show_results(caption);
+}
+
+int qt_ui::results_ask(const std::string& message, const std::string& first, const std::string& second,
+                       const std::string& caption)
+{
+    return startup_form(ResultsForm).ask(message, first, second, caption);
+}
+
+void qt_ui::process_pending_events()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool qt_ui::change_entry(std::string& changed_by, std::string& changes)
+{
+    return startup_form(ChangeEntry).ask(changed_by, changes);
 }
 
 }  // namespace zk46

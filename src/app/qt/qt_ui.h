@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/ui.h"
+
+namespace zk46 {
+
+// The user interface services over Qt Widgets.
+class qt_ui final : public ui_services {
+public:
+    int message_dialog(const std::string& text, const std::string& buttons, const std::string& help,
+                       int focus_index, int cancel_index, int icon) override;
+    [[noreturn]] void exit_program(int code) override;
+    void results_line_added(const std::string& line) override;
+    void results_cleared() override;
+    void results_show(const std::string& caption) override;
+    int results_ask(const std::string& message, const std::string& first, const std::string& second,
+                    const std::string& caption) override;
+    void process_pending_events() override;
+    bool change_entry(std::string& changed_by, std::string& changes) override;
+};
+
+}  // namespace zk46

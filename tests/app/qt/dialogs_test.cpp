@@ -1,0 +1,179 @@
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/change_entry_form.h"
+#include "app/progress_cancel_form.h"
+#include "app/qt/qt_ui.h"
+#include "app/qt/startup.h"
+#include "app/results.h"
+#include "app/results_form.h"
+#include "platform/qt/guarded.h"
+
+namespace zk46 {
+
+// Runs f once the next modal loop has started.
+template <class F>
+void when_modal(F f)
+{
+    QTimer::singleShot(0, [f] { f(); });
+}
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        forms = std::make_unique<startup_forms>();
+        install_ui(&ui);
+    }
+    void cleanupTestCase()
+    {
+        install_ui(nullptr);
+        forms.reset();
+    }
+
+    void resultsLinesReachTheWindow()
+    {
+        results_clear();
+        results_printf("Zone %d: %s", 4, "no amplifier");
+        results_add_line("second");
+        QCOMPARE(ResultsForm->memo()->toPlainText(), QStringLiteral("Zone 4: no amplifier\nsecond"));
+        results_show();
+        QVERIFY(ResultsForm->isVisible());
+        QCOMPARE(ResultsForm->windowTitle(), QStringLiteral("Results"));
+        QVERIFY(!ResultsForm->question_panel()->isVisibleTo(ResultsForm));
+        results_clear();
+        QVERIFY(!ResultsForm->isVisible());
+        QCOMPARE(ResultsForm->memo()->toPlainText(), QString());
+        QCOMPARE(results_line_count(), 0);
+    }
+
+    void resultsQuestionAnswers()
+    {
+        struct Case {
+            const char* name;
+            std::string second;
+            int press;  // 1 or 2: that button; 0: close the window
+            int expected;
+        };
+        const Case cases[] = {
+            {"first button", "Stop", 1, 6},
+            {"second button", "Stop", 2, 7},
+            {"closed", "Stop", 0, 2},
+            {"only one button", "", 1, 6},
+        };
+        for (const Case& c : cases) {
+            bool second_visible = true;
+            when_modal([&] {
+                second_visible = ResultsForm->second_button()->isVisible();
+                QVERIFY(ResultsForm->question_panel()->isVisible());
+                if (c.press == 1)
+                    ResultsForm->first_button()->click();
+                else if (c.press == 2)
+                    ResultsForm->second_button()->click();
+                else
+                    ResultsForm->close();
+            });
+            const int result = results_ask("Continue writing?", "Continue", c.second, "Check");
+            QVERIFY2(result == c.expected, c.name);
+            QCOMPARE(second_visible, !c.second.empty());
+            QCOMPARE(ResultsForm->windowTitle(), QStringLiteral("Check"));
+            QVERIFY(!ResultsForm->question_panel()->isVisibleTo(ResultsForm));
+        }
+    }
+
+    void progressCancelByButtonCallsBack()
+    {
+        TProgressCancelForm& p = *ProgressCancelForm;
+        p.start("Progress", 1000, "");
+        QVERIFY(!p.cancelled);
+        p.cancel_button()->click();
+        QVERIFY2(p.cancelled, "no callback: only the flag");
+
+        int calls = 0;
+        p.start("Writing database", 10, "Connecting");
+        QVERIFY2(!p.cancelled, "start clears the flag");
+        QCOMPARE(p.windowTitle(), QStringLiteral("Writing database"));
+        QCOMPARE(p.progress_bar()->maximum(), 10);
+        p.on_cancel = [&] { ++calls; };
+        p.show();
+        p.cancel_button()->click();
+        QVERIFY(p.cancelled);
+        QCOMPARE(calls, 1);
+        QVERIFY2(p.isVisible(), "the dialog stays open");
+
+        p.start("Progress", 1000, "");
+        p.cancel_button()->click();
+        QCOMPARE(calls, 1);  // start dropped the old callback
+    }
+
+    void progressCancelByClose()
+    {
+        TProgressCancelForm& p = *ProgressCancelForm;
+        int calls = 0;
+        p.start("Progress", 1000, "");
+        p.on_cancel = [&] { ++calls; };
+        p.show();
+        p.close();
+        QVERIFY(p.cancelled);
+        QCOMPARE(calls, 0);
+    }
+
+    void changeEntryAnswers()
+    {
+        struct Case {
+            const char* name;
+            int how;  // 0 OK, 1 Cancel button, 2 close, 3 Escape then OK
+            bool expected;
+        };
+        const Case cases[] = {{"ok", 0, true}, {"cancel", 1, false}, {"closed", 2, false}, {"escape ignored", 3, true}};
+        for (const Case& c : cases) {
+            std::string by = "Ann";
+            std::string changes = "stale";
+            when_modal([&] {
+                QCOMPARE(ChangeEntry->changed_by_edit()->text(), QStringLiteral("Ann"));
+                QCOMPARE(ChangeEntry->changes_edit()->text(), QString());
+                ChangeEntry->changed_by_edit()->setText(QStringLiteral("Bob"));
+                ChangeEntry->changes_edit()->setText(QStringLiteral("Zone 5 renamed"));
+                if (c.how == 3) {
+                    QTest::keyClick(ChangeEntry, Qt::Key_Escape);
+                    QVERIFY(ChangeEntry->isVisible());
+                }
+                if (c.how == 1)
+                    ChangeEntry->cancel_button()->click();
+                else if (c.how == 2)
+                    ChangeEntry->close();
+                else
+                    ChangeEntry->ok_button()->click();
+            });
+            const bool ok = ui.change_entry(by, changes);
+            QVERIFY2(ok == c.expected, c.name);
+            if (ok) {
+                QCOMPARE(by, std::string("Bob"));
+                QCOMPARE(changes, std::string("Zone 5 renamed"));
+            } else {
+                QCOMPARE(by, std::string("Ann"));
+            }
+        }
+    }
+
+private:
+    std::unique_ptr<startup_forms> forms;
+    qt_ui ui;
+};
+
+}  // namespace zk46
+
+int main(int argc, char** argv)
+{
+    zk46::zk46_application app(argc, argv);
+    zk46::init_application(app);
+    zk46::DialogsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "dialogs_test.moc"
