@@ -12,6 +12,7 @@
 #include "app/results.h"
 #include "app/results_form.h"
 #include "platform/qt/guarded.h"
+#include "support/qt/qt_test_main.h"
 
 namespace zk46 {
 
@@ -169,11 +170,5 @@ private:
 
 }  // namespace zk46
 
-int main(int argc, char** argv)
-{
-    zk46::zk46_application app(argc, argv);
-    zk46::init_application(app);
-    zk46::DialogsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+ZK46_QT_TEST_MAIN(zk46::DialogsTest)
 #include "dialogs_test.moc"

@@ -13,6 +13,7 @@
 #include "comms/terminal_form.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"
+#include "support/qt/qt_test_main.h"
 #include "support/scripted_ui.h"
 
 namespace zk46 {
@@ -89,11 +90,5 @@ private slots:
 
 }  // namespace zk46
 
-int main(int argc, char** argv)
-{
-    zk46::zk46_application app(argc, argv);
-    zk46::init_application(app);
-    zk46::StartupTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+ZK46_QT_TEST_MAIN(zk46::StartupTest)
 #include "startup_test.moc"
