@@ -88,6 +88,49 @@ void forget_document(const Tgendb* db)
         terminal_db = nullptr;
 }
 
+namespace {
+
+std::string upper_ascii(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+// ".EXT" of the file name part, upper-cased; "" without a dot.
+std::string upper_extension(const std::string& path)
+{
+    const std::size_t name = path.find_last_of('/') + 1;
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot < name)
+        return {};
+    return upper_ascii(path.substr(dot));
+}
+
+bool has_text(const char* text)
+{
+    return text && *text;
+}
+
+}  // namespace
+
+int db_type_of_file_name(const std::string& path)
+{
+    const std::string e = upper_extension(path);
+    if (e.empty())
+        return -1;
+    for (int i = 0; i < db_types.count; ++i) {
+        const Tdb_type& t = db_types.entries[static_cast<std::size_t>(i)];
+        if ((has_text(t.extension) && e == "." + upper_ascii(t.extension)) ||
+            (has_text(t.import_extension) && e == "." + upper_ascii(t.import_extension)) ||
+            (has_text(t.template_file) && e == upper_extension(t.template_file)))
+            return i;
+    }
+    return -1;
+}
+
 void register_db_types()
 {
     register_db_type();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 namespace zk46 {
 
@@ -62,6 +63,10 @@ void set_current_db(Tgendb* db);
 
 // Drops every global reference to a document that is going away.
 void forget_document(const Tgendb* db);
+
+// The type whose document, import or template extension the file name has
+// (compared without case), in table order; -1 for none.
+[[nodiscard]] int db_type_of_file_name(const std::string& path);
 
 // Registers the document types the program knows. Called once from main.
 void register_db_types();

@@ -4,6 +4,8 @@
 
 namespace zk46 {
 
+class Twindow_view;
+
 // The generic document: a named file made of tables. Every document type
 // derives from it.
 class Tgendb {
@@ -20,6 +22,8 @@ public:
     std::string type_name;
     std::string panel_marker;
     bool modified = false;
+    // The document window; not owned (the window owns the document).
+    Twindow_view* window = nullptr;
 };
 
 }  // namespace zk46

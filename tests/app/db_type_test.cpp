@@ -154,6 +154,23 @@ TEST_F(DbTypes, TwentyFirstRegistrationIsRefused)
     EXPECT_EQ(db_types.count, max_db_types);
 }
 
+TEST_F(DbTypes, FileNamesFindTheirType)
+{
+    struct Case {
+        const char* path;
+        int type;
+    };
+    const Case cases[] = {
+        {"/data/x.cfg", 0},         {"/data/y.txt", -1},      {"/data/site.ZK46", 0}, {"/data/normal.zk46t", 0},
+        {"/data/a.oth", 1},         {"/data/b.otht", 1},      {"/data/noext", -1},    {"/data.zk46/file", -1},
+        {"/data/x.zk46.bak", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(db_type_of_file_name(c.path), c.type);
+    }
+}
+
 TEST_F(DbTypes, PanelTypeRegistersItsRow)
 {
     clear_db_types();

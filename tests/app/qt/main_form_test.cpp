@@ -1,0 +1,126 @@
+#include "app/main_form.h"
+
+#include <QAction>
+#include <QTabBar>
+#include <QTest>
+
+#include "app/db_type.h"
+#include "platform/memory_settings.h"
+#include "support/qt/qt_test_main.h"
+#include "table/gendb.h"
+
+namespace zk46 {
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        store = std::make_unique<memory_settings>();
+        previous = install_settings(store.get());
+    }
+    void cleanup() { install_settings(previous); }
+
+    void recentItemsFollowTheStoredList()
+    {
+        store->write_string("File1", "/a/x.zk46");
+        store->write_string("File3", "/b/A&B.zk46");
+        TMainForm form;
+        QVERIFY(form.recent_items[0]->isVisible());
+        QCOMPARE(form.recent_items[0]->text(), QStringLiteral("x.zk46"));
+        QCOMPARE(form.recent_items[0]->data().toString(), QStringLiteral("/a/x.zk46"));
+        QVERIFY(!form.recent_items[1]->isVisible());
+        QCOMPARE(form.recent_items[2]->text(), QStringLiteral("A&&B.zk46"));
+
+        for (int i = 0; i < 7; ++i)
+            form.add_recent_file("/n" + std::to_string(i));
+        QCOMPARE(form.recent().back(), std::string("/n1"));
+        QCOMPARE(form.recent_items[0]->text(), QStringLiteral("n6"));
+    }
+
+    void tabBarShowsWithTheSecondWindow()
+    {
+        TMainForm form;
+        QWidget a;
+        QWidget b;
+        QTabBar* bar = form.tab_bar();
+        form.add_tab(&a, "/d/one.zk46");
+        QCOMPARE(bar->count(), 1);
+        QCOMPARE(bar->tabText(0), QStringLiteral("one.zk46"));
+        QVERIFY(!bar->isVisibleTo(&form));
+        form.add_tab(&b, "/d/A&B.zk46");
+        QCOMPARE(bar->count(), 2);
+        QVERIFY(bar->isVisibleTo(&form));
+        QCOMPARE(bar->currentIndex(), 1);
+        QCOMPARE(bar->tabText(1), QStringLiteral("A&&B.zk46"));
+        form.select_tab(&a);
+        QCOMPARE(bar->currentIndex(), 0);
+        form.rename_tab(&a, "/d/renamed.zk46");
+        QCOMPARE(bar->tabText(0), QStringLiteral("renamed.zk46"));
+        form.remove_tab(&a);
+        QCOMPARE(bar->count(), 1);
+        QCOMPARE(bar->tabText(0), QStringLiteral("A&&B.zk46"));
+        QVERIFY(!bar->isVisibleTo(&form));
+        form.remove_tab(&b);
+        form.add_tab(&a, "/d/again.zk46");
+        QCOMPARE(bar->count(), 1);
+        QCOMPARE(bar->tabText(0), QStringLiteral("again.zk46"));
+    }
+
+    void oldPortNumberBecomesAPortName()
+    {
+        store->write_int("CommsPort", 3);
+        { TMainForm form; }
+        QCOMPARE(store->read_string("CommsPortStr", ""), std::string("COM3"));
+
+        store->write_string("CommsPortStr", "COM5");
+        store->write_int("CommsPort", 4);
+        { TMainForm form; }
+        QCOMPARE(store->read_string("CommsPortStr", ""), std::string("COM5"));
+
+        memory_settings empty;
+        install_settings(&empty);
+        empty.write_int("CommsPort", 0);
+        { TMainForm form; }
+        QVERIFY(!empty.contains("CommsPortStr"));
+        install_settings(store.get());
+    }
+
+    void captionsAndFlags()
+    {
+        store->write_int("CompressFiles", 1);
+        TMainForm form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("ZK46Config"));
+        QCOMPARE(form.Manual1->text(), QStringLiteral("ZK46Config Manual"));
+        QVERIFY(form.CompressFiles->isChecked());
+        QVERIFY(compress_files);
+        QVERIFY(advanced_mode);
+        QCOMPARE(main_edit_box, form.EditBox);
+    }
+
+    void transferButtonNeedsADocumentWindow()
+    {
+        TMainForm form;
+        Tgendb windowless;
+        current_db = &windowless;
+        form.idle();
+        QVERIFY(!form.TransferButton->isEnabled());
+        windowless.window = reinterpret_cast<Twindow_view*>(&form);  // any non-null window will do
+        form.idle();
+        QVERIFY(form.TransferButton->isEnabled());
+        windowless.window = nullptr;
+        current_db = nullptr;
+        form.idle();
+        QVERIFY(!form.TransferButton->isEnabled());
+    }
+
+private:
+    std::unique_ptr<memory_settings> store;
+    settings_store* previous = nullptr;
+};
+
+}  // namespace zk46
+
+ZK46_QT_TEST_MAIN(zk46::MainFormTest)
+#include "main_form_test.moc"
