@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zk46 {
 
@@ -10,6 +12,32 @@ enum : int {
     icon_question = 32514,
     icon_warning = 32515,
     icon_information = 32516,
+};
+
+// One entry of a file dialog's list of filters: "Documents" with *.zk46 *.zk46t.
+struct file_filter {
+    std::string name;
+    std::vector<std::string> patterns;
+};
+
+struct file_dialog_request {
+    std::string title;
+    // The initial file name; may hold a folder part.
+    std::string path;
+    std::vector<file_filter> filters;
+    // Added to a typed name without extension; "" for none.
+    std::string default_extension;
+    std::string initial_folder;
+    // Save asks before replacing an existing file; Open wants an existing
+    // file unless allow_new_file.
+    bool save = false;
+    bool allow_new_file = false;
+};
+
+struct file_dialog_answer {
+    std::string path;
+    // 1-based index of the filter chosen; 0 when there are no filters.
+    int filter_index = 0;
 };
 
 // What the core asks of the windowing side. The program installs the Qt
@@ -22,6 +50,14 @@ public:
     // one disabled); the result is the 0-based index of the button pressed.
     virtual int message_dialog(const std::string& text, const std::string& buttons, const std::string& help,
                                int focus_index, int cancel_index, int icon) = 0;
+
+    // A plain box with its own caption and one "OK" button.
+    virtual void message_box(const std::string& text, const std::string& caption, int icon) = 0;
+
+    // The Open or Save As dialog; nothing when cancelled.
+    virtual std::optional<file_dialog_answer> file_dialog(const file_dialog_request& request) = 0;
+    // The folder chooser starting at start_folder; "" when cancelled.
+    virtual std::string browse_for_folder(const std::string& title, const std::string& start_folder) = 0;
 
     // Ends the program at once with the exit code (no shutdown sequence).
     [[noreturn]] virtual void exit_program(int code) = 0;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui.h"
@@ -22,6 +24,8 @@ public:
         std::string text;
         std::string buttons;
         int icon;
+        // Set by message_box only; message_dialog makes its caption itself.
+        std::string caption;
     };
 
     scripted_ui();
@@ -31,6 +35,9 @@ public:
 
     int message_dialog(const std::string& text, const std::string& buttons, const std::string& help,
                        int focus_index, int cancel_index, int icon) override;
+    void message_box(const std::string& text, const std::string& caption, int icon) override;
+    std::optional<file_dialog_answer> file_dialog(const file_dialog_request& request) override;
+    std::string browse_for_folder(const std::string& title, const std::string& start_folder) override;
     [[noreturn]] void exit_program(int code) override;
     void results_line_added(const std::string& line) override;
     void results_cleared() override;
@@ -54,6 +61,14 @@ public:
     std::vector<std::string> results_log;
     int pending_event_runs = 0;
     int change_entry_questions = 0;
+    // Answers of the next file dialogs (nothing = Cancel); Cancel when none is queued.
+    void answer_file_dialog(std::optional<file_dialog_answer> answer) { file_answers.push_back(std::move(answer)); }
+    // Answers of the next folder choosers ("" = Cancel); Cancel when none is queued.
+    void answer_folder(std::string folder) { folder_answers.push_back(std::move(folder)); }
+
+    std::vector<file_dialog_request> file_dialogs;
+    // Title and start folder of each folder chooser shown.
+    std::vector<std::pair<std::string, std::string>> folder_dialogs;
 
 private:
     struct change_entry_answer {
@@ -65,6 +80,8 @@ private:
     std::deque<int> answers;
     std::deque<int> results_answers;
     std::deque<change_entry_answer> change_entries;
+    std::deque<std::optional<file_dialog_answer>> file_answers;
+    std::deque<std::string> folder_answers;
     ui_services* previous;
 };
 

@@ -1,0 +1,309 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace zk46 {
+
+namespace {
+
+// A chain of symbolic links longer than this is taken for a loop.
+constexpr int max_link_hops = 40;
+// Reads go in blocks of this size when the file does not say how long it is
+// (a pipe, a /proc file).
+constexpr std::size_t read_block_bytes = 65536;
+
+std::string reading_message(const std::string& path)
+{
+    return "Error reading file " + path;
+}
+
+std::string writing_message(const std::string& path)
+{
+    return "Error writing file " + path;
+}
+
+class fd_owner {
+public:
+    explicit fd_owner(int fd) : fd(fd) {}
+    ~fd_owner()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    fd_owner(const fd_owner&) = delete;
+    fd_owner& operator=(const fd_owner&) = delete;
+
+    [[nodiscard]] int get() const { return fd; }
+    // Closes now and tells whether the close went well (a deferred write
+    // error can show up only here).
+    bool close()
+    {
+        const int closing = std::exchange(fd, -1);
+        return ::close(closing) == 0 || errno == EINTR;
+    }
+
+private:
+    int fd;
+};
+
+std::string folder_of(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// Follows a chain of symbolic links to the file it names; a name that does not
+// exist (yet) is returned as it is. errno is set when the result is empty.
+std::string follow_links(const std::string& path)
+{
+    std::string current = path;
+    for (int hop = 0; hop < max_link_hops; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno == ENOENT)
+                return current;
+            return {};
+        }
+        if (!S_ISLNK(info.st_mode))
+            return current;
+        std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 256) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
+        if (length < 0)
+            return {};
+        if (static_cast<std::size_t>(length) >= link.size()) {
+            // The link changed under us; read it again on the next hop.
+            continue;
+        }
+        link.resize(static_cast<std::size_t>(length));
+        if (!link.empty() && link.front() == '/')
+            current = std::move(link);
+        else
+            current = folder_of(current) + "/" + link;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+bool write_all(int fd, const char* data, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t written = ::write(fd, data, count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// A rename is durable only once the folder holding the name is on disk. Some
+// file systems cannot sync a folder; the rename has happened either way.
+void sync_folder(const std::string& path)
+{
+    const fd_owner folder(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        ::fsync(folder.get());
+}
+
+}  // namespace
+
+file_error::file_error(std::string message, std::string reason, int error_number)
+    : Exception(std::move(message)), why(std::move(reason)), number(error_number)
+{
+}
+
+std::string system_error_text(int error_number)
+{
+    char buffer[256];
+    // GNU strerror_r returns the text, which may or may not be in the buffer.
+    const char* text = ::strerror_r(error_number, buffer, sizeof buffer);
+    return text && *text ? text : "Unknown error";
+}
+
+void read_whole_file(const std::string& path, std::vector<char>& out, std::size_t max_bytes)
+{
+    out.clear();
+    const auto fail = [&](const std::string& why, int error_number) {
+        out.clear();
+        throw file_error(reading_message(path), why, error_number);
+    };
+    const fd_owner file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        fail(system_error_text(errno), errno);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        fail(system_error_text(errno), errno);
+    if (S_ISDIR(info.st_mode))
+        fail(system_error_text(EISDIR), EISDIR);
+    const auto stated = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0);
+    if (stated > max_bytes)
+        fail("the file has " + std::to_string(stated) + " bytes, more than the limit of " + std::to_string(max_bytes),
+             0);
+
+    // Read to the end rather than trusting the stated size: a file may grow
+    // while it is read, and special files state 0. One byte past the limit
+    // is enough to know the limit is passed.
+    const std::size_t past_limit = max_bytes < SIZE_MAX ? max_bytes + 1 : max_bytes;
+    out.resize(stated > 0 ? stated : std::min(read_block_bytes, max_bytes));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == out.size()) {
+            if (filled > max_bytes)
+                break;
+            out.resize(std::min(filled + read_block_bytes, past_limit));
+        }
+        const ssize_t got = ::read(file.get(), out.data() + filled, out.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(system_error_text(errno), errno);
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    if (filled > max_bytes)
+        fail("the file has more than " + std::to_string(max_bytes) + " bytes, the limit", 0);
+    out.resize(filled);
+}
+
+void write_whole_file(const std::string& path, std::span<const char> bytes)
+{
+    file_replacement replacement(path);
+    replacement.write(bytes);
+    replacement.commit();
+}
+
+file_replacement::file_replacement(const std::string& target_name) : target(target_name)
+{
+    if (target.empty())
+        fail(system_error_text(ENOENT), ENOENT);
+    resolved = follow_links(target);
+    if (resolved.empty())
+        fail(system_error_text(errno), errno);
+    struct stat info {};
+    if (::stat(resolved.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode))
+            fail("it is not a regular file", 0);
+        target_exists = true;
+        target_mode = info.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        fail(system_error_text(errno), errno);
+    }
+
+    sibling = resolved + ".saving";
+    // A sibling left by an earlier save that did not finish is stale.
+    if (::unlink(sibling.c_str()) != 0 && errno != ENOENT)
+        fail(system_error_text(errno), errno);
+    // Private while it is written when the target has a mode to keep; a new
+    // file gets the usual mode (the umask applies) from the start.
+    const mode_t create_mode = target_exists ? 0600 : 0666;
+    fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode);
+    if (fd < 0)
+        fail(system_error_text(errno), errno);
+}
+
+file_replacement::~file_replacement()
+{
+    if (fd >= 0)
+        ::close(fd);
+    if (!committed && !sibling.empty())
+        ::unlink(sibling.c_str());
+}
+
+void file_replacement::fail(const std::string& why, int error_number) const
+{
+    throw file_error(writing_message(target), why, error_number);
+}
+
+void file_replacement::write(std::span<const char> bytes)
+{
+    if (fd < 0)
+        fail("the file is already closed", 0);
+    if (!write_all(fd, bytes.data(), bytes.size()))
+        fail(system_error_text(errno), errno);
+}
+
+void file_replacement::sync_and_set_mode(int file)
+{
+    struct stat info {};
+    if (::fstat(file, &info) != 0)
+        fail(system_error_text(errno), errno);
+    if (!S_ISREG(info.st_mode))
+        fail("the new content is not a regular file", 0);
+    if (target_exists && ::fchmod(file, target_mode) != 0)
+        fail(system_error_text(errno), errno);
+    if (::fsync(file) != 0)
+        fail(system_error_text(errno), errno);
+}
+
+void file_replacement::commit()
+{
+    if (committed)
+        fail("the file is already replaced", 0);
+    if (fd >= 0) {
+        fd_owner own(std::exchange(fd, -1));
+        if (!own.close())
+            fail(system_error_text(errno), errno);
+    }
+    // Opened again by name: a writer given sibling_path() may have put a new
+    // file in its place.
+    fd_owner written(::open(sibling.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (written.get() < 0)
+        fail(system_error_text(errno), errno);
+    sync_and_set_mode(written.get());
+    if (::rename(sibling.c_str(), resolved.c_str()) != 0)
+        fail(system_error_text(errno), errno);
+    committed = true;
+    sync_folder(resolved);
+}
+
+std::string temp_folder()
+{
+    if (const char* env = std::getenv("TMPDIR"); env && *env == '/') {
+        struct stat info {};
+        if (::stat(env, &info) == 0 && S_ISDIR(info.st_mode)) {
+            std::string folder(env);
+            while (folder.size() > 1 && folder.back() == '/')
+                folder.pop_back();
+            return folder;
+        }
+    }
+    return "/tmp";
+}
+
+private_temp_file::private_temp_file()
+{
+    std::string name = temp_folder() + "/zk46config-XXXXXX.tmp";
+    constexpr int suffix_length = 4;
+    const int file = ::mkstemps(name.data(), suffix_length);
+    if (file < 0)
+        throw file_error(writing_message(name), system_error_text(errno), errno);
+    // mkstemp already makes it 0600; say so in case an old C library does not.
+    ::fchmod(file, 0600);
+    ::close(file);
+    file_path = std::move(name);
+}
+
+private_temp_file::~private_temp_file()
+{
+    ::unlink(file_path.c_str());
+}
+
+}  // namespace zk46

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/util/exception.h"
+
+namespace zk46 {
+
+// A file that could not be read or written. what() is the program's own text
+// ("Error reading file " or "Error writing file " + the path); reason() says
+// why, in the system's words or ours.
+class file_error : public Exception {
+public:
+    file_error(std::string message, std::string reason, int error_number);
+
+    [[nodiscard]] const std::string& reason() const { return why; }
+    // The errno behind the failure; 0 when it was not a system call.
+    [[nodiscard]] int error_number() const { return number; }
+
+private:
+    std::string why;
+    int number;
+};
+
+// Reads a whole file into out (replacing what it held). A file larger than
+// max_bytes is refused before anything is allocated for it. Raises file_error.
+void read_whole_file(const std::string& path, std::vector<char>& out, std::size_t max_bytes);
+
+// Replaces the file with the bytes, atomically (see file_replacement).
+void write_whole_file(const std::string& path, std::span<const char> bytes);
+
+// Replaces a file without ever leaving it half-written. The new content goes
+// into a sibling (target + ".saving"), created private; commit() flushes it to
+// disk, gives it the target's mode and renames it over the target. A target
+// that is a symbolic link is followed: the file it names is replaced and the
+// link stays. Without commit() (a failure, an exception on the way) the
+// sibling is removed and the target is untouched. Raises file_error.
+class file_replacement {
+public:
+    explicit file_replacement(const std::string& target);
+    ~file_replacement();
+    file_replacement(const file_replacement&) = delete;
+    file_replacement& operator=(const file_replacement&) = delete;
+
+    // The file that commit() replaces (the target with its links followed).
+    [[nodiscard]] const std::string& target_path() const { return resolved; }
+    // Writers that need a path (an archive library, a stream) may write here
+    // instead of calling write(); the file exists and is private.
+    [[nodiscard]] const std::string& sibling_path() const { return sibling; }
+
+    void write(std::span<const char> bytes);
+    void commit();
+
+private:
+    [[noreturn]] void fail(const std::string& why, int error_number) const;
+    void sync_and_set_mode(int file);
+
+    std::string target;
+    std::string resolved;
+    std::string sibling;
+    int fd = -1;
+    bool target_exists = false;
+    unsigned target_mode = 0;
+    bool committed = false;
+};
+
+// A private temporary file: unique (mkstemp), mode 0600, in the temporary
+// folder, removed when the object goes. Raises file_error when it cannot be
+// made.
+class private_temp_file {
+public:
+    private_temp_file();
+    ~private_temp_file();
+    private_temp_file(const private_temp_file&) = delete;
+    private_temp_file& operator=(const private_temp_file&) = delete;
+
+    [[nodiscard]] const std::string& path() const { return file_path; }
+
+private:
+    std::string file_path;
+};
+
+// $TMPDIR when it names a folder, else /tmp; no trailing '/'.
+std::string temp_folder();
+
+// The system's text for an errno value.
+std::string system_error_text(int error_number);
+
+}  // namespace zk46

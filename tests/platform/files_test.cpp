@@ -1,0 +1,389 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace zk46 {
+namespace {
+
+using test::file_content;
+using test::file_exists;
+using test::put_file;
+
+std::span<const char> bytes_of(std::string_view text)
+{
+    return {text.data(), text.size()};
+}
+
+struct stat stat_of(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+unsigned mode_of(const std::string& path)
+{
+    return stat_of(path).st_mode & 07777;
+}
+
+mode_t current_umask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// What a caller sees when a write fails: the program's text and a reason.
+template <class F>
+file_error caught_file_error(F&& action)
+{
+    try {
+        action();
+    } catch (const file_error& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no file_error";
+    return file_error("", "", 0);
+}
+
+// Files may grow only this much while the limit is in force: a full disk
+// without filling the disk. SIGXFSZ is ignored so that write() fails instead.
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes)
+    {
+        previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~file_size_limit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previous_handler);
+    }
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+
+private:
+    rlimit previous{};
+    void (*previous_handler)(int) = nullptr;
+};
+
+TEST(WriteWholeFile, CreatesNewFileWithTheUsualMode)
+{
+    test::temp_folder folder;
+    const std::string target = folder.file("new.zk46");
+    write_whole_file(target, bytes_of(std::string_view("abc\0def", 7)));
+    EXPECT_EQ(file_content(target), std::string("abc\0def", 7));
+    EXPECT_EQ(mode_of(target), 0666u & ~current_umask());
+    EXPECT_FALSE(file_exists(target + ".saving"));
+}
+
+TEST(WriteWholeFile, ReplacesExistingFileKeepingItsMode)
+{
+    test::temp_folder folder;
+    const std::string target = folder.file("doc.zk46");
+    put_file(target, "old content that is longer");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    const ino_t old_inode = stat_of(target).st_ino;
+
+    write_whole_file(target, bytes_of("new"));
+
+    EXPECT_EQ(file_content(target), "new");
+    EXPECT_EQ(mode_of(target), 0640u);
+    // Replaced by a rename, never rewritten in place.
+    EXPECT_NE(stat_of(target).st_ino, old_inode);
+    EXPECT_FALSE(file_exists(target + ".saving"));
+}
+
+TEST(WriteWholeFile, WritesAnEmptyFile)
+{
+    test::temp_folder folder;
+    const std::string target = folder.file("empty");
+    put_file(target, "something");
+    write_whole_file(target, {});
+    EXPECT_EQ(file_content(target), "");
+}
+
+TEST(WriteWholeFile, FollowsSymbolicLinksAndKeepsThem)
+{
+    struct Case {
+        const char* name;
+        const char* link_text;  // what the link holds; "@" stands for the folder
+        const char* real_file;  // the file that must receive the content
+    };
+    const Case cases[] = {
+        {"relative link", "real.txt", "real.txt"},
+        {"absolute link", "@/real.txt", "real.txt"},
+        {"link into a sub-folder", "sub/inner.txt", "sub/inner.txt"},
+        {"dangling link makes the file it names", "sub/missing.txt", "sub/missing.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::temp_folder folder;
+        std::filesystem::create_directory(folder.file("sub"));
+        put_file(folder.file("real.txt"), "old");
+        put_file(folder.file("sub/inner.txt"), "old");
+        std::string link_text = c.link_text;
+        if (link_text.starts_with('@'))
+            link_text = folder.path() + link_text.substr(1);
+        const std::string link = folder.file("link.zk46");
+        ASSERT_EQ(::symlink(link_text.c_str(), link.c_str()), 0);
+
+        write_whole_file(link, bytes_of("new"));
+
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(file_content(folder.file(c.real_file)), "new");
+        EXPECT_FALSE(file_exists(folder.file(c.real_file) + ".saving"));
+        EXPECT_FALSE(file_exists(link + ".saving"));
+    }
+}
+
+TEST(WriteWholeFile, ChainOfLinksReachesTheFile)
+{
+    test::temp_folder folder;
+    put_file(folder.file("real"), "old");
+    ASSERT_EQ(::symlink("real", folder.file("b").c_str()), 0);
+    ASSERT_EQ(::symlink("b", folder.file("a").c_str()), 0);
+    write_whole_file(folder.file("a"), bytes_of("new"));
+    EXPECT_EQ(file_content(folder.file("real")), "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("b")));
+}
+
+TEST(WriteWholeFile, RefusesTargetsItCannotReplace)
+{
+    test::temp_folder folder;
+    std::filesystem::create_directory(folder.file("a folder"));
+    ASSERT_EQ(::symlink("loop", folder.file("loop").c_str()), 0);
+    struct Case {
+        const char* name;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"missing folder", folder.file("no such folder/doc.zk46")},
+        {"a folder", folder.file("a folder")},
+        {"a link to itself", folder.file("loop")},
+        {"empty name", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const file_error e = caught_file_error([&] { write_whole_file(c.target, bytes_of("x")); });
+        EXPECT_EQ(std::string(e.what()), "Error writing file " + c.target);
+        EXPECT_FALSE(e.reason().empty());
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("a folder")));
+    EXPECT_FALSE(file_exists(folder.file("a folder.saving")));
+}
+
+TEST(WriteWholeFile, FailedWriteLeavesTargetAndNoSibling)
+{
+    test::temp_folder folder;
+    const std::string target = folder.file("doc.zk46");
+    put_file(target, "precious");
+    const std::string big(64 * 1024, 'x');
+    file_error e("", "", 0);
+    {
+        const file_size_limit limit(1024);
+        e = caught_file_error([&] { write_whole_file(target, bytes_of(big)); });
+    }
+    EXPECT_EQ(std::string(e.what()), "Error writing file " + target);
+    EXPECT_EQ(e.error_number(), EFBIG);
+    EXPECT_EQ(e.reason(), "File too large");
+    EXPECT_EQ(file_content(target), "precious");
+    EXPECT_FALSE(file_exists(target + ".saving"));
+}
+
+TEST(FileReplacement, AbandonedReplacementRemovesItsSibling)
+{
+    test::temp_folder folder;
+    const std::string target = folder.file("doc.zk46");
+    put_file(target, "precious");
+    try {
+        file_replacement replacement(target);
+        replacement.write(bytes_of("half a docu"));
+        EXPECT_TRUE(file_exists(target + ".saving"));
+        throw std::runtime_error("the writer failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(file_content(target), "precious");
+    EXPECT_FALSE(file_exists(target + ".saving"));
+}
+
+TEST(FileReplacement, SiblingIsPrivateUntilCommit)
+{
+    test::temp_folder folder;
+    const std::string target = folder.file("doc.zk46");
+    put_file(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    file_replacement replacement(target);
+    EXPECT_EQ(replacement.sibling_path(), target + ".saving");
+    EXPECT_EQ(mode_of(replacement.sibling_path()), 0600u);
+    replacement.write(bytes_of("new"));
+    replacement.commit();
+    EXPECT_EQ(mode_of(target), 0644u);
+}
+
+TEST(FileReplacement, StaleSiblingOfAnEarlierSaveIsReplaced)
+{
+    test::temp_folder folder;
+    const std::string target = folder.file("doc.zk46");
+    put_file(target + ".saving", "left over from a crash, and long");
+    write_whole_file(target, bytes_of("new"));
+    EXPECT_EQ(file_content(target), "new");
+    EXPECT_FALSE(file_exists(target + ".saving"));
+}
+
+TEST(FileReplacement, WriterByPathMayPutANewFileInPlace)
+{
+    // Archive libraries write their own file and rename it over the path given.
+    test::temp_folder folder;
+    const std::string target = folder.file("doc.zk46");
+    put_file(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+    file_replacement replacement(target);
+    const std::string elsewhere = folder.file("writer.tmp");
+    put_file(elsewhere, "written by the library");
+    ASSERT_EQ(::rename(elsewhere.c_str(), replacement.sibling_path().c_str()), 0);
+    replacement.commit();
+    EXPECT_EQ(file_content(target), "written by the library");
+    EXPECT_EQ(mode_of(target), 0604u);
+}
+
+TEST(FileReplacement, CommitFailsWhenTheNewContentIsGone)
+{
+    test::temp_folder folder;
+    const std::string target = folder.file("doc.zk46");
+    put_file(target, "precious");
+    file_replacement replacement(target);
+    replacement.write(bytes_of("new"));
+    ASSERT_EQ(::unlink(replacement.sibling_path().c_str()), 0);
+    const file_error e = caught_file_error([&] { replacement.commit(); });
+    EXPECT_EQ(e.error_number(), ENOENT);
+    EXPECT_EQ(file_content(target), "precious");
+}
+
+TEST(ReadWholeFile, ReadsEveryByteAndReplacesWhatTheBufferHeld)
+{
+    test::temp_folder folder;
+    const std::string path = folder.file("data");
+    const std::string content("\x00\x01\xff text \x00", 10);
+    put_file(path, content);
+    std::vector<char> out = {'o', 'l', 'd'};
+    read_whole_file(path, out, 100);
+    EXPECT_EQ(std::string(out.begin(), out.end()), content);
+}
+
+TEST(ReadWholeFile, LimitIsInclusive)
+{
+    test::temp_folder folder;
+    const std::string path = folder.file("data");
+    put_file(path, std::string(100, 'z'));
+    std::vector<char> out;
+    read_whole_file(path, out, 100);
+    EXPECT_EQ(out.size(), 100u);
+
+    const file_error e = caught_file_error([&] { read_whole_file(path, out, 99); });
+    EXPECT_EQ(std::string(e.what()), "Error reading file " + path);
+    EXPECT_EQ(e.reason(), "the file has 100 bytes, more than the limit of 99");
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(ReadWholeFile, FilesThatStateNoSizeAreReadToTheEndUnderTheLimit)
+{
+    std::vector<char> out;
+    read_whole_file("/proc/self/status", out, 1 << 20);
+    EXPECT_NE(std::string(out.begin(), out.end()).find("Name:"), std::string::npos);
+
+    const file_error e = caught_file_error([&] { read_whole_file("/proc/self/status", out, 16); });
+    EXPECT_EQ(e.reason(), "the file has more than 16 bytes, the limit");
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(ReadWholeFile, ReportsWhatCannotBeRead)
+{
+    test::temp_folder folder;
+    struct Case {
+        const char* name;
+        std::string path;
+        int error_number;
+    };
+    const Case cases[] = {
+        {"missing file", folder.file("missing"), ENOENT},
+        {"a folder", folder.path(), EISDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> out = {'x'};
+        const file_error e = caught_file_error([&] { read_whole_file(c.path, out, 100); });
+        EXPECT_EQ(std::string(e.what()), "Error reading file " + c.path);
+        EXPECT_EQ(e.error_number(), c.error_number);
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+class TempFolderEnv : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const char* old = std::getenv("TMPDIR"))
+            saved = old;
+        ::setenv("TMPDIR", folder.path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (saved)
+            ::setenv("TMPDIR", saved->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    test::temp_folder folder;
+    std::optional<std::string> saved;
+};
+
+TEST_F(TempFolderEnv, PrivateTempFilesAreUniquePrivateAndRemoved)
+{
+    EXPECT_EQ(temp_folder(), folder.path());
+    std::set<std::string> names;
+    {
+        private_temp_file first;
+        private_temp_file second;
+        for (const private_temp_file* file : {&first, &second}) {
+            EXPECT_EQ(file->path().rfind(folder.path() + "/", 0), 0u) << file->path();
+            EXPECT_EQ(mode_of(file->path()), 0600u);
+            EXPECT_EQ(stat_of(file->path()).st_size, 0);
+            names.insert(file->path());
+        }
+        EXPECT_EQ(names.size(), 2u);
+        // Content written into it later stays private.
+        write_whole_file(first.path(), bytes_of("expanded document"));
+        EXPECT_EQ(mode_of(first.path()), 0600u);
+    }
+    for (const std::string& name : names)
+        EXPECT_FALSE(file_exists(name));
+}
+
+TEST_F(TempFolderEnv, TempFolderFallsBackWhenTheVariableIsNoFolder)
+{
+    ::setenv("TMPDIR", folder.file("missing").c_str(), 1);
+    EXPECT_EQ(temp_folder(), "/tmp");
+    ::setenv("TMPDIR", "relative/dir", 1);
+    EXPECT_EQ(temp_folder(), "/tmp");
+    ::setenv("TMPDIR", (folder.path() + "//").c_str(), 1);
+    EXPECT_EQ(temp_folder(), folder.path());
+}
+
+}  // namespace
+}  // namespace zk46
