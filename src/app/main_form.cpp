@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include "app/version_info.h"
 #include "comms/port_monitor.h"
 #include "platform/qt/convert.h"
+#include "platform/qt/form_placement.h"
 #include "platform/qt/guarded.h"
 #include "platform/settings.h"
 #include "table/gendb.h"
@@ -69,6 +71,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdi(new QMdiArea), 
     compress_files = settings().read_int("CompressFiles", 0) != 0;
     CompressFiles->setChecked(compress_files);
     advanced_mode = true;
+    restore_form_placement(*this, "Form", true);
 
     // Older versions kept the terminal's port as a number.
     if (settings().read_string("CommsPortStr", "").empty()) {
@@ -90,6 +93,15 @@ TMainForm::~TMainForm()
 {
     if (main_edit_box == EditBox)
         main_edit_box = nullptr;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    guarded([this] {
+        save_recent_files(settings(), recent_files);
+        save_form_placement(*this, "Form");
+    });
+    QMainWindow::closeEvent(event);
 }
 
 void TMainForm::build_menus()

@@ -87,6 +87,9 @@ public:
     QAction* TransferButton;
     QLineEdit* EditBox;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void build_menus();
     void build_tool_bar();

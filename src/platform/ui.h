@@ -77,6 +77,16 @@ public:
     // command starts in the middle of another.
     virtual void process_pending_events() = 0;
 
+    // The multi-field input dialog: texts come in as the fields' first texts
+    // and, when true is returned, hold what was typed. OK is accepted only when
+    // every field matches its pattern whole (first_refused_field).
+    virtual bool multi_input(const std::string& title, const std::vector<std::string>& labels,
+                             std::vector<std::string>& texts, const std::vector<std::string>& patterns) = 0;
+
+    // Opens a file with the desktop's program for it (a help page in the
+    // browser, at the anchor when one is given).
+    virtual void open_document(const std::string& path, const std::string& anchor) = 0;
+
     // The Change Entry question before a save: who made the change and what
     // it was. changed_by comes in as the last name typed. False for
     // "Cancel saving the file".

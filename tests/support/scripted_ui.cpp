@@ -90,4 +90,23 @@ bool scripted_ui::change_entry(std::string& changed_by, std::string& changes)
     return a.ok;
 }
 
+bool scripted_ui::multi_input(const std::string& title, const std::vector<std::string>&,
+                              std::vector<std::string>& texts, const std::vector<std::string>&)
+{
+    input_titles.push_back(title);
+    if (multi_inputs.empty() || !multi_inputs.front()) {
+        if (!multi_inputs.empty())
+            multi_inputs.pop_front();
+        return false;
+    }
+    texts = std::move(*multi_inputs.front());
+    multi_inputs.pop_front();
+    return true;
+}
+
+void scripted_ui::open_document(const std::string& path, const std::string& anchor)
+{
+    opened_documents.push_back(anchor.empty() ? path : path + "#" + anchor);
+}
+
 }  // namespace zk46::test

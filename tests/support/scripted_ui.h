@@ -46,29 +46,37 @@ public:
                     const std::string& caption) override;
     void process_pending_events() override { ++pending_event_runs; }
     bool change_entry(std::string& changed_by, std::string& changes) override;
+    bool multi_input(const std::string& title, const std::vector<std::string>& labels,
+                     std::vector<std::string>& texts, const std::vector<std::string>& patterns) override;
+    void open_document(const std::string& path, const std::string& anchor) override;
 
+    // Answers queued for the next questions; with none queued a message
+    // dialog answers its focus button, the Results question 6, Change Entry OK
+    // with the texts unchanged, file dialogs, folder choosers and the
+    // multi-field input Cancel.
     void answer(int button_index) { answers.push_back(button_index); }
     void answer_results(int modal_result) { results_answers.push_back(modal_result); }
-    // The next Change Entry question is answered with these texts, or cancelled.
     void answer_change_entry(bool ok, std::string changed_by = {}, std::string changes = {})
     {
         change_entries.push_back({ok, std::move(changed_by), std::move(changes)});
     }
+    void answer_file_dialog(std::optional<file_dialog_answer> answer) { file_answers.push_back(std::move(answer)); }
+    void answer_folder(std::string folder) { folder_answers.push_back(std::move(folder)); }
+    void answer_multi_input(std::optional<std::vector<std::string>> texts) { multi_inputs.push_back(std::move(texts)); }
 
+    // What was shown.
     std::vector<shown_message> messages;
     // What the Results window was told, one entry per call: "line: ...",
     // "clear", "show: caption", "ask: message [first|second] caption".
     std::vector<std::string> results_log;
     int pending_event_runs = 0;
     int change_entry_questions = 0;
-    // Answers of the next file dialogs (nothing = Cancel); Cancel when none is queued.
-    void answer_file_dialog(std::optional<file_dialog_answer> answer) { file_answers.push_back(std::move(answer)); }
-    // Answers of the next folder choosers ("" = Cancel); Cancel when none is queued.
-    void answer_folder(std::string folder) { folder_answers.push_back(std::move(folder)); }
-
+    std::vector<std::string> input_titles;
     std::vector<file_dialog_request> file_dialogs;
     // Title and start folder of each folder chooser shown.
     std::vector<std::pair<std::string, std::string>> folder_dialogs;
+    // Documents opened with the desktop: path, then "#anchor" when given.
+    std::vector<std::string> opened_documents;
 
 private:
     struct change_entry_answer {
@@ -82,6 +90,7 @@ private:
     std::deque<change_entry_answer> change_entries;
     std::deque<std::optional<file_dialog_answer>> file_answers;
     std::deque<std::string> folder_answers;
+    std::deque<std::optional<std::vector<std::string>>> multi_inputs;
     ui_services* previous;
 };
 

@@ -1,15 +1,17 @@
 #include "app/qt/qt_ui.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
-#include <QPushButton>
+#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "app/change_entry_form.h"
-#include "app/program.h"
+#include "app/message_dialog.h"
+#include "app/multi_input_form.h"
 #include "app/results_form.h"
 #include "app/util/exception.h"
 #include "platform/qt/convert.h"
@@ -28,6 +30,19 @@ QMessageBox::Icon box_icon(int icon)
     }
 }
 
+// "Name (*.a *.b);;..." with "*.*" as "*": Linux file names need no dot.
+QStringList name_filters(const std::vector<file_filter>& filters)
+{
+    QStringList result;
+    for (const file_filter& f : filters) {
+        QStringList patterns;
+        for (const std::string& p : f.patterns)
+            patterns << (p == "*.*" ? QStringLiteral("*") : to_qstring(p));
+        result << to_qstring(f.name) + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
+    }
+    return result;
+}
+
 template <class Form>
 Form& startup_form(Form* form)
 {
@@ -38,35 +53,45 @@ Form& startup_form(Form* form)
 
 }  // namespace
 
-int qt_ui::message_dialog(const std::string& text, const std::string& buttons, const std::string&,
+int qt_ui::message_dialog(const std::string& text, const std::string& buttons, const std::string& help,
                           int focus_index, int cancel_index, int icon)
 {
-    const QStringList captions = to_qstring(buttons).split('|');
-    QMessageBox box(box_icon(icon), QString(), to_qstring(text), QMessageBox::NoButton, QApplication::activeWindow());
-    box.setWindowTitle(QString::fromUtf8(program_name) +
-                       (captions.size() == 1 ? QStringLiteral(" Information") : QStringLiteral(" Question")));
+    return run_message_dialog(text, buttons, help, focus_index, cancel_index, icon);
+}
+
+void qt_ui::message_box(const std::string& text, const std::string& caption, int icon)
+{
+    QMessageBox box(box_icon(icon), to_qstring(caption), to_qstring(text), QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    std::vector<QPushButton*> pushed;
-    for (QString caption : captions) {
-        const bool disabled = caption.startsWith('!');
-        if (disabled)
-            caption.remove(0, 1);
-        QPushButton* button = box.addButton(caption, QMessageBox::ActionRole);
-        button->setEnabled(!disabled);
-        pushed.push_back(button);
-    }
-    const int count = static_cast<int>(pushed.size());
-    if (focus_index >= 0 && focus_index < count)
-        box.setDefaultButton(pushed[static_cast<std::size_t>(focus_index)]);
-    const int escape = cancel_index == -1 ? count - 1 : cancel_index;
-    if (escape >= 0 && escape < count)
-        box.setEscapeButton(pushed[static_cast<std::size_t>(escape)]);
     box.exec();
-    for (int i = 0; i < count; ++i) {
-        if (box.clickedButton() == pushed[static_cast<std::size_t>(i)])
-            return i;
-    }
-    return escape >= 0 && escape < count ? escape : 0;
+}
+
+std::optional<file_dialog_answer> qt_ui::file_dialog(const file_dialog_request& request)
+{
+    QFileDialog dialog(QApplication::activeWindow(), to_qstring(request.title));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save || request.allow_new_file ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = name_filters(request.filters);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (!request.default_extension.empty())
+        dialog.setDefaultSuffix(to_qstring(request.default_extension));
+    if (!request.initial_folder.empty())
+        dialog.setDirectory(to_qstring(request.initial_folder));
+    if (!request.path.empty())
+        dialog.selectFile(to_qstring(request.path));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    file_dialog_answer answer;
+    answer.path = from_qstring(dialog.selectedFiles().front());
+    answer.filter_index = filters.isEmpty() ? 0 : static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return answer;
+}
+
+std::string qt_ui::browse_for_folder(const std::string& title, const std::string& start_folder)
+{
+    return from_qstring(QFileDialog::getExistingDirectory(QApplication::activeWindow(), to_qstring(title),
+                                                          to_qstring(start_folder)));
 }
 
 void qt_ui::exit_program(int code)
@@ -104,6 +129,21 @@ void qt_ui::process_pending_events()
 bool qt_ui::change_entry(std::string& changed_by, std::string& changes)
 {
     return startup_form(ChangeEntry).ask(changed_by, changes);
+}
+
+bool qt_ui::multi_input(const std::string& title, const std::vector<std::string>& labels,
+                        std::vector<std::string>& texts, const std::vector<std::string>& patterns)
+{
+    return run_multi_input(title, labels, texts, patterns);
+}
+
+void qt_ui::open_document(const std::string& path, const std::string& anchor)
+{
+    QUrl url = QUrl::fromLocalFile(to_qstring(path));
+    if (!anchor.empty())
+        url.setFragment(to_qstring(anchor));
+    if (!QDesktopServices::openUrl(url))
+        show_error("Cannot open " + path);
 }
 
 }  // namespace zk46

@@ -9,6 +9,9 @@ class qt_ui final : public ui_services {
 public:
     int message_dialog(const std::string& text, const std::string& buttons, const std::string& help,
                        int focus_index, int cancel_index, int icon) override;
+    void message_box(const std::string& text, const std::string& caption, int icon) override;
+    std::optional<file_dialog_answer> file_dialog(const file_dialog_request& request) override;
+    std::string browse_for_folder(const std::string& title, const std::string& start_folder) override;
     [[noreturn]] void exit_program(int code) override;
     void results_line_added(const std::string& line) override;
     void results_cleared() override;
@@ -17,6 +20,9 @@ public:
                     const std::string& caption) override;
     void process_pending_events() override;
     bool change_entry(std::string& changed_by, std::string& changes) override;
+    bool multi_input(const std::string& title, const std::vector<std::string>& labels,
+                     std::vector<std::string>& texts, const std::vector<std::string>& patterns) override;
+    void open_document(const std::string& path, const std::string& anchor) override;
 };
 
 }  // namespace zk46

@@ -1,0 +1,114 @@
+#include "app/multi_input_form.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "app/multi_input.h"
+#include "app/program.h"
+#include "platform/qt/convert.h"
+#include "platform/qt/guarded.h"
+
+namespace zk46 {
+
+namespace {
+
+constexpr int client_width = 560;
+constexpr int row_step = 35;
+
+}  // namespace
+
+Tmulti_input_form::Tmulti_input_form(const std::string& title, const std::vector<std::string>& labels,
+                                     const std::vector<std::string>& texts, std::vector<std::string> patterns,
+                                     QWidget* parent)
+    : QDialog(parent), patterns(std::move(patterns)), scroller(new QScrollArea(this))
+{
+    setObjectName(QStringLiteral("MultiInputForm"));
+    setWindowTitle(QString::fromUtf8(program_name) + QStringLiteral(" Input"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    setFont(font);
+
+    auto* page = new QWidget;
+    auto* heading = new QLabel(page);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setText(to_qstring(title));
+    heading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    heading->setWordWrap(true);
+    const int heading_height = std::max(heading->heightForWidth(client_width - 20), 30);
+    heading->setGeometry(10, 10, client_width - 20, heading_height);
+
+    int row = 10 + heading_height + 10;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        auto* label = new QLabel(to_qstring(labels[i]), page);
+        label->setTextFormat(Qt::PlainText);
+        label->setGeometry(30, row, 250, 25);
+        auto* edit = new QLineEdit(to_qstring(texts[i]), page);
+        edit->setGeometry(290, row, 250, 25);
+        fields.push_back(edit);
+        row += row_step;
+    }
+    ok = new QPushButton(tr("OK"), page);
+    ok->setGeometry(200, row, 75, 25);
+    ok->setDefault(true);
+    cancel = new QPushButton(tr("Cancel"), page);
+    cancel->setGeometry(400, row, 75, 25);
+    connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { OKClick(); }); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    page->setFixedSize(client_width, row + 50);
+
+    scroller->setWidget(page);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroller);
+
+    // A long form is cut to the screen's work area and scrolls.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int available = screen ? screen->availableGeometry().height() - 40 : row + 50;
+    const int height = std::min(row + 50, available);
+    const int scroll_width = height < row + 50 ? scroller->verticalScrollBar()->sizeHint().width() : 0;
+    resize(client_width + scroll_width, height);
+    if (!fields.empty())
+        fields.front()->setFocus();
+}
+
+std::vector<std::string> Tmulti_input_form::texts() const
+{
+    std::vector<std::string> result;
+    result.reserve(fields.size());
+    for (const QLineEdit* edit : fields)
+        result.push_back(from_qstring(edit->text()));
+    return result;
+}
+
+void Tmulti_input_form::OKClick()
+{
+    vec<std::string> checked(patterns.begin(), patterns.end());
+    const int refused = first_refused_field(texts(), checked);
+    if (refused >= 0) {
+        QLineEdit* edit = fields[static_cast<std::size_t>(refused)];
+        edit->setFocus();
+        scroller->ensureWidgetVisible(edit);
+        return;
+    }
+    accept();
+}
+
+bool run_multi_input(const std::string& title, const std::vector<std::string>& labels,
+                     std::vector<std::string>& texts, const std::vector<std::string>& patterns)
+{
+    Tmulti_input_form form(title, labels, texts, patterns, QApplication::activeWindow());
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    texts = form.texts();
+    return true;
+}
+
+}  // namespace zk46
