@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/db_type.h"
+#include "app/help.h"
 #include "app/program.h"
 #include "app/util/scoped_flag.h"
 #include "app/version_info.h"
@@ -164,7 +165,7 @@ void TMainForm::build_menus()
     ContextHelp = Help1->addAction(tr("&Context-Sensitive Help"));
     ContextHelp->setShortcut(QKeySequence(Qt::Key_F1));
     Manual1 = Help1->addAction(QString());
-    WhatsNew1 = Help1->addAction(tr("What's New"));
+    WhatsNew1 = Help1->addAction(tr("What's New"), this, [] { guarded([] { show_help("", "ZK46Config_New.chm"); }); });
     HelpLicence = Help1->addAction(tr("Licence"));
     HelpAbout1 = Help1->addAction(tr("&About..."));
 }
