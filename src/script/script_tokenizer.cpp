@@ -130,7 +130,7 @@ bool ScriptTokenizer::TokenizeInto(std::vector<Token>& tokens)
         tokens.clear();  // the failing line's tokens go with the failed call
         throw;
     }
-    tokens.push_back({TokenType::EndOfLine, kLineFeedText, 0});
+    tokens.emplace_back(TokenType::EndOfLine, kLineFeedText, std::int16_t{0});
     return true;
 }
 
@@ -248,7 +248,8 @@ void ScriptTokenizer::ReadIdentifier(std::vector<Token>& tokens)
 
 void ScriptTokenizer::Take(std::vector<Token>& tokens, TokenType type, std::size_t length, std::int16_t value)
 {
-    tokens.push_back({type, line.substr(0, length), value});
+    // Built in place: a temporary Token copied in stalls on store forwarding.
+    tokens.emplace_back(type, std::string_view(line.data(), length), value);
     line.remove_prefix(length);
 }
 
