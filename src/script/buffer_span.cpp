@@ -6,9 +6,9 @@
 
 namespace zk46::script {
 
-void FailSpanIndex(const char* operation, std::uint32_t index, std::uint32_t size)
+void FailSpanIndex(const char* what, std::uint32_t index, std::uint32_t size)
 {
-    FailEngineCheck(std::string("Span ") + operation + " " + std::to_string(index) + " out of range (span holds " +
+    FailEngineCheck(std::string(what) + " " + std::to_string(index) + " out of range (span holds " +
                     std::to_string(size) + " elements)");
 }
 

@@ -8,7 +8,7 @@ namespace zk46::script {
 
 // Raised by the checked accesses of BufferSpan; in every build, so that a token
 // handler reading a parameter its token does not have never reads past the stack.
-[[noreturn]] void FailSpanIndex(const char* operation, std::uint32_t index, std::uint32_t size);
+[[noreturn]] void FailSpanIndex(const char* what, std::uint32_t index, std::uint32_t size);
 
 // Non-owning view of a run of elements: the parameters of one token access
 // (they live on the machine's stack and are valid only until it next changes),
@@ -45,7 +45,7 @@ public:
     [[nodiscard]] T& operator[](std::uint32_t i) const
     {
         if (i >= numParams)
-            FailSpanIndex("index", i, numParams);
+            FailSpanIndex("Span index", i, numParams);
         return elements[i];
     }
 
@@ -53,7 +53,7 @@ public:
     [[nodiscard]] BufferSpan Subspan(std::uint32_t i) const
     {
         if (i >= numParams)
-            FailSpanIndex("subspan start", i, numParams);
+            FailSpanIndex("Subspan start", i, numParams);
         return BufferSpan(elements + i, numParams - i);
     }
 

@@ -29,7 +29,10 @@ std::int16_t JumpOffset(std::ptrdiff_t offset)
 
 void CodeBuffer::JumpPatch::patch(std::ptrdiff_t offset)
 {
-    buffer->code.at(at).b = JumpOffset(offset);
+    if (at >= buffer->code.size())
+        FailEngineCheck("Jump patch at " + std::to_string(at) + " outlived its instruction (code holds " +
+                        std::to_string(buffer->code.size()) + ")");
+    buffer->code[at].b = JumpOffset(offset);
 }
 
 CodeSpan CodeBuffer::span() const

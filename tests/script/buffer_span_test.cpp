@@ -35,7 +35,7 @@ TEST(BufferSpan, SubspanAtTheEndIsRefused)
     const std::int16_t values[] = {4, 5, 6};
     const ParamSpan span(values, 3);
     EXPECT_EQ(test::script_error_message([&] { static_cast<void>(span.Subspan(3)); }),
-              "Span subspan start 3 out of range (span holds 3 elements)");
+              "Subspan start 3 out of range (span holds 3 elements)");
 }
 
 TEST(BufferSpan, AtPastTheEndThrowsOutOfRangeWithEmptyText)

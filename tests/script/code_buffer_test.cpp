@@ -158,6 +158,15 @@ TEST(CodeBuffer, OperandsThatDoNotFitAreCompileErrors)
     }
 }
 
+TEST(CodeBuffer, PatchOfAClearedInstructionIsRefused)
+{
+    CodeBuffer scratch;
+    CodeBuffer::JumpPatch jump = scratch.emit_jump();
+    scratch.clear();
+    EXPECT_EQ(test::script_error_message([&] { jump.patch(1); }),
+              "Jump patch at 0 outlived its instruction (code holds 0)");
+}
+
 TEST(CodeBuffer, JumpsAtTheLimitsAreAccepted)
 {
     CodeBuffer code;

@@ -76,6 +76,7 @@ TEST(ScriptTokenizer, SplitsLinesIntoTokens)
         {"n then digits", "An5", {"1: I:A I:n L:5=5 EOL"}},
         {"n alone", "n", {"1: I:n EOL"}},
         {"n twice", "nn", {"1: I:n I:n EOL"}},
+        {"only one trailing n is tried", "Ann", {"1: I:An I:n EOL"}},
         {"token name ending in n stays whole", "DelayOn", {"1: I:DelayOn EOL"}},
         {"token name ending in n before digits", "DelayOn5", {"1: I:DelayOn L:5=5 EOL"}},
         {"longer token name ending in n", "IsSilenceWarningOn 2", {"1: I:IsSilenceWarningOn L:2=2 EOL"}},

@@ -169,14 +169,13 @@ TEST(TokenTable, EveryNamedTokenAcceptsItsUsesAndRefusesTheOthers)
 {
     // Per row: which counts each use accepts, and the refusal otherwise.
     struct Use {
-        TokenCapability capability;
         void (TokenInfo::*check)(int) const;
         const char* refusal;
     };
     const Use uses[] = {
-        {TokenCapability::Read, &TokenInfo::CheckRead, "Token doesn't return a value"},
-        {TokenCapability::Assign, &TokenInfo::CheckAssign, "Token can't be assigned to"},
-        {TokenCapability::Call, &TokenInfo::CheckCall, "Token can't be called"},
+        {&TokenInfo::CheckRead, "Token doesn't return a value"},
+        {&TokenInfo::CheckAssign, "Token can't be assigned to"},
+        {&TokenInfo::CheckCall, "Token can't be called"},
     };
     const char letters[] = {'R', 'A', 'C'};
     for (const Named& token : ExpandRows()) {
@@ -184,6 +183,8 @@ TEST(TokenTable, EveryNamedTokenAcceptsItsUsesAndRefusesTheOthers)
         const TokenInfo& info = TokenTable::Instance().Get(token.name);
         for (std::size_t u = 0; u < std::size(uses); ++u) {
             SCOPED_TRACE(letters[u]);
+            // Bound first: GCC 12's bounds sanitizer misreads (obj.*array[i].member)() inside a lambda.
+            const Use& use = uses[u];
             // Counts accepted by the row's signatures that carry this letter.
             std::set<int> accepted;
             bool hasLetter = false;
@@ -205,8 +206,8 @@ TEST(TokenTable, EveryNamedTokenAcceptsItsUsesAndRefusesTheOthers)
             for (int count : {0, 1, 2, 3, 4, 5, 254, 255, 300}) {
                 SCOPED_TRACE(count);
                 const std::string expected =
-                    accepted.count(count) ? "" : (hasLetter ? "Invalid number of parameters" : uses[u].refusal);
-                EXPECT_EQ(test::script_error_message([&] { (info.*uses[u].check)(count); }), expected);
+                    accepted.count(count) ? "" : (hasLetter ? "Invalid number of parameters" : use.refusal);
+                EXPECT_EQ(test::script_error_message([&] { (info.*use.check)(count); }), expected);
             }
         }
     }
