@@ -1,0 +1,98 @@
+#include "script/code_buffer.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "script/script_error.h"
+
+namespace zk46::script {
+
+namespace {
+
+constexpr std::ptrdiff_t kMaxForward = std::numeric_limits<std::int16_t>::max();
+constexpr std::ptrdiff_t kMaxBack = std::numeric_limits<std::int16_t>::min();
+// The machine records lines as signed 16-bit values.
+constexpr std::uint32_t kMaxLine = std::numeric_limits<std::int16_t>::max();
+constexpr int kMaxParams = std::numeric_limits<std::uint8_t>::max();
+
+std::int16_t JumpOffset(std::ptrdiff_t offset)
+{
+    if (offset < kMaxBack || offset > kMaxForward)
+        throw ScriptError("Jump of " + std::to_string(offset) + " instructions is too long (limit is " +
+                          std::to_string(kMaxForward) + " forward, " + std::to_string(-kMaxBack) +
+                          " back): split the block");
+    return static_cast<std::int16_t>(offset);
+}
+
+}  // namespace
+
+void CodeBuffer::JumpPatch::patch(std::ptrdiff_t offset)
+{
+    if (at >= buffer->code.size())
+        FailEngineCheck("Jump patch at " + std::to_string(at) + " outlived its instruction (code holds " +
+                        std::to_string(buffer->code.size()) + ")");
+    buffer->code[at].b = JumpOffset(offset);
+}
+
+CodeSpan CodeBuffer::span() const
+{
+    if (code.size() > std::numeric_limits<std::uint32_t>::max())
+        FailEngineCheck("Code of " + std::to_string(code.size()) + " instructions is too large to run");
+    return CodeSpan(code.data(), static_cast<std::uint32_t>(code.size()));
+}
+
+void CodeBuffer::append(const CodeBuffer& other)
+{
+    code.insert(code.end(), other.code.begin(), other.code.end());
+}
+
+CodeBuffer::JumpPatch CodeBuffer::emit_jump()
+{
+    emit(Opcode::Jump);
+    return JumpPatch(*this, code.size() - 1);
+}
+
+CodeBuffer::JumpPatch CodeBuffer::emit_jump_if_false()
+{
+    emit(Opcode::JumpIfFalse);
+    return JumpPatch(*this, code.size() - 1);
+}
+
+void CodeBuffer::emit_token(Opcode op, int paramCount, std::int16_t tokenId)
+{
+    if (paramCount < 0)
+        FailEngineCheck("Negative parameter count " + std::to_string(paramCount));
+    if (paramCount > kMaxParams)
+        throw ScriptError("Too many parameters: " + std::to_string(paramCount) + " (limit is " +
+                          std::to_string(kMaxParams) + ")");
+    emit(op, static_cast<std::uint8_t>(paramCount), tokenId);
+}
+
+void CodeBuffer::emit_loop_step(bool localVariable, std::ptrdiff_t offset)
+{
+    emit(Opcode::LoopStep, localVariable ? 1 : 0, JumpOffset(offset));
+}
+
+void CodeBuffer::emit_wait(std::ptrdiff_t offset)
+{
+    emit(Opcode::Wait, 0, JumpOffset(offset));
+}
+
+void CodeBuffer::emit_set_line(std::uint32_t line)
+{
+    if (line > kMaxLine)
+        throw ScriptError("Line " + std::to_string(line) + " is past the last line a script may have (" +
+                          std::to_string(kMaxLine) + ")");
+    emit(Opcode::SetLine, 0, static_cast<std::int16_t>(line));
+}
+
+void CodeBuffer::emit_set_script(std::int32_t context, std::int32_t index)
+{
+    if (context < 0 || context > std::numeric_limits<std::uint8_t>::max())
+        FailEngineCheck("Script context " + std::to_string(context) + " does not fit its 8-bit operand");
+    emit(Opcode::SetScript, static_cast<std::uint8_t>(context),
+         static_cast<std::int16_t>(static_cast<std::uint16_t>(index)));
+}
+
+}  // namespace zk46::script
