@@ -1,6 +1,5 @@
 #include "app/progress_cancel_form.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -51,16 +50,11 @@ void TProgressCancelForm::ButtonCancelClick()
         on_cancel();
 }
 
-void TProgressCancelForm::closeEvent(QCloseEvent* event)
-{
-    cancelled = true;
-    QDialog::closeEvent(event);
-}
-
 void TProgressCancelForm::reject()
 {
-    // Escape or the window manager: the same as closing.
-    cancelled = true;
+    // Escape and closing the window (QDialog routes a close here) are Cancel:
+    // the worker must hear of it, not only the flag.
+    ButtonCancelClick();
     QDialog::reject();
 }
 

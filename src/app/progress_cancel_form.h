@@ -33,7 +33,6 @@ public:
     std::function<void()> on_cancel;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:

@@ -122,7 +122,7 @@ private slots:
         p.show();
         p.close();
         QVERIFY(p.cancelled);
-        QCOMPARE(calls, 0);
+        QCOMPARE(calls, 1);  // closing is Cancel: the worker is told to stop
     }
 
     void changeEntryAnswers()
