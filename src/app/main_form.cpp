@@ -15,6 +15,7 @@
 #include "app/db_type.h"
 #include "app/help.h"
 #include "app/program.h"
+#include "app/util/folders.h"
 #include "app/util/scoped_flag.h"
 #include "app/version_info.h"
 #include "comms/port_monitor.h"
@@ -31,6 +32,8 @@ QLineEdit* main_edit_box = nullptr;
 bool caret_to_end_pending = false;
 bool compress_files = false;
 bool advanced_mode = false;
+std::string last_open_dir;
+std::string open_filter;
 
 namespace {
 
@@ -69,6 +72,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdi(new QMdiArea), 
     main_edit_box = EditBox;
     recent_files = load_recent_files(settings());
     build_recent_menu();
+    set_data_dir(choose_data_dir(settings()));
+    last_open_dir = data_dir();
     compress_files = settings().read_int("CompressFiles", 0) != 0;
     CompressFiles->setChecked(compress_files);
     advanced_mode = true;

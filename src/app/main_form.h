@@ -111,5 +111,9 @@ extern QLineEdit* main_edit_box;
 extern bool caret_to_end_pending;
 extern bool compress_files;
 extern bool advanced_mode;
+// The folder the Open dialog offers: the data folder, then the folder of the last file opened.
+extern std::string last_open_dir;
+// The Open dialog's filter, built from the document types at first idle.
+extern std::string open_filter;
 
 }  // namespace zk46

@@ -17,8 +17,10 @@ class MainFormTest : public QObject {
 private slots:
     void init()
     {
+        previous = install_settings(nullptr);
         store = std::make_unique<memory_settings>();
-        previous = install_settings(store.get());
+        store->write_string("DefaultDir", previous->read_string("DefaultDir", ""));
+        install_settings(store.get());
     }
     void cleanup() { install_settings(previous); }
 
@@ -80,6 +82,7 @@ private slots:
         QCOMPARE(store->read_string("CommsPortStr", ""), std::string("COM5"));
 
         memory_settings empty;
+        empty.write_string("DefaultDir", store->read_string("DefaultDir", ""));
         install_settings(&empty);
         empty.write_int("CommsPort", 0);
         { TMainForm form; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/qt/startup.h"
@@ -8,7 +9,8 @@
 
 // main() of a form test: the program's own application object and start-up
 // settings (fonts, numbers), so that forms see what they see in the program,
-// and settings in memory so that the user's own are never touched.
+// and settings in memory with a private data folder, so that the user's own
+// are never touched.
 #define ZK46_QT_TEST_MAIN(TestClass)                      \
     int main(int argc, char** argv)                       \
     {                                                     \
@@ -16,6 +18,9 @@
         zk46::init_application(app);                      \
         zk46::memory_settings settings;                   \
         zk46::install_settings(&settings);                \
+        QTemporaryDir data_folder;                        \
+        settings.write_string("DefaultDir",               \
+            data_folder.path().toStdString());            \
         TestClass test;                                   \
         return QTest::qExec(&test, argc, argv);           \
     }
