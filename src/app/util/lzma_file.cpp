@@ -152,26 +152,37 @@ int lzma_expand_bytes(std::span<const char> in, std::vector<char>& out, std::uin
     return 0;
 }
 
+namespace {
+
+// Reads the source under a limit, converts it in memory and writes the target
+// only when the conversion succeeded.
+int convert_file(const std::string& source, const std::string& target, std::size_t source_limit,
+                 int (*convert)(std::span<const char>, std::vector<char>&))
+{
+    std::vector<char> in;
+    read_whole_file(source, in, source_limit);
+    std::vector<char> out;
+    if (const int ret = convert(in, out); ret != 0)
+        return ret;
+    write_whole_file(target, out);
+    return 0;
+}
+
+int expand_document(std::span<const char> in, std::vector<char>& out)
+{
+    return lzma_expand_bytes(in, out);
+}
+
+}  // namespace
+
 int lzma_compress_file(const std::string& source, const std::string& target)
 {
-    std::vector<char> document;
-    read_whole_file(source, document, max_lzma_document_bytes);
-    std::vector<char> compressed;
-    if (const int ret = lzma_compress_bytes(document, compressed); ret != 0)
-        return ret;
-    write_whole_file(target, compressed);
-    return 0;
+    return convert_file(source, target, max_lzma_document_bytes, lzma_compress_bytes);
 }
 
 int lzma_decompress_file(const std::string& source, const std::string& target)
 {
-    std::vector<char> compressed;
-    read_whole_file(source, compressed, max_compressed_file_bytes);
-    std::vector<char> document;
-    if (const int ret = lzma_expand_bytes(compressed, document); ret != 0)
-        return ret;
-    write_whole_file(target, document);
-    return 0;
+    return convert_file(source, target, max_compressed_file_bytes, expand_document);
 }
 
 bool is_lzma_header(const vec<char>& header)
