@@ -1,18 +1,20 @@
 // CRC-32 and LZMA over a 10 MB document, each beside its library's raw speed
 // on the same bytes (the anchors): ours must stay within 10% of them.
 
+#include "app/util/checksum.h"
+#include "app/util/lzma_file.h"
+#include "platform/files.h"
+
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <lzma.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "app/util/checksum.h"
-#include "app/util/lzma_file.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -92,6 +94,25 @@ void BM_stream_crc32_file(benchmark::State& state)
     report(state);
 }
 BENCHMARK(BM_stream_crc32_file)->ComputeStatistics("min", fastest);
+
+// The same file read with plain read() calls into a 32 KiB buffer, each block
+// folded in by zlib: what reading a file costs at the least.
+void BM_anchor_read_and_zlib_crc32(benchmark::State& state)
+{
+    const zk46::private_temp_file file;
+    zk46::write_whole_file(file.path(), document());
+    std::vector<Bytef> block(32768);
+    for (auto _ : state) {
+        const int fd = ::open(file.path().c_str(), O_RDONLY);
+        uLong crc = 0;
+        for (ssize_t got; (got = ::read(fd, block.data(), block.size())) > 0;)
+            crc = crc32_z(crc, block.data(), static_cast<std::size_t>(got));
+        ::close(fd);
+        benchmark::DoNotOptimize(crc);
+    }
+    report(state);
+}
+BENCHMARK(BM_anchor_read_and_zlib_crc32)->ComputeStatistics("min", fastest);
 
 // liblzma with our settings and nothing else: the raw coder over buffers
 // allocated once.
