@@ -21,6 +21,7 @@ constexpr std::size_t max_compressed_file_bytes = max_lzma_document_bytes + max_
 // costs memory only as far as the data really goes.
 constexpr std::size_t first_guess_ratio = 8;
 constexpr std::size_t min_first_guess_bytes = std::size_t{1} << 20;
+// Compression starts with room for this fraction of the document.
 constexpr std::size_t first_output_fraction = 4;
 // Expanding into a file goes through a buffer of this size, small enough to
 // stay in the processor's cache.
