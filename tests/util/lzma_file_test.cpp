@@ -232,6 +232,18 @@ TEST_F(LzmaFile, ExpandsStreamsOfOtherEncodersWithAnyProperties)
     }
 }
 
+TEST_F(LzmaFile, BytesAfterTheStreamAreIgnored)
+{
+    // The stated size ends the document; whatever follows the stream is not read.
+    const std::string document = sample_document(40000);
+    for (const std::string& tail : {std::string(4, '\0'), std::string("garbage!"), std::string(8, '\xff')}) {
+        SCOPED_TRACE(tail.size());
+        put_file(packed, compress(document) + tail);
+        EXPECT_EQ(lzma_decompress_file(packed, expanded), 0);
+        EXPECT_EQ(file_content(expanded), document);
+    }
+}
+
 TEST(LzmaBytes, RefusesADocumentOverTheCallersLimit)
 {
     std::vector<char> packed;
