@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -97,6 +96,16 @@ std::string follow_links(const std::string& path)
     return {};
 }
 
+// read() that goes on after an interrupting signal.
+ssize_t read_some(int fd, char* buffer, std::size_t count)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, count);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
 bool write_all(int fd, const char* data, std::size_t count)
 {
     while (count > 0) {
@@ -157,29 +166,35 @@ void read_whole_file(const std::string& path, std::vector<char>& out, std::size_
              0);
 
     // Read to the end rather than trusting the stated size: a file may grow
-    // while it is read, and special files state 0. One byte past the limit
-    // is enough to know the limit is passed.
-    const std::size_t past_limit = max_bytes < SIZE_MAX ? max_bytes + 1 : max_bytes;
+    // while it is read, and special files state 0.
     out.resize(stated > 0 ? stated : std::min(read_block_bytes, max_bytes));
     std::size_t filled = 0;
     for (;;) {
-        if (filled == out.size()) {
-            if (filled > max_bytes)
+        if (filled < out.size()) {
+            const ssize_t got = read_some(file.get(), out.data() + filled, out.size() - filled);
+            if (got < 0)
+                fail(system_error_text(errno), errno);
+            if (got == 0)
                 break;
-            out.resize(std::min(filled + read_block_bytes, past_limit));
+            filled += static_cast<std::size_t>(got);
+            continue;
         }
-        const ssize_t got = ::read(file.get(), out.data() + filled, out.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
+        // The buffer is full. A small read tells whether the file goes on,
+        // so the usual file of the size it states is never copied to a
+        // larger buffer just to meet its end.
+        char probe[4096];
+        const ssize_t got = read_some(file.get(), probe, sizeof probe);
+        if (got < 0)
             fail(system_error_text(errno), errno);
-        }
         if (got == 0)
             break;
-        filled += static_cast<std::size_t>(got);
+        const auto more = static_cast<std::size_t>(got);
+        if (more > max_bytes - filled)
+            fail("the file has more than " + std::to_string(max_bytes) + " bytes, the limit", 0);
+        out.resize(std::min(std::max(filled * 2, filled + read_block_bytes), max_bytes));
+        std::memcpy(out.data() + filled, probe, more);
+        filled += more;
     }
-    if (filled > max_bytes)
-        fail("the file has more than " + std::to_string(max_bytes) + " bytes, the limit", 0);
     out.resize(filled);
 }
 

@@ -50,8 +50,13 @@ bool make_folders(const std::string& path)
         return false;
     if (::mkdir(path.c_str(), folder_mode) == 0)
         return true;
-    // Made meanwhile by someone else: as good.
-    return errno == EEXIST && is_folder(path);
+    if (errno != EEXIST)
+        return false;
+    // Made meanwhile by someone else: as good. Else a file is in the way.
+    if (is_folder(path))
+        return true;
+    errno = ENOTDIR;
+    return false;
 }
 
 std::string home_dir()
@@ -194,7 +199,11 @@ std::string documents_dir()
 
 std::string common_data_dir()
 {
-    const std::string documents = documents_dir();
+    return common_data_dir_in(documents_dir());
+}
+
+std::string common_data_dir_in(const std::string& documents)
+{
     if (documents.empty()) {
         show_error("Common Documents Folder not found. Consult Ostervan");
         ui().exit_program(1);

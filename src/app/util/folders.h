@@ -36,6 +36,8 @@ void remember_data_dir(settings_store& store, const std::string& folder);
 // all the same. With no home folder at all the program shows
 // "Common Documents Folder not found. Consult Ostervan" and ends with code 1.
 [[nodiscard]] std::string common_data_dir();
+// The rule behind it, for a given Documents folder ("" when there is none).
+[[nodiscard]] std::string common_data_dir_in(const std::string& documents);
 
 // The user's Documents folder from the XDG user-dirs file, else home +
 // "/Documents"; "" when there is no home folder.
