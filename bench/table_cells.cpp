@@ -1,12 +1,12 @@
 // Setting and reading back every cell text of a 600-row, 20-column table
 // (ten text and ten number columns), beside a plain vector of strings given
 // the same texts.
+#include "table/base_table.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
-
-#include "table/base_table.h"
 
 namespace zk46 {
 namespace {

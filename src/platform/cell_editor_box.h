@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/colour.h"
+
 #include <string>
 #include <string_view>
-
-#include "platform/colour.h"
 
 namespace zk46 {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/geometry.h"
+
 #include <string>
 #include <string_view>
-
-#include "platform/geometry.h"
 
 namespace zk46 {
 

@@ -48,16 +48,6 @@ void Tbase_table::set_layout(std::span<const column_def> definitions)
     }
 }
 
-Tcell& Tbase_table::get_cell(int col, int row)
-{
-    if (col < 0 || col >= get_column_count())
-        throw_column_range_error(col);
-    Tcell* cells = get_row(row);
-    if (!cells)
-        throw Exception(place_text("Row ", row) + " keeps no cells");
-    return cells[col];
-}
-
 std::string Tbase_table::place_text(std::string_view what, int index)
 {
     std::string text(what);
@@ -77,6 +67,11 @@ void Tbase_table::throw_column_range_error(int col)
     throw TableRangeErrorException(place_text("Attempt to access column ", col));
 }
 
+void Tbase_table::throw_no_cells_error(int row)
+{
+    throw Exception(place_text("Row ", row) + " keeps no cells");
+}
+
 const column_def& Tbase_table::column_definition(int col)
 {
     if (col < 0 || static_cast<std::size_t>(col) >= columns.size())
@@ -92,11 +87,6 @@ int Tbase_table::current_model_column()
 int Tbase_table::current_model_row()
 {
     return display_order[grid->row() - 1];
-}
-
-int Tbase_table::storage_type(int col)
-{
-    return storage_type(get_column_type(col), get_column_flags(col));
 }
 
 // Column definitions.

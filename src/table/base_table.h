@@ -1,13 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "app/util/vec.h"
 #include "platform/colour.h"
 #include "platform/geometry.h"
@@ -17,6 +9,14 @@
 #include "table/clipboard_item.h"
 #include "table/column_def.h"
 #include "table/json_fwd.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zk46 {
 
@@ -238,15 +238,23 @@ public:
     // constructor and again when a table's row or column count changed.
     void set_layout(std::span<const column_def> definitions);
     // The cell of a model column and row; raises the table range error for a
-    // column or row out of range.
-    Tcell& get_cell(int col, int row);
+    // column or row out of range. Inline: every cell read and write passes here.
+    Tcell& get_cell(int col, int row)
+    {
+        if (col < 0 || col >= get_column_count())
+            throw_column_range_error(col);
+        Tcell* cells = get_row(row);
+        if (!cells)
+            throw_no_cells_error(row);
+        return cells[col];
+    }
     [[noreturn]] void throw_row_range_error(int row);
     [[nodiscard]] int logical_column(int display_col) const { return column_order[display_col]; }
     // The grid's current cell in model coordinates; need a grid whose current row is at least 1.
     int current_model_column();
     int current_model_row();
     // The column's type as stored: a choice kept as its text counts as a text column.
-    int storage_type(int col);
+    int storage_type(int col) { return storage_type(get_column_type(col), get_column_flags(col)); }
     static constexpr int storage_type(int type, std::uint32_t flags)
     {
         return (type == ft_choice && (flags & cf_choice_text)) ? ft_string : type;
@@ -348,6 +356,7 @@ public:
 private:
     const column_def& column_definition(int col);
     [[noreturn]] void throw_column_range_error(int col);
+    [[noreturn]] void throw_no_cells_error(int row);
     // "<what><index> of <title>"
     std::string place_text(std::string_view what, int index);
     bool store_int_text(std::string_view text, std::uint32_t flags, int col, int row);

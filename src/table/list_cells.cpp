@@ -1,11 +1,12 @@
 // List cells as a whole: their items, plain numbers, linear numbers of
 // sub-points and the profile that applies to an item.
-#include <climits>
+#include "table/base_table.h"
 
 #include "app/util/exception.h"
 #include "app/util/int_text.h"
 #include "app/util/text_cursor.h"
-#include "table/base_table.h"
+
+#include <climits>
 
 namespace zk46 {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "table/base_table.h"
+
 #include <array>
 #include <string>
-
-#include "table/base_table.h"
 
 namespace zk46 {
 

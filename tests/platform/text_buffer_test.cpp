@@ -1,11 +1,11 @@
 #include "platform/text_buffer.h"
 
+#include "support/memory_views.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "support/memory_views.h"
 
 namespace zk46 {
 namespace {

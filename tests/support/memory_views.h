@@ -1,13 +1,13 @@
 #pragma once
 
-#include <map>
-#include <string>
-#include <vector>
-
 #include "platform/cell_editor_box.h"
 #include "platform/grid_view.h"
 #include "platform/text_buffer.h"
 #include "platform/window_view.h"
+
+#include <map>
+#include <string>
+#include <vector>
 
 namespace zk46::test {
 

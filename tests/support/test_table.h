@@ -1,11 +1,11 @@
 #pragma once
 
+#include "table/base_table.h"
+
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "table/base_table.h"
 
 namespace zk46::test {
 

@@ -1,16 +1,16 @@
 #include "table/base_table.h"
 
+#include "app/util/range_errors.h"
+#include "support/memory_views.h"
+#include "support/test_table.h"
+#include "table/gendb.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "app/util/range_errors.h"
-#include "support/memory_views.h"
-#include "support/test_table.h"
-#include "table/gendb.h"
 
 namespace zk46 {
 namespace {

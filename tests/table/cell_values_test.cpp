@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <climits>
-#include <string>
-
 #include "platform/ui.h"
 #include "support/scripted_ui.h"
 #include "support/test_table.h"
 #include "table/base_table.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
 
 namespace zk46 {
 namespace {

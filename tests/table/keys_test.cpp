@@ -1,12 +1,12 @@
 #include "table/keys.h"
 
+#include "app/util/exception.h"
+#include "support/test_table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "app/util/exception.h"
-#include "support/test_table.h"
 
 namespace zk46 {
 namespace {

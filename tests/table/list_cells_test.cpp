@@ -1,15 +1,15 @@
+#include "app/util/exception.h"
+#include "support/memory_views.h"
+#include "support/scripted_ui.h"
+#include "support/test_table.h"
+#include "table/base_table.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "app/util/exception.h"
-#include "support/memory_views.h"
-#include "support/scripted_ui.h"
-#include "support/test_table.h"
-#include "table/base_table.h"
 
 namespace zk46 {
 namespace {

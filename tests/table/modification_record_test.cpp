@@ -1,10 +1,10 @@
 #include "table/modification_record.h"
 
+#include "app/util/range_errors.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "app/util/range_errors.h"
 
 namespace zk46 {
 namespace {

@@ -1,9 +1,9 @@
 #include "app/util/int_text.h"
 
+#include "app/util/text_case.h"
+
 #include <charconv>
 #include <climits>
-
-#include "app/util/text_case.h"
 
 namespace zk46 {
 
@@ -72,20 +72,6 @@ std::optional<int> whole_text_to_int(std::string_view text)
     if (error != std::errc{} || end != last)
         return std::nullopt;
     return value;
-}
-
-void append_int(std::string& out, long long value)
-{
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-std::string int_to_text(long long value)
-{
-    std::string text;
-    append_int(text, value);
-    return text;
 }
 
 }  // namespace zk46

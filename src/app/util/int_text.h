@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -32,7 +33,19 @@ int read_digit_run(std::string_view text, std::size_t& pos);
 // allowed); nothing for any other text or a value out of range.
 [[nodiscard]] std::optional<int> whole_text_to_int(std::string_view text);
 
-void append_int(std::string& out, long long value);
-[[nodiscard]] std::string int_to_text(long long value);
+// Inline: cells are turned into text for every cell shown, copied or saved.
+inline void append_int(std::string& out, long long value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+[[nodiscard]] inline std::string int_to_text(long long value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
 
 }  // namespace zk46
