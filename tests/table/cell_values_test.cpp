@@ -87,6 +87,7 @@ TEST_F(CellValues, TextToValueAndBackForEveryColumnKind)
         {"none by letter", c_group, "n", 0, "None", true},
         {"all by letter", c_zones, "a", 255, "All", true},
         {"all by number", c_zones, "255", 255, "All", true},
+        {"all after blanks", c_zones, "  all", 255, "All", true},
         {"list int plain value", c_zones, "12", 12, "12", true},
         {"choice any case", c_colour, "green", 1, "Green", true},
         {"choice not in list", c_colour, "Purple", -1, "??", true},
