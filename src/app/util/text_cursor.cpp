@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/util/exception.h"
+#include "app/util/int_text.h"
+#include "app/util/text_case.h"
 
 namespace zk46 {
 
@@ -12,11 +14,6 @@ namespace {
 bool is_one_of(char c, std::string_view set)
 {
     return c != '\0' && set.find(c) != std::string_view::npos;
-}
-
-char upper_ascii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -31,7 +28,7 @@ void Ttext_cursor::set_text(std::string new_text)
 
 char Ttext_cursor::peek_upper() const
 {
-    return upper_ascii(peek());
+    return ascii_upper(peek());
 }
 
 char Ttext_cursor::advance()
@@ -116,14 +113,9 @@ int Ttext_cursor::next_number(int default_value, std::string_view separators)
 
     int value = default_value;
     if (peek() >= '0' && peek() <= '9') {
-        long long n = 0;
-        while (peek() >= '0' && peek() <= '9') {
-            n = n * 10 + (peek() - '0');
-            if (n > INT_MAX)
-                n = INT_MAX;  // saturate; the rest of the run is still consumed
-            ++pos;
-        }
-        value = static_cast<int>(n);
+        auto at = static_cast<std::size_t>(pos);
+        value = read_digit_run(text, at);
+        pos = static_cast<int>(at);
     }
 
     if (range_mark) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zk46 {
+
+// Integers in the texts of cells, lists and typed values. Every reader
+// saturates or refuses instead of wrapping: a panel value typed as
+// 99999999999 must never become some other number.
+
+struct Tleading_int {
+    int value = 0;
+    // Index of the first character that is not part of the number. Without
+    // digits it is the first character after the leading blanks.
+    std::size_t stop = 0;
+    bool has_digits = false;
+};
+
+// Reads like the C library's atoi: leading blanks, an optional sign, then
+// decimal digits up to the first other character. Values beyond the 32-bit
+// range become INT_MAX or INT_MIN.
+[[nodiscard]] Tleading_int read_leading_int(std::string_view text);
+
+// The digits starting at pos, which is moved past them; INT_MAX for a run too
+// long for 32 bits, still read as one number. 0 when there is no digit at pos.
+int read_digit_run(std::string_view text, std::size_t& pos);
+
+// The whole text as a signed 32-bit integer (leading blanks and a sign
+// allowed); nothing for any other text or a value out of range.
+[[nodiscard]] std::optional<int> whole_text_to_int(std::string_view text);
+
+// Inline: cells are turned into text for every cell shown, copied or saved.
+inline void append_int(std::string& out, long long value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+[[nodiscard]] inline std::string int_to_text(long long value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace zk46

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string_view>
+
+namespace zk46 {
+
+// Letter case and character classes of names, keys and typed values. Folding
+// is ASCII only, the same on every machine and locale: names of tables,
+// columns, profiles and choices are compared through these helpers and
+// nothing else, so one rule holds everywhere.
+
+constexpr char ascii_upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+constexpr char ascii_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr bool is_ascii_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+constexpr bool is_ascii_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+constexpr bool is_ascii_alnum(char c)
+{
+    return is_ascii_letter(c) || is_ascii_digit(c);
+}
+
+// Blanks as the C library's reader of numbers skips them.
+constexpr bool is_ascii_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+[[nodiscard]] bool equal_ignoring_case(std::string_view a, std::string_view b);
+
+// Negative, zero or positive as a sorts before, with or after b once both are
+// upper-cased; bytes compare as unsigned.
+[[nodiscard]] int compare_ignoring_case(std::string_view a, std::string_view b);
+
+}  // namespace zk46

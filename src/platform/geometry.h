@@ -1,0 +1,23 @@
+#pragma once
+
+namespace zk46 {
+
+// A rectangle in pixels; right and bottom lie just outside it.
+struct Trect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    [[nodiscard]] int width() const { return right - left; }
+    [[nodiscard]] int height() const { return bottom - top; }
+    bool operator==(const Trect&) const = default;
+};
+
+struct Tpoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Tpoint&) const = default;
+};
+
+}  // namespace zk46

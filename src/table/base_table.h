@@ -1,0 +1,371 @@
+#pragma once
+
+#include "app/util/vec.h"
+#include "platform/colour.h"
+#include "platform/geometry.h"
+#include "platform/grid_view.h"
+#include "platform/text_buffer.h"
+#include "table/cell_item.h"
+#include "table/clipboard_item.h"
+#include "table/column_def.h"
+#include "table/json_fwd.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zk46 {
+
+class Tcanvas;
+class Tgendb;
+
+// True when the program was started with /!lk: rows of locked profiles stay
+// editable. Set once at start-up.
+extern bool ignore_profile_locks;
+
+// The table model every table of a document derives from: a rectangle of
+// cells whose columns are described by static column definitions. A derived
+// table owns its rows and answers where a row's cells are, how many rows and
+// columns there are and what the table is called; everything else is done
+// here through virtual operations that a table replaces where it differs.
+//
+// Operations take the column first, then the row; model rows and columns
+// count from 0. Operations that take display coordinates say so: display row
+// r (from 1) shows model row display_order[r - 1], display column k shows
+// model column logical_column(k).
+class Tbase_table {
+public:
+    Tbase_table() = default;
+    virtual ~Tbase_table();
+
+    Tbase_table(const Tbase_table&) = delete;
+    Tbase_table& operator=(const Tbase_table&) = delete;
+
+    // The virtual operations, in their fixed order.
+
+    virtual void read_json_row(const json_value& object, int row);
+    virtual void write_json_row(json_value& object, json_allocator& allocator, int row);
+    virtual void set_default_values(bool also_clear_texts);
+    // The cells of a model row, one per column in column order; null for a
+    // table that keeps no cells for it (it then answers the cell operations
+    // itself). A row out of range raises the table range error.
+    virtual Tcell* get_row(int row) = 0;
+    virtual int get_row_count() = 0;
+    virtual int get_column_count() = 0;
+    virtual std::string get_title() = 0;
+    virtual std::string get_name();
+    virtual std::string get_menu_caption();
+    virtual int get_column_type(int col);
+    virtual std::uint32_t get_column_flags(int col);
+    // Row -1 asks about the column as a whole.
+    virtual int get_max_value(int col, int row);
+    virtual int get_min_value(int col, int row);
+    virtual std::string get_column_name(int col);
+    virtual std::string get_column_header(int col);
+    virtual std::string convert_loaded_value(int col, std::string text);
+    // Null when the column starts no group.
+    virtual const char* get_group_heading(int col);
+    virtual const char* get_json_group(int col);
+    virtual void get_choices(int col, int row, vec<std::string>& choices);
+    virtual std::string get_choice_list(int col, int row);
+    virtual void get_column_choices(int col, int row, vec<std::string>& choices);
+    // Captions and notes may be null; the base model never fills captions.
+    virtual void get_cell_choices(int col, int row, vec<std::string>& choices, vec<std::string>* captions,
+                                  vec<std::string>* notes);
+    virtual int get_column_width(int col);
+    virtual int get_form_width(int col);
+    virtual bool stretch_columns();
+    virtual int get_tab_count();
+    virtual std::string get_tab_caption(int tab);
+    virtual std::string get_tab_hint(int tab);
+    virtual bool is_in_tab(int tab, int index);
+    virtual void select_tab(int tab, bool show);
+    virtual void set_tab(int tab, bool show);
+    virtual bool has_subrows(int row);
+    virtual bool is_collapsed(int row);
+    virtual bool is_expanded(int row);
+    virtual bool is_row_hidden(int row);
+    virtual bool row_has_data(int row);
+    virtual void expand_row(int row);
+    // Row -1 collapses every main row.
+    virtual void collapse_rows(int row, bool keep_position);
+    virtual int get_subrow_index(int row);
+    virtual bool is_special_value(int value, int col, int row);
+    virtual void set_grid(Tgrid_view* new_grid);
+    virtual void show_in_grid(bool default_widths);
+    virtual int get_cell_value(int col, int row);
+    virtual std::string get_cell_text(int col, int row);
+    virtual int get_list_entry_limit(int col);
+    // Compared unsigned: the default -1 sets no limit.
+    virtual int get_list_value_limit(int col);
+    virtual std::string get_cell_save_text(int col, int row);
+    virtual void write_json_cell(json_value& out, int col, int row, json_allocator& allocator);
+    virtual bool set_cell_value(int value, int col, int row);
+    virtual bool set_cell_text(std::string_view text, int col, int row);
+    virtual bool set_cell_text_value(std::string text, int col, int row);
+    virtual void read_json_cell(const json_value& value, int col, int row);
+    virtual bool edit_bool_cell(int value, int col, int row);
+    virtual bool edit_cell_text(std::string_view text, int col, int row);
+    virtual void push_undo(std::string_view old_text, int col, int row);
+    virtual void on_cell_changed(int col, int row);
+    virtual void on_cell_edit_done(int col, int row);
+    virtual void start_cell_edit(int display_col, int display_row, Tshift_state shift, bool clicked);
+    virtual void build_popup_menu(int display_col, int display_row, Tshift_state shift);
+    virtual void refresh_grid();
+    virtual void on_popup_command(int index);
+    virtual int on_cell_double_click(int col, int row);
+    // Null-terminated captions of the table's own popup items, or null.
+    virtual const char* const* add_popup_items(int display_col, int display_row);
+    virtual void on_custom_popup_command(int col, int row, const std::string& caption);
+    virtual bool is_row_in_view(int row);
+    virtual void clear_cell(int col, int row);
+    virtual Tclipboard_cell copy_cell(int col, int row);
+    virtual bool accepts_clipboard_format(int col, Eclipboard_type type);
+    virtual bool paste_cell(int col, int row, Eclipboard_type type, std::span<const std::uint8_t> bytes);
+    virtual int get_paste_column(Eclipboard_type type, int col);
+    virtual void set_display_row_count(int count);
+    virtual int get_display_row_count();
+    virtual void filter_rows(std::string_view text, bool invert, int col);
+    virtual void show_all_rows();
+    virtual void show_used_rows();
+    virtual int hook_75(int x);
+    virtual void select_cell(int display_col, int display_row);
+    // Column -1 keeps the cursor column.
+    virtual void goto_cell(int col, int row, bool show_all);
+    virtual void on_selection_changed(int new_col, int new_row, int old_col, int old_row);
+    // Height at 96 pixels per inch of data rows (0) and the header unit (1).
+    virtual int get_row_height(int which);
+    virtual void draw_cell(int display_col, int display_row, const Trect& rect, Tdraw_state state, Tcanvas& canvas);
+    virtual int get_cell_lock(int col, int row);
+    virtual int get_table_state();
+    // 0 offered, 1 shown disabled, 2 not shown.
+    virtual int is_value_unavailable(int col, int row, int value);
+    virtual void refresh();
+    virtual bool commit_edits();
+    virtual void update_links();
+    virtual bool check();
+    virtual bool check_cells();
+    virtual bool is_cell_valid(int col, int row);
+    virtual std::string validate_cell(int col, int row);
+    virtual Tcolour get_cell_colour(int col, int row, int lock);
+    virtual Tcolour get_cell_background(int col, int row);
+    virtual Tcolour adjust_cell_colour(Tcolour colour, int col, int row, int lock);
+    // Text colour of a cell; 0 = the grid's text colour.
+    virtual Tcolour hook_94(int col, int row);
+    virtual std::string get_row_header_text(int row);
+    virtual bool is_cell_saved(int col, int row);
+    virtual bool is_row_saved(int row);
+    virtual bool is_saved();
+    virtual void write_json(json_document& document);
+    virtual int find_row_by_key(std::string_view key, std::string_view second);
+    virtual void read_xml_attribute(int row, std::string_view name, std::string_view value);
+    virtual void read_json(const json_value& value);
+    virtual int get_default_value(int col, int row);
+    virtual void goto_related_table(int col, int row);
+    virtual void compare_with(Tbase_table& other);
+    // Other row -1: the row has no counterpart.
+    virtual bool cells_differ(int col, int row, int other_row, Tbase_table& other, std::string& own_text,
+                              std::string& other_text);
+    virtual int get_active_row_count();
+    virtual void set_active_row_count(int count);
+    virtual std::string get_identifier();
+    // -1: rows are numbered, not named.
+    virtual int get_key_column();
+    virtual int get_notes_column();
+    virtual int get_applies_to_column();
+    virtual int get_extra_column();
+    virtual int find_row_by_key_text(std::string_view text);
+    virtual int get_row_by_key(int n);
+    // The "Default for" column of a profile table.
+    virtual int hook_116();
+    virtual int get_lock_column();
+    virtual bool print_scale_to_fit();
+    virtual bool print_in_column_groups();
+    virtual bool include_in_print(int choice);
+    virtual bool is_read_only(int col, int row);
+    virtual Tbase_table* hook_122();
+    virtual int compare_rows(int row_a, int row_b, int col);
+    virtual bool can_insert_rows();
+    virtual bool can_delete_rows();
+    virtual bool is_cell_used(int col, int row);
+    virtual bool is_row_used(int row);
+    // Tab -1 prints the whole table.
+    virtual void print(const std::string& title, int tab);
+    virtual int print_column_width(int col);
+    virtual bool skip_print_column(int col);
+    virtual Tcolour print_cell_colour(int col, int row);
+    // Sets the typed character to 0 when the column does not take it.
+    virtual void filter_key(char& key, int col, int row);
+    virtual std::string get_key();
+    virtual Tcolour get_shaded_colour(int col, int row);
+    virtual bool is_shown_in_basic_mode();
+    virtual std::string get_editable_cell_text(int col, int row);
+    virtual bool prefers_form_print();
+    // Relation kinds: 0 the cell must name a row of the related table, 1 an
+    // empty text is allowed too, 2 "None" is allowed too. Kind may be null.
+    virtual Tbase_table* get_related_table(int col, int row, int* kind);
+    virtual Tbase_table* get_related_row(int col, int row, int& related_row);
+    // Colour of a line along the top of every cell of the row; none by default.
+    virtual std::optional<Tcolour> hook_140(int row);
+    virtual bool is_tab_shown_in_basic_mode(int col);
+    virtual bool is_tab_enabled(int col);
+    virtual bool is_column_printable(int col);
+    virtual int get_collapsed_subrow_count(int row);
+    // Valid until the table is laid out again.
+    virtual std::string_view get_column_key(int col);
+    virtual bool needs_cell_check();
+    virtual std::string get_extra_xml_attributes(int row);
+    virtual bool print_tabs_separately();
+    virtual bool uses_click_editing();
+    // Either character separates the parts of a sub-point; the first is written.
+    virtual std::string get_subpoint_separators(int col);
+    virtual Tpart_range get_subpoint_part_range(int col, std::string_view prefix);
+    // Upper limits aligned to the last parts: with K limits and P parts, part
+    // i is bounded by limit i + K - P.
+    virtual std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts);
+    // True: the column writes an item's letters after its numbers.
+    virtual bool get_subpoint_base(int col);
+    virtual bool is_subpoint_prefix_valid(int col, std::string_view prefix);
+
+    // Layout and cell access.
+
+    // Prepares the per-row and per-column state from the column definitions;
+    // empty definitions keep those already set. Called by every table
+    // constructor and again when a table's row or column count changed.
+    void set_layout(std::span<const column_def> definitions);
+    // The cell of a model column and row; raises the table range error for a
+    // column or row out of range. Inline: every cell read and write passes here.
+    Tcell& get_cell(int col, int row)
+    {
+        if (col < 0 || col >= get_column_count())
+            throw_column_range_error(col);
+        Tcell* cells = get_row(row);
+        if (!cells)
+            throw_no_cells_error(row);
+        return cells[col];
+    }
+    [[noreturn]] void throw_row_range_error(int row);
+    [[nodiscard]] int logical_column(int display_col) const { return column_order[display_col]; }
+    // The grid's current cell in model coordinates; need a grid whose current row is at least 1.
+    int current_model_column();
+    int current_model_row();
+    // The column's type as stored: a choice kept as its text counts as a text column.
+    int storage_type(int col) { return storage_type(get_column_type(col), get_column_flags(col)); }
+    static constexpr int storage_type(int type, std::uint32_t flags)
+    {
+        return (type == ft_choice && (flags & cf_choice_text)) ? ft_string : type;
+    }
+
+    // Values and texts.
+
+    // Stores a list column's text in its normal form ("1,3 - 5 7" becomes "1, 3-5, 7").
+    bool store_list_text(std::string_view text, int col, int row);
+    // Cells from first_row to last_row, columns from first_col on, back to
+    // their defaults; read-only and key columns are kept.
+    void reset_cells(int first_row, int last_row, int first_col);
+
+    // Keys, rows and list items.
+
+    // A row in which a merged row can be placed; -1 when none.
+    int find_free_row(int col);
+    Tcell_item parse_list_item(int col, std::string_view text);
+    std::string format_list_item(int col, const Tcell_item& item);
+    // The error text, when asked for, is set only on failure.
+    bool is_subpoint_valid(int col, const Tcell_item& item, std::string* error);
+    // The choices a related table offers: the texts of its named rows, with
+    // "None" first (kind 2) or an empty text last (kind 1); notes from its
+    // notes column when asked for.
+    void get_related_choices(Tbase_table& related, int kind, vec<std::string>& choices, vec<std::string>* notes);
+
+    // List cells and sub-points.
+
+    std::vector<Tcell_item> get_cell_list(int col, int row);
+    Tcell_item get_cell_item_numbers(int col, int row);
+    // The numbers of a plain list cell, up to its first empty entry; an entry
+    // that is not an integer raises zk46::Exception naming it.
+    std::vector<int> get_cell_items(int col, int row);
+    // Sub-points numbered 1, 2, ... through a column: 0 for an item without
+    // numbers; nothing when the column's limits cannot number it in 64 bits.
+    std::optional<long long> subpoint_to_number(int col, const Tcell_item& item);
+    // The inverse, with exactly the given number of parts; nothing when the
+    // number cannot be written with them.
+    std::optional<Tcell_item> number_to_subpoint(int col, std::string_view prefix, int parts, long long number);
+    // The name of the profile whose "Default for" list names the text, else
+    // of the catch-all profile, else of the first profile.
+    std::string match_profile_rows(std::string_view text);
+    // Locks or unlocks a text table after the user agrees; returns the lock now in force.
+    bool toggle_text_lock(bool lock);
+
+    // The owning document; set by the document when it registers the table.
+    Tgendb* document = nullptr;
+    // Captions of the popup menu now shown.
+    vec<std::string> popup_items;
+    bool popup_is_custom = false;
+    bool popup_is_values = false;
+    // Grid cell (display coordinates) the table works on.
+    int cursor_col = 0;
+    int cursor_row = 0;
+    // Cell last reported by select_cell, and the one before it.
+    int current_col = 0;
+    int current_row = 0;
+    int previous_col = 0;
+    int previous_row = 0;
+    bool sorted_or_filtered = false;
+    // Display row r (from 1) shows model row display_order[r - 1].
+    vec<int> display_order;
+    // Per model row: its sub-rows are collapsed.
+    vec<bool> collapsed;
+    // Grid top row to restore when the table is shown again.
+    int top_row = 0;
+    // The lines of a text table (scripts, notes); null for a grid table.
+    std::unique_ptr<Ttext_buffer> text_control;
+    bool text_locked = false;
+    // Re-entry guards, each held for the length of one operation.
+    bool filling = false;
+    bool selecting = false;
+    // Next row to try when rows are located by key during a load.
+    int next_row_hint = 0;
+    bool merge_skip = false;
+    int current_tab = 0;
+    bool tabs_dirty = false;
+    // The grid that shows the table; null while it is not shown. Not owned.
+    Tgrid_view* grid = nullptr;
+    int display_row_count = 0;
+    // Display column to model column.
+    vec<int> column_order;
+    bool form_busy = false;
+    // Empty for a table that describes its columns by replacing the column operations.
+    std::span<const column_def> columns;
+    // Per model column: the width the user gave it in screen pixels; 0 = default.
+    vec<int> user_widths;
+    bool loading = false;
+    bool writing = false;
+    bool pasting = false;
+    // Per model column: its key in the document files.
+    vec<std::string> column_keys;
+    std::string table_key;
+    int active_row_count = 0;
+    bool show_used_only = false;
+    bool has_groups = false;
+    int group_band_height = 0;
+
+private:
+    const column_def& column_definition(int col);
+    [[noreturn]] void throw_column_range_error(int col);
+    [[noreturn]] void throw_no_cells_error(int row);
+    // "<what><index> of <title>"
+    std::string place_text(std::string_view what, int index);
+    bool store_int_text(std::string_view text, std::uint32_t flags, int col, int row);
+    bool store_string_text(std::string_view text, std::uint32_t flags, int col, int row);
+    std::string choice_text(int col, int row, int index);
+    int choice_index(std::string_view text, int col, int row);
+    // Choice lists are rebuilt for every cell shown or typed; this one is reused.
+    vec<std::string> choice_buffer;
+    bool choice_buffer_busy = false;
+};
+
+}  // namespace zk46

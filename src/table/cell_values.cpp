@@ -1,0 +1,438 @@
+// Cell values and their texts: conversions both ways, special values,
+// defaults, resets, locks and choice lists.
+#include "table/base_table.h"
+
+#include "app/util/exception.h"
+#include "app/util/int_text.h"
+#include "app/util/scoped_flag.h"
+#include "app/util/text_case.h"
+#include "platform/ui.h"
+#include "table/keys.h"
+
+namespace zk46 {
+
+namespace {
+
+constexpr const char* lock_question = "Are you sure you want to lock this profile ?\n";
+constexpr const char* unlock_question =
+    "This row is locked.   WARNING The changing of standard profiles and/or system logic can alter system "
+    "operation severely, and invalidate compliance with standards.  \nDo you really want to unlock?";
+constexpr const char* unlock_buttons = "Yes unlock. I accept the consequences|Cancel Unlock";
+constexpr int all_value = 255;
+
+bool user_agrees_to_lock()
+{
+    return confirm_sure(lock_question);
+}
+
+bool user_agrees_to_unlock()
+{
+    return message_dialog(unlock_question, unlock_buttons, "", 0, 1, icon_question) == 0;
+}
+
+// The longest start of a UTF-8 text that has at most max bytes and does not
+// end inside a character.
+std::string_view utf8_head(std::string_view text, std::size_t max)
+{
+    if (text.size() <= max)
+        return text;
+    std::size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
+void assign_texts(vec<std::string>& out, const char* const* texts)
+{
+    std::size_t count = 0;
+    if (texts)
+        while (texts[count])
+            ++count;
+    // Assigning into the existing strings keeps their storage between calls.
+    out.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out[static_cast<long long>(i)].assign(texts[i]);
+}
+
+}  // namespace
+
+// Texts of cells.
+
+int Tbase_table::get_cell_value(int col, int row)
+{
+    const Tcell& cell = get_cell(col, row);
+    if (storage_type(col) == ft_string)
+        return whole_text_to_int(cell.text).value_or(0);
+    return cell.value;
+}
+
+std::string Tbase_table::get_cell_text(int col, int row)
+{
+    const std::uint32_t flags = get_column_flags(col);
+    const int type = storage_type(get_column_type(col), flags);
+    const Tcell& cell = get_cell(col, row);
+    switch (type) {
+    case ft_int: {
+        const int value = cell.value;
+        if (value == 0) {
+            if (flags & cf_disabled)
+                return "Disabled";
+            if (flags & cf_default)
+                return "Default";
+            if (flags & cf_blank_zero)
+                return {};
+            if (flags & cf_none)
+                return "None";
+            return "0";
+        }
+        if (value == all_value && (flags & cf_list))
+            return "All";
+        return int_to_text(value);
+    }
+    case ft_choice: {
+        int index = cell.value;
+        // Indexes kept in a byte and widened with their sign come back as 0 to 255.
+        if (index >= -256 && index <= -2)
+            index &= 0xFF;
+        if (index == 0 && (flags & cf_blank_zero))
+            return {};
+        return choice_text(col, row, index);
+    }
+    case ft_bool:
+        if (cell.value != 0)
+            return "Yes";
+        return (flags & cf_blank_zero) ? "" : "No";
+    case ft_string:
+        return cell.text;
+    default:
+        return {};
+    }
+}
+
+std::string Tbase_table::get_editable_cell_text(int col, int row)
+{
+    const int lock = get_cell_lock(col, row);
+    if ((lock != lock_editable && lock != lock_profile) || get_table_state() != table_normal)
+        return {};
+    return get_cell_text(col, row);
+}
+
+bool Tbase_table::is_special_value(int value, int col, int row)
+{
+    if (get_column_type(col) != ft_int)
+        return false;
+    const std::uint32_t flags = get_column_flags(col);
+    if (value == 0 && get_min_value(col, row) > 0 &&
+        (flags & (cf_disabled | cf_default | cf_blank_zero | cf_none | cf_list)))
+        return true;
+    return value == all_value && get_max_value(col, row) < all_value && (flags & cf_list);
+}
+
+// Storing values and texts.
+
+bool Tbase_table::set_cell_value(int value, int col, int row)
+{
+    if (!loading && col == get_lock_column()) {
+        const int old = get_cell_value(col, row);
+        if (old == 0 && value == 1 && !user_agrees_to_lock())
+            return false;
+        if (old != 0 && value == 0 && !user_agrees_to_unlock())
+            return false;
+    }
+    Tcell& cell = get_cell(col, row);
+    if (storage_type(col) == ft_string) {
+        cell.text.clear();
+        append_int(cell.text, value);
+    } else {
+        cell.value = value;
+    }
+    return true;
+}
+
+bool Tbase_table::set_cell_text(std::string_view text, int col, int row)
+{
+    const std::uint32_t flags = get_column_flags(col);
+    switch (storage_type(get_column_type(col), flags)) {
+    case ft_int:
+        return store_int_text(text, flags, col, row);
+    case ft_choice: {
+        int index = choice_index(text, col, row);
+        if (index < 0 && text.empty())
+            index = get_default_value(col, row);
+        return set_cell_value(index, col, row);
+    }
+    case ft_bool:
+        return set_cell_value(equal_ignoring_case(text, "yes") ? 1 : 0, col, row);
+    case ft_string:
+        return store_string_text(text, flags, col, row);
+    default:
+        return false;
+    }
+}
+
+bool Tbase_table::set_cell_text_value(std::string text, int col, int row)
+{
+    return set_cell_text(text, col, row);
+}
+
+bool Tbase_table::store_int_text(std::string_view text, std::uint32_t flags, int col, int row)
+{
+    if (text.empty())
+        return set_cell_value(get_default_value(col, row), col, row);
+    const Tleading_int number = read_leading_int(text);
+    if (number.value == 0) {
+        // The words a column shows for its special values are typed by their
+        // first letter: D for Disabled or Default, N for None, A for All.
+        const char stop = number.stop < text.size() ? ascii_upper(text[number.stop]) : '\0';
+        int special = -1;
+        if (stop == 'D' && (flags & (cf_disabled | cf_default)))
+            special = 0;
+        else if (stop == 'N' && (flags & cf_none))
+            special = 0;
+        else if (stop == 'A' && (flags & cf_list))
+            special = all_value;
+        if (special >= 0) {
+            get_cell(col, row).value = special;
+            return true;
+        }
+    }
+    return set_cell_value(number.value, col, row);
+}
+
+bool Tbase_table::store_string_text(std::string_view text, std::uint32_t flags, int col, int row)
+{
+    if (flags & cf_list)
+        return store_list_text(text, col, row);
+    if (flags & cf_reference) {
+        const Tcell_item item = parse_list_item(col, text);
+        get_cell(col, row).text = format_list_item(col, item);
+        return is_subpoint_valid(col, item, nullptr);
+    }
+    const int max = get_max_value(col, row);
+    if (max != 0 && text.size() > static_cast<std::size_t>(max)) {
+        get_cell(col, row).text.assign(utf8_head(text, static_cast<std::size_t>(max)));
+        return false;
+    }
+    get_cell(col, row).text.assign(text);
+    return true;
+}
+
+bool Tbase_table::store_list_text(std::string_view text, int col, int row)
+{
+    std::string result;
+    if (get_column_flags(col) & cf_reference) {
+        std::size_t pos = 0;
+        std::string_view token;
+        while (next_list_token(text, pos, token)) {
+            if (!result.empty())
+                result += ", ";
+            result += format_list_item(col, parse_list_item(col, token));
+        }
+    } else {
+        std::size_t pos = 0;
+        while (true) {
+            char mark = 0;
+            while (pos < text.size() && !is_ascii_digit(text[pos])) {
+                if (text[pos] != ' ')
+                    mark = text[pos];
+                ++pos;
+            }
+            if (pos >= text.size())
+                break;
+            const int number = read_digit_run(text, pos);
+            if (!result.empty())
+                result += mark == '-' ? "-" : ", ";
+            append_int(result, number);
+        }
+        // A list cleared by typing a blank keeps a mark that it was cleared.
+        if (result.empty() && !text.empty() && text[0] == ' ')
+            result.push_back('-');
+    }
+    get_cell(col, row).text = std::move(result);
+    return true;
+}
+
+// Defaults and resets.
+
+int Tbase_table::get_default_value(int col, int row)
+{
+    if (get_column_type(col) == ft_bool)
+        return get_max_value(col, -1);
+    if (get_column_flags(col) & cf_default)
+        return 0;
+    return get_min_value(col, -1);
+}
+
+void Tbase_table::set_default_values(bool also_clear_texts)
+{
+    Tscoped_flag guard(loading);
+    const int rows = get_row_count();
+    const int cols = get_column_count();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            if (storage_type(c) != ft_string)
+                set_cell_value(get_default_value(c, r), c, r);
+            else if (also_clear_texts && !(get_column_flags(c) & cf_key))
+                set_cell_text("", c, r);
+        }
+    }
+}
+
+void Tbase_table::reset_cells(int first_row, int last_row, int first_col)
+{
+    // A reset asked for during a load leaves the loaded cells alone.
+    if (loading)
+        return;
+    Tscoped_flag guard(loading);
+    const int cols = get_column_count();
+    for (int r = first_row; r <= last_row; ++r) {
+        for (int c = first_col; c < cols; ++c) {
+            if (get_column_flags(c) & (cf_read_only | cf_key))
+                continue;
+            if (storage_type(c) == ft_string)
+                set_cell_text("", c, r);
+            else
+                set_cell_value(get_default_value(c, r), c, r);
+        }
+    }
+}
+
+// Locks.
+
+int Tbase_table::get_cell_lock(int col, int row)
+{
+    const std::uint32_t flags = get_column_flags(col);
+    if (flags & cf_key)
+        return lock_key;
+    if (flags & cf_read_only)
+        return lock_read_only;
+    const int lock_col = get_lock_column();
+    if (lock_col >= 0 && col != lock_col && !ignore_profile_locks && get_cell_value(lock_col, row) != 0)
+        return lock_profile;
+    return lock_editable;
+}
+
+int Tbase_table::get_lock_column()
+{
+    return -1;
+}
+
+bool Tbase_table::toggle_text_lock(bool lock)
+{
+    const bool agreed = lock ? user_agrees_to_lock() : user_agrees_to_unlock();
+    if (!agreed)
+        return text_locked;
+    if (text_control)
+        text_control->set_locked(lock);
+    text_locked = lock;
+    return text_locked;
+}
+
+// Choices.
+
+void Tbase_table::get_choices(int col, int row, vec<std::string>& choices)
+{
+    int kind = 0;
+    if (Tbase_table* related = get_related_table(col, row, &kind)) {
+        get_related_choices(*related, kind, choices, nullptr);
+        return;
+    }
+    assign_texts(choices, column_definition(col).choices);
+}
+
+std::string Tbase_table::get_choice_list(int col, int row)
+{
+    int kind = 0;
+    Tbase_table* related = get_related_table(col, row, &kind);
+    if (!related) {
+        const char* const* texts = column_definition(col).choices;
+        return (texts && texts[0]) ? texts[0] : "";
+    }
+    if (kind == 2)
+        return "None";
+    const int key_col = related->get_key_column();
+    if (key_col < 0)
+        throw Exception("Attempt to get choices from table without index");
+    const int rows = related->get_row_count();
+    for (int r = 0; r < rows; ++r) {
+        std::string key = related->get_cell_text(key_col, r);
+        if (!key.empty())
+            return key;
+    }
+    return {};
+}
+
+void Tbase_table::get_column_choices(int col, int row, vec<std::string>& choices)
+{
+    get_choices(col, -1, choices);
+}
+
+void Tbase_table::get_cell_choices(int col, int row, vec<std::string>& choices, vec<std::string>* captions,
+                                   vec<std::string>* notes)
+{
+    int kind = 0;
+    if (Tbase_table* related = get_related_table(col, row, &kind)) {
+        get_related_choices(*related, kind, choices, notes);
+        return;
+    }
+    get_choices(col, row, choices);
+}
+
+void Tbase_table::get_related_choices(Tbase_table& related, int kind, vec<std::string>& choices,
+                                      vec<std::string>* notes)
+{
+    choices.clear();
+    const int key_col = related.get_key_column();
+    if (key_col < 0)
+        throw Exception("Attempt to get choices from table without index");
+    const int notes_col = related.get_notes_column();
+    vec<std::string>* kept_notes = notes_col >= 0 ? notes : nullptr;
+    if (kept_notes)
+        kept_notes->clear();
+
+    if (kind == 2) {
+        choices.emplace_back("None");
+        if (kept_notes)
+            kept_notes->emplace_back("-");
+    }
+    const int rows = related.get_row_count();
+    for (int r = 0; r < rows; ++r) {
+        std::string key = related.get_cell_text(key_col, r);
+        if (key.empty())
+            continue;
+        choices.push_back(std::move(key));
+        if (kept_notes) {
+            std::string note = related.get_cell_text(notes_col, r);
+            kept_notes->push_back(note.empty() ? "-" : std::move(note));
+        }
+    }
+    if (kind == 1)
+        choices.emplace_back();
+    if (choices.empty())
+        choices.emplace_back("No choices programmed");
+    // Pairs with the empty choice or with "No choices programmed"; one spare otherwise.
+    if (kept_notes)
+        kept_notes->emplace_back("-");
+}
+
+std::string Tbase_table::choice_text(int col, int row, int index)
+{
+    vec<std::string> nested;
+    vec<std::string>& choices = choice_buffer_busy ? nested : choice_buffer;
+    Tscoped_flag busy(choice_buffer_busy);
+    get_column_choices(col, row, choices);
+    if (index < 0 || index >= choices.count())
+        return "??";
+    return choices[index];
+}
+
+int Tbase_table::choice_index(std::string_view text, int col, int row)
+{
+    vec<std::string> nested;
+    vec<std::string>& choices = choice_buffer_busy ? nested : choice_buffer;
+    Tscoped_flag busy(choice_buffer_busy);
+    get_column_choices(col, row, choices);
+    return find_text_index(text, choices);
+}
+
+}  // namespace zk46
