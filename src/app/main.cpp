@@ -6,6 +6,7 @@
 #include "app/db_type.h"
 #include "app/main_form.h"
 #include "app/qt/startup.h"
+#include "app/util/command_line.h"
 #include "platform/qt/guarded.h"
 #include "platform/qt/qt_settings.h"
 #include "app/qt/qt_ui.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
 
     zk46::zk46_application app(argc, argv);
     zk46::init_application(app);
+    zk46::set_program_arguments(argc, argv);
 
     zk46::qt_ui ui;
     zk46::install_ui(&ui);
