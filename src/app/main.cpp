@@ -8,6 +8,7 @@
 #include "app/qt/startup.h"
 #include "app/util/command_line.h"
 #include "platform/qt/guarded.h"
+#include "table/base_table.h"
 #include "platform/qt/qt_settings.h"
 #include "app/qt/qt_ui.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     zk46::zk46_application app(argc, argv);
     zk46::init_application(app);
     zk46::set_program_arguments(argc, argv);
+    zk46::ignore_profile_locks = zk46::has_switch("/!lk");
 
     zk46::qt_ui ui;
     zk46::install_ui(&ui);
