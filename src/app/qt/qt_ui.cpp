@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -129,6 +130,31 @@ void qt_ui::process_pending_events()
 bool qt_ui::change_entry(std::string& changed_by, std::string& changes)
 {
     return startup_form(ChangeEntry).ask(changed_by, changes);
+}
+
+int qt_ui::popup_menu(const std::vector<popup_item>& items, int column_break, int screen_x, int screen_y)
+{
+    QMenu menu(QApplication::activeWindow());
+    std::vector<QAction*> actions;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const popup_item& item = items[i];
+        // A second column is a separator here: QMenu lays items in one column.
+        if (static_cast<int>(i) == column_break && i > 0)
+            menu.addSeparator();
+        QAction* action = menu.addAction(to_qstring(item.caption));
+        action->setCheckable(item.checked);
+        action->setChecked(item.checked);
+        action->setEnabled(item.enabled);
+        action->setVisible(item.visible);
+        action->setStatusTip(to_qstring(item.hint));
+        actions.push_back(action);
+    }
+    QAction* chosen = menu.exec(QPoint(screen_x, screen_y));
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i] == chosen)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 bool qt_ui::multi_input(const std::string& title, const std::vector<std::string>& labels,
