@@ -1,7 +1,5 @@
 #include "script/script_parser.h"
 
-#include <array>
-#include <span>
 #include <string>
 
 #include "script/config_binding.h"
@@ -15,51 +13,45 @@ namespace {
 constexpr std::int16_t kTokenA = NamedTokenId("A");
 constexpr std::int16_t kTokenE = NamedTokenId("E");
 
-// Most lines compile to fewer instructions than they have bytes: start with
-// half a word per byte and let the rare denser script grow the buffer. A
-// one-line expression then costs a few dozen bytes, not a 64 KiB reserve.
-constexpr std::size_t kInstructionsPerTextByte = 2;
-constexpr std::size_t kScratchInstructions = 32;
+// Scripts compile to about one instruction per three or four bytes of text:
+// one per two bytes leaves room for denser ones, and the rare script beyond
+// that grows the buffer. A one-line expression then reserves a few dozen
+// bytes, not 64 KiB.
+constexpr std::size_t kTextBytesPerInstruction = 2;
+constexpr std::size_t kExtraInstructions = 8;
+// Room that the first lines would otherwise grow step by step. The loop
+// set-up and target buffers grow with their first use: expressions never
+// touch them.
+constexpr std::size_t kExpressionInstructions = 32;
 constexpr std::size_t kLineTokens = 32;
 
 struct BinaryOperator {
     std::string_view text;
-    bool anyType;  // DIV is an operator by its text alone, wherever an operator may stand
+    int level;  // binds tighter than every operator of a lower level
     void (CodeBuffer::*emit)();
     bool negate;  // "~=" is Eq followed by Not
 };
 
-constexpr BinaryOperator kOr[] = {{"|", false, &CodeBuffer::emit_or, false}};
-constexpr BinaryOperator kAnd[] = {{"&", false, &CodeBuffer::emit_and, false}};
-constexpr BinaryOperator kEquality[] = {
-    {"=", false, &CodeBuffer::emit_eq, false},
-    {"~=", false, &CodeBuffer::emit_eq, true},
+// The binary operators by level, loosest first; all are left-associative, and
+// the prefixes ~ + - bind tighter than any of them. The two-character symbols
+// are single tokens, so "<=" never counts as "<". DIV is an operator by its
+// text alone, wherever an operator may stand; the others are symbols.
+constexpr BinaryOperator kBinaryOperators[] = {
+    {"|", 1, &CodeBuffer::emit_or, false},   {"&", 2, &CodeBuffer::emit_and, false},
+    {"=", 3, &CodeBuffer::emit_eq, false},   {"~=", 3, &CodeBuffer::emit_eq, true},
+    {"<", 4, &CodeBuffer::emit_lt, false},   {"<=", 4, &CodeBuffer::emit_le, false},
+    {">=", 4, &CodeBuffer::emit_ge, false},  {">", 4, &CodeBuffer::emit_gt, false},
+    {"+", 5, &CodeBuffer::emit_add, false},  {"-", 5, &CodeBuffer::emit_sub, false},
+    {"*", 6, &CodeBuffer::emit_mul, false},  {"DIV", 6, &CodeBuffer::emit_div, false},
 };
-constexpr BinaryOperator kRelational[] = {
-    {"<", false, &CodeBuffer::emit_lt, false},
-    {"<=", false, &CodeBuffer::emit_le, false},
-    {">=", false, &CodeBuffer::emit_ge, false},
-    {">", false, &CodeBuffer::emit_gt, false},
-};
-constexpr BinaryOperator kAdditive[] = {
-    {"+", false, &CodeBuffer::emit_add, false},
-    {"-", false, &CodeBuffer::emit_sub, false},
-};
-constexpr BinaryOperator kMultiplicative[] = {
-    {"*", false, &CodeBuffer::emit_mul, false},
-    {"DIV", true, &CodeBuffer::emit_div, false},
-};
+constexpr int kLoosestLevel = 1;
 
-// The binary operators, loosest first. Every level is left-associative and
-// binds tighter than the one before it; the prefixes ~ + - bind tighter still.
-constexpr std::array<std::span<const BinaryOperator>, 6> kBinaryLevels = {
-    kOr, kAnd, kEquality, kRelational, kAdditive, kMultiplicative,
-};
-
-const BinaryOperator* FindBinaryOperator(std::size_t level, const Token& token) noexcept
+const BinaryOperator* FindBinaryOperator(const Token& token) noexcept
 {
-    for (const BinaryOperator& op : kBinaryLevels[level])
-        if (token.text == op.text && (op.anyType || token.type == TokenType::Symbol))
+    if (token.type != TokenType::Symbol && !token.TextIs("DIV"))
+        return nullptr;
+    for (const BinaryOperator& op : kBinaryOperators)
+        if (token.TextIs(op.text))
             return &op;
     return nullptr;
 }
@@ -68,7 +60,7 @@ const BinaryOperator* FindBinaryOperator(std::size_t level, const Token& token) 
 
 bool ScriptParser::IsLoopVariable(const Token& token) noexcept
 {
-    return token.type == TokenType::Identifier && token.text == "n";
+    return token.type == TokenType::Identifier && token.TextIs("n");
 }
 
 bool ScriptParser::IsTimerName(std::string_view name) noexcept
@@ -93,10 +85,8 @@ ScriptParser::ScriptParser(const ConfigBinding& binding, NamedVariableIdDictiona
     : context(context), index(index), binding(binding), tokenTable(TokenTable::Instance()), lexer(text),
       globalNames(globalNames)
 {
-    mainCode.reserve(text.size() / kInstructionsPerTextByte + 4);
-    setupCode.reserve(kScratchInstructions);
-    targetCode.reserve(kScratchInstructions);
-    exprCode.reserve(kScratchInstructions);
+    mainCode.reserve(text.size() / kTextBytesPerInstruction + kExtraInstructions);
+    exprCode.reserve(kExpressionInstructions);
     lineTokens.reserve(kLineTokens);
 }
 
@@ -183,24 +173,26 @@ void ScriptParser::CompileExpression()
         throw ScriptError("Expression can only be one line");
 }
 
-// expression: the loosest binary level, down to the operands
+// expression: unary { binary-operator unary }, grouped by the operators' levels
 void ScriptParser::ParseExpression()
 {
-    ParseBinary(0);
+    ParseBinary(kLoosestLevel);
 }
 
-// level: next-level { operator-of-this-level next-level }
-void ScriptParser::ParseBinary(std::size_t level)
+// The operands and operators from here on that bind at least as tight as
+// minLevel: one operand, then while such an operator follows, its right
+// operand (whatever binds tighter than it) and its instruction. The same code
+// as one grammar rule per level, with one call per operand instead of six.
+void ScriptParser::ParseBinary(int minLevel)
 {
-    if (level == kBinaryLevels.size()) {
-        ParseUnary();
-        return;
-    }
-    ParseBinary(level + 1);
-    while (const BinaryOperator* op = FindBinaryOperator(level, Peek(1))) {
+    ParseUnary();
+    for (;;) {
+        const BinaryOperator* op = FindBinaryOperator(Peek(1));
+        if (op == nullptr || op->level < minLevel)
+            return;
         Advance();
         Advance();
-        ParseBinary(level + 1);
+        ParseBinary(op->level + 1);
         (exprCode.*op->emit)();
         if (op->negate)
             exprCode.emit_not();

@@ -98,7 +98,7 @@ private:
     // Expressions, all emitted into exprCode (script_parser.cpp).
     void CompileExpression();
     void ParseExpression();
-    void ParseBinary(std::size_t level);
+    void ParseBinary(int minLevel);
     void ParseUnary();
     void ParsePrimary();
     void ParseOperand();

@@ -32,7 +32,7 @@ const AssignOperator* FindAssignOperator(const Token& token) noexcept
     if (token.type != TokenType::Symbol)
         return nullptr;
     for (const AssignOperator& op : kAssignOperators)
-        if (token.text == op.text)
+        if (token.TextIs(op.text))
             return &op;
     return nullptr;
 }
@@ -63,7 +63,7 @@ const VifCommand* FindVifCommand(std::string_view name) noexcept
 
 bool IsKeyword(const Token& token, std::string_view word) noexcept
 {
-    return token.type == TokenType::Identifier && token.text == word;
+    return token.type == TokenType::Identifier && token.TextIs(word);
 }
 
 // The signed distance from one code index to another, as jumps count it.
@@ -95,14 +95,14 @@ void ScriptParser::CompileScript()
 // statement: IF ... | FOR ... | WAIT condition | ENDSCRIPT | target [ operator value ]
 void ScriptParser::CompileStatement()
 {
-    const std::string_view keyword = Current().text;
-    if (keyword == "IF")
+    const Token& keyword = Current();
+    if (keyword.TextIs("IF"))
         CompileIf();
-    else if (keyword == "FOR")
+    else if (keyword.TextIs("FOR"))
         CompileFor();
-    else if (keyword == "WAIT")
+    else if (keyword.TextIs("WAIT"))
         CompileWait();
-    else if (keyword == "ENDSCRIPT")
+    else if (keyword.TextIs("ENDSCRIPT"))
         mainCode.emit_stop();  // the lines after it still compile: a jump may lead there
     else
         CompileAssignmentOrCall();
@@ -177,7 +177,7 @@ void ScriptParser::CompileIf()
         skip.patch(Distance(skip.index(), mainCode.size()) + 1);
         pendingJumps.push_back(mainCode.emit_jump());
         Advance();
-        if (Current().text == "IF")
+        if (Current().TextIs("IF"))
             continue;
         ExpectType(TokenType::EndOfLine);
         static_cast<void>(CompileIfLines(false));
@@ -247,7 +247,7 @@ void ScriptParser::CompileFor()
         StartLine();
         if (lineTokens.empty())
             throw ScriptError("Unexpected end of file - NEXT never seen");
-        if (Current().text == "NEXT")
+        if (Current().TextIs("NEXT"))
             break;
         CompileStatement();
     }
@@ -259,7 +259,7 @@ void ScriptParser::CompileForRange()
 {
     exprCode.clear();
     ParseExpression();
-    if (Peek(1).text == "TO") {
+    if (Peek(1).TextIs("TO")) {
         Advance();
         Advance();
         ParseExpression();
@@ -280,11 +280,11 @@ void ScriptParser::CompileTarget()
     fixedN.reset();
     const Token& first = Current();
     TokenUse target{};
-    if (first.text == "VC")
+    if (first.TextIs("VC"))
         target = CompileVifTarget();
     else if (IsTimerName(first.text))
         target = CompileTimerTarget();
-    else if ((first.text == "LOCAL" && Peek(1).type == TokenType::DollarIdentifier) ||
+    else if ((first.TextIs("LOCAL") && Peek(1).type == TokenType::DollarIdentifier) ||
              first.type == TokenType::DollarIdentifier)
         target = CompileVariableTarget();
     else
@@ -329,7 +329,7 @@ ScriptParser::TokenUse ScriptParser::CompileTimerTarget()
 // [LOCAL] $variable
 ScriptParser::TokenUse ScriptParser::CompileVariableTarget()
 {
-    const bool declare = Current().text == "LOCAL";
+    const bool declare = Current().TextIs("LOCAL");
     if (declare)
         Advance();
     const Variable variable = LookupDollarVariable(declare);
@@ -345,10 +345,10 @@ ScriptParser::TokenUse ScriptParser::CompileNamedTarget()
     const Token& next = Peek(1);
     if (next.IsLiteral()) {
         const Token& afterLiteral = Peek(2);
-        if (!afterLiteral.IsSymbolIn(",-") && afterLiteral.text != "n")
+        if (!afterLiteral.IsSymbolIn(",-") && !afterLiteral.TextIs("n"))
             return CompileConstantTarget();
     }
-    if (next.IsLiteral() || next.text == "n")
+    if (next.IsLiteral() || next.TextIs("n"))
         return CompileLoopTarget();
     exprCode.clear();
     const TokenUse use = ParseTokenArgs();
@@ -381,20 +381,20 @@ ScriptParser::TokenUse ScriptParser::CompileLoopTarget()
 {
     const TokenInfo& info = tokenTable.Get(Current().text);
     Advance();
-    if (Current().IsLiteral() && Peek(1).text == "n") {
+    if (Current().IsLiteral() && Peek(1).TextIs("n")) {
         targetCode.emit_push(Current().LiteralValue());
         Advance();
     } else {
         targetCode.emit_push_n();
     }
     int ranges = 0;
-    if (Current().text == "n" && !Peek(1).IsLiteral()) {
+    if (Current().TextIs("n") && !Peek(1).IsLiteral()) {
         setupCode.emit_push(1);
         setupCode.emit_push(binding.GetZoneCount());
         ranges = 1;
         zoneLoop = true;
     } else {
-        if (Current().text == "n")
+        if (Current().TextIs("n"))
             Advance();
         for (;;) {
             ParseRangeItem();
