@@ -1,5 +1,9 @@
 #include "script/script_parser.h"
 
+#include "script/config_binding.h"
+#include "script/script_tokenizer.h"
+#include "script/variable_dictionary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -7,10 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "script/config_binding.h"
-#include "script/script_tokenizer.h"
-#include "script/variable_dictionary.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "script/script_parser.h"
 
-#include <string>
-
 #include "script/config_binding.h"
 #include "script/script_error.h"
 #include "script/token_table.h"
+
+#include <string>
 
 namespace zk46::script {
 

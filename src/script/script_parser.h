@@ -1,15 +1,15 @@
 #pragma once
 
+#include "script/code_buffer.h"
+#include "script/script_context.h"
+#include "script/script_tokenizer.h"
+#include "script/variable_dictionary.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "script/code_buffer.h"
-#include "script/script_context.h"
-#include "script/script_tokenizer.h"
-#include "script/variable_dictionary.h"
 
 namespace zk46::script {
 

@@ -3,13 +3,13 @@
 
 #include "script/script_parser.h"
 
-#include <cstddef>
-#include <string>
-#include <string_view>
-
 #include "script/config_binding.h"
 #include "script/script_error.h"
 #include "script/token_table.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace zk46::script {
 

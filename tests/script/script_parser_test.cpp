@@ -1,18 +1,18 @@
 #include "script/script_parser.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <stdexcept>
-#include <string>
-#include <string_view>
-
 #include "script/config_binding.h"
 #include "script/script_error.h"
 #include "script/variable_dictionary.h"
 #include "support/script_binding.h"
 #include "support/script_compile.h"
 #include "support/script_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace zk46::script {
 namespace {

@@ -1,17 +1,17 @@
 #include "script/script_parser.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <string>
-#include <string_view>
-
 #include "script/instruction.h"
 #include "script/script_error.h"
 #include "script/variable_dictionary.h"
 #include "support/script_binding.h"
 #include "support/script_compile.h"
 #include "support/script_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace zk46::script {
 namespace {

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "script/config_binding.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "script/config_binding.h"
 
 namespace zk46::test {
 

@@ -3,6 +3,8 @@
 #include "script/script_parser.h"
 #include "support/script_listing.h"
 
+#include <string>
+
 namespace zk46::test {
 
 script::CodeBuffer compile_text(std::string_view text, const script::ConfigBinding& binding,
@@ -52,6 +54,8 @@ void script_compile_test::expect_faults(std::span<const fault_case> cases, compi
         EXPECT_EQ(failure.Message(), c.message) << c.text;
         EXPECT_EQ(failure.Line(), c.line) << c.text;
         EXPECT_EQ(failure.Context(), static_cast<std::int32_t>(options.context)) << c.text;
+        EXPECT_EQ(failure.what(), "Script error at line " + std::to_string(c.line) + ":\n" + std::string(c.message) + "\n")
+            << c.text;
     }
 }
 

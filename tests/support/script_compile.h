@@ -1,18 +1,18 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <span>
-#include <string>
-#include <string_view>
-
 #include "script/code_buffer.h"
 #include "script/config_binding.h"
 #include "script/script_context.h"
 #include "script/script_error.h"
 #include "script/variable_dictionary.h"
 #include "support/script_binding.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace zk46::test {
 
