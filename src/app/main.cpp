@@ -8,6 +8,7 @@
 #include "app/qt/startup.h"
 #include "app/util/command_line.h"
 #include "platform/qt/guarded.h"
+#include "platform/qt/qt_clipboard.h"
 #include "table/base_table.h"
 #include "platform/qt/qt_settings.h"
 #include "app/qt/qt_ui.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
     zk46::install_ui(&ui);
     zk46::qt_settings settings;
     zk46::install_settings(&settings);
+    zk46::qt_clipboard clipboard;
+    zk46::install_clipboard(&clipboard);
 
     try {
         zk46::register_db_types();
