@@ -1,15 +1,15 @@
 #include "app/db_type.h"
 
-#include <cstring>
-#include <optional>
-#include <string_view>
-#include <string>
-
 #include "app/util/exception.h"
 #include "app/util/text_case.h"
 #include "comms/terminal_session.h"
 #include "table/gendb.h"
 #include "zk46db/zk46db.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace zk46 {
 

@@ -1,17 +1,17 @@
-#include <QApplication>
-
-#include <cstdlib>
-#include <exception>
-
 #include "app/db_type.h"
 #include "app/main_form.h"
+#include "app/qt/qt_ui.h"
 #include "app/qt/startup.h"
 #include "app/util/command_line.h"
 #include "platform/qt/guarded.h"
 #include "platform/qt/qt_clipboard.h"
-#include "table/base_table.h"
 #include "platform/qt/qt_settings.h"
-#include "app/qt/qt_ui.h"
+#include "table/base_table.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <exception>
 
 int main(int argc, char** argv)
 {

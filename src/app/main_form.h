@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/recent_files.h"
+
 #include <QMainWindow>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "app/recent_files.h"
 
 class QAction;
 class QLineEdit;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/colour.h"
+#include "platform/geometry.h"
+
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "platform/colour.h"
-#include "platform/geometry.h"
 
 namespace zk46 {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/canvas.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/canvas.h"
 
 namespace zk46::test {
 

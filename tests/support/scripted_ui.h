@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/ui.h"
+
 #include <deque>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/ui.h"
 
 namespace zk46::test {
 

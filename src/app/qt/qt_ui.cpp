@@ -1,5 +1,12 @@
 #include "app/qt/qt_ui.h"
 
+#include "app/change_entry_form.h"
+#include "app/message_dialog.h"
+#include "app/multi_input_form.h"
+#include "app/results_form.h"
+#include "app/util/exception.h"
+#include "platform/qt/convert.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -9,13 +16,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-#include "app/change_entry_form.h"
-#include "app/message_dialog.h"
-#include "app/multi_input_form.h"
-#include "app/results_form.h"
-#include "app/util/exception.h"
-#include "platform/qt/convert.h"
 
 namespace zk46 {
 

@@ -1,12 +1,12 @@
 #include "platform/qt/qt_canvas.h"
 
+#include "platform/qt/convert.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextLayout>
-
-#include "platform/qt/convert.h"
 
 namespace zk46 {
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/canvas.h"
+
 #include <QFont>
 #include <QPalette>
 
 #include <vector>
-
-#include "platform/canvas.h"
 
 class QPainter;
 
