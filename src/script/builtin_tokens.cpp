@@ -4,15 +4,15 @@
 
 #include "script/script_machine.h"
 
-#include <algorithm>
-#include <array>
-#include <stdexcept>
-
 #include "script/script_environment.h"
 #include "script/script_error.h"
 #include "script/script_panel.h"
 #include "script/script_scheduler.h"
 #include "script/token_table.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
 
 namespace zk46::script {
 

@@ -1,8 +1,8 @@
 #include "script/machine_steps.h"
 
-#include <limits>
-
 #include "script/token_table.h"
+
+#include <limits>
 
 namespace zk46::script {
 
@@ -115,10 +115,9 @@ private:
         if (i + 1 >= code.size() || steps[i + 1].length >= kMaxStepLength)
             return Plain(i);
         MachineStep step = steps[i + 1];
-        if (!step.setsLine) {
-            step.setsLine = true;
+        if (step.folded == 0)
             step.line = code[i].b;
-        }
+        ++step.folded;
         ++step.length;
         return step;
     }

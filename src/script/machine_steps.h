@@ -1,10 +1,10 @@
 #pragma once
 
+#include "script/code_buffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-#include "script/code_buffer.h"
 
 namespace zk46::script {
 
@@ -15,8 +15,11 @@ namespace zk46::script {
 // constant followed by its branch, a FOR step). The steps of the later
 // instructions stay in place, so a jump into the middle of a group still runs.
 //
-// Example: SetLine 5, Push 7, Read 1 2 decodes to ReadLocal 7 with line 5 and
-// length 3, followed by the steps Push 7 and Read 1 2 of their own.
+// A SetLine folds into the step after it: the machine sets the line and goes
+// on with the step that follows the folded SetLines, which is the same step
+// without them. Example: SetLine 5, Push 7, Read 1 2 decodes to ReadLocal 7
+// with line 5, one SetLine folded and length 3, followed by ReadLocal 7 of
+// length 2 and Read 1 2 of their own.
 enum class StepKind : std::uint8_t {
     // The opcodes themselves, by their own numbers.
     Stop = static_cast<std::uint8_t>(Opcode::Stop),
@@ -88,8 +91,8 @@ struct MachineStep {
     StepKind kind = StepKind::Skip;
     std::uint8_t length = 1;  // instructions covered, folded SetLines included
     std::uint8_t a = 0;
-    bool setsLine = false;   // a SetLine was folded in: line is set first
-    std::int16_t line = 0;
+    std::uint8_t folded = 0;  // SetLines folded in before the step's own instructions
+    std::int16_t line = 0;    // the line the last folded SetLine sets
     std::int16_t b = 0;        // operand b; the pushed constant or variable id of a group
     std::uint32_t target = 0;  // where a jump, skip or wait leads; the End step when outside the code
 };

@@ -4,9 +4,7 @@
 
 #include "script/script_machine.h"
 
-#include <algorithm>
-#include <stdexcept>
-
+#include "script/script_context.h"
 #include "script/script_environment.h"
 #include "script/script_error.h"
 #include "script/script_panel.h"
@@ -14,12 +12,14 @@
 #include "script/token_table.h"
 #include "script/variable_dictionary.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace zk46::script {
 
 namespace {
 
-// The script context of the phasing script.
-constexpr std::int32_t kPhasingContext = 3;
+constexpr auto kPhasingContext = static_cast<std::int32_t>(ScriptContext::Phasing);
 constexpr std::int16_t kZoneFlagToken = NamedTokenId("P");
 
 constexpr std::uint32_t kNoGroupState = 0;

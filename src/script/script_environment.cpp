@@ -1,8 +1,8 @@
 #include "script/script_environment.h"
 
-#include <stdexcept>
-
 #include "script/script_panel.h"
+
+#include <stdexcept>
 
 namespace zk46::script {
 

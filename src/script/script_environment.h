@@ -1,10 +1,10 @@
 #pragma once
 
+#include "script/script_timers.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
-
-#include "script/script_timers.h"
 
 namespace zk46::script {
 

@@ -1,13 +1,13 @@
 #include "script/script_machine.h"
 
-#include <algorithm>
-#include <exception>
-#include <stdexcept>
-
 #include "script/script_environment.h"
 #include "script/script_error.h"
 #include "script/script_panel.h"
 #include "script/token_table.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
 
 namespace zk46::script {
 
@@ -463,8 +463,10 @@ void ScriptMachine::Execute()
             untilBatch += kInstructionBatch;
         }
         untilBatch -= pc->length;
-        if (pc->setsLine)
+        if (pc->folded != 0) {
             line = pc->line;
+            pc += pc->folded;
+        }
     dispatch:
         switch (pc->kind) {
         case StepKind::Stop:

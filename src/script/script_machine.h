@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "script/buffer_span.h"
 #include "script/code_buffer.h"
 #include "script/instruction.h"
 #include "script/machine_steps.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace zk46::script {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "script/buffer_span.h"
+
 #include <cstdint>
 #include <memory>
-
-#include "script/buffer_span.h"
 
 namespace zk46::script {
 

@@ -1,12 +1,12 @@
 #include "script/script_scheduler.h"
 
-#include <algorithm>
-#include <stdexcept>
-
 #include "script/script_error.h"
 #include "script/script_machine.h"
 #include "script/script_panel.h"
 #include "script/variable_dictionary.h"
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace zk46::script {
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "script/code_buffer.h"
+#include "script/script_environment.h"
+
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "script/code_buffer.h"
-#include "script/script_environment.h"
 
 namespace zk46::script {
 

@@ -1,9 +1,9 @@
 #include "script/script_usage_analyser.h"
 
+#include "script/token_table.h"
+
 #include <algorithm>
 #include <stdexcept>
-
-#include "script/token_table.h"
 
 namespace zk46::script {
 

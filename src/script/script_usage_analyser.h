@@ -1,11 +1,11 @@
 #pragma once
 
+#include "script/code_buffer.h"
+#include "script/instruction.h"
+
 #include <bitset>
 #include <cstdint>
 #include <vector>
-
-#include "script/code_buffer.h"
-#include "script/instruction.h"
 
 namespace zk46::script {
 

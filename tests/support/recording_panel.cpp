@@ -1,11 +1,11 @@
 #include "support/recording_panel.h"
 
+#include "script/instruction.h"
+#include "script/token_table.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-#include "script/instruction.h"
-#include "script/token_table.h"
 
 namespace zk46::test {
 

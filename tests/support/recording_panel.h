@@ -1,5 +1,8 @@
 #pragma once
 
+#include "script/script_machine.h"
+#include "script/script_panel.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -8,9 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "script/script_machine.h"
-#include "script/script_panel.h"
 
 namespace zk46::test {
 
