@@ -110,6 +110,17 @@ public:
     [[nodiscard]] std::uint32_t InstructionIndex() const noexcept { return ip; }
     [[nodiscard]] std::uint32_t WakeDelay() const noexcept { return wakeDelay; }
 
+    // A point on a card, as the parameter helpers decode it.
+    struct CardPoint {
+        std::int32_t card;
+        std::int32_t point;
+    };
+    struct PointParams {
+        std::int32_t flatIndex;
+        std::int32_t card;
+        std::int32_t point;
+    };
+
     static constexpr std::uint32_t kNoInstruction = 0xFFFF'FFFF;
     static constexpr int kInstructionBatch = 100;
 
@@ -134,15 +145,6 @@ protected:
 
     // Parameters that name a point on a card, n points per card: either one
     // flat point number from 1, or a card and a point.
-    struct CardPoint {
-        std::int32_t card;
-        std::int32_t point;
-    };
-    struct PointParams {
-        std::int32_t flatIndex;
-        std::int32_t card;
-        std::int32_t point;
-    };
     [[nodiscard]] CardPoint SplitParam(std::uint32_t pointsPerCard, std::uint32_t i) const;
     [[nodiscard]] CardPoint CardPointParams(std::uint32_t pointsPerCard) const;
     // Offset 1 gives the flat number from 1, offset 0 the index from 0.

@@ -33,8 +33,10 @@ recording_machine::recording_machine(script::ScriptEnvironment* environment, rec
 {
 }
 
-void recording_machine::check_failure(std::int16_t tokenId) const
+void recording_machine::arrive(std::int16_t tokenId)
 {
+    if (on_token)
+        on_token(*this, tokenId);
     if (failing_token == tokenId)
         throw std::runtime_error("token failed");
 }
@@ -42,7 +44,7 @@ void recording_machine::check_failure(std::int16_t tokenId) const
 void recording_machine::AssignToken(std::int16_t tokenId, script::ParamSpan params, std::int16_t value)
 {
     panel.note("token " + script::TokenInstructionText(script::Opcode::Assign, tokenId, params, value));
-    check_failure(tokenId);
+    arrive(tokenId);
     if (tokenId == kZoneFlagToken) {
         panel.zone_flags[params[0]] = value;
         return;
@@ -53,14 +55,14 @@ void recording_machine::AssignToken(std::int16_t tokenId, script::ParamSpan para
 void recording_machine::CallToken(std::int16_t tokenId, script::ParamSpan params)
 {
     panel.note("token " + script::TokenInstructionText(script::Opcode::Call, tokenId, params, 0));
-    check_failure(tokenId);
+    arrive(tokenId);
     CallBuiltinToken(tokenId, params);
 }
 
 std::int16_t recording_machine::ReadToken(std::int16_t tokenId, script::ParamSpan params)
 {
     panel.note("token " + script::TokenInstructionText(script::Opcode::Read, tokenId, params, 0));
-    check_failure(tokenId);
+    arrive(tokenId);
     if (tokenId == kZoneFlagToken) {
         const auto found = panel.zone_flags.find(params[0]);
         return found == panel.zone_flags.end() ? std::int16_t{0} : found->second;

@@ -4,6 +4,7 @@
 #include "script/script_panel.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -42,9 +43,12 @@ public:
     int batches = 0;
     // Any access to this token raises std::runtime_error("token failed").
     std::optional<std::int16_t> failing_token;
+    // Called on every token access, after it is logged: to look at the
+    // machine while it executes a token instruction.
+    std::function<void(recording_machine&, std::int16_t tokenId)> on_token;
 
 private:
-    void check_failure(std::int16_t tokenId) const;
+    void arrive(std::int16_t tokenId);
 
     recording_panel& panel;
 };
