@@ -74,6 +74,7 @@ public:
     [[nodiscard]] std::uint8_t Rm88Stage(std::int16_t zone) const;
 
     [[nodiscard]] ScriptEnvironment& Environment() noexcept { return environment; }
+    [[nodiscard]] const ScriptEnvironment& Environment() const noexcept { return environment; }
     [[nodiscard]] ScriptMachine& MainMachine() const noexcept { return *mainMachine; }
     [[nodiscard]] ScriptMachine& AlarmMachine() const noexcept { return *alarmMachine; }
     [[nodiscard]] const std::vector<ZoneMachine>& ZoneMachines() const noexcept { return zoneMachines; }

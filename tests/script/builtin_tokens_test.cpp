@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -114,14 +115,11 @@ TEST_F(BuiltinTokensTest, NumberedAndNamedVariablesStartAtZero)
     EXPECT_EQ(rig.global("w"), 0);
     const ScriptEnvironment fresh(&rig.panel, nullptr);
     EXPECT_EQ(fresh.variables.size(), 0U);
-    for (std::size_t i = 0; i < ScriptEnvironment::kNumberedVariables; ++i)
-        ASSERT_EQ(fresh.numberedVariables[i], 0);
-    for (std::size_t i = 0; i < ScriptEnvironment::kCounters; ++i)
-        ASSERT_EQ(fresh.counters[i], 0);
-    for (std::size_t i = 0; i < ScriptEnvironment::kTimers; ++i)
-        ASSERT_EQ(fresh.timers[i].Word(), 0U);
-    for (std::size_t i = 0; i < ScriptEnvironment::kGeneralTimers; ++i)
-        ASSERT_EQ(fresh.generalTimers[i].Word(), 0U);
+    EXPECT_EQ(fresh.numberedVariables, decltype(fresh.numberedVariables){});
+    EXPECT_EQ(fresh.counters, decltype(fresh.counters){});
+    auto stopped = [](const auto& timer) { return timer.Word() == 0; };
+    EXPECT_TRUE(std::all_of(fresh.timers.begin(), fresh.timers.end(), stopped));
+    EXPECT_TRUE(std::all_of(fresh.generalTimers.begin(), fresh.generalTimers.end(), stopped));
 
     // Named variable 500 reads 0 and grows the vector to 501 entries.
     test::recording_machine machine(&rig.environment, rig.panel);

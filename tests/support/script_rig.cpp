@@ -3,6 +3,9 @@
 #include "script/script_machine.h"
 #include "support/script_compile.h"
 
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace zk46::test {
@@ -67,6 +70,14 @@ void scheduler_rig::load(std::string_view init, std::string_view main, std::stri
 std::int16_t scheduler_rig::global(std::string_view name)
 {
     return named_variable(scheduler.Environment(), globals, name);
+}
+
+void scheduler_rig::set_global(std::string_view name, std::int16_t value)
+{
+    const std::optional<std::int16_t> id = globals.GetOrAdd(name, false);
+    if (!id)
+        throw std::invalid_argument("no script uses $" + std::string(name));
+    script::ScriptMachine::VariableRef(scheduler.Environment().variables, *id) = value;
 }
 
 const script::ScriptScheduler::ZoneMachine& scheduler_rig::zone_machine(std::int32_t zone) const

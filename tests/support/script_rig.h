@@ -62,6 +62,8 @@ public:
     // Compiles and loads the scripts, then resets the scheduler (the init script runs).
     void load(std::string_view init, std::string_view main, std::string_view alarm, std::string_view phasing);
     [[nodiscard]] std::int16_t global(std::string_view name);
+    // Sets a named variable that the loaded scripts use.
+    void set_global(std::string_view name, std::int16_t value);
     [[nodiscard]] const script::ScriptScheduler::ZoneMachine& zone_machine(std::int32_t zone) const;
 
     recording_panel panel;
