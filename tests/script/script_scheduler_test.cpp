@@ -47,15 +47,7 @@ protected:
         return rig.scheduler.Environment().numberedVariables.at(static_cast<std::size_t>(v - 1));
     }
     // The stages logged by the phasing script since the last call.
-    Calls Stages()
-    {
-        Calls stages = rig.panel.calls({"token TerminateCommandScript"});
-        rig.panel.clear_log();
-        for (std::string& stage : stages)
-            stage = stage.substr(std::string_view("token TerminateCommandScript(").size(),
-                                 stage.size() - std::string_view("token TerminateCommandScript()").size());
-        return stages;
-    }
+    Calls Stages() { return rig.panel.take_call_arguments("TerminateCommandScript"); }
 
     test::scheduler_rig rig;
 };

@@ -229,4 +229,15 @@ std::vector<std::string> recording_panel::calls(std::initializer_list<std::strin
     return found;
 }
 
+std::vector<std::string> recording_panel::take_call_arguments(std::string_view token)
+{
+    const std::string head = "token " + std::string(token) + "(";
+    std::vector<std::string> arguments;
+    for (const std::string& entry : log)
+        if (entry.starts_with(head) && entry.ends_with(")"))
+            arguments.push_back(entry.substr(head.size(), entry.size() - head.size() - 1));
+    log.clear();
+    return arguments;
+}
+
 }  // namespace zk46::test

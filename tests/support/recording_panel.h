@@ -91,6 +91,9 @@ public:
 
     // The log entries that start with one of the prefixes, in order.
     [[nodiscard]] std::vector<std::string> calls(std::initializer_list<std::string_view> prefixes) const;
+    // What the logged calls of a token had in their parentheses, in order:
+    // "token RunCommandScript(301)" gives "301". The log is emptied after.
+    std::vector<std::string> take_call_arguments(std::string_view token);
     void note(std::string entry) { log.push_back(std::move(entry)); }
     void clear_log() { log.clear(); }
 
