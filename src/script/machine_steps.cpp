@@ -8,8 +8,6 @@ namespace zk46::script {
 
 namespace {
 
-constexpr int kMaxStepLength = std::numeric_limits<std::uint8_t>::max();
-
 bool Is(const Instruction& instruction, Opcode op)
 {
     return instruction.op == static_cast<std::uint8_t>(op);
@@ -44,9 +42,12 @@ public:
         const std::uint32_t size = code.size();
         steps.assign(static_cast<std::size_t>(size) + 1, MachineStep{});
         steps[size].kind = StepKind::End;
-        // Backwards, so that a SetLine can fold in the finished step after it.
-        for (std::uint32_t i = size; i-- > 0;)
+        for (std::uint32_t i = 0; i < size; ++i)
             steps[i] = Decode(i);
+        // Backwards, so that of two SetLines in a row the second joins the step after it.
+        for (std::uint32_t i = size; i-- > 0;)
+            if (Is(code[i], Opcode::SetLine) && static_cast<std::size_t>(steps[i + 1].kind) < kStepKindCount)
+                steps[i].kind = WithLine(steps[i + 1].kind);
     }
 
 private:
@@ -83,12 +84,12 @@ private:
         return step;
     }
 
-    MachineStep Group(StepKind kind, std::uint8_t length, std::int16_t b, std::uint32_t target = 0) const
+    static MachineStep Group(StepKind kind, std::int16_t b, std::uint32_t target = 0, std::int16_t c = 0)
     {
         MachineStep step;
         step.kind = kind;
-        step.length = length;
         step.b = b;
+        step.c = c;
         step.target = target;
         return step;
     }
@@ -97,29 +98,19 @@ private:
     {
         const Instruction& in = code[i];
         const Instruction* next = At(i + 1);
-        if (Is(in, Opcode::SetLine))
-            return FoldLine(i);
         if (next == nullptr)
             return Plain(i);
         if (Is(in, Opcode::Push))
             return DecodePush(i, *next);
         if (IsComparison(in) && Is(*next, Opcode::JumpIfFalse))
-            return Group(Offset(StepKind::BranchEq, in), 2, 0, Target(i + 1, next->b));
+            return Group(Offset(StepKind::BranchEq, in), 0, Target(i + 1, next->b));
         return Plain(i);
     }
 
-    // SetLine L followed by a step: that step with the line set first. A run of
-    // SetLines keeps the last, which is the one in effect when the step runs.
-    MachineStep FoldLine(std::uint32_t i) const
+    bool IsAt(std::uint32_t i, Opcode op) const
     {
-        if (i + 1 >= code.size() || steps[i + 1].length >= kMaxStepLength)
-            return Plain(i);
-        MachineStep step = steps[i + 1];
-        if (step.folded == 0)
-            step.line = code[i].b;
-        ++step.folded;
-        ++step.length;
-        return step;
+        const Instruction* in = At(i);
+        return in != nullptr && Is(*in, op);
     }
 
     MachineStep DecodePush(std::uint32_t i, const Instruction& next) const
@@ -127,24 +118,58 @@ private:
         const std::int16_t value = code[i].b;
         const bool local = next.b == token_rows::kLocalNamedVariable.id;
         if (IsVariableAccess(next, Opcode::Read))
-            return Group(local ? StepKind::ReadLocal : StepKind::ReadGlobal, 2, value);
+            return DecodeVariableRead(i, local);
         if (IsVariableAccess(next, Opcode::Assign))
-            return Group(local ? StepKind::AssignLocal : StepKind::AssignGlobal, 2, value);
+            return Group(local ? StepKind::AssignLocal : StepKind::AssignGlobal, value);
+        if (IsVariableAccess(next, Opcode::AddAssign))
+            return Group(local ? StepKind::AddAssignLocal : StepKind::AddAssignGlobal, value);
+        if (IsVariableAccess(next, Opcode::SubAssign))
+            return Group(local ? StepKind::SubAssignLocal : StepKind::SubAssignGlobal, value);
         if (Is(next, Opcode::LoopStep) && next.a != 0)
-            return Group(StepKind::LoopStepLocal, 2, value, Target(i + 1, next.b));
+            return Group(StepKind::LoopStepLocal, value, Target(i + 1, next.b));
         if (Is(next, Opcode::Add))
-            return Group(StepKind::AddConst, 2, value);
+            return Group(StepKind::AddConst, value);
         if (Is(next, Opcode::Sub))
-            return Group(StepKind::SubConst, 2, value);
+            return Group(StepKind::SubConst, value);
         if (Is(next, Opcode::Mul))
-            return Group(StepKind::MulConst, 2, value);
+            return Group(StepKind::MulConst, value);
         if (IsComparison(next)) {
-            const Instruction* branch = At(i + 2);
-            if (branch != nullptr && Is(*branch, Opcode::JumpIfFalse))
-                return Group(Offset(StepKind::BranchEqConst, next), 3, value, Target(i + 2, branch->b));
-            return Group(Offset(StepKind::EqConst, next), 2, value);
+            if (IsAt(i + 2, Opcode::JumpIfFalse))
+                return Group(Offset(StepKind::BranchEqConst, next), value, Target(i + 2, code[i + 2].b));
+            return Group(Offset(StepKind::EqConst, next), value);
         }
         return Plain(i);
+    }
+
+    // $x = $x + c: Push id; Read 1 t; Push c; Add; Push id; Assign 1 t.
+    bool IsIncrease(std::uint32_t i) const
+    {
+        if (i + 5 >= code.size())
+            return false;
+        return Is(code[i + 2], Opcode::Push) && Is(code[i + 3], Opcode::Add) && Is(code[i + 4], Opcode::Push) &&
+               code[i + 4].b == code[i].b && IsVariableAccess(code[i + 5], Opcode::Assign) &&
+               code[i + 5].b == code[i + 1].b;
+    }
+
+    // Push id; Read: alone, or followed by what the read value goes into.
+    MachineStep DecodeVariableRead(std::uint32_t i, bool local) const
+    {
+        const std::int16_t id = code[i].b;
+        if (IsIncrease(i))
+            return Group(local ? StepKind::IncreaseLocal : StepKind::IncreaseGlobal, id, 0, code[i + 2].b);
+        if (!local)
+            return Group(StepKind::ReadGlobal, id);
+        if (IsAt(i + 2, Opcode::Add))
+            return Group(StepKind::AddLocal, id);
+        if (IsAt(i + 2, Opcode::Sub))
+            return Group(StepKind::SubLocal, id);
+        if (IsAt(i + 2, Opcode::Mul))
+            return Group(StepKind::MulLocal, id);
+        if (IsAt(i + 2, Opcode::Push) && i + 3 < code.size() && IsComparison(code[i + 3]) &&
+            IsAt(i + 4, Opcode::JumpIfFalse))
+            return Group(Offset(StepKind::BranchLocalEqConst, code[i + 3]), id, Target(i + 4, code[i + 4].b),
+                         code[i + 2].b);
+        return Group(StepKind::ReadLocal, id);
     }
 
     CodeSpan code;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/code_buffer.h"
+#include "script/instruction.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,88 +15,121 @@ namespace zk46::script {
 // for the shapes the compiler emits most (a variable read, a comparison with a
 // constant followed by its branch, a FOR step). The steps of the later
 // instructions stay in place, so a jump into the middle of a group still runs.
+// Each kind covers a fixed number of instructions, so the machine moves on by
+// a constant and never waits on a load to know where the next step is.
 //
-// A SetLine folds into the step after it: the machine sets the line and goes
-// on with the step that follows the folded SetLines, which is the same step
-// without them. Example: SetLine 5, Push 7, Read 1 2 decodes to ReadLocal 7
-// with line 5, one SetLine folded and length 3, followed by ReadLocal 7 of
-// length 2 and Read 1 2 of their own.
+// Example: SetLine 4, Push 7, Read 1 2, Push 3, Add decodes to LineReadLocal
+// (the SetLine), ReadLocal 7 (two instructions), Read 1 2, AddConst 3 (two)
+// and Add.
+//
+#define ZK46_STEP_KINDS(X)                                                                        \
+    /* The opcodes themselves, by their own numbers. */                                           \
+    X(Stop) X(Push) X(Dup) X(Drop) X(Pick) X(Or) X(And) X(Eq) X(Lt) X(Le) X(Gt) X(Ge) X(Not)      \
+    X(Neg) X(Add) X(Sub) X(Mul) X(Div) X(Jump) X(JumpIfFalse) X(Assign) X(AndAssign) X(OrAssign)  \
+    X(AddAssign) X(SubAssign) X(MulAssign) X(DivAssign) X(Call) X(Read) X(RangeCheck)             \
+    X(LoopStep) X(PushN) X(PopN) X(Wait) X(SetLine) X(SetScript)                                  \
+    X(Skip)          /* a code the machine passes over */                                         \
+    X(End)           /* one past the last instruction: the run fell off the code */               \
+    X(ReadLocal)     /* Push id; Read 1 2 */                                                      \
+    X(ReadGlobal)    /* Push id; Read 1 1 */                                                      \
+    X(AssignLocal)   /* Push id; Assign 1 2 */                                                    \
+    X(AssignGlobal)  /* Push id; Assign 1 1 */                                                    \
+    X(AddAssignLocal) X(AddAssignGlobal) /* Push id; AddAssign 1 2|1 */                           \
+    X(SubAssignLocal) X(SubAssignGlobal) /* Push id; SubAssign 1 2|1 */                           \
+    X(IncreaseLocal) /* Push id; Read 1 2; Push c; Add; Push id; Assign 1 2: $x = $x + c */       \
+    X(IncreaseGlobal)                                                                             \
+    X(LoopStepLocal) /* Push id; LoopStep 1 */                                                    \
+    X(AddConst) X(SubConst) X(MulConst)  /* Push c; Add|Sub|Mul */                                \
+    X(AddLocal) X(SubLocal) X(MulLocal)  /* Push id; Read 1 2; Add|Sub|Mul */                     \
+    X(EqConst) X(LtConst) X(LeConst) X(GtConst) X(GeConst) /* Push c; Eq..Ge */                   \
+    X(BranchEq) X(BranchLt) X(BranchLe) X(BranchGt) X(BranchGe) /* Eq..Ge; JumpIfFalse */         \
+    X(BranchEqConst) X(BranchLtConst) X(BranchLeConst) X(BranchGtConst)                           \
+    X(BranchGeConst) /* Push c; Eq..Ge; JumpIfFalse */                                            \
+    X(BranchLocalEqConst) X(BranchLocalLtConst) X(BranchLocalLeConst) X(BranchLocalGtConst)       \
+    X(BranchLocalGeConst) /* Push id; Read 1 2; Push c; Eq..Ge; JumpIfFalse */
+
+// Each kind also comes as Line + kind: a SetLine followed by a step of that
+// kind. The machine sets the line and goes straight on with that step, so a
+// new line costs no dispatch of its own.
 enum class StepKind : std::uint8_t {
-    // The opcodes themselves, by their own numbers.
-    Stop = static_cast<std::uint8_t>(Opcode::Stop),
-    Push = static_cast<std::uint8_t>(Opcode::Push),
-    Dup = static_cast<std::uint8_t>(Opcode::Dup),
-    Drop = static_cast<std::uint8_t>(Opcode::Drop),
-    Pick = static_cast<std::uint8_t>(Opcode::Pick),
-    Or = static_cast<std::uint8_t>(Opcode::Or),
-    And = static_cast<std::uint8_t>(Opcode::And),
-    Eq = static_cast<std::uint8_t>(Opcode::Eq),
-    Lt = static_cast<std::uint8_t>(Opcode::Lt),
-    Le = static_cast<std::uint8_t>(Opcode::Le),
-    Gt = static_cast<std::uint8_t>(Opcode::Gt),
-    Ge = static_cast<std::uint8_t>(Opcode::Ge),
-    Not = static_cast<std::uint8_t>(Opcode::Not),
-    Neg = static_cast<std::uint8_t>(Opcode::Neg),
-    Add = static_cast<std::uint8_t>(Opcode::Add),
-    Sub = static_cast<std::uint8_t>(Opcode::Sub),
-    Mul = static_cast<std::uint8_t>(Opcode::Mul),
-    Div = static_cast<std::uint8_t>(Opcode::Div),
-    Jump = static_cast<std::uint8_t>(Opcode::Jump),
-    JumpIfFalse = static_cast<std::uint8_t>(Opcode::JumpIfFalse),
-    Assign = static_cast<std::uint8_t>(Opcode::Assign),
-    AndAssign = static_cast<std::uint8_t>(Opcode::AndAssign),
-    OrAssign = static_cast<std::uint8_t>(Opcode::OrAssign),
-    AddAssign = static_cast<std::uint8_t>(Opcode::AddAssign),
-    SubAssign = static_cast<std::uint8_t>(Opcode::SubAssign),
-    MulAssign = static_cast<std::uint8_t>(Opcode::MulAssign),
-    DivAssign = static_cast<std::uint8_t>(Opcode::DivAssign),
-    Call = static_cast<std::uint8_t>(Opcode::Call),
-    Read = static_cast<std::uint8_t>(Opcode::Read),
-    RangeCheck = static_cast<std::uint8_t>(Opcode::RangeCheck),
-    LoopStep = static_cast<std::uint8_t>(Opcode::LoopStep),
-    PushN = static_cast<std::uint8_t>(Opcode::PushN),
-    PopN = static_cast<std::uint8_t>(Opcode::PopN),
-    Wait = static_cast<std::uint8_t>(Opcode::Wait),
-    SetLine = static_cast<std::uint8_t>(Opcode::SetLine),
-    SetScript = static_cast<std::uint8_t>(Opcode::SetScript),
-    Skip = kOpcodeCount,  // a code the machine passes over
-    End,        // one past the last instruction: the run fell off the code
-    ReadLocal,  // Push id; Read 1 (LOCAL variable)
-    ReadGlobal,
-    AssignLocal,  // Push id; Assign 1 (LOCAL variable)
-    AssignGlobal,
-    LoopStepLocal,  // Push id; LoopStep 1
-    AddConst,       // Push c; Add
-    SubConst,
-    MulConst,
-    EqConst,  // Push c; Eq
-    LtConst,
-    LeConst,
-    GtConst,
-    GeConst,
-    BranchEq,  // Eq; JumpIfFalse
-    BranchLt,
-    BranchLe,
-    BranchGt,
-    BranchGe,
-    BranchEqConst,  // Push c; Eq; JumpIfFalse
-    BranchLtConst,
-    BranchLeConst,
-    BranchGtConst,
-    BranchGeConst,
+#define ZK46_STEP_KIND(name) name,
+#define ZK46_LINE_STEP_KIND(name) Line##name,
+    ZK46_STEP_KINDS(ZK46_STEP_KIND) ZK46_STEP_KINDS(ZK46_LINE_STEP_KIND)
+#undef ZK46_STEP_KIND
+#undef ZK46_LINE_STEP_KIND
 };
 
+// The kinds without a line; the line kinds follow in the same order.
+inline constexpr std::size_t kStepKindCount = static_cast<std::size_t>(StepKind::BranchLocalGeConst) + 1;
 static_assert(static_cast<std::size_t>(StepKind::SetScript) + 1 == kOpcodeCount, "every opcode is a step kind");
+static_assert(static_cast<std::size_t>(StepKind::Skip) == kOpcodeCount, "the machine's own kinds follow");
+static_assert(static_cast<std::size_t>(StepKind::LineStop) == kStepKindCount, "line kinds follow in order");
+static_assert(static_cast<std::size_t>(StepKind::LineBranchLocalGeConst) + 1 == 2 * kStepKindCount);
+
+[[nodiscard]] constexpr StepKind WithLine(StepKind kind)
+{
+    return static_cast<StepKind>(static_cast<std::size_t>(kind) + kStepKindCount);
+}
 
 struct MachineStep {
     StepKind kind = StepKind::Skip;
-    std::uint8_t length = 1;  // instructions covered, folded SetLines included
     std::uint8_t a = 0;
-    std::uint8_t folded = 0;  // SetLines folded in before the step's own instructions
-    std::int16_t line = 0;    // the line the last folded SetLine sets
-    std::int16_t b = 0;        // operand b; the pushed constant or variable id of a group
+    std::int16_t b = 0;        // operand b; the variable id or constant pushed first in a group
+    std::int16_t c = 0;        // the constant of a group that has a variable too
     std::uint32_t target = 0;  // where a jump, skip or wait leads; the End step when outside the code
 };
+
+// How many instructions a step of each kind covers.
+[[nodiscard]] constexpr int StepLength(StepKind kind)
+{
+    if (static_cast<std::size_t>(kind) >= kStepKindCount)
+        return 1 + StepLength(static_cast<StepKind>(static_cast<std::size_t>(kind) - kStepKindCount));
+    switch (kind) {
+    case StepKind::ReadLocal:
+    case StepKind::ReadGlobal:
+    case StepKind::AssignLocal:
+    case StepKind::AssignGlobal:
+    case StepKind::AddAssignLocal:
+    case StepKind::AddAssignGlobal:
+    case StepKind::SubAssignLocal:
+    case StepKind::SubAssignGlobal:
+    case StepKind::LoopStepLocal:
+    case StepKind::AddConst:
+    case StepKind::SubConst:
+    case StepKind::MulConst:
+    case StepKind::EqConst:
+    case StepKind::LtConst:
+    case StepKind::LeConst:
+    case StepKind::GtConst:
+    case StepKind::GeConst:
+    case StepKind::BranchEq:
+    case StepKind::BranchLt:
+    case StepKind::BranchLe:
+    case StepKind::BranchGt:
+    case StepKind::BranchGe:
+        return 2;
+    case StepKind::AddLocal:
+    case StepKind::SubLocal:
+    case StepKind::MulLocal:
+    case StepKind::BranchEqConst:
+    case StepKind::BranchLtConst:
+    case StepKind::BranchLeConst:
+    case StepKind::BranchGtConst:
+    case StepKind::BranchGeConst:
+        return 3;
+    case StepKind::BranchLocalEqConst:
+    case StepKind::BranchLocalLtConst:
+    case StepKind::BranchLocalLeConst:
+    case StepKind::BranchLocalGtConst:
+    case StepKind::BranchLocalGeConst:
+        return 5;
+    case StepKind::IncreaseLocal:
+    case StepKind::IncreaseGlobal:
+        return 6;
+    default:
+        return 1;
+    }
+}
 
 // One step per instruction of code, then the End step.
 void DecodeSteps(CodeSpan code, std::vector<MachineStep>& steps);

@@ -96,13 +96,17 @@ void ScriptMachine::UpdateAlertEvac()
 {
     if (context != kPhasingContext)
         return;
+    // The sets were sized by the zone count at SetCode; a zone the panel has
+    // lost since then is refused before the panel hears of it.
+    const std::int32_t zones = Panel().GetZoneCount();
     const std::size_t size = alertStageZones.size();
     for (std::size_t bit = 1; bit < size; ++bit) {
         const bool evac = evacStageZones[bit];
         if (!evac && !alertStageZones[bit])
             continue;
         const auto zone = static_cast<std::int32_t>(bit);
-        CheckZone(zone);
+        if (zone > zones)
+            throw std::out_of_range("");
         if (evac)
             ApplyZoneEvac(zone, true);
         else
@@ -137,15 +141,16 @@ void ScriptMachine::LoadPhasingData()
     const PhasingRow row = panel.GetPhasingData(phasingZone);
     const auto zones = static_cast<std::uint32_t>(std::max<std::int16_t>(panel.GetZoneCount(), 0));
     const std::uint32_t count = std::min(zones, row.size());
+    // Zones 1 to count lie inside the panel: marked without a check each.
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t word = row.begin()[i];
         const auto zone = static_cast<std::int32_t>(i + 1);
         const std::uint32_t evacStage = EvacStage(word);
         if (evacStage != 0 && stage >= static_cast<std::int32_t>(evacStage))
-            SetZoneEvac(zone, true);
+            SetStageZone(evacStageZones, zone, true, true);
         const std::uint32_t alertStage = AlertStage(word);
         if (alertStage != 0 && stage >= static_cast<std::int32_t>(alertStage))
-            SetZoneAlert(zone, true);
+            SetStageZone(alertStageZones, zone, true, false);
     }
 }
 

@@ -383,6 +383,13 @@ void ScriptMachine::PrepareSteps()
 // while simple instructions run; every call out (a token, the batch hook, a
 // failure) first stores them back, since the callee may look at the stack or
 // at the current instruction, and reloads them after.
+//
+// Each step moves pc on by the constant number of instructions it covers.
+// With GCC and Clang each step ends by jumping straight to the next step's
+// handler through a table of label addresses ("threaded" dispatch): every
+// handler then has its own indirect jump, which the processor predicts far
+// better than the one shared jump of a switch. Elsewhere the same handlers
+// sit in a switch.
 void ScriptMachine::Execute()
 {
     PrepareSteps();
@@ -391,7 +398,30 @@ void ScriptMachine::Execute()
     std::int16_t* base = stack.data();
     std::int16_t* sp = base + depth;
     std::int16_t* limit = base + stack.size();
+    // Instructions that may run before the batch hook is due again.
     int untilBatch = 0;
+    std::vector<std::int16_t>& globals = env->variables;
+
+#if defined(__GNUC__)
+#define ZK46_THREADED 1
+#define ZK46_STEP_LABEL(name) &&step_##name,
+#define ZK46_LINE_STEP_LABEL(name) &&line_step_##name,
+    static const void* const kHandlers[] = {ZK46_STEP_KINDS(ZK46_STEP_LABEL)
+                                                ZK46_STEP_KINDS(ZK46_LINE_STEP_LABEL)};
+#undef ZK46_STEP_LABEL
+#undef ZK46_LINE_STEP_LABEL
+    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == 2 * kStepKindCount, "one handler per step kind");
+#define ZK46_CASE(name) step_##name
+#define ZK46_LINE_CASE(name) line_step_##name
+#define ZK46_JUMP() goto* kHandlers[static_cast<std::uint8_t>(pc->kind)]
+#else
+#define ZK46_THREADED 0
+#define ZK46_CASE(name) \
+    case StepKind::name: \
+    step_##name
+#define ZK46_LINE_CASE(name) case StepKind::Line##name
+#define ZK46_JUMP() goto dispatch
+#endif
 
 #define ZK46_SAVE() (ip = static_cast<std::uint32_t>(pc - first), depth = static_cast<std::uint32_t>(sp - base))
 #define ZK46_LOAD() (base = stack.data(), sp = base + depth, limit = base + stack.size())
@@ -400,6 +430,34 @@ void ScriptMachine::Execute()
     if (sp - base < (count)) { \
         ZK46_FAIL();           \
     }
+// The batch hook is due before the step at pc when no instruction is left
+// in the current batch. A step charges its instructions after it has run.
+#define ZK46_BATCH_CHECK()                  \
+    if (untilBatch <= 0) {                  \
+        ZK46_SAVE();                        \
+        OnInstructionBatch();               \
+        ZK46_LOAD();                        \
+        untilBatch += kInstructionBatch;    \
+    }
+#define ZK46_DISPATCH()        \
+    do {                       \
+        ZK46_BATCH_CHECK()     \
+        ZK46_JUMP();           \
+    } while (false)
+#define ZK46_NEXT(instructions)      \
+    do {                             \
+        untilBatch -= (instructions); \
+        ZK46_DISPATCH();             \
+    } while (false)
+#define ZK46_LENGTH(name) StepLength(StepKind::name)
+// A SetLine followed by a step of the kind: the line, then that step at once.
+#define ZK46_LINE_STEP(name)                    \
+    ZK46_LINE_CASE(name) :                      \
+        line = pc->b;                           \
+        ++pc;                                   \
+        untilBatch -= 1;                        \
+        ZK46_BATCH_CHECK()                      \
+        goto step_##name;
 #define ZK46_PUSH(value)                            \
     do {                                            \
         const std::int16_t pushed = (value);        \
@@ -410,293 +468,345 @@ void ScriptMachine::Execute()
         }                                           \
         *sp++ = pushed;                             \
     } while (false)
-#define ZK46_BINARY(expression)          \
-    {                                    \
-        ZK46_NEED(2);                    \
-        const int l = sp[-2];            \
-        const int r = sp[-1];            \
-        sp[-2] = (expression);           \
-        --sp;                            \
-        ++pc;                            \
-        break;                           \
+#define ZK46_BINARY(name, expression) \
+    ZK46_CASE(name) : {               \
+        ZK46_NEED(2);                 \
+        const int l = sp[-2];         \
+        const int r = sp[-1];         \
+        sp[-2] = (expression);        \
+        --sp;                         \
+        ++pc;                         \
+        ZK46_NEXT(1);                  \
     }
-#define ZK46_WITH_CONST(expression)      \
-    {                                    \
-        ZK46_NEED(1);                    \
-        const int l = sp[-1];            \
-        const int r = pc->b;             \
-        sp[-1] = (expression);           \
-        pc += pc->length;                \
-        break;                           \
+// Push c; op: the pushed constant is the right operand.
+#define ZK46_WITH_CONST(name, expression) \
+    ZK46_CASE(name) : {                   \
+        ZK46_NEED(1);                     \
+        const int l = sp[-1];             \
+        const int r = pc->b;              \
+        sp[-1] = (expression);            \
+        pc += ZK46_LENGTH(name);          \
+        ZK46_NEXT(ZK46_LENGTH(name));     \
     }
-#define ZK46_BRANCH(condition)                                       \
-    {                                                                \
-        ZK46_NEED(2);                                                \
-        const int l = sp[-2];                                        \
-        const int r = sp[-1];                                        \
-        sp -= 2;                                                     \
-        pc = (condition) ? pc + pc->length : first + pc->target;     \
-        break;                                                       \
+// A branch goes on through one of two jumps, each predicted on its own.
+#define ZK46_BRANCH_TO(name, condition)        \
+    if (condition) {                           \
+        pc += ZK46_LENGTH(name);               \
+        ZK46_NEXT(ZK46_LENGTH(name));          \
+    }                                          \
+    pc = first + pc->target;                   \
+    ZK46_NEXT(ZK46_LENGTH(name));
+#define ZK46_BRANCH(name, condition)           \
+    ZK46_CASE(name) : {                        \
+        ZK46_NEED(2);                          \
+        const int l = sp[-2];                  \
+        const int r = sp[-1];                  \
+        sp -= 2;                               \
+        ZK46_BRANCH_TO(name, condition)        \
     }
-#define ZK46_BRANCH_CONST(condition)                                 \
-    {                                                                \
-        ZK46_NEED(1);                                                \
-        const int l = *--sp;                                         \
-        const int r = pc->b;                                         \
-        pc = (condition) ? pc + pc->length : first + pc->target;     \
-        break;                                                       \
+#define ZK46_BRANCH_CONST(name, condition)     \
+    ZK46_CASE(name) : {                        \
+        ZK46_NEED(1);                          \
+        const int l = *--sp;                   \
+        const int r = pc->b;                   \
+        ZK46_BRANCH_TO(name, condition)        \
     }
-// A fused variable step whose vector must grow, or whose id is negative:
-// push the id as its Push would and go on with the group's last instruction.
-#define ZK46_UNFUSE()                \
-    {                                \
-        ZK46_PUSH(pc->b);            \
-        pc += pc->length - 1;        \
-        goto dispatch;               \
+// A group that starts with a variable's id but finds the variable's vector
+// too short (or the id negative) runs its instructions one by one from the
+// Push, which is done here; the steps of the others follow.
+#define ZK46_UNFUSE()                      \
+    {                                      \
+        ZK46_PUSH(pc->b);                  \
+        ++pc;                              \
+        ZK46_NEXT(1);                      \
+    }
+#define ZK46_VARIABLE_READ(name, variables)                       \
+    ZK46_CASE(name) : {                                           \
+        if (const std::int16_t* slot = SlotOf(variables, pc->b)) { \
+            ZK46_PUSH(*slot);                                     \
+            pc += ZK46_LENGTH(name);                              \
+            ZK46_NEXT(ZK46_LENGTH(name));                         \
+        }                                                         \
+        ZK46_UNFUSE()                                             \
+    }
+#define ZK46_VARIABLE_STORE(name, variables, expression)                                \
+    ZK46_CASE(name) : {                                                                 \
+        if (std::int16_t* slot = SlotOf(variables, pc->b); slot != nullptr && sp > base) { \
+            const int v = *slot;                                                        \
+            const int r = *--sp;                                                        \
+            *slot = (expression);                                                       \
+            static_cast<void>(v);                                                       \
+            pc += ZK46_LENGTH(name);                                                    \
+            ZK46_NEXT(ZK46_LENGTH(name));                                               \
+        }                                                                               \
+        ZK46_UNFUSE()                                                                   \
+    }
+#define ZK46_INCREASE(name, variables)                            \
+    ZK46_CASE(name) : {                                           \
+        if (std::int16_t* slot = SlotOf(variables, pc->b)) {      \
+            *slot = Wrap(*slot + pc->c);                          \
+            pc += ZK46_LENGTH(name);                              \
+            ZK46_NEXT(ZK46_LENGTH(name));                         \
+        }                                                         \
+        ZK46_UNFUSE()                                             \
+    }
+// Push id; Read 1 2; op: the LOCAL is the right operand.
+#define ZK46_WITH_LOCAL(name, expression)                                     \
+    ZK46_CASE(name) : {                                                       \
+        if (const std::int16_t* slot = SlotOf(locals, pc->b); slot != nullptr && sp > base) { \
+            const int l = sp[-1];                                             \
+            const int r = *slot;                                              \
+            sp[-1] = (expression);                                            \
+            pc += ZK46_LENGTH(name);                                          \
+            ZK46_NEXT(ZK46_LENGTH(name));                                     \
+        }                                                                     \
+        ZK46_UNFUSE()                                                         \
+    }
+#define ZK46_BRANCH_LOCAL_CONST(name, condition)                             \
+    ZK46_CASE(name) : {                                                      \
+        if (const std::int16_t* slot = SlotOf(locals, pc->b)) {             \
+            const int l = *slot;                                             \
+            const int r = pc->c;                                             \
+            ZK46_BRANCH_TO(name, condition)                                  \
+        }                                                                    \
+        ZK46_UNFUSE()                                                        \
     }
 
-    for (;;) {
-        if (untilBatch < pc->length) {
-            ZK46_SAVE();
-            OnInstructionBatch();
-            ZK46_LOAD();
-            untilBatch += kInstructionBatch;
+    ZK46_DISPATCH();
+#if !ZK46_THREADED
+dispatch:
+    switch (pc->kind) {
+#endif
+    ZK46_CASE(Stop) :
+        running = false;
+        waiting = false;
+        ZK46_SAVE();
+        return;
+    ZK46_CASE(Push) :
+        ZK46_PUSH(pc->b);
+        ++pc;
+        ZK46_NEXT(1);
+    ZK46_CASE(Dup) : {
+        ZK46_NEED(1);
+        ZK46_PUSH(sp[-1]);
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(Drop) : {
+        ZK46_NEED(1);
+        --sp;
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(Pick) : {
+        ZK46_NEED(pc->a + 1);
+        ZK46_PUSH(sp[-1 - pc->a]);
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_BINARY(Or, Truth(l != 0 || r != 0))
+    ZK46_BINARY(And, Truth(l != 0 && r != 0))
+    ZK46_BINARY(Eq, Truth(l == r))
+    ZK46_BINARY(Lt, Truth(l < r))
+    ZK46_BINARY(Le, Truth(l <= r))
+    ZK46_BINARY(Gt, Truth(l > r))
+    ZK46_BINARY(Ge, Truth(l >= r))
+    ZK46_CASE(Not) : {
+        ZK46_NEED(1);
+        sp[-1] = Truth(sp[-1] == 0);
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(Neg) : {
+        ZK46_NEED(1);
+        sp[-1] = Wrap(-sp[-1]);
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_BINARY(Add, Wrap(l + r))
+    ZK46_BINARY(Sub, Wrap(l - r))
+    ZK46_BINARY(Mul, Wrap(l * r))
+    ZK46_CASE(Div) : {
+        ZK46_NEED(2);
+        if (sp[-1] == 0)
+            ZK46_SAVE();  // Divide fails the run on it
+        sp[-2] = Divide(sp[-2], sp[-1]);
+        --sp;
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(Jump) :
+        pc = first + pc->target;
+        ZK46_NEXT(1);
+    ZK46_CASE(JumpIfFalse) : {
+        ZK46_NEED(1);
+        if (*--sp != 0) {
+            ++pc;
+            ZK46_NEXT(1);
         }
-        untilBatch -= pc->length;
-        if (pc->folded != 0) {
-            line = pc->line;
-            pc += pc->folded;
-        }
-    dispatch:
-        switch (pc->kind) {
-        case StepKind::Stop:
-            running = false;
-            waiting = false;
-            ZK46_SAVE();
-            return;
-        case StepKind::Push:
-            ZK46_PUSH(pc->b);
-            ++pc;
-            break;
-        case StepKind::Dup:
-            ZK46_NEED(1);
-            ZK46_PUSH(sp[-1]);
-            ++pc;
-            break;
-        case StepKind::Drop:
-            ZK46_NEED(1);
-            --sp;
-            ++pc;
-            break;
-        case StepKind::Pick:
-            ZK46_NEED(pc->a + 1);
-            ZK46_PUSH(sp[-1 - pc->a]);
-            ++pc;
-            break;
-        case StepKind::Or:
-            ZK46_BINARY(Truth(l != 0 || r != 0))
-        case StepKind::And:
-            ZK46_BINARY(Truth(l != 0 && r != 0))
-        case StepKind::Eq:
-            ZK46_BINARY(Truth(l == r))
-        case StepKind::Lt:
-            ZK46_BINARY(Truth(l < r))
-        case StepKind::Le:
-            ZK46_BINARY(Truth(l <= r))
-        case StepKind::Gt:
-            ZK46_BINARY(Truth(l > r))
-        case StepKind::Ge:
-            ZK46_BINARY(Truth(l >= r))
-        case StepKind::Not:
-            ZK46_NEED(1);
-            sp[-1] = Truth(sp[-1] == 0);
-            ++pc;
-            break;
-        case StepKind::Neg:
-            ZK46_NEED(1);
-            sp[-1] = Wrap(-sp[-1]);
-            ++pc;
-            break;
-        case StepKind::Add:
-            ZK46_BINARY(Wrap(l + r))
-        case StepKind::Sub:
-            ZK46_BINARY(Wrap(l - r))
-        case StepKind::Mul:
-            ZK46_BINARY(Wrap(l * r))
-        case StepKind::Div:
-            ZK46_NEED(2);
-            if (sp[-1] == 0)
-                ZK46_SAVE();  // Divide fails the run on it
-            sp[-2] = Divide(sp[-2], sp[-1]);
-            --sp;
-            ++pc;
-            break;
-        case StepKind::Jump:
+        pc = first + pc->target;
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(Assign) :
+    ZK46_CASE(AndAssign) :
+    ZK46_CASE(OrAssign) :
+    ZK46_CASE(AddAssign) :
+    ZK46_CASE(SubAssign) :
+    ZK46_CASE(MulAssign) :
+    ZK46_CASE(DivAssign) :
+    ZK46_CASE(Call) :
+    ZK46_CASE(Read) :
+        ZK46_SAVE();
+        ExecuteToken(static_cast<Opcode>(pc->kind));
+        ZK46_LOAD();
+        ++pc;
+        ZK46_NEXT(1);
+    ZK46_CASE(RangeCheck) : {
+        ZK46_NEED(1);
+        const std::int16_t value = sp[-1];
+        if (value < pc->a || value > pc->b) {
+            sp[-1] = 0;
             pc = first + pc->target;
-            break;
-        case StepKind::JumpIfFalse:
-            ZK46_NEED(1);
-            pc = *--sp == 0 ? first + pc->target : pc + 1;
-            break;
-        case StepKind::Assign:
-        case StepKind::AndAssign:
-        case StepKind::OrAssign:
-        case StepKind::AddAssign:
-        case StepKind::SubAssign:
-        case StepKind::MulAssign:
-        case StepKind::DivAssign:
-        case StepKind::Call:
-        case StepKind::Read:
-            ZK46_SAVE();
-            ExecuteToken(static_cast<Opcode>(pc->kind));
-            ZK46_LOAD();
+        } else {
             ++pc;
-            break;
-        case StepKind::RangeCheck: {
-            ZK46_NEED(1);
-            const std::int16_t value = sp[-1];
-            if (value < pc->a || value > pc->b) {
-                sp[-1] = 0;
-                pc = first + pc->target;
-            } else {
-                ++pc;
-            }
-            break;
         }
-        case StepKind::LoopStep: {
-            std::int16_t* variable = &n;
-            if (pc->a != 0) {
-                ZK46_NEED(1);
-                const std::int16_t id = *--sp;
-                ZK46_SAVE();
-                variable = &VariableRef(locals, id);
-            }
-            const LoopStepResult result = StepLoop(*variable, sp, base);
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(LoopStep) : {
+        std::int16_t* variable = &n;
+        if (pc->a != 0) {
+            ZK46_NEED(1);
+            const std::int16_t id = *--sp;
+            ZK46_SAVE();
+            variable = &VariableRef(locals, id);
+        }
+        const LoopStepResult result = StepLoop(*variable, sp, base);
+        if (result == LoopStepResult::Broken)
+            ZK46_FAIL();
+        if (result == LoopStepResult::Again) {
+            pc = first + pc->target;
+            ZK46_NEXT(1);
+        }
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(PushN) :
+        ZK46_PUSH(n);
+        ++pc;
+        ZK46_NEXT(1);
+    ZK46_CASE(PopN) : {
+        ZK46_NEED(1);
+        n = *--sp;
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(Wait) : {
+        ZK46_NEED(1);
+        if (*--sp != 0) {
+            waiting = false;
+            ++pc;
+            ZK46_NEXT(1);
+        }
+        waiting = true;
+        pc = first + pc->target;
+        ZK46_SAVE();
+        return;
+    }
+    ZK46_CASE(SetLine) :
+        line = pc->b;
+        ++pc;
+        ZK46_NEXT(1);
+    ZK46_CASE(SetScript) :
+        context = pc->a;
+        index = pc->b;
+        ++pc;
+        ZK46_NEXT(1);
+    ZK46_CASE(Skip) :
+        ++pc;
+        ZK46_NEXT(1);
+    ZK46_CASE(End) :
+        ZK46_FAIL();
+    ZK46_VARIABLE_READ(ReadLocal, locals)
+    ZK46_VARIABLE_READ(ReadGlobal, globals)
+    ZK46_VARIABLE_STORE(AssignLocal, locals, static_cast<std::int16_t>(r))
+    ZK46_VARIABLE_STORE(AssignGlobal, globals, static_cast<std::int16_t>(r))
+    ZK46_VARIABLE_STORE(AddAssignLocal, locals, Wrap(v + r))
+    ZK46_VARIABLE_STORE(AddAssignGlobal, globals, Wrap(v + r))
+    ZK46_VARIABLE_STORE(SubAssignLocal, locals, Wrap(v - r))
+    ZK46_VARIABLE_STORE(SubAssignGlobal, globals, Wrap(v - r))
+    ZK46_INCREASE(IncreaseLocal, locals)
+    ZK46_INCREASE(IncreaseGlobal, globals)
+    ZK46_CASE(LoopStepLocal) : {
+        if (std::int16_t* slot = SlotOf(locals, pc->b)) {
+            const LoopStepResult result = StepLoop(*slot, sp, base);
             if (result == LoopStepResult::Broken)
                 ZK46_FAIL();
-            pc = result == LoopStepResult::Again ? first + pc->target : pc + 1;
-            break;
+            if (result == LoopStepResult::Again) {
+                pc = first + pc->target;
+                ZK46_NEXT(ZK46_LENGTH(LoopStepLocal));
+            }
+            pc += ZK46_LENGTH(LoopStepLocal);
+            ZK46_NEXT(ZK46_LENGTH(LoopStepLocal));
         }
-        case StepKind::PushN:
-            ZK46_PUSH(n);
-            ++pc;
-            break;
-        case StepKind::PopN:
-            ZK46_NEED(1);
-            n = *--sp;
-            ++pc;
-            break;
-        case StepKind::Wait:
-            ZK46_NEED(1);
-            if (*--sp != 0) {
-                waiting = false;
-                ++pc;
-                break;
-            }
-            waiting = true;
-            pc = first + pc->target;
-            ZK46_SAVE();
-            return;
-        case StepKind::SetLine:
-            line = pc->b;
-            ++pc;
-            break;
-        case StepKind::SetScript:
-            context = pc->a;
-            index = pc->b;
-            ++pc;
-            break;
-        case StepKind::Skip:
-            ++pc;
-            break;
-        case StepKind::End:
-            ZK46_FAIL();
-        case StepKind::ReadLocal:
-            if (const std::int16_t* slot = SlotOf(locals, pc->b)) {
-                ZK46_PUSH(*slot);
-                pc += pc->length;
-                break;
-            }
-            ZK46_UNFUSE()
-        case StepKind::ReadGlobal:
-            if (const std::int16_t* slot = SlotOf(env->variables, pc->b)) {
-                ZK46_PUSH(*slot);
-                pc += pc->length;
-                break;
-            }
-            ZK46_UNFUSE()
-        case StepKind::AssignLocal:
-            if (std::int16_t* slot = SlotOf(locals, pc->b); slot != nullptr && sp > base) {
-                *slot = *--sp;
-                pc += pc->length;
-                break;
-            }
-            ZK46_UNFUSE()
-        case StepKind::AssignGlobal:
-            if (std::int16_t* slot = SlotOf(env->variables, pc->b); slot != nullptr && sp > base) {
-                *slot = *--sp;
-                pc += pc->length;
-                break;
-            }
-            ZK46_UNFUSE()
-        case StepKind::LoopStepLocal:
-            if (std::int16_t* slot = SlotOf(locals, pc->b)) {
-                const LoopStepResult result = StepLoop(*slot, sp, base);
-                if (result == LoopStepResult::Broken)
-                    ZK46_FAIL();
-                pc = result == LoopStepResult::Again ? first + pc->target : pc + pc->length;
-                break;
-            }
-            ZK46_UNFUSE()
-        case StepKind::AddConst:
-            ZK46_WITH_CONST(Wrap(l + r))
-        case StepKind::SubConst:
-            ZK46_WITH_CONST(Wrap(l - r))
-        case StepKind::MulConst:
-            ZK46_WITH_CONST(Wrap(l * r))
-        case StepKind::EqConst:
-            ZK46_WITH_CONST(Truth(l == r))
-        case StepKind::LtConst:
-            ZK46_WITH_CONST(Truth(l < r))
-        case StepKind::LeConst:
-            ZK46_WITH_CONST(Truth(l <= r))
-        case StepKind::GtConst:
-            ZK46_WITH_CONST(Truth(l > r))
-        case StepKind::GeConst:
-            ZK46_WITH_CONST(Truth(l >= r))
-        case StepKind::BranchEq:
-            ZK46_BRANCH(l == r)
-        case StepKind::BranchLt:
-            ZK46_BRANCH(l < r)
-        case StepKind::BranchLe:
-            ZK46_BRANCH(l <= r)
-        case StepKind::BranchGt:
-            ZK46_BRANCH(l > r)
-        case StepKind::BranchGe:
-            ZK46_BRANCH(l >= r)
-        case StepKind::BranchEqConst:
-            ZK46_BRANCH_CONST(l == r)
-        case StepKind::BranchLtConst:
-            ZK46_BRANCH_CONST(l < r)
-        case StepKind::BranchLeConst:
-            ZK46_BRANCH_CONST(l <= r)
-        case StepKind::BranchGtConst:
-            ZK46_BRANCH_CONST(l > r)
-        case StepKind::BranchGeConst:
-            ZK46_BRANCH_CONST(l >= r)
-        }
+        ZK46_UNFUSE()
     }
+    ZK46_WITH_CONST(AddConst, Wrap(l + r))
+    ZK46_WITH_CONST(SubConst, Wrap(l - r))
+    ZK46_WITH_CONST(MulConst, Wrap(l * r))
+    ZK46_WITH_LOCAL(AddLocal, Wrap(l + r))
+    ZK46_WITH_LOCAL(SubLocal, Wrap(l - r))
+    ZK46_WITH_LOCAL(MulLocal, Wrap(l * r))
+    ZK46_WITH_CONST(EqConst, Truth(l == r))
+    ZK46_WITH_CONST(LtConst, Truth(l < r))
+    ZK46_WITH_CONST(LeConst, Truth(l <= r))
+    ZK46_WITH_CONST(GtConst, Truth(l > r))
+    ZK46_WITH_CONST(GeConst, Truth(l >= r))
+    ZK46_BRANCH(BranchEq, l == r)
+    ZK46_BRANCH(BranchLt, l < r)
+    ZK46_BRANCH(BranchLe, l <= r)
+    ZK46_BRANCH(BranchGt, l > r)
+    ZK46_BRANCH(BranchGe, l >= r)
+    ZK46_BRANCH_CONST(BranchEqConst, l == r)
+    ZK46_BRANCH_CONST(BranchLtConst, l < r)
+    ZK46_BRANCH_CONST(BranchLeConst, l <= r)
+    ZK46_BRANCH_CONST(BranchGtConst, l > r)
+    ZK46_BRANCH_CONST(BranchGeConst, l >= r)
+    ZK46_BRANCH_LOCAL_CONST(BranchLocalEqConst, l == r)
+    ZK46_BRANCH_LOCAL_CONST(BranchLocalLtConst, l < r)
+    ZK46_BRANCH_LOCAL_CONST(BranchLocalLeConst, l <= r)
+    ZK46_BRANCH_LOCAL_CONST(BranchLocalGtConst, l > r)
+    ZK46_BRANCH_LOCAL_CONST(BranchLocalGeConst, l >= r)
+    ZK46_STEP_KINDS(ZK46_LINE_STEP)
+#if !ZK46_THREADED
+    }
+    ZK46_FAIL();
+#endif
 
+#undef ZK46_THREADED
+#undef ZK46_CASE
+#undef ZK46_LINE_CASE
+#undef ZK46_LINE_STEP
+#undef ZK46_JUMP
 #undef ZK46_SAVE
 #undef ZK46_LOAD
 #undef ZK46_FAIL
 #undef ZK46_NEED
+#undef ZK46_NEXT
+#undef ZK46_DISPATCH
+#undef ZK46_BATCH_CHECK
+#undef ZK46_LENGTH
+#undef ZK46_BRANCH_TO
 #undef ZK46_PUSH
 #undef ZK46_BINARY
 #undef ZK46_WITH_CONST
 #undef ZK46_BRANCH
 #undef ZK46_BRANCH_CONST
 #undef ZK46_UNFUSE
+#undef ZK46_VARIABLE_READ
+#undef ZK46_VARIABLE_STORE
+#undef ZK46_INCREASE
+#undef ZK46_WITH_LOCAL
+#undef ZK46_BRANCH_LOCAL_CONST
 }
 
 }  // namespace zk46::script

@@ -111,6 +111,47 @@ TEST_F(ScriptRunTest, NestedLoopsAndConditionsCount)
     EXPECT_EQ(rig.global("n"), 0);  // $n is local
 }
 
+// The shapes the machine runs as one step give what their instructions give,
+// also on a variable's first use, when its storage still has to grow.
+TEST_F(ScriptRunTest, VariableShapesComputeLikeTheirInstructions)
+{
+    struct Expect {
+        std::string_view name;
+        int value;
+    };
+    struct Case {
+        std::string_view name;
+        std::string_view text;
+        std::vector<Expect> expected;
+    };
+    const Case cases[] = {
+        {"increase a LOCAL not yet stored", "LOCAL $x = $x + 1\n$x = $x + 2\n$r = $x", {{"r", 3}}},
+        {"increase wraps", "$big = 32767\n$big = $big + 1", {{"big", -32768}}},
+        {"sum over a FOR", "FOR $k 1 TO 3\n  LOCAL $s = $s + $k\nNEXT\n$r = $s", {{"r", 6}}},
+        {"compound assignments", "$g += 5\n$g -= 2\n$h = $g * $g\nLOCAL $q = 1\n$q += 4\n$q -= 10\n$rq = $q",
+         {{"g", 3}, {"h", 9}, {"rq", -5}}},
+        {"LOCAL operands", "LOCAL $a = 7\nLOCAL $b = 2\n$d = $a - $b\n$m = $a * $b\n$p = 1 + $b\n$w = 300 * $a * $a",
+         {{"d", 5}, {"m", 14}, {"p", 3}, {"w", 14700}}},
+        {"comparisons of a LOCAL with constants",
+         "LOCAL $v = 5\nIF $v = 5\n$e = 1\nENDIF\nIF $v < 5\n$l = 1\nENDIF\nIF $v <= 5\n$le = 1\nENDIF\n"
+         "IF $v > 4\n$gt = 1\nENDIF\nIF $v >= 6\n$ge = 1\nENDIF\n$ne = $v ~= 5",
+         {{"e", 1}, {"l", 0}, {"le", 1}, {"gt", 1}, {"ge", 0}, {"ne", 0}}},
+        {"comparison of a LOCAL never stored", "IF 0\n  LOCAL $u = 1\nENDIF\nIF $u >= 0\n  $uz = 1\nENDIF",
+         {{"uz", 1}}},
+        {"comparisons of globals",
+         "$gv = 3\nIF $gv >= 3\n$a = 1\nENDIF\nIF $gv < $a\n$b = 1\nENDIF\nIF $a = $a\n$c = 1\nENDIF\n"
+         "$d = $gv > 2",
+         {{"a", 1}, {"b", 0}, {"c", 1}, {"d", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::script_rig fresh;
+        fresh.run_text(c.text);
+        for (const Expect& e : c.expected)
+            EXPECT_EQ(fresh.global(e.name), e.value) << "$" << e.name;
+    }
+}
+
 TEST_F(ScriptRunTest, ImplicitLoopsCallThePanelInTheirOrder)
 {
     struct Case {
