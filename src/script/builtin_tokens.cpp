@@ -8,6 +8,7 @@
 #include "script/script_error.h"
 #include "script/script_panel.h"
 #include "script/script_scheduler.h"
+#include "script/script_timers.h"
 #include "script/token_table.h"
 
 #include <algorithm>
@@ -231,8 +232,7 @@ std::int16_t ScriptMachine::ReadElapsed(std::int16_t seconds)
         timingStart = now;
         timingInstruction = ip;
     }
-    const std::int64_t remaining =
-        std::int64_t{seconds} * kMsPerSecond - static_cast<std::int64_t>(now - timingStart);
+    const std::int64_t remaining = std::int64_t{seconds} * kMsPerSecond - MsBetween(timingStart, now);
     if (remaining <= 0) {
         wakeDelay = 0;
         return 1;

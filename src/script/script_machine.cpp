@@ -3,6 +3,7 @@
 #include "script/script_environment.h"
 #include "script/script_error.h"
 #include "script/script_panel.h"
+#include "script/script_timers.h"
 #include "script/token_table.h"
 
 #include <algorithm>
@@ -164,7 +165,7 @@ void ScriptMachine::Hold()
 
 void ScriptMachine::Release()
 {
-    timingStart += Panel().GetTimeMs() - holdStart;
+    timingStart += MsBetween(holdStart, Panel().GetTimeMs());
 }
 
 std::int16_t& ScriptMachine::VariableRef(std::vector<std::int16_t>& variables, std::int32_t i)

@@ -36,7 +36,7 @@ std::int16_t GeneralTimer::Read(ScriptPanel& panel)
 {
     if (!Running())
         return 0;
-    const std::uint32_t left = (StampOf(word) - panel.GetTimeMs()) & kTimeMask;
+    const std::uint32_t left = MsBetween(panel.GetTimeMs(), StampOf(word));
     if (left == 0 || (left & kPastBit) != 0) {
         word &= ~kRunning;
         return 0;
@@ -53,7 +53,7 @@ std::int16_t ElapsedTimer::Read(ScriptPanel& panel) const
 {
     if (!Running())
         return 0;
-    const std::uint32_t elapsed = (panel.GetTimeMs() - StampOf(word)) & kTimeMask;
+    const std::uint32_t elapsed = MsBetween(StampOf(word), panel.GetTimeMs());
     return static_cast<std::int16_t>(elapsed / kMsPerSecond);
 }
 

@@ -11,6 +11,13 @@ class ScriptPanel;
 // taken modulo 2^31 as well, so a timer set just before the clock passes 2^31
 // reads right just after it. A word of 0 is a stopped timer.
 
+// Milliseconds from one time of the panel clock to a later one, modulo 2^31:
+// right across the clock's wrap, whether it wraps at 2^31 or at 2^32.
+[[nodiscard]] constexpr std::uint32_t MsBetween(std::uint32_t from, std::uint32_t to) noexcept
+{
+    return (to - from) & 0x7FFF'FFFF;
+}
+
 // TA to TZ: started for a number of seconds, reads 1 until they have passed.
 class GeneralTimer {
 public:

@@ -190,6 +190,32 @@ TEST_F(BuiltinTokensTest, ElapsedTimesOnePlaceAtATime)
     EXPECT_EQ(rig.global("e"), 3);
 }
 
+// The clock may wrap at 2^31 or at 2^32: either way 5 s are 5 s.
+TEST_F(BuiltinTokensTest, ElapsedCountsRightAcrossTheClocksWrap)
+{
+    struct Case {
+        std::string_view name;
+        std::uint32_t start;
+        std::uint32_t early;  // 4,999 ms after the start
+        std::uint32_t due;    // 5,000 ms after
+    };
+    const Case cases[] = {
+        {"clock wrapping at 2^31", 0x7FFF'F000U, 0x0000'0387U, 0x0000'0388U},
+        {"clock passing 2^31", 0x7FFF'F000U, 0x8000'0387U, 0x8000'0388U},
+        {"clock wrapping at 2^32", 0xFFFF'F000U, 0x0000'0387U, 0x0000'0388U},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.panel.now_ms = c.start;
+        rig.run_text("WAIT Elapsed 5");
+        rig.panel.now_ms = c.early;
+        EXPECT_EQ(rig.machine.Resume(), 1U);
+        rig.panel.now_ms = c.due;
+        EXPECT_EQ(rig.machine.Resume(), 0U);
+        EXPECT_FALSE(rig.machine.Waiting());
+    }
+}
+
 TEST_F(BuiltinTokensTest, ZoneStatesReadAndChangeThroughThePanel)
 {
     rig.panel.set_state(3, ZoneStateKind::Alert, true);
