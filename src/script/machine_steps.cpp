@@ -44,9 +44,9 @@ public:
         steps[size].kind = StepKind::End;
         for (std::uint32_t i = 0; i < size; ++i)
             steps[i] = Decode(i);
-        // Backwards, so that of two SetLines in a row the second joins the step after it.
+        // Backwards, so that a SetLine sees what the SetLine after it became.
         for (std::uint32_t i = size; i-- > 0;)
-            if (Is(code[i], Opcode::SetLine) && static_cast<std::size_t>(steps[i + 1].kind) < kStepKindCount)
+            if (Is(code[i], Opcode::SetLine) && static_cast<std::size_t>(steps[i + 1].kind) < 2 * kStepKindCount)
                 steps[i].kind = WithLine(steps[i + 1].kind);
     }
 
@@ -159,6 +159,12 @@ private:
             return Group(local ? StepKind::IncreaseLocal : StepKind::IncreaseGlobal, id, 0, code[i + 2].b);
         if (!local)
             return Group(StepKind::ReadGlobal, id);
+        if (IsAt(i + 2, Opcode::Push) && IsAt(i + 3, Opcode::Add))
+            return Group(StepKind::LocalAddConst, id, 0, code[i + 2].b);
+        if (IsAt(i + 2, Opcode::Push) && IsAt(i + 3, Opcode::Sub))
+            return Group(StepKind::LocalSubConst, id, 0, code[i + 2].b);
+        if (IsAt(i + 2, Opcode::Push) && IsAt(i + 3, Opcode::Mul))
+            return Group(StepKind::LocalMulConst, id, 0, code[i + 2].b);
         if (IsAt(i + 2, Opcode::Add))
             return Group(StepKind::AddLocal, id);
         if (IsAt(i + 2, Opcode::Sub))

@@ -18,9 +18,9 @@ namespace zk46::script {
 // Each kind covers a fixed number of instructions, so the machine moves on by
 // a constant and never waits on a load to know where the next step is.
 //
-// Example: SetLine 4, Push 7, Read 1 2, Push 3, Add decodes to LineReadLocal
-// (the SetLine), ReadLocal 7 (two instructions), Read 1 2, AddConst 3 (two)
-// and Add.
+// Example: SetLine 4, Push 7, Read 1 2, Push 3, Add, Push 9, Add decodes to
+// LineLocalAddConst (the SetLine), LocalAddConst 7 3 (four instructions),
+// Read 1 2, AddConst 3 (two), Add, AddConst 9 (two) and Add.
 //
 #define ZK46_STEP_KINDS(X)                                                                        \
     /* The opcodes themselves, by their own numbers. */                                           \
@@ -41,6 +41,7 @@ namespace zk46::script {
     X(LoopStepLocal) /* Push id; LoopStep 1 */                                                    \
     X(AddConst) X(SubConst) X(MulConst)  /* Push c; Add|Sub|Mul */                                \
     X(AddLocal) X(SubLocal) X(MulLocal)  /* Push id; Read 1 2; Add|Sub|Mul */                     \
+    X(LocalAddConst) X(LocalSubConst) X(LocalMulConst) /* Push id; Read 1 2; Push c; Add|Sub|Mul */ \
     X(EqConst) X(LtConst) X(LeConst) X(GtConst) X(GeConst) /* Push c; Eq..Ge */                   \
     X(BranchEq) X(BranchLt) X(BranchLe) X(BranchGt) X(BranchGe) /* Eq..Ge; JumpIfFalse */         \
     X(BranchEqConst) X(BranchLtConst) X(BranchLeConst) X(BranchGtConst)                           \
@@ -50,13 +51,17 @@ namespace zk46::script {
 
 // Each kind also comes as Line + kind: a SetLine followed by a step of that
 // kind. The machine sets the line and goes straight on with that step, so a
-// new line costs no dispatch of its own.
+// new line costs no dispatch of its own. Line2 + kind is a SetLine followed
+// by a Line step of the kind (the lines of ENDIF and NEXT, one after the
+// other): the first line is passed over, as the second replaces it at once.
 enum class StepKind : std::uint8_t {
 #define ZK46_STEP_KIND(name) name,
 #define ZK46_LINE_STEP_KIND(name) Line##name,
-    ZK46_STEP_KINDS(ZK46_STEP_KIND) ZK46_STEP_KINDS(ZK46_LINE_STEP_KIND)
+#define ZK46_LINE2_STEP_KIND(name) Line2##name,
+    ZK46_STEP_KINDS(ZK46_STEP_KIND) ZK46_STEP_KINDS(ZK46_LINE_STEP_KIND) ZK46_STEP_KINDS(ZK46_LINE2_STEP_KIND)
 #undef ZK46_STEP_KIND
 #undef ZK46_LINE_STEP_KIND
+#undef ZK46_LINE2_STEP_KIND
 };
 
 // The kinds without a line; the line kinds follow in the same order.
@@ -64,8 +69,9 @@ inline constexpr std::size_t kStepKindCount = static_cast<std::size_t>(StepKind:
 static_assert(static_cast<std::size_t>(StepKind::SetScript) + 1 == kOpcodeCount, "every opcode is a step kind");
 static_assert(static_cast<std::size_t>(StepKind::Skip) == kOpcodeCount, "the machine's own kinds follow");
 static_assert(static_cast<std::size_t>(StepKind::LineStop) == kStepKindCount, "line kinds follow in order");
-static_assert(static_cast<std::size_t>(StepKind::LineBranchLocalGeConst) + 1 == 2 * kStepKindCount);
+static_assert(static_cast<std::size_t>(StepKind::Line2BranchLocalGeConst) + 1 == 3 * kStepKindCount);
 
+// The Line kind of a kind, and the Line2 kind of a Line kind.
 [[nodiscard]] constexpr StepKind WithLine(StepKind kind)
 {
     return static_cast<StepKind>(static_cast<std::size_t>(kind) + kStepKindCount);
@@ -117,6 +123,10 @@ struct MachineStep {
     case StepKind::BranchGtConst:
     case StepKind::BranchGeConst:
         return 3;
+    case StepKind::LocalAddConst:
+    case StepKind::LocalSubConst:
+    case StepKind::LocalMulConst:
+        return 4;
     case StepKind::BranchLocalEqConst:
     case StepKind::BranchLocalLtConst:
     case StepKind::BranchLocalLeConst:

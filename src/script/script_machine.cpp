@@ -407,20 +407,26 @@ void ScriptMachine::Execute()
 #define ZK46_THREADED 1
 #define ZK46_STEP_LABEL(name) &&step_##name,
 #define ZK46_LINE_STEP_LABEL(name) &&line_step_##name,
-    static const void* const kHandlers[] = {ZK46_STEP_KINDS(ZK46_STEP_LABEL)
-                                                ZK46_STEP_KINDS(ZK46_LINE_STEP_LABEL)};
+#define ZK46_LINE2_STEP_LABEL(name) &&line2_step_##name,
+    static const void* const kHandlers[] = {ZK46_STEP_KINDS(ZK46_STEP_LABEL) ZK46_STEP_KINDS(ZK46_LINE_STEP_LABEL)
+                                                ZK46_STEP_KINDS(ZK46_LINE2_STEP_LABEL)};
 #undef ZK46_STEP_LABEL
 #undef ZK46_LINE_STEP_LABEL
-    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == 2 * kStepKindCount, "one handler per step kind");
+#undef ZK46_LINE2_STEP_LABEL
+    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == 3 * kStepKindCount, "one handler per step kind");
 #define ZK46_CASE(name) step_##name
 #define ZK46_LINE_CASE(name) line_step_##name
+#define ZK46_LINE2_CASE(name) line2_step_##name
 #define ZK46_JUMP() goto* kHandlers[static_cast<std::uint8_t>(pc->kind)]
 #else
 #define ZK46_THREADED 0
 #define ZK46_CASE(name) \
     case StepKind::name: \
     step_##name
-#define ZK46_LINE_CASE(name) case StepKind::Line##name
+#define ZK46_LINE_CASE(name) \
+    case StepKind::Line##name: \
+    line_step_##name
+#define ZK46_LINE2_CASE(name) case StepKind::Line2##name
 #define ZK46_JUMP() goto dispatch
 #endif
 
@@ -459,6 +465,13 @@ void ScriptMachine::Execute()
         untilBatch -= 1;                        \
         ZK46_BATCH_CHECK()                      \
         goto step_##name;
+// A SetLine followed by a Line step of the kind: counted, then that step.
+#define ZK46_LINE2_STEP(name)                   \
+    ZK46_LINE2_CASE(name) :                     \
+        ++pc;                                   \
+        untilBatch -= 1;                        \
+        ZK46_BATCH_CHECK()                      \
+        goto line_step_##name;
 #define ZK46_PUSH(value)                            \
     do {                                            \
         const std::int16_t pushed = (value);        \
@@ -562,6 +575,18 @@ void ScriptMachine::Execute()
             ZK46_NEXT(ZK46_LENGTH(name));                                     \
         }                                                                     \
         ZK46_UNFUSE()                                                         \
+    }
+// Push id; Read 1 2; Push c; op: the LOCAL with the constant on its right.
+#define ZK46_LOCAL_WITH_CONST(name, expression)                  \
+    ZK46_CASE(name) : {                                          \
+        if (const std::int16_t* slot = SlotOf(locals, pc->b)) { \
+            const int l = *slot;                                 \
+            const int r = pc->c;                                 \
+            ZK46_PUSH(expression);                               \
+            pc += ZK46_LENGTH(name);                             \
+            ZK46_NEXT(ZK46_LENGTH(name));                        \
+        }                                                        \
+        ZK46_UNFUSE()                                            \
     }
 #define ZK46_BRANCH_LOCAL_CONST(name, condition)                             \
     ZK46_CASE(name) : {                                                      \
@@ -757,6 +782,9 @@ dispatch:
     ZK46_WITH_LOCAL(AddLocal, Wrap(l + r))
     ZK46_WITH_LOCAL(SubLocal, Wrap(l - r))
     ZK46_WITH_LOCAL(MulLocal, Wrap(l * r))
+    ZK46_LOCAL_WITH_CONST(LocalAddConst, Wrap(l + r))
+    ZK46_LOCAL_WITH_CONST(LocalSubConst, Wrap(l - r))
+    ZK46_LOCAL_WITH_CONST(LocalMulConst, Wrap(l * r))
     ZK46_WITH_CONST(EqConst, Truth(l == r))
     ZK46_WITH_CONST(LtConst, Truth(l < r))
     ZK46_WITH_CONST(LeConst, Truth(l <= r))
@@ -778,6 +806,7 @@ dispatch:
     ZK46_BRANCH_LOCAL_CONST(BranchLocalGtConst, l > r)
     ZK46_BRANCH_LOCAL_CONST(BranchLocalGeConst, l >= r)
     ZK46_STEP_KINDS(ZK46_LINE_STEP)
+    ZK46_STEP_KINDS(ZK46_LINE2_STEP)
 #if !ZK46_THREADED
     }
     ZK46_FAIL();
@@ -787,6 +816,8 @@ dispatch:
 #undef ZK46_CASE
 #undef ZK46_LINE_CASE
 #undef ZK46_LINE_STEP
+#undef ZK46_LINE2_CASE
+#undef ZK46_LINE2_STEP
 #undef ZK46_JUMP
 #undef ZK46_SAVE
 #undef ZK46_LOAD
@@ -807,6 +838,7 @@ dispatch:
 #undef ZK46_VARIABLE_STORE
 #undef ZK46_INCREASE
 #undef ZK46_WITH_LOCAL
+#undef ZK46_LOCAL_WITH_CONST
 #undef ZK46_BRANCH_LOCAL_CONST
 }
 

@@ -19,15 +19,17 @@ namespace {
 constexpr const char* kKindNames[] = {
 #define ZK46_NAME(name) #name,
 #define ZK46_LINE_NAME(name) "Line" #name,
-    ZK46_STEP_KINDS(ZK46_NAME) ZK46_STEP_KINDS(ZK46_LINE_NAME)
+#define ZK46_LINE2_NAME(name) "Line2" #name,
+    ZK46_STEP_KINDS(ZK46_NAME) ZK46_STEP_KINDS(ZK46_LINE_NAME) ZK46_STEP_KINDS(ZK46_LINE2_NAME)
 #undef ZK46_NAME
 #undef ZK46_LINE_NAME
+#undef ZK46_LINE2_NAME
 };
-static_assert(std::size(kKindNames) == 2 * kStepKindCount);
+static_assert(std::size(kKindNames) == 3 * kStepKindCount);
 
 // The steps a run of the code goes through from its start, each followed by
-// the instructions it covers: "LineReadLocal 3" is a SetLine joined to a
-// ReadLocal, and the ReadLocal step that follows covers 2 instructions.
+// the instructions it covers when more than one: "LineReadLocal" is a SetLine
+// joined to the ReadLocal step after it, which covers 2 instructions.
 std::string StepsOf(const CodeBuffer& code)
 {
     std::vector<MachineStep> steps;
@@ -40,7 +42,7 @@ std::string StepsOf(const CodeBuffer& code)
         if (!text.empty())
             text += ", ";
         text += kKindNames[static_cast<std::size_t>(kind)];
-        // A line step runs its SetLine and then the step after it.
+        // A line step runs its SetLine and then goes on with the step after it.
         const bool line = static_cast<std::size_t>(kind) >= kStepKindCount;
         const int length = line ? 1 : StepLength(kind);
         if (length > 1)
@@ -76,15 +78,22 @@ TEST_F(MachineStepsTest, CompiledShapesBecomeSteps)
          "SetScript, LineIncreaseGlobal, IncreaseGlobal 6, LinePush, Push, AddAssignGlobal 2, LineReadGlobal, "
          "ReadGlobal 2, SubAssignGlobal 2, LineStop, Stop"},
         {"LOCAL $a = 2\n$b = $a * 3 - $a",
-         "SetScript, LinePush, Push, AssignLocal 2, LineReadLocal, ReadLocal 2, MulConst 2, SubLocal 3, "
+         "SetScript, LinePush, Push, AssignLocal 2, LineLocalMulConst, LocalMulConst 4, SubLocal 3, "
          "AssignGlobal 2, LineStop, Stop"},
-        // Of the SetLines of ENDIF and of the end, the second joins the Stop.
-        {"IF A5 = 1\nENDIF", "SetScript, LinePush, Push, Read, BranchEqConst 3, SetLine, LineStop, Stop"},
+        {"LOCAL $a = 2\n$b = $a + 1 - $a - 2",
+         "SetScript, LinePush, Push, AssignLocal 2, LineLocalAddConst, LocalAddConst 4, SubLocal 3, SubConst 2, "
+         "AssignGlobal 2, LineStop, Stop"},
+        // The SetLines of ENDIF and of the end, then Stop.
+        {"IF A5 = 1\nENDIF", "SetScript, LinePush, Push, Read, BranchEqConst 3, Line2Stop, LineStop, Stop"},
         {"LOCAL $a = 1\nIF $a > 2\nENDIF",
-         "SetScript, LinePush, Push, AssignLocal 2, LineBranchLocalGtConst, BranchLocalGtConst 5, SetLine, "
+         "SetScript, LinePush, Push, AssignLocal 2, LineBranchLocalGtConst, BranchLocalGtConst 5, Line2Stop, "
          "LineStop, Stop"},
         {"IF $a <= $b\nENDIF",
-         "SetScript, LineReadGlobal, ReadGlobal 2, ReadGlobal 2, BranchLe 2, SetLine, LineStop, Stop"},
+         "SetScript, LineReadGlobal, ReadGlobal 2, ReadGlobal 2, BranchLe 2, Line2Stop, LineStop, Stop"},
+        // Three SetLines in a row: the first is left as it is.
+        {"FOR $i 1 TO 2\nIF 1\nIF 1\nENDIF\nENDIF\nNEXT",
+         "SetScript, LinePush, Push, Push, Push, Pick, AssignLocal 2, LinePush, Push, JumpIfFalse, LinePush, Push, "
+         "JumpIfFalse, SetLine, Line2LoopStepLocal, LineLoopStepLocal, LoopStepLocal 2, LineStop, Stop"},
         {"$r = 4 >= 3", "SetScript, LinePush, Push, GeConst 2, AssignGlobal 2, LineStop, Stop"},
         {"FOR $i 1 TO 2\nNEXT",
          "SetScript, LinePush, Push, Push, Push, Pick, AssignLocal 2, LineLoopStepLocal, LoopStepLocal 2, "
