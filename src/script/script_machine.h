@@ -43,7 +43,9 @@ public:
     virtual void AssignToken(std::int16_t tokenId, ParamSpan params, std::int16_t value) = 0;
     virtual void CallToken(std::int16_t tokenId, ParamSpan params) = 0;
     [[nodiscard]] virtual std::int16_t ReadToken(std::int16_t tokenId, ParamSpan params) = 0;
-    // Before the first and then before every 100th instruction of each run or resume.
+    // Once per 100 instructions of each run or resume: before the first, and
+    // again each time 100 more have run. Instructions that run as one step
+    // all count before the hook runs, so it may come a few instructions late.
     virtual void OnInstructionBatch() {}
 
     // The code stays owned by the caller, alive and unchanged while it is set.
