@@ -1,0 +1,192 @@
+#include "script/machine_steps.h"
+
+#include "script/token_table.h"
+
+#include <limits>
+
+namespace zk46::script {
+
+namespace {
+
+bool Is(const Instruction& instruction, Opcode op)
+{
+    return instruction.op == static_cast<std::uint8_t>(op);
+}
+
+// Eq to Ge give their group kinds by their distance from Eq.
+bool IsComparison(const Instruction& instruction)
+{
+    return instruction.op >= static_cast<std::uint8_t>(Opcode::Eq) &&
+           instruction.op <= static_cast<std::uint8_t>(Opcode::Ge);
+}
+
+StepKind Offset(StepKind first, const Instruction& comparison)
+{
+    return static_cast<StepKind>(static_cast<std::uint8_t>(first) + comparison.op -
+                                 static_cast<std::uint8_t>(Opcode::Eq));
+}
+
+// A variable access with its id pushed just before: the token is one of the two variable tokens.
+bool IsVariableAccess(const Instruction& instruction, Opcode op)
+{
+    return Is(instruction, op) && instruction.a == 1 &&
+           (instruction.b == token_rows::kNamedVariable.id || instruction.b == token_rows::kLocalNamedVariable.id);
+}
+
+class Decoder {
+public:
+    Decoder(CodeSpan code, std::vector<MachineStep>& steps) : code(code), steps(steps) {}
+
+    void Run()
+    {
+        const std::uint32_t size = code.size();
+        steps.assign(static_cast<std::size_t>(size) + 1, MachineStep{});
+        steps[size].kind = StepKind::End;
+        for (std::uint32_t i = 0; i < size; ++i)
+            steps[i] = Decode(i);
+        // Backwards, so that a SetLine sees what the SetLine after it became.
+        for (std::uint32_t i = size; i-- > 0;)
+            if (Is(code[i], Opcode::SetLine) && static_cast<std::size_t>(steps[i + 1].kind) < 2 * kStepKindCount)
+                steps[i].kind = WithLine(steps[i + 1].kind);
+    }
+
+private:
+    // The index i + offset when it lies in the code, else the End step.
+    std::uint32_t Target(std::uint32_t i, std::int64_t offset) const
+    {
+        const std::int64_t target = static_cast<std::int64_t>(i) + offset;
+        return target >= 0 && target < static_cast<std::int64_t>(code.size()) ? static_cast<std::uint32_t>(target)
+                                                                               : code.size();
+    }
+
+    [[nodiscard]] const Instruction* At(std::uint32_t i) const { return i < code.size() ? &code[i] : nullptr; }
+
+    MachineStep Plain(std::uint32_t i) const
+    {
+        const Instruction& in = code[i];
+        MachineStep step;
+        step.kind = in.op < kOpcodeCount ? static_cast<StepKind>(in.op) : StepKind::Skip;
+        step.a = in.a;
+        step.b = in.b;
+        switch (static_cast<Opcode>(in.op)) {
+        case Opcode::Jump:
+        case Opcode::JumpIfFalse:
+        case Opcode::LoopStep:
+        case Opcode::Wait:
+            step.target = Target(i, in.b);
+            break;
+        case Opcode::RangeCheck:
+            step.target = Target(i, 2);
+            break;
+        default:
+            break;
+        }
+        return step;
+    }
+
+    static MachineStep Group(StepKind kind, std::int16_t b, std::uint32_t target = 0, std::int16_t c = 0)
+    {
+        MachineStep step;
+        step.kind = kind;
+        step.b = b;
+        step.c = c;
+        step.target = target;
+        return step;
+    }
+
+    MachineStep Decode(std::uint32_t i) const
+    {
+        const Instruction& in = code[i];
+        const Instruction* next = At(i + 1);
+        if (next == nullptr)
+            return Plain(i);
+        if (Is(in, Opcode::Push))
+            return DecodePush(i, *next);
+        if (IsComparison(in) && Is(*next, Opcode::JumpIfFalse))
+            return Group(Offset(StepKind::BranchEq, in), 0, Target(i + 1, next->b));
+        return Plain(i);
+    }
+
+    bool IsAt(std::uint32_t i, Opcode op) const
+    {
+        const Instruction* in = At(i);
+        return in != nullptr && Is(*in, op);
+    }
+
+    MachineStep DecodePush(std::uint32_t i, const Instruction& next) const
+    {
+        const std::int16_t value = code[i].b;
+        const bool local = next.b == token_rows::kLocalNamedVariable.id;
+        if (IsVariableAccess(next, Opcode::Read))
+            return DecodeVariableRead(i, local);
+        if (IsVariableAccess(next, Opcode::Assign))
+            return Group(local ? StepKind::AssignLocal : StepKind::AssignGlobal, value);
+        if (IsVariableAccess(next, Opcode::AddAssign))
+            return Group(local ? StepKind::AddAssignLocal : StepKind::AddAssignGlobal, value);
+        if (IsVariableAccess(next, Opcode::SubAssign))
+            return Group(local ? StepKind::SubAssignLocal : StepKind::SubAssignGlobal, value);
+        if (Is(next, Opcode::LoopStep) && next.a != 0)
+            return Group(StepKind::LoopStepLocal, value, Target(i + 1, next.b));
+        if (Is(next, Opcode::Add))
+            return Group(StepKind::AddConst, value);
+        if (Is(next, Opcode::Sub))
+            return Group(StepKind::SubConst, value);
+        if (Is(next, Opcode::Mul))
+            return Group(StepKind::MulConst, value);
+        if (IsComparison(next)) {
+            if (IsAt(i + 2, Opcode::JumpIfFalse))
+                return Group(Offset(StepKind::BranchEqConst, next), value, Target(i + 2, code[i + 2].b));
+            return Group(Offset(StepKind::EqConst, next), value);
+        }
+        return Plain(i);
+    }
+
+    // $x = $x + c: Push id; Read 1 t; Push c; Add; Push id; Assign 1 t.
+    bool IsIncrease(std::uint32_t i) const
+    {
+        if (i + 5 >= code.size())
+            return false;
+        return Is(code[i + 2], Opcode::Push) && Is(code[i + 3], Opcode::Add) && Is(code[i + 4], Opcode::Push) &&
+               code[i + 4].b == code[i].b && IsVariableAccess(code[i + 5], Opcode::Assign) &&
+               code[i + 5].b == code[i + 1].b;
+    }
+
+    // Push id; Read: alone, or followed by what the read value goes into.
+    MachineStep DecodeVariableRead(std::uint32_t i, bool local) const
+    {
+        const std::int16_t id = code[i].b;
+        if (IsIncrease(i))
+            return Group(local ? StepKind::IncreaseLocal : StepKind::IncreaseGlobal, id, 0, code[i + 2].b);
+        if (!local)
+            return Group(StepKind::ReadGlobal, id);
+        if (IsAt(i + 2, Opcode::Push) && IsAt(i + 3, Opcode::Add))
+            return Group(StepKind::LocalAddConst, id, 0, code[i + 2].b);
+        if (IsAt(i + 2, Opcode::Push) && IsAt(i + 3, Opcode::Sub))
+            return Group(StepKind::LocalSubConst, id, 0, code[i + 2].b);
+        if (IsAt(i + 2, Opcode::Push) && IsAt(i + 3, Opcode::Mul))
+            return Group(StepKind::LocalMulConst, id, 0, code[i + 2].b);
+        if (IsAt(i + 2, Opcode::Add))
+            return Group(StepKind::AddLocal, id);
+        if (IsAt(i + 2, Opcode::Sub))
+            return Group(StepKind::SubLocal, id);
+        if (IsAt(i + 2, Opcode::Mul))
+            return Group(StepKind::MulLocal, id);
+        if (IsAt(i + 2, Opcode::Push) && i + 3 < code.size() && IsComparison(code[i + 3]) &&
+            IsAt(i + 4, Opcode::JumpIfFalse))
+            return Group(Offset(StepKind::BranchLocalEqConst, code[i + 3]), id, Target(i + 4, code[i + 4].b),
+                         code[i + 2].b);
+        return Group(StepKind::ReadLocal, id);
+    }
+
+    CodeSpan code;
+    std::vector<MachineStep>& steps;
+};
+
+}  // namespace
+
+void DecodeSteps(CodeSpan code, std::vector<MachineStep>& steps)
+{
+    Decoder(code, steps).Run();
+}
+
+}  // namespace zk46::script

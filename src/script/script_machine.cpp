@@ -1,0 +1,845 @@
+#include "script/script_machine.h"
+
+#include "script/script_environment.h"
+#include "script/script_error.h"
+#include "script/script_panel.h"
+#include "script/script_timers.h"
+#include "script/token_table.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace zk46::script {
+
+namespace {
+
+constexpr std::size_t kInitialStack = 64;
+// Compiled code keeps its stack shallow (a loop frame, an expression, a token's
+// parameters); only broken code climbs this high, and it fails rather than
+// taking all memory.
+constexpr std::size_t kMaxStackDepth = std::size_t{1} << 20;
+
+constexpr std::int16_t kNamedVariableId = token_rows::kNamedVariable.id;
+constexpr std::int16_t kLocalNamedVariableId = token_rows::kLocalNamedVariable.id;
+
+// The low 16 bits of an exact result.
+constexpr std::int16_t Wrap(int value)
+{
+    return static_cast<std::int16_t>(value);
+}
+
+constexpr std::int16_t Truth(bool value)
+{
+    return value ? 1 : 0;
+}
+
+// Truncated toward zero; -32768 / -1 wraps to -32768. A zero divisor fails the run.
+std::int16_t Divide(std::int16_t left, std::int16_t right)
+{
+    if (right == 0)
+        throw std::domain_error("");
+    return Wrap(left / right);
+}
+
+bool IsTokenInstruction(std::uint8_t op)
+{
+    return op >= static_cast<std::uint8_t>(Opcode::Assign) && op <= static_cast<std::uint8_t>(Opcode::Read);
+}
+
+bool AssignsValue(std::uint8_t op)
+{
+    return op >= static_cast<std::uint8_t>(Opcode::Assign) && op <= static_cast<std::uint8_t>(Opcode::DivAssign);
+}
+
+// The variable slot of a fused step, or null when the vector must grow first
+// (or the id is negative): the step then runs its instructions one by one.
+std::int16_t* SlotOf(std::vector<std::int16_t>& variables, std::int16_t id)
+{
+    const auto slot = static_cast<std::size_t>(id);
+    return id >= 0 && slot < variables.size() ? variables.data() + slot : nullptr;
+}
+
+enum class LoopStepResult { Again, Done, Broken };
+
+// One step of a FOR or implicit loop on its frame (top down: ranges left k,
+// current end, current start, then the following ranges' ends and starts).
+// The comparison is made before the variable wraps, so a range ending at
+// 32767 ends.
+inline LoopStepResult StepLoop(std::int16_t& variable, std::int16_t*& sp, const std::int16_t* base)
+{
+    if (sp - base < 2)
+        return LoopStepResult::Broken;
+    const int next = variable + 1;
+    variable = Wrap(next);
+    if (next <= sp[-2])
+        return LoopStepResult::Again;
+    if (sp - base < 3)
+        return LoopStepResult::Broken;
+    const int remaining = sp[-1] - 1;
+    sp -= 3;
+    if (remaining <= 0)
+        return LoopStepResult::Done;
+    if (sp - base < 2)
+        return LoopStepResult::Broken;
+    *sp++ = Wrap(remaining);
+    variable = sp[-3];
+    return LoopStepResult::Again;
+}
+
+}  // namespace
+
+ScriptMachine::ScriptMachine(ScriptEnvironment* environment, CodeSpan code, bool resizeStageSets)
+    : env(environment)
+{
+    if (!code.empty())
+        SetCode(code, resizeStageSets);
+}
+
+ScriptMachine::~ScriptMachine() = default;
+
+ScriptPanel& ScriptMachine::Panel() const noexcept
+{
+    return *env->Panel();
+}
+
+void ScriptMachine::SetCode(CodeSpan newCode, bool resizeStageSets)
+{
+    if (resizeStageSets) {
+        const int zones = Panel().GetZoneCount();
+        const auto bits = static_cast<std::size_t>(std::max(zones + 1, 0));
+        alertStageZones.resize(bits, false);
+        evacStageZones.resize(bits, false);
+    }
+    code = newCode;
+    stepsReady = false;
+    Reset();
+}
+
+void ScriptMachine::Reset()
+{
+    running = false;
+    waiting = false;
+    std::fill(locals.begin(), locals.end(), std::int16_t{0});
+    ip = kNoInstruction;
+}
+
+void ScriptMachine::Run()
+{
+    depth = 0;
+    if (code.empty())
+        return;
+    std::fill(alertStageZones.begin(), alertStageZones.end(), false);
+    std::fill(evacStageZones.begin(), evacStageZones.end(), false);
+    ip = 0;
+    timingInstruction = code.size();
+    running = true;
+    RunGuarded();
+}
+
+std::uint32_t ScriptMachine::Resume()
+{
+    if (!waiting)
+        FailEngineCheck("Waiting()");
+    RunGuarded();
+    return wakeDelay;
+}
+
+void ScriptMachine::SetLocal(std::int16_t i, std::int16_t value)
+{
+    VariableRef(locals, i) = value;
+}
+
+std::int16_t ScriptMachine::ExpressionResult()
+{
+    if (depth != 1)
+        throw ScriptError("One value expected on stack");
+    depth = 0;
+    return stack[0];
+}
+
+void ScriptMachine::Hold()
+{
+    holdStart = Panel().GetTimeMs();
+}
+
+void ScriptMachine::Release()
+{
+    timingStart += MsBetween(holdStart, Panel().GetTimeMs());
+}
+
+std::int16_t& ScriptMachine::VariableRef(std::vector<std::int16_t>& variables, std::int32_t i)
+{
+    if (i < 0)
+        throw std::out_of_range("");
+    const auto slot = static_cast<std::size_t>(i);
+    if (slot >= variables.size())
+        variables.resize(slot + 1, 0);
+    return variables[slot];
+}
+
+void ScriptMachine::Push(std::int16_t value)
+{
+    if (depth == stack.size())
+        GrowStack();
+    stack[depth++] = value;
+}
+
+std::int16_t ScriptMachine::Pop()
+{
+    if (depth == 0)
+        throw std::out_of_range("");
+    return stack[--depth];
+}
+
+std::int16_t& ScriptMachine::Top()
+{
+    if (depth == 0)
+        throw std::out_of_range("");
+    return stack[depth - 1];
+}
+
+void ScriptMachine::GrowStack()
+{
+    if (stack.size() >= kMaxStackDepth)
+        throw std::out_of_range("");
+    stack.resize(std::max(kInitialStack, stack.size() * 2));
+}
+
+int ScriptMachine::CurrentParamCount() const
+{
+    return code[ip].a;
+}
+
+std::int16_t ScriptMachine::CurrentTokenId() const
+{
+    return code[ip].b;
+}
+
+void ScriptMachine::BindParams()
+{
+    const auto count = static_cast<std::uint32_t>(CurrentParamCount());
+    if (depth < count)
+        throw std::out_of_range("");
+    params = count == 0 ? ParamSpan() : ParamSpan(stack.data() + (depth - count), count);
+}
+
+void ScriptMachine::DropParams()
+{
+    const auto count = static_cast<std::uint32_t>(CurrentParamCount());
+    if (depth < count)
+        throw std::out_of_range("");
+    depth -= count;
+}
+
+std::int16_t ScriptMachine::AssignValue() const
+{
+    const auto count = static_cast<std::uint32_t>(CurrentParamCount());
+    if (depth <= count)
+        throw std::out_of_range("");
+    return stack[depth - count - 1];
+}
+
+std::int16_t ScriptMachine::ReadCurrent()
+{
+    BindParams();
+    return ReadTokenOrVariable(CurrentTokenId(), params);
+}
+
+void ScriptMachine::AssignCurrent(std::int16_t value)
+{
+    AssignTokenOrVariable(CurrentTokenId(), params, value);
+    DropParams();
+    Pop();
+}
+
+std::int16_t ScriptMachine::ReadTokenOrVariable(std::int16_t tokenId, ParamSpan tokenParams)
+{
+    switch (tokenId) {
+    case kNamedVariableId:
+        return VariableRef(env->variables, tokenParams[0]);
+    case kLocalNamedVariableId:
+        return VariableRef(locals, tokenParams[0]);
+    default:
+        return ReadToken(tokenId, tokenParams);
+    }
+}
+
+void ScriptMachine::AssignTokenOrVariable(std::int16_t tokenId, ParamSpan tokenParams, std::int16_t value)
+{
+    switch (tokenId) {
+    case kNamedVariableId:
+        VariableRef(env->variables, tokenParams[0]) = value;
+        break;
+    case kLocalNamedVariableId:
+        VariableRef(locals, tokenParams[0]) = value;
+        break;
+    default:
+        AssignToken(tokenId, tokenParams, value);
+        break;
+    }
+}
+
+void ScriptMachine::ExecuteToken(Opcode op)
+{
+    switch (op) {
+    case Opcode::Assign:
+        BindParams();
+        AssignCurrent(AssignValue());
+        break;
+    case Opcode::AndAssign: {
+        const std::int16_t current = ReadCurrent();
+        AssignCurrent(Truth(current != 0 && AssignValue() != 0));
+        break;
+    }
+    case Opcode::OrAssign: {
+        const std::int16_t current = ReadCurrent();
+        AssignCurrent(Truth(current != 0 || AssignValue() != 0));
+        break;
+    }
+    case Opcode::AddAssign: {
+        const std::int16_t current = ReadCurrent();
+        AssignCurrent(Wrap(current + AssignValue()));
+        break;
+    }
+    case Opcode::SubAssign: {
+        const std::int16_t current = ReadCurrent();
+        AssignCurrent(Wrap(current - AssignValue()));
+        break;
+    }
+    case Opcode::MulAssign: {
+        const std::int16_t current = ReadCurrent();
+        AssignCurrent(Wrap(current * AssignValue()));
+        break;
+    }
+    case Opcode::DivAssign: {
+        const std::int16_t current = ReadCurrent();
+        AssignCurrent(Divide(current, AssignValue()));
+        break;
+    }
+    case Opcode::Call:
+        BindParams();
+        CallToken(CurrentTokenId(), params);
+        DropParams();
+        break;
+    case Opcode::Read: {
+        const std::int16_t value = ReadCurrent();
+        DropParams();
+        Push(value);
+        break;
+    }
+    default:
+        FailEngineCheck("Not a token instruction: " + std::to_string(static_cast<int>(op)));
+    }
+}
+
+void ScriptMachine::FailRun(std::uint32_t at, std::uint32_t stackDepth)
+{
+    ip = at;
+    depth = stackDepth;
+    throw std::out_of_range("");
+}
+
+void ScriptMachine::RunGuarded()
+{
+    try {
+        Execute();
+    } catch (ScriptError& error) {
+        LocateFailure(error);
+        throw;
+    } catch (...) {
+        ScriptError error(std::current_exception());
+        LocateFailure(error);
+        throw error;
+    }
+}
+
+void ScriptMachine::LocateFailure(ScriptError& error) const
+{
+    error.SetLocation(context, index, static_cast<std::uint32_t>(line));
+    if (ip >= code.size() || !IsTokenInstruction(code[ip].op))
+        return;
+    // Bound afresh from the stack as the failure left it: the last bound view
+    // may belong to an earlier instruction.
+    const Instruction& instruction = code[ip];
+    const std::uint32_t count = instruction.a;
+    ParamSpan failedParams;
+    if (depth >= count && count > 0)
+        failedParams = ParamSpan(stack.data() + (depth - count), count);
+    std::int16_t value = 0;
+    if (AssignsValue(instruction.op) && depth > count)
+        value = stack[depth - count - 1];
+    error.SetInstruction(static_cast<Opcode>(instruction.op), instruction.b, failedParams, value);
+}
+
+void ScriptMachine::PrepareSteps()
+{
+    if (stepsReady)
+        return;
+    DecodeSteps(code, steps);
+    stepsReady = true;
+}
+
+// The interpreter. The stack top, the step and the batch count live in locals
+// while simple instructions run; every call out (a token, the batch hook, a
+// failure) first stores them back, since the callee may look at the stack or
+// at the current instruction, and reloads them after.
+//
+// Each step moves pc on by the constant number of instructions it covers.
+// With GCC and Clang each step ends by jumping straight to the next step's
+// handler through a table of label addresses ("threaded" dispatch): every
+// handler then has its own indirect jump, which the processor predicts far
+// better than the one shared jump of a switch. Elsewhere the same handlers
+// sit in a switch.
+void ScriptMachine::Execute()
+{
+    PrepareSteps();
+    const MachineStep* const first = steps.data();
+    const MachineStep* pc = first + std::min<std::uint32_t>(ip, code.size());
+    std::int16_t* base = stack.data();
+    std::int16_t* sp = base + depth;
+    std::int16_t* limit = base + stack.size();
+    // Instructions that may run before the batch hook is due again.
+    int untilBatch = 0;
+    std::vector<std::int16_t>& globals = env->variables;
+
+#if defined(__GNUC__)
+#define ZK46_THREADED 1
+#define ZK46_STEP_LABEL(name) &&step_##name,
+#define ZK46_LINE_STEP_LABEL(name) &&line_step_##name,
+#define ZK46_LINE2_STEP_LABEL(name) &&line2_step_##name,
+    static const void* const kHandlers[] = {ZK46_STEP_KINDS(ZK46_STEP_LABEL) ZK46_STEP_KINDS(ZK46_LINE_STEP_LABEL)
+                                                ZK46_STEP_KINDS(ZK46_LINE2_STEP_LABEL)};
+#undef ZK46_STEP_LABEL
+#undef ZK46_LINE_STEP_LABEL
+#undef ZK46_LINE2_STEP_LABEL
+    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == 3 * kStepKindCount, "one handler per step kind");
+#define ZK46_CASE(name) step_##name
+#define ZK46_LINE_CASE(name) line_step_##name
+#define ZK46_LINE2_CASE(name) line2_step_##name
+#define ZK46_JUMP() goto* kHandlers[static_cast<std::uint8_t>(pc->kind)]
+#else
+#define ZK46_THREADED 0
+#define ZK46_CASE(name) \
+    case StepKind::name: \
+    step_##name
+#define ZK46_LINE_CASE(name) \
+    case StepKind::Line##name: \
+    line_step_##name
+#define ZK46_LINE2_CASE(name) case StepKind::Line2##name
+#define ZK46_JUMP() goto dispatch
+#endif
+
+#define ZK46_SAVE() (ip = static_cast<std::uint32_t>(pc - first), depth = static_cast<std::uint32_t>(sp - base))
+#define ZK46_LOAD() (base = stack.data(), sp = base + depth, limit = base + stack.size())
+#define ZK46_FAIL() FailRun(static_cast<std::uint32_t>(pc - first), static_cast<std::uint32_t>(sp - base))
+#define ZK46_NEED(count)       \
+    if (sp - base < (count)) { \
+        ZK46_FAIL();           \
+    }
+// The batch hook is due before the step at pc when no instruction is left
+// in the current batch. A step charges its instructions after it has run.
+#define ZK46_BATCH_CHECK()                  \
+    if (untilBatch <= 0) {                  \
+        ZK46_SAVE();                        \
+        OnInstructionBatch();               \
+        ZK46_LOAD();                        \
+        untilBatch += kInstructionBatch;    \
+    }
+#define ZK46_DISPATCH()        \
+    do {                       \
+        ZK46_BATCH_CHECK()     \
+        ZK46_JUMP();           \
+    } while (false)
+#define ZK46_NEXT(instructions)      \
+    do {                             \
+        untilBatch -= (instructions); \
+        ZK46_DISPATCH();             \
+    } while (false)
+#define ZK46_LENGTH(name) StepLength(StepKind::name)
+// A SetLine followed by a step of the kind: the line, then that step at once.
+#define ZK46_LINE_STEP(name)                    \
+    ZK46_LINE_CASE(name) :                      \
+        line = pc->b;                           \
+        ++pc;                                   \
+        untilBatch -= 1;                        \
+        ZK46_BATCH_CHECK()                      \
+        goto step_##name;
+// A SetLine followed by a Line step of the kind: counted, then that step.
+#define ZK46_LINE2_STEP(name)                   \
+    ZK46_LINE2_CASE(name) :                     \
+        ++pc;                                   \
+        untilBatch -= 1;                        \
+        ZK46_BATCH_CHECK()                      \
+        goto line_step_##name;
+#define ZK46_PUSH(value)                            \
+    do {                                            \
+        const std::int16_t pushed = (value);        \
+        if (sp == limit) {                          \
+            ZK46_SAVE();                            \
+            GrowStack();                            \
+            ZK46_LOAD();                            \
+        }                                           \
+        *sp++ = pushed;                             \
+    } while (false)
+#define ZK46_BINARY(name, expression) \
+    ZK46_CASE(name) : {               \
+        ZK46_NEED(2);                 \
+        const int l = sp[-2];         \
+        const int r = sp[-1];         \
+        sp[-2] = (expression);        \
+        --sp;                         \
+        ++pc;                         \
+        ZK46_NEXT(1);                  \
+    }
+// Push c; op: the pushed constant is the right operand.
+#define ZK46_WITH_CONST(name, expression) \
+    ZK46_CASE(name) : {                   \
+        ZK46_NEED(1);                     \
+        const int l = sp[-1];             \
+        const int r = pc->b;              \
+        sp[-1] = (expression);            \
+        pc += ZK46_LENGTH(name);          \
+        ZK46_NEXT(ZK46_LENGTH(name));     \
+    }
+// A branch goes on through one of two jumps, each predicted on its own.
+#define ZK46_BRANCH_TO(name, condition)        \
+    if (condition) {                           \
+        pc += ZK46_LENGTH(name);               \
+        ZK46_NEXT(ZK46_LENGTH(name));          \
+    }                                          \
+    pc = first + pc->target;                   \
+    ZK46_NEXT(ZK46_LENGTH(name));
+#define ZK46_BRANCH(name, condition)           \
+    ZK46_CASE(name) : {                        \
+        ZK46_NEED(2);                          \
+        const int l = sp[-2];                  \
+        const int r = sp[-1];                  \
+        sp -= 2;                               \
+        ZK46_BRANCH_TO(name, condition)        \
+    }
+#define ZK46_BRANCH_CONST(name, condition)     \
+    ZK46_CASE(name) : {                        \
+        ZK46_NEED(1);                          \
+        const int l = *--sp;                   \
+        const int r = pc->b;                   \
+        ZK46_BRANCH_TO(name, condition)        \
+    }
+// A group that starts with a variable's id but finds the variable's vector
+// too short (or the id negative) runs its instructions one by one from the
+// Push, which is done here; the steps of the others follow.
+#define ZK46_UNFUSE()                      \
+    {                                      \
+        ZK46_PUSH(pc->b);                  \
+        ++pc;                              \
+        ZK46_NEXT(1);                      \
+    }
+#define ZK46_VARIABLE_READ(name, variables)                       \
+    ZK46_CASE(name) : {                                           \
+        if (const std::int16_t* slot = SlotOf(variables, pc->b)) { \
+            ZK46_PUSH(*slot);                                     \
+            pc += ZK46_LENGTH(name);                              \
+            ZK46_NEXT(ZK46_LENGTH(name));                         \
+        }                                                         \
+        ZK46_UNFUSE()                                             \
+    }
+#define ZK46_VARIABLE_STORE(name, variables, expression)                                \
+    ZK46_CASE(name) : {                                                                 \
+        if (std::int16_t* slot = SlotOf(variables, pc->b); slot != nullptr && sp > base) { \
+            const int v = *slot;                                                        \
+            const int r = *--sp;                                                        \
+            *slot = (expression);                                                       \
+            static_cast<void>(v);                                                       \
+            pc += ZK46_LENGTH(name);                                                    \
+            ZK46_NEXT(ZK46_LENGTH(name));                                               \
+        }                                                                               \
+        ZK46_UNFUSE()                                                                   \
+    }
+#define ZK46_INCREASE(name, variables)                            \
+    ZK46_CASE(name) : {                                           \
+        if (std::int16_t* slot = SlotOf(variables, pc->b)) {      \
+            *slot = Wrap(*slot + pc->c);                          \
+            pc += ZK46_LENGTH(name);                              \
+            ZK46_NEXT(ZK46_LENGTH(name));                         \
+        }                                                         \
+        ZK46_UNFUSE()                                             \
+    }
+// Push id; Read 1 2; op: the LOCAL is the right operand.
+#define ZK46_WITH_LOCAL(name, expression)                                     \
+    ZK46_CASE(name) : {                                                       \
+        if (const std::int16_t* slot = SlotOf(locals, pc->b); slot != nullptr && sp > base) { \
+            const int l = sp[-1];                                             \
+            const int r = *slot;                                              \
+            sp[-1] = (expression);                                            \
+            pc += ZK46_LENGTH(name);                                          \
+            ZK46_NEXT(ZK46_LENGTH(name));                                     \
+        }                                                                     \
+        ZK46_UNFUSE()                                                         \
+    }
+// Push id; Read 1 2; Push c; op: the LOCAL with the constant on its right.
+#define ZK46_LOCAL_WITH_CONST(name, expression)                  \
+    ZK46_CASE(name) : {                                          \
+        if (const std::int16_t* slot = SlotOf(locals, pc->b)) { \
+            const int l = *slot;                                 \
+            const int r = pc->c;                                 \
+            ZK46_PUSH(expression);                               \
+            pc += ZK46_LENGTH(name);                             \
+            ZK46_NEXT(ZK46_LENGTH(name));                        \
+        }                                                        \
+        ZK46_UNFUSE()                                            \
+    }
+#define ZK46_BRANCH_LOCAL_CONST(name, condition)                             \
+    ZK46_CASE(name) : {                                                      \
+        if (const std::int16_t* slot = SlotOf(locals, pc->b)) {             \
+            const int l = *slot;                                             \
+            const int r = pc->c;                                             \
+            ZK46_BRANCH_TO(name, condition)                                  \
+        }                                                                    \
+        ZK46_UNFUSE()                                                        \
+    }
+
+    ZK46_DISPATCH();
+#if !ZK46_THREADED
+dispatch:
+    switch (pc->kind) {
+#endif
+    ZK46_CASE(Stop) :
+        running = false;
+        waiting = false;
+        ZK46_SAVE();
+        return;
+    ZK46_CASE(Push) :
+        ZK46_PUSH(pc->b);
+        ++pc;
+        ZK46_NEXT(1);
+    ZK46_CASE(Dup) : {
+        ZK46_NEED(1);
+        ZK46_PUSH(sp[-1]);
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(Drop) : {
+        ZK46_NEED(1);
+        --sp;
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(Pick) : {
+        ZK46_NEED(pc->a + 1);
+        ZK46_PUSH(sp[-1 - pc->a]);
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_BINARY(Or, Truth(l != 0 || r != 0))
+    ZK46_BINARY(And, Truth(l != 0 && r != 0))
+    ZK46_BINARY(Eq, Truth(l == r))
+    ZK46_BINARY(Lt, Truth(l < r))
+    ZK46_BINARY(Le, Truth(l <= r))
+    ZK46_BINARY(Gt, Truth(l > r))
+    ZK46_BINARY(Ge, Truth(l >= r))
+    ZK46_CASE(Not) : {
+        ZK46_NEED(1);
+        sp[-1] = Truth(sp[-1] == 0);
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(Neg) : {
+        ZK46_NEED(1);
+        sp[-1] = Wrap(-sp[-1]);
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_BINARY(Add, Wrap(l + r))
+    ZK46_BINARY(Sub, Wrap(l - r))
+    ZK46_BINARY(Mul, Wrap(l * r))
+    ZK46_CASE(Div) : {
+        ZK46_NEED(2);
+        if (sp[-1] == 0)
+            ZK46_SAVE();  // Divide fails the run on it
+        sp[-2] = Divide(sp[-2], sp[-1]);
+        --sp;
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(Jump) :
+        pc = first + pc->target;
+        ZK46_NEXT(1);
+    ZK46_CASE(JumpIfFalse) : {
+        ZK46_NEED(1);
+        if (*--sp != 0) {
+            ++pc;
+            ZK46_NEXT(1);
+        }
+        pc = first + pc->target;
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(Assign) :
+    ZK46_CASE(AndAssign) :
+    ZK46_CASE(OrAssign) :
+    ZK46_CASE(AddAssign) :
+    ZK46_CASE(SubAssign) :
+    ZK46_CASE(MulAssign) :
+    ZK46_CASE(DivAssign) :
+    ZK46_CASE(Call) :
+    ZK46_CASE(Read) :
+        ZK46_SAVE();
+        ExecuteToken(static_cast<Opcode>(pc->kind));
+        ZK46_LOAD();
+        ++pc;
+        ZK46_NEXT(1);
+    ZK46_CASE(RangeCheck) : {
+        ZK46_NEED(1);
+        const std::int16_t value = sp[-1];
+        if (value < pc->a || value > pc->b) {
+            sp[-1] = 0;
+            pc = first + pc->target;
+        } else {
+            ++pc;
+        }
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(LoopStep) : {
+        std::int16_t* variable = &n;
+        if (pc->a != 0) {
+            ZK46_NEED(1);
+            const std::int16_t id = *--sp;
+            ZK46_SAVE();
+            variable = &VariableRef(locals, id);
+        }
+        const LoopStepResult result = StepLoop(*variable, sp, base);
+        if (result == LoopStepResult::Broken)
+            ZK46_FAIL();
+        if (result == LoopStepResult::Again) {
+            pc = first + pc->target;
+            ZK46_NEXT(1);
+        }
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(PushN) :
+        ZK46_PUSH(n);
+        ++pc;
+        ZK46_NEXT(1);
+    ZK46_CASE(PopN) : {
+        ZK46_NEED(1);
+        n = *--sp;
+        ++pc;
+        ZK46_NEXT(1);
+    }
+    ZK46_CASE(Wait) : {
+        ZK46_NEED(1);
+        if (*--sp != 0) {
+            waiting = false;
+            ++pc;
+            ZK46_NEXT(1);
+        }
+        waiting = true;
+        pc = first + pc->target;
+        ZK46_SAVE();
+        return;
+    }
+    ZK46_CASE(SetLine) :
+        line = pc->b;
+        ++pc;
+        ZK46_NEXT(1);
+    ZK46_CASE(SetScript) :
+        context = pc->a;
+        index = pc->b;
+        ++pc;
+        ZK46_NEXT(1);
+    ZK46_CASE(Skip) :
+        ++pc;
+        ZK46_NEXT(1);
+    ZK46_CASE(End) :
+        ZK46_FAIL();
+    ZK46_VARIABLE_READ(ReadLocal, locals)
+    ZK46_VARIABLE_READ(ReadGlobal, globals)
+    ZK46_VARIABLE_STORE(AssignLocal, locals, static_cast<std::int16_t>(r))
+    ZK46_VARIABLE_STORE(AssignGlobal, globals, static_cast<std::int16_t>(r))
+    ZK46_VARIABLE_STORE(AddAssignLocal, locals, Wrap(v + r))
+    ZK46_VARIABLE_STORE(AddAssignGlobal, globals, Wrap(v + r))
+    ZK46_VARIABLE_STORE(SubAssignLocal, locals, Wrap(v - r))
+    ZK46_VARIABLE_STORE(SubAssignGlobal, globals, Wrap(v - r))
+    ZK46_INCREASE(IncreaseLocal, locals)
+    ZK46_INCREASE(IncreaseGlobal, globals)
+    ZK46_CASE(LoopStepLocal) : {
+        if (std::int16_t* slot = SlotOf(locals, pc->b)) {
+            const LoopStepResult result = StepLoop(*slot, sp, base);
+            if (result == LoopStepResult::Broken)
+                ZK46_FAIL();
+            if (result == LoopStepResult::Again) {
+                pc = first + pc->target;
+                ZK46_NEXT(ZK46_LENGTH(LoopStepLocal));
+            }
+            pc += ZK46_LENGTH(LoopStepLocal);
+            ZK46_NEXT(ZK46_LENGTH(LoopStepLocal));
+        }
+        ZK46_UNFUSE()
+    }
+    ZK46_WITH_CONST(AddConst, Wrap(l + r))
+    ZK46_WITH_CONST(SubConst, Wrap(l - r))
+    ZK46_WITH_CONST(MulConst, Wrap(l * r))
+    ZK46_WITH_LOCAL(AddLocal, Wrap(l + r))
+    ZK46_WITH_LOCAL(SubLocal, Wrap(l - r))
+    ZK46_WITH_LOCAL(MulLocal, Wrap(l * r))
+    ZK46_LOCAL_WITH_CONST(LocalAddConst, Wrap(l + r))
+    ZK46_LOCAL_WITH_CONST(LocalSubConst, Wrap(l - r))
+    ZK46_LOCAL_WITH_CONST(LocalMulConst, Wrap(l * r))
+    ZK46_WITH_CONST(EqConst, Truth(l == r))
+    ZK46_WITH_CONST(LtConst, Truth(l < r))
+    ZK46_WITH_CONST(LeConst, Truth(l <= r))
+    ZK46_WITH_CONST(GtConst, Truth(l > r))
+    ZK46_WITH_CONST(GeConst, Truth(l >= r))
+    ZK46_BRANCH(BranchEq, l == r)
+    ZK46_BRANCH(BranchLt, l < r)
+    ZK46_BRANCH(BranchLe, l <= r)
+    ZK46_BRANCH(BranchGt, l > r)
+    ZK46_BRANCH(BranchGe, l >= r)
+    ZK46_BRANCH_CONST(BranchEqConst, l == r)
+    ZK46_BRANCH_CONST(BranchLtConst, l < r)
+    ZK46_BRANCH_CONST(BranchLeConst, l <= r)
+    ZK46_BRANCH_CONST(BranchGtConst, l > r)
+    ZK46_BRANCH_CONST(BranchGeConst, l >= r)
+    ZK46_BRANCH_LOCAL_CONST(BranchLocalEqConst, l == r)
+    ZK46_BRANCH_LOCAL_CONST(BranchLocalLtConst, l < r)
+    ZK46_BRANCH_LOCAL_CONST(BranchLocalLeConst, l <= r)
+    ZK46_BRANCH_LOCAL_CONST(BranchLocalGtConst, l > r)
+    ZK46_BRANCH_LOCAL_CONST(BranchLocalGeConst, l >= r)
+    ZK46_STEP_KINDS(ZK46_LINE_STEP)
+    ZK46_STEP_KINDS(ZK46_LINE2_STEP)
+#if !ZK46_THREADED
+    }
+    ZK46_FAIL();
+#endif
+
+#undef ZK46_THREADED
+#undef ZK46_CASE
+#undef ZK46_LINE_CASE
+#undef ZK46_LINE_STEP
+#undef ZK46_LINE2_CASE
+#undef ZK46_LINE2_STEP
+#undef ZK46_JUMP
+#undef ZK46_SAVE
+#undef ZK46_LOAD
+#undef ZK46_FAIL
+#undef ZK46_NEED
+#undef ZK46_NEXT
+#undef ZK46_DISPATCH
+#undef ZK46_BATCH_CHECK
+#undef ZK46_LENGTH
+#undef ZK46_BRANCH_TO
+#undef ZK46_PUSH
+#undef ZK46_BINARY
+#undef ZK46_WITH_CONST
+#undef ZK46_BRANCH
+#undef ZK46_BRANCH_CONST
+#undef ZK46_UNFUSE
+#undef ZK46_VARIABLE_READ
+#undef ZK46_VARIABLE_STORE
+#undef ZK46_INCREASE
+#undef ZK46_WITH_LOCAL
+#undef ZK46_LOCAL_WITH_CONST
+#undef ZK46_BRANCH_LOCAL_CONST
+}
+
+}  // namespace zk46::script
