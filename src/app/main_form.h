@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_flags.h"
 #include "app/recent_files.h"
 
 class QAction;
@@ -109,8 +110,6 @@ extern TMainForm* MainForm;
 // The shared edit box, for the document windows.
 extern QLineEdit* main_edit_box;
 extern bool caret_to_end_pending;
-extern bool compress_files;
-extern bool advanced_mode;
 // The folder the Open dialog offers: the data folder, then the folder of the last file opened.
 extern std::string last_open_dir;
 // The Open dialog's filter, built from the document types at first idle.

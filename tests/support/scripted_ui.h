@@ -45,6 +45,7 @@ public:
     int results_ask(const std::string& message, const std::string& first, const std::string& second,
                     const std::string& caption) override;
     void process_pending_events() override { ++pending_event_runs; }
+    bool shift_key_down() override { return shift_held; }
     bool change_entry(std::string& changed_by, std::string& changes) override;
     bool multi_input(const std::string& title, const std::vector<std::string>& labels,
                      std::vector<std::string>& texts, const std::vector<std::string>& patterns) override;
@@ -70,6 +71,8 @@ public:
     // "clear", "show: caption", "ask: message [first|second] caption".
     std::vector<std::string> results_log;
     int pending_event_runs = 0;
+    // What shift_key_down answers.
+    bool shift_held = false;
     int change_entry_questions = 0;
     std::vector<std::string> input_titles;
     std::vector<file_dialog_request> file_dialogs;

@@ -19,6 +19,7 @@ public:
     int results_ask(const std::string& message, const std::string& first, const std::string& second,
                     const std::string& caption) override;
     void process_pending_events() override;
+    bool shift_key_down() override;
     bool change_entry(std::string& changed_by, std::string& changes) override;
     bool multi_input(const std::string& title, const std::vector<std::string>& labels,
                      std::vector<std::string>& texts, const std::vector<std::string>& patterns) override;
