@@ -226,14 +226,14 @@ bool Tbase_table::check_cells()
             if (document)
                 document->show_table_position(*this, c, r, -1, -1);
             const bool may_ignore = !refused && !ignoring && document && document->current_table == this && selecting;
-            if (may_ignore &&
-                message_dialog(error, "Highlight error so it can be fixed|Ignore errors in this table for now", "", 0,
-                               1, icon_question) == 1) {
-                ignoring = true;
-                continue;
+            if (!may_ignore) {
+                show_error(error);
+                return false;
             }
-            show_error(error);
-            return false;
+            if (message_dialog(error, "Highlight error so it can be fixed|Ignore errors in this table for now", "", 0,
+                               1, icon_question) != 1)
+                return false;
+            ignoring = true;
         }
     }
     return true;
