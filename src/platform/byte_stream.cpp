@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "app/util/exception.h"
 #include "platform/files.h"
@@ -22,29 +24,52 @@ namespace {
 
 }  // namespace
 
+memory_stream::memory_stream(std::string_view bytes)
+{
+    write(bytes.data(), bytes.size());
+    pos = 0;
+}
+
+memory_stream::~memory_stream()
+{
+    std::free(data);
+}
+
 std::size_t memory_stream::read(char* buffer, std::size_t size)
 {
-    const std::size_t count = std::min(size, data.size() - pos);
+    const std::size_t count = std::min(size, used - pos);
     if (count > 0)
-        std::memcpy(buffer, data.data() + pos, count);
+        std::memcpy(buffer, data + pos, count);
     pos += count;
     return count;
+}
+
+void memory_stream::reserve(std::size_t wanted)
+{
+    if (wanted <= capacity)
+        return;
+    const std::size_t grown = std::max(wanted, capacity + capacity / 2 + 256);
+    char* const moved = static_cast<char*>(std::realloc(data, grown));
+    if (!moved)
+        throw std::bad_alloc();
+    data = moved;
+    capacity = grown;
 }
 
 void memory_stream::write(const char* bytes, std::size_t size)
 {
     if (size == 0)
         return;
-    if (pos + size > data.size())
-        data.resize(pos + size);
-    std::memcpy(data.data() + pos, bytes, size);
+    reserve(pos + size);
+    std::memcpy(data + pos, bytes, size);
     pos += size;
+    used = std::max(used, pos);
 }
 
 void memory_stream::seek(std::int64_t position)
 {
-    if (position < 0 || static_cast<std::uint64_t>(position) > data.size())
-        throw_bad_position(position, static_cast<std::int64_t>(data.size()));
+    if (position < 0 || static_cast<std::uint64_t>(position) > used)
+        throw_bad_position(position, static_cast<std::int64_t>(used));
     pos = static_cast<std::size_t>(position);
 }
 

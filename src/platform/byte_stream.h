@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zk46 {
 
@@ -29,18 +28,27 @@ public:
 class memory_stream final : public byte_stream {
 public:
     memory_stream() = default;
-    explicit memory_stream(std::string_view bytes) : data(bytes.begin(), bytes.end()) {}
+    explicit memory_stream(std::string_view bytes);
+    ~memory_stream() override;
+    memory_stream(const memory_stream&) = delete;
+    memory_stream& operator=(const memory_stream&) = delete;
 
     std::size_t read(char* buffer, std::size_t size) override;
     void write(const char* bytes, std::size_t size) override;
     [[nodiscard]] std::int64_t position() const override { return static_cast<std::int64_t>(pos); }
     void seek(std::int64_t position) override;
 
-    [[nodiscard]] std::string_view view() const { return {data.data(), data.size()}; }
-    [[nodiscard]] std::size_t size() const { return data.size(); }
+    [[nodiscard]] std::string_view view() const { return {data, used}; }
+    [[nodiscard]] std::size_t size() const { return used; }
 
 private:
-    std::vector<char> data;
+    void reserve(std::size_t wanted);
+
+    // Grown with realloc, which can move a large block by remapping its
+    // pages instead of copying them into fresh memory.
+    char* data = nullptr;
+    std::size_t used = 0;
+    std::size_t capacity = 0;
     std::size_t pos = 0;
 };
 

@@ -389,7 +389,8 @@ private:
     // Reading a list of rows: the row located by its key members, and the
     // Results line for what could not be read.
     int find_json_target_row(const json_value& object, int row, bool& skip);
-    void read_json_members(const json_value& object, int row);
+    // True when a key cell of the list being read was stored.
+    bool read_json_members(const json_value& object, int row);
     void read_json_cell_reporting(const json_value& value, int col, int row, std::string_view name);
     void read_json_row_reporting(const json_value& object, int row);
     void write_json_rows(json_value& rows, json_allocator& allocator);

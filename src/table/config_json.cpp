@@ -47,21 +47,38 @@ std::string save_date_time_text(const local_date_time& when)
 
 void Tgendb::write_config_json(byte_stream& stream, const std::string& save_name)
 {
-    json_document document;
-    document.SetObject();
-    json_allocator& allocator = document.GetAllocator();
-    for (int i = 0; i < table_count; ++i)
-        tables[static_cast<std::size_t>(i)]->write_json(document);
+    // The document is one object written member by member: each table builds
+    // its value in a document of its own, which is written and let go before
+    // the next table, so that memory holds one table's values at a time.
+    Tjson_pretty_output output(stream);
+    output.writer.StartObject();
+    const auto write_members = [&output](const json_document& part) {
+        for (const auto& member : part.GetObject()) {
+            output.writer.Key(member.name.GetString(), member.name.GetStringLength());
+            member.value.Accept(output.writer);
+        }
+    };
+    for (int i = 0; i < table_count; ++i) {
+        json_document part;
+        part.SetObject();
+        tables[static_cast<std::size_t>(i)]->write_json(part);
+        write_members(part);
+    }
 
     // The leading blank keeps the member apart from every table key.
+    json_document part;
+    part.SetObject();
+    json_allocator& allocator = part.GetAllocator();
     json_value info(rapidjson::kObjectType);
     info.AddMember("ProgVer", copied_string(program_version, allocator), allocator);
     info.AddMember("SaveDateTime", copied_string(save_date_time_text(program_clock().local_now()), allocator),
                    allocator);
     info.AddMember("SaveName", copied_string(save_name, allocator), allocator);
-    document.AddMember(" Info", info, allocator);
+    part.AddMember(" Info", info, allocator);
+    write_members(part);
 
-    write_json_pretty(document, stream);
+    output.writer.EndObject();
+    output.finish();
 }
 
 bool Tgendb::read_config_json(byte_stream& stream, std::int64_t length)

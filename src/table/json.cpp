@@ -56,28 +56,37 @@ namespace zk46 {
 
 namespace {
 
-// The library's input stream concept over a stream buffer. The buffer's
-// inline sgetc and sbumpc keep reading a character cheap.
+// The library's input stream concept over a stream buffer, a block at a
+// time, so that a character costs a compare and a load. (The library's copy
+// optimisation of streams is left off: it copies the stream in and out of
+// every parsing function and costs more than it saves.)
 class json_read_stream {
 public:
     using Ch = char;
 
-    explicit json_read_stream(std::streambuf& buffer) : buffer(&buffer) {}
+    explicit json_read_stream(Trtl_streambuf& buffer) : buffer(&buffer) {}
 
-    Ch Peek() const
+    Ch Peek()
     {
-        const int c = buffer->sgetc();
-        return c == std::streambuf::traits_type::eof() ? '\0' : static_cast<Ch>(c);
+        if (current == end && !next_block())
+            return '\0';
+        return *current;
     }
     Ch Take()
     {
-        const int c = buffer->sbumpc();
-        if (c == std::streambuf::traits_type::eof())
+        if (current == end && !next_block())
             return '\0';
-        ++taken;
-        return static_cast<Ch>(c);
+        return *current++;
     }
-    [[nodiscard]] std::size_t Tell() const { return taken; }
+    [[nodiscard]] std::size_t Tell() const { return before_block + static_cast<std::size_t>(current - block); }
+
+    // Hands the characters taken back to the buffer as read.
+    void consume_taken()
+    {
+        buffer->consume(static_cast<std::size_t>(current - block));
+        before_block += static_cast<std::size_t>(current - block);
+        block = current;
+    }
 
     // Writing is never asked of an input stream.
     Ch* PutBegin() { throw_json_assert("false"); }
@@ -86,41 +95,29 @@ public:
     std::size_t PutEnd(Ch*) { throw_json_assert("false"); }
 
 private:
-    std::streambuf* buffer;
-    std::size_t taken = 0;
+    bool next_block()
+    {
+        consume_taken();
+        const std::string_view next = buffer->available();
+        block = current = next.data();
+        end = next.data() + next.size();
+        return current != end;
+    }
+
+    Trtl_streambuf* buffer;
+    const char* block = nullptr;
+    const char* current = nullptr;
+    const char* end = nullptr;
+    std::size_t before_block = 0;
 };
-
-class json_write_stream {
-public:
-    using Ch = char;
-
-    explicit json_write_stream(std::streambuf& buffer) : buffer(&buffer) {}
-
-    void Put(Ch c) { buffer->sputc(c); }
-    void Flush() {}
-
-    Ch Peek() const { throw_json_assert("false"); }
-    Ch Take() { throw_json_assert("false"); }
-    std::size_t Tell() const { throw_json_assert("false"); }
-    Ch* PutBegin() { throw_json_assert("false"); }
-    std::size_t PutEnd(Ch*) { throw_json_assert("false"); }
-
-private:
-    std::streambuf* buffer;
-};
-
-[[noreturn]] void throw_limit(const char* what, std::size_t offset)
-{
-    throw JsonParseException(rapidjson::kParseErrorTermination,
-                             std::string(parse_error_name(rapidjson::kParseErrorTermination)) + " (" + what + ")",
-                             offset);
-}
 
 // Passes the parser's events on to the document, refusing nesting and
-// strings beyond the limits before they can exhaust the stack or memory.
+// strings beyond the limits before they can exhaust the stack or memory. A
+// refusal stops the parser, which raises kParseErrorTermination at the place;
+// exceeded then says which limit it was.
 class limited_handler {
 public:
-    limited_handler(json_document& document, const json_read_stream& input) : document(document), input(input) {}
+    limited_handler(json_document& document, std::string& exceeded) : exceeded(exceeded), document(document) {}
 
     bool Null() { return document.Null(); }
     bool Bool(bool b) { return document.Bool(b); }
@@ -135,52 +132,75 @@ public:
     }
     bool String(const char* text, rapidjson::SizeType length, bool copy)
     {
-        check_length(length);
-        return document.String(text, length, copy);
+        return length_allowed(length) && document.String(text, length, copy);
     }
     bool Key(const char* text, rapidjson::SizeType length, bool copy)
     {
-        check_length(length);
-        return document.Key(text, length, copy);
+        return length_allowed(length) && document.Key(text, length, copy);
     }
-    bool StartObject()
-    {
-        enter();
-        return document.StartObject();
-    }
+    bool StartObject() { return enter() && document.StartObject(); }
     bool EndObject(rapidjson::SizeType count)
     {
         --depth;
         return document.EndObject(count);
     }
-    bool StartArray()
-    {
-        enter();
-        return document.StartArray();
-    }
+    bool StartArray() { return enter() && document.StartArray(); }
     bool EndArray(rapidjson::SizeType count)
     {
         --depth;
         return document.EndArray(count);
     }
 
+    std::string& exceeded;
+
 private:
-    void enter()
+    bool enter()
     {
-        if (++depth > max_json_depth)
-            throw_limit(("nesting deeper than " + std::to_string(max_json_depth) + " levels").c_str(), input.Tell());
+        if (++depth <= max_json_depth)
+            return true;
+        exceeded = "nesting deeper than " + std::to_string(max_json_depth) + " levels";
+        return false;
     }
-    void check_length(rapidjson::SizeType length) const
+    bool length_allowed(rapidjson::SizeType length)
     {
-        if (length > max_json_string_bytes)
-            throw_limit(("text longer than " + std::to_string(max_json_string_bytes) + " bytes").c_str(),
-                        input.Tell());
+        if (length <= max_json_string_bytes)
+            return true;
+        exceeded = "text longer than " + std::to_string(max_json_string_bytes) + " bytes";
+        return false;
     }
 
     json_document& document;
-    const json_read_stream& input;
     int depth = 0;
 };
+
+}  // namespace
+
+namespace {
+
+// Parses what the input holds; the input stays right after what was parsed,
+// also after an error.
+void parse_input(json_read_stream& input, json_document& document)
+{
+    std::string exceeded;
+    auto generator = [&input, &exceeded](json_document& target) {
+        limited_handler handler(target, exceeded);
+        rapidjson::Reader reader;
+        reader.Parse<rapidjson::kParseDefaultFlags>(input, handler);
+        return true;
+    };
+    try {
+        document.Populate(generator);
+    } catch (const JsonParseException& e) {
+        input.consume_taken();
+        if (!exceeded.empty())
+            throw JsonParseException(e.Code(), std::string(e.what()) + " (" + exceeded + ")", e.Offset());
+        throw;
+    } catch (...) {
+        input.consume_taken();
+        throw;
+    }
+    input.consume_taken();
+}
 
 }  // namespace
 
@@ -188,24 +208,30 @@ void parse_json(byte_stream& stream, std::int64_t length, json_document& documen
 {
     Trtl_streambuf buffer(stream, length);
     json_read_stream input(buffer);
-    auto generator = [&input](json_document& target) {
-        limited_handler handler(target, input);
-        rapidjson::Reader reader;
-        reader.Parse<rapidjson::kParseDefaultFlags>(input, handler);
-        return true;
-    };
-    document.Populate(generator);
+    parse_input(input, document);
+}
+
+Tjson_pretty_output::Tjson_pretty_output(byte_stream& stream)
+    : buffer(std::make_unique<Trtl_streambuf>(stream, Trtl_streambuf::no_limit)),
+      output(*buffer),
+      writer(output)
+{
+    writer.SetIndent('\t', 1);
+    writer.SetFormatOptions(rapidjson::kFormatSingleLineArray);
+}
+
+Tjson_pretty_output::~Tjson_pretty_output() = default;
+
+void Tjson_pretty_output::finish()
+{
+    buffer->pubsync();
 }
 
 void write_json_pretty(const json_document& document, byte_stream& stream)
 {
-    Trtl_streambuf buffer(stream, Trtl_streambuf::no_limit);
-    json_write_stream output(buffer);
-    rapidjson::PrettyWriter<json_write_stream> writer(output);
-    writer.SetIndent('\t', 1);
-    writer.SetFormatOptions(rapidjson::kFormatSingleLineArray);
-    document.Accept(writer);
-    buffer.pubsync();
+    Tjson_pretty_output output(stream);
+    document.Accept(output.writer);
+    output.finish();
 }
 
 }  // namespace zk46

@@ -62,10 +62,14 @@ public:
 #include <rapidjson/writer.h>
 
 #include <cstdint>
+#include <memory>
+#include <streambuf>
+#include <string_view>
 
 namespace zk46 {
 
 class byte_stream;
+class Trtl_streambuf;
 
 // Limits on JSON that comes from outside: the real documents nest about
 // eight levels and hold short texts (a cell, a line of a script).
@@ -77,8 +81,49 @@ inline constexpr std::size_t max_json_string_bytes = std::size_t{1} << 20;
 // parsing stopped, also for nesting or a string beyond the limits above.
 void parse_json(byte_stream& stream, std::int64_t length, json_document& document);
 
-// Writes the document in the layout the panel reads: one TAB per level of
-// indentation, arrays on one line. Raises what the stream raises.
+// The library's output stream concept over a stream buffer.
+class json_write_stream {
+public:
+    using Ch = char;
+
+    explicit json_write_stream(std::streambuf& buffer) : buffer(&buffer) {}
+
+    void Put(Ch c) { buffer->sputc(c); }
+    void Flush() {}
+
+    // Reading is never asked of an output stream.
+    Ch Peek() const { throw_json_assert("false"); }
+    Ch Take() { throw_json_assert("false"); }
+    std::size_t Tell() const { throw_json_assert("false"); }
+    Ch* PutBegin() { throw_json_assert("false"); }
+    std::size_t PutEnd(Ch*) { throw_json_assert("false"); }
+
+private:
+    std::streambuf* buffer;
+};
+
+// One JSON text written into a stream in the layout the panel reads: one TAB
+// per level of indentation, arrays on one line. Values go in through the
+// writer's events or a value's Accept; finish() writes out what is buffered
+// and raises what the stream raises.
+class Tjson_pretty_output {
+public:
+    explicit Tjson_pretty_output(byte_stream& stream);
+    ~Tjson_pretty_output();
+    Tjson_pretty_output(const Tjson_pretty_output&) = delete;
+    Tjson_pretty_output& operator=(const Tjson_pretty_output&) = delete;
+
+    void finish();
+
+private:
+    std::unique_ptr<Trtl_streambuf> buffer;
+    json_write_stream output;
+
+public:
+    rapidjson::PrettyWriter<json_write_stream> writer;
+};
+
+// Writes the whole document in that layout.
 void write_json_pretty(const json_document& document, byte_stream& stream);
 
 }  // namespace zk46

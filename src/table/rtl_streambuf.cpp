@@ -55,6 +55,13 @@ Trtl_streambuf::int_type Trtl_streambuf::underflow()
     return got == 0 ? traits_type::eof() : traits_type::to_int_type(*gptr());
 }
 
+std::string_view Trtl_streambuf::available()
+{
+    if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof()))
+        return {};
+    return {gptr(), static_cast<std::size_t>(egptr() - gptr())};
+}
+
 Trtl_streambuf::int_type Trtl_streambuf::pbackfail(int_type c)
 {
     if (!gptr() || gptr() == eback())

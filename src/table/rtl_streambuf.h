@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <streambuf>
+#include <string_view>
 
 namespace zk46 {
 
@@ -26,6 +27,12 @@ public:
     ~Trtl_streambuf() override;
     Trtl_streambuf(const Trtl_streambuf&) = delete;
     Trtl_streambuf& operator=(const Trtl_streambuf&) = delete;
+
+    // Block-wise reading for parsers that scan characters in a tight loop:
+    // the characters readable now (the next block is read when none are
+    // left; empty at the end of the window). They stay unread until consumed.
+    std::string_view available();
+    void consume(std::size_t count) { gbump(static_cast<int>(count)); }
 
 protected:
     int_type underflow() override;

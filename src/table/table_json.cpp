@@ -3,6 +3,7 @@
 #include "table/base_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "app/results.h"
@@ -62,36 +63,51 @@ int json_key_columns(Tbase_table& table, int& second)
     return first;
 }
 
-// Key texts compare without regard to case: text keys are kept folded, number
-// keys in decimal, each part with its length in front so that two parts can
-// never run into each other.
-void append_key_part(std::string& key, char kind, std::string_view text)
+// Keys as the index holds them. Texts compare without regard to case, so
+// they are kept folded, with their length in front; numbers are their four
+// bytes. So two parts can never run into each other.
+enum class Tkey_kind { none, blank, plain };
+
+Tkey_kind append_key_text(std::string& key, std::string_view text)
 {
     append_int(key, static_cast<long long>(text.size()));
-    key += kind;
+    key += 's';
     for (const char c : text)
         key += ascii_upper(c);
+    return text.empty() ? Tkey_kind::blank : Tkey_kind::plain;
 }
 
-// The key of a model row; false when a key column is of a kind that matches nothing.
-bool row_key(Tbase_table& table, int first, int second, int row, std::string& key)
+void append_key_number(std::string& key, int number)
+{
+    char bytes[sizeof number];
+    std::memcpy(bytes, &number, sizeof number);
+    key += 'i';
+    key.append(bytes, sizeof bytes);
+}
+
+// The key of a model row: what it matches is nothing (a key column of another
+// kind), rows by an empty name (rare, and kept out of the index), or rows by
+// name or number.
+Tkey_kind row_key(Tbase_table& table, int first, int second, int row, std::string& key)
 {
     key.clear();
+    Tkey_kind kind = Tkey_kind::plain;
     for (const int col : {first, second}) {
         if (col < 0)
             continue;
         switch (table.get_column_type(col)) {
         case ft_string:
-            append_key_part(key, 's', table.get_cell_text(col, row));
+            if (append_key_text(key, table.get_cell_text(col, row)) == Tkey_kind::blank)
+                kind = Tkey_kind::blank;
             break;
         case ft_int:
-            append_key_part(key, 'i', int_to_text(table.get_cell_value(col, row)));
+            append_key_number(key, table.get_cell_value(col, row));
             break;
         default:
-            return false;
+            return Tkey_kind::none;
         }
     }
-    return true;
+    return kind;
 }
 
 }  // namespace
@@ -122,38 +138,70 @@ struct Tjson_read_context {
             return;
         const int rows = table.get_row_count();
         keys.resize(static_cast<std::size_t>(rows));
+        rows_by_key.reserve(static_cast<std::size_t>(rows));
         for (int r = 0; r < rows; ++r)
             update_row(r);
     }
 
-    // The rows whose key is key, in row order; null when there are none.
-    const std::vector<int>* rows_with_key(const std::string& key) const
+    // The last row with the key, or with two key columns the first; -1 for none.
+    int row_with_key(const std::string& key) const
     {
         const auto found = rows_by_key.find(key);
-        return (found == rows_by_key.end() || found->second.empty()) ? nullptr : &found->second;
+        if (found == rows_by_key.end())
+            return -1;
+        return second_key < 0 ? found->second.last() : found->second.first();
     }
 
     // Follows a row whose key cells may have been stored.
     void update_row(int row)
     {
-        if (first_key < 0)
+        std::string& kept = keys[static_cast<std::size_t>(row)];
+        const bool indexed = row_key(table, first_key, second_key, row, key_buffer) == Tkey_kind::plain;
+        if (indexed && kept == key_buffer)
             return;
-        std::optional<std::string>& kept = keys[static_cast<std::size_t>(row)];
-        std::string key;
-        const bool matchable = row_key(table, first_key, second_key, row, key);
-        if (kept && matchable && *kept == key)
-            return;
-        if (kept) {
-            std::vector<int>& list = rows_by_key[*kept];
-            list.erase(std::find(list.begin(), list.end(), row));
-            kept.reset();
+        if (!kept.empty()) {
+            const auto found = rows_by_key.find(kept);
+            if (found->second.erase(row))
+                rows_by_key.erase(found);
+            kept.clear();
         }
-        if (!matchable)
+        if (!indexed)
             return;
-        std::vector<int>& list = rows_by_key[key];
-        list.insert(std::lower_bound(list.begin(), list.end(), row), row);
-        kept = std::move(key);
+        rows_by_key[key_buffer].insert(row);
+        kept = key_buffer;
     }
+
+    // The rows of one key in row order. Keys are nearly always unique, so
+    // one row is kept without a list of its own.
+    class row_set {
+    public:
+        [[nodiscard]] int first() const { return others.empty() ? single : std::min(single, others.front()); }
+        [[nodiscard]] int last() const { return others.empty() ? single : std::max(single, others.back()); }
+        void insert(int row)
+        {
+            if (single < 0)
+                single = row;
+            else
+                others.insert(std::lower_bound(others.begin(), others.end(), row), row);
+        }
+        // True when no row is left.
+        bool erase(int row)
+        {
+            if (row == single) {
+                if (others.empty())
+                    return true;
+                single = others.front();
+                others.erase(others.begin());
+            } else {
+                others.erase(std::find(others.begin(), others.end(), row));
+            }
+            return false;
+        }
+
+    private:
+        int single = -1;
+        std::vector<int> others;
+    };
 
     Tbase_table& table;
     int first_key = -1;
@@ -163,8 +211,10 @@ struct Tjson_read_context {
     int next_column = 0;
     // Group keys with the column that starts each.
     std::vector<std::pair<std::string, int>> groups;
-    std::vector<std::optional<std::string>> keys;
-    std::unordered_map<std::string, std::vector<int>> rows_by_key;
+    // Per row the key it is indexed under; empty for a row not in the index.
+    std::vector<std::string> keys;
+    std::unordered_map<std::string, row_set> rows_by_key;
+    std::string key_buffer;
 };
 
 // Writing.
@@ -451,8 +501,8 @@ void Tbase_table::read_json_row(const json_value& object, int row)
                        get_row_count());
         return;
     }
-    read_json_members(object, target);
-    if (json_reading)
+    // The index follows the rows whose keys a row object stored.
+    if (read_json_members(object, target) && json_reading->first_key >= 0)
         json_reading->update_row(target);
 }
 
@@ -468,6 +518,7 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, bool& s
     // The member of a key column: by its exact name, else as any member is
     // matched to a column.
     std::string key;
+    Tkey_kind kind = Tkey_kind::plain;
     for (const int col : {first, second}) {
         if (col < 0)
             continue;
@@ -485,10 +536,11 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, bool& s
         }
         switch (get_column_type(col)) {
         case ft_string:
-            append_key_part(key, 's', string_of(member->value));
+            if (append_key_text(key, string_of(member->value)) == Tkey_kind::blank)
+                kind = Tkey_kind::blank;
             break;
         case ft_int:
-            append_key_part(key, 'i', int_to_text(json_int_value(member->value)));
+            append_key_number(key, json_int_value(member->value));
             break;
         default:
             // Keys of other kinds match no row.
@@ -497,17 +549,15 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, bool& s
     }
 
     // One key: the last row with that key; two keys: the first with both.
-    if (json_reading) {
-        const std::vector<int>* rows = json_reading->rows_with_key(key);
-        if (!rows)
-            return row;
-        return second < 0 ? rows->back() : rows->front();
+    if (json_reading && kind == Tkey_kind::plain) {
+        const int found = json_reading->row_with_key(key);
+        return found < 0 ? row : found;
     }
     int target = row;
     std::string candidate;
     const int rows = get_row_count();
     for (int r = 0; r < rows; ++r) {
-        if (!row_key(*this, first, second, r, candidate) || candidate != key)
+        if (row_key(*this, first, second, r, candidate) == Tkey_kind::none || candidate != key)
             continue;
         target = r;
         if (second >= 0)
@@ -516,8 +566,12 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, bool& s
     return target;
 }
 
-void Tbase_table::read_json_members(const json_value& object, int row)
+bool Tbase_table::read_json_members(const json_value& object, int row)
 {
+    bool key_stored = false;
+    const auto is_key = [this](int col) {
+        return json_reading && (col == json_reading->first_key || col == json_reading->second_key);
+    };
     if (json_reading)
         json_reading->next_column = 0;
     for (const auto& member : object.GetObject()) {
@@ -525,6 +579,7 @@ void Tbase_table::read_json_members(const json_value& object, int row)
         const int col = find_column_by_key(name, 0);
         if (col >= 0) {
             read_json_cell_reporting(member.value, col, row, name);
+            key_stored = key_stored || is_key(col);
             continue;
         }
         int group_start = -1;
@@ -554,10 +609,13 @@ void Tbase_table::read_json_members(const json_value& object, int row)
         for (const auto& inner : member.value.GetObject()) {
             const std::string_view inner_name = string_of(inner.name);
             const int inner_col = find_column_by_key(inner_name, group_start);
-            if (inner_col >= 0)
-                read_json_cell_reporting(inner.value, inner_col, row, inner_name);
+            if (inner_col < 0)
+                continue;
+            read_json_cell_reporting(inner.value, inner_col, row, inner_name);
+            key_stored = key_stored || is_key(inner_col);
         }
     }
+    return key_stored;
 }
 
 void Tbase_table::read_json_cell_reporting(const json_value& value, int col, int row, std::string_view name)
@@ -670,7 +728,8 @@ int Tbase_table::find_column_by_key(std::string_view name, int first)
     // answer whenever it matches.
     if (context && !context->duplicate_column_keys) {
         const int hint = context->next_column;
-        if (hint >= first && hint < cols && equal_ignoring_case(get_column_key(hint), name)) {
+        const std::string_view hint_key = hint >= first && hint < cols ? get_column_key(hint) : std::string_view();
+        if (!hint_key.empty() && (hint_key == name || equal_ignoring_case(hint_key, name))) {
             context->next_column = hint + 1;
             return hint;
         }
