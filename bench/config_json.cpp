@@ -4,18 +4,19 @@
 // into a Document and its bare pretty-writing of an equal Document.
 #include "table/gendb.h"
 
+#include "platform/byte_stream.h"
+#include "platform/ui.h"
+#include "table/base_table.h"
+#include "table/json.h"
+
 #include <benchmark/benchmark.h>
+
 #include <malloc.h>
 
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "platform/byte_stream.h"
-#include "platform/ui.h"
-#include "table/base_table.h"
-#include "table/json.h"
 
 namespace zk46 {
 namespace {

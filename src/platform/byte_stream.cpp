@@ -1,5 +1,8 @@
 #include "platform/byte_stream.h"
 
+#include "app/util/exception.h"
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include "app/util/exception.h"
-#include "platform/files.h"
 
 namespace zk46 {
 

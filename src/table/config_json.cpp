@@ -51,11 +51,11 @@ void Tgendb::write_config_json(byte_stream& stream, const std::string& save_name
     // its value in a document of its own, which is written and let go before
     // the next table, so that memory holds one table's values at a time.
     Tjson_pretty_output output(stream);
-    output.writer.StartObject();
+    output.writer().StartObject();
     const auto write_members = [&output](const json_document& part) {
         for (const auto& member : part.GetObject()) {
-            output.writer.Key(member.name.GetString(), member.name.GetStringLength());
-            member.value.Accept(output.writer);
+            output.writer().Key(member.name.GetString(), member.name.GetStringLength());
+            member.value.Accept(output.writer());
         }
     };
     for (int i = 0; i < table_count; ++i) {
@@ -77,7 +77,7 @@ void Tgendb::write_config_json(byte_stream& stream, const std::string& save_name
     part.AddMember(" Info", info, allocator);
     write_members(part);
 
-    output.writer.EndObject();
+    output.writer().EndObject();
     output.finish();
 }
 

@@ -1,11 +1,5 @@
 #include "table/gendb.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <memory>
-
 #include "app/app_flags.h"
 #include "app/db_type.h"
 #include "app/help.h"
@@ -20,6 +14,12 @@
 #include "platform/ui.h"
 #include "platform/window_view.h"
 #include "table/base_table.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
 
 namespace zk46 {
 

@@ -1,9 +1,9 @@
 #include "table/json.h"
 
+#include "table/rtl_streambuf.h"
+
 #include <iterator>
 #include <string>
-
-#include "table/rtl_streambuf.h"
 
 namespace zk46 {
 
@@ -214,10 +214,10 @@ void parse_json(byte_stream& stream, std::int64_t length, json_document& documen
 Tjson_pretty_output::Tjson_pretty_output(byte_stream& stream)
     : buffer(std::make_unique<Trtl_streambuf>(stream, Trtl_streambuf::no_limit)),
       output(*buffer),
-      writer(output)
+      pretty(output)
 {
-    writer.SetIndent('\t', 1);
-    writer.SetFormatOptions(rapidjson::kFormatSingleLineArray);
+    pretty.SetIndent('\t', 1);
+    pretty.SetFormatOptions(rapidjson::kFormatSingleLineArray);
 }
 
 Tjson_pretty_output::~Tjson_pretty_output() = default;
@@ -230,7 +230,7 @@ void Tjson_pretty_output::finish()
 void write_json_pretty(const json_document& document, byte_stream& stream)
 {
     Tjson_pretty_output output(stream);
-    document.Accept(output.writer);
+    document.Accept(output.writer());
     output.finish();
 }
 

@@ -11,6 +11,9 @@
 #endif
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <streambuf>
 #include <string>
 
 #include "app/util/exception.h"
@@ -61,11 +64,6 @@ public:
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <cstdint>
-#include <memory>
-#include <streambuf>
-#include <string_view>
-
 namespace zk46 {
 
 class byte_stream;
@@ -113,14 +111,13 @@ public:
     Tjson_pretty_output(const Tjson_pretty_output&) = delete;
     Tjson_pretty_output& operator=(const Tjson_pretty_output&) = delete;
 
+    rapidjson::PrettyWriter<json_write_stream>& writer() { return pretty; }
     void finish();
 
 private:
     std::unique_ptr<Trtl_streambuf> buffer;
     json_write_stream output;
-
-public:
-    rapidjson::PrettyWriter<json_write_stream> writer;
+    rapidjson::PrettyWriter<json_write_stream> pretty;
 };
 
 // Writes the whole document in that layout.

@@ -1,9 +1,9 @@
 #include "table/rtl_streambuf.h"
 
+#include "platform/byte_stream.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "platform/byte_stream.h"
 
 namespace zk46 {
 

@@ -2,10 +2,6 @@
 // and list items.
 #include "table/base_table.h"
 
-#include <algorithm>
-#include <cstring>
-#include <unordered_map>
-
 #include "app/results.h"
 #include "app/util/exception.h"
 #include "app/util/int_text.h"
@@ -16,6 +12,10 @@
 #include "table/json.h"
 #include "table/keys.h"
 #include "table/number_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
 namespace zk46 {
 

@@ -2,8 +2,6 @@
 // the keys each column takes, and which tables may be shown.
 #include "table/base_table.h"
 
-#include <unordered_set>
-
 #include "app/app_flags.h"
 #include "app/util/int_text.h"
 #include "app/util/text_case.h"
@@ -11,6 +9,8 @@
 #include "table/gendb.h"
 #include "table/keys.h"
 #include "table/number_list.h"
+
+#include <unordered_set>
 
 namespace zk46 {
 

@@ -1,12 +1,12 @@
 #include "platform/byte_stream.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "app/util/exception.h"
 #include "platform/files.h"
 #include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
 
 namespace zk46 {
 namespace {

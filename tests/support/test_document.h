@@ -1,13 +1,12 @@
 #pragma once
 
+#include "support/test_table.h"
 #include "table/gendb.h"
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "support/test_table.h"
 
 namespace zk46::test {
 

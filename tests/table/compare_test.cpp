@@ -1,14 +1,14 @@
 #include "table/base_table.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "app/results.h"
 #include "support/scripted_ui.h"
 #include "support/test_document.h"
 #include "support/test_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace zk46 {
 namespace {

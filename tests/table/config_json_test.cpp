@@ -1,10 +1,5 @@
 #include "table/gendb.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "app/results.h"
 #include "app/version_info.h"
 #include "platform/byte_stream.h"
@@ -13,6 +8,11 @@
 #include "support/test_document.h"
 #include "support/test_table.h"
 #include "table/json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace zk46 {
 namespace {
@@ -638,6 +638,24 @@ TEST_F(ConfigJson, ValuesOfAWholeTableOfTheWrongShapeAreReported)
     EXPECT_EQ(results_lines(), (std::vector<std::string>{"Table Zones not read (IsArray())",
                                                          "Table System not read (IsObject())",
                                                          "Table Notes not read (false)"}));
+}
+
+// A table whose second column has lost its key.
+struct unnamed_column_table : test_table {
+    unnamed_column_table() : test_table("Levels", profile_columns, 2) {}
+    std::string_view get_column_key(int col) override { return col == 1 ? "" : test_table::get_column_key(col); }
+};
+
+TEST_F(ConfigJson, ACellOfAColumnWithoutKeyIsLeftOutAndSaid)
+{
+    test::test_document doc;
+    unnamed_column_table& table = doc.add<unnamed_column_table>();
+    table.set_cell_text("Day", 0, 0);
+    table.set_cell_value(4, 1, 0);
+    const std::string json = written(doc);
+    EXPECT_NE(json.find("\"Levels\": [{\n\t\t\t\"ProfileName\": \"Day\"\n\t\t}]"), std::string::npos) << json;
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Trying to save data in column 1 which has no name\nTable Levels");
 }
 
 }  // namespace

@@ -1,11 +1,5 @@
 #include "table/gendb.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "app/app_flags.h"
 #include "app/db_type.h"
 #include "app/results.h"
@@ -17,6 +11,12 @@
 #include "support/temp_folder.h"
 #include "support/test_document.h"
 #include "support/test_table.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace zk46 {
 namespace {

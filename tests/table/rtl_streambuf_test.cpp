@@ -1,12 +1,12 @@
 #include "table/rtl_streambuf.h"
 
+#include "app/util/exception.h"
+#include "platform/byte_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <istream>
 #include <string>
-
-#include "app/util/exception.h"
-#include "platform/byte_stream.h"
 
 namespace zk46 {
 namespace {

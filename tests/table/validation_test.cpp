@@ -1,18 +1,18 @@
 #include "table/base_table.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <map>
-#include <string>
-#include <vector>
-
 #include "app/app_flags.h"
 #include "platform/byte_stream.h"
 #include "support/memory_views.h"
 #include "support/scripted_ui.h"
 #include "support/test_document.h"
 #include "support/test_table.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace zk46 {
 namespace {
