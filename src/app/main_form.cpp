@@ -30,8 +30,6 @@ namespace zk46 {
 TMainForm* MainForm = nullptr;
 QLineEdit* main_edit_box = nullptr;
 bool caret_to_end_pending = false;
-bool compress_files = false;
-bool advanced_mode = false;
 std::string last_open_dir;
 std::string open_filter;
 

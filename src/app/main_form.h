@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_flags.h"
 #include "app/recent_files.h"
 
 #include <QMainWindow>
@@ -109,8 +110,6 @@ extern TMainForm* MainForm;
 // The shared edit box, for the document windows.
 extern QLineEdit* main_edit_box;
 extern bool caret_to_end_pending;
-extern bool compress_files;
-extern bool advanced_mode;
 // The folder the Open dialog offers: the data folder, then the folder of the last file opened.
 extern std::string last_open_dir;
 // The Open dialog's filter, built from the document types at first idle.

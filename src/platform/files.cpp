@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace zk46 {
@@ -301,6 +302,20 @@ std::string temp_folder()
         }
     }
     return "/tmp";
+}
+
+std::string private_temp_dir()
+{
+    const std::string folder = temp_folder() + "/zk46config-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw file_error(writing_message(folder), system_error_text(errno), errno);
+    // The name is predictable, so whatever holds it must be ours alone.
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0)
+        throw file_error(writing_message(folder), system_error_text(errno), errno);
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+        throw file_error(writing_message(folder), "Not a private folder of this user", 0);
+    return folder;
 }
 
 private_temp_file::private_temp_file()

@@ -86,6 +86,12 @@ private:
 // $TMPDIR when it names a folder, else /tmp; no trailing '/'.
 std::string temp_folder();
 
+// The user's own folder inside the temporary folder (zk46config-<uid>, mode
+// 0700), made when missing, for diagnostic files the user reads afterwards
+// under a name that is always the same. A folder of that name that is a link,
+// belongs to someone else or is open to others is refused. Raises file_error.
+std::string private_temp_dir();
+
 // The system's text for an errno value.
 std::string system_error_text(int error_number);
 

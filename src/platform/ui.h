@@ -101,6 +101,10 @@ public:
     // browser, at the anchor when one is given).
     virtual void open_document(const std::string& path, const std::string& anchor) = 0;
 
+    // True while a Shift key is held down. (The design asks for the right
+    // Shift key; Qt cannot tell the two apart, so either will do.)
+    [[nodiscard]] virtual bool shift_key_down() = 0;
+
     // The Change Entry question before a save: who made the change and what
     // it was. changed_by comes in as the last name typed. False for
     // "Cancel saving the file".

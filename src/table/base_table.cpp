@@ -266,18 +266,6 @@ std::string Tbase_table::get_cell_save_text(int col, int row)
     return get_cell_text(col, row);
 }
 
-void Tbase_table::write_json_cell(json_value& out, int col, int row, json_allocator& allocator) {}
-
-void Tbase_table::read_json_cell(const json_value& value, int col, int row) {}
-
-void Tbase_table::read_json_row(const json_value& object, int row) {}
-
-void Tbase_table::write_json_row(json_value& object, json_allocator& allocator, int row) {}
-
-void Tbase_table::write_json(json_document& document) {}
-
-void Tbase_table::read_json(const json_value& value) {}
-
 void Tbase_table::read_xml_attribute(int row, std::string_view name, std::string_view value) {}
 
 bool Tbase_table::edit_bool_cell(int value, int col, int row)
@@ -439,8 +427,6 @@ bool Tbase_table::can_delete_rows()
     return get_row_count() > 1;
 }
 
-void Tbase_table::filter_key(char& key, int col, int row) {}
-
 bool Tbase_table::is_shown_in_basic_mode()
 {
     return true;
@@ -514,16 +500,6 @@ bool Tbase_table::commit_edits()
 void Tbase_table::update_links() {}
 
 bool Tbase_table::check()
-{
-    return true;
-}
-
-bool Tbase_table::check_cells()
-{
-    return true;
-}
-
-bool Tbase_table::is_cell_valid(int col, int row)
 {
     return true;
 }
@@ -694,14 +670,6 @@ bool Tbase_table::is_column_printable(int col)
 {
     // Link columns only lead to another table; they say nothing on paper.
     return !(get_column_type(col) == ft_string && (get_column_flags(col) & cf_none));
-}
-
-void Tbase_table::compare_with(Tbase_table& other) {}
-
-bool Tbase_table::cells_differ(int col, int row, int other_row, Tbase_table& other, std::string& own_text,
-                               std::string& other_text)
-{
-    return false;
 }
 
 }  // namespace zk46

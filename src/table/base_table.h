@@ -22,10 +22,14 @@ namespace zk46 {
 
 class Tcanvas;
 class Tgendb;
+struct Tjson_read_context;
 
 // True when the program was started with /!lk: rows of locked profiles stay
 // editable. Set once at start-up.
 extern bool ignore_profile_locks;
+
+// One '*' per character of the text: what reports and traces show of a password.
+[[nodiscard]] std::string password_stars(std::string_view text);
 
 // The table model every table of a document derives from: a rectangle of
 // cells whose columns are described by static column definitions. A derived
@@ -300,6 +304,25 @@ public:
     // Locks or unlocks a text table after the user agrees; returns the lock now in force.
     bool toggle_text_lock(bool lock);
 
+    // The configuration JSON form.
+
+    // An item as an array of its numbers, then its letters when it has any:
+    // B12.3 is [12, 3, "B"].
+    void write_json_item(json_value& out, const Tcell_item& item, json_allocator& allocator);
+    // The inverse; raises JsonAssertException for a value of the wrong kind.
+    Tcell_item read_json_item(const json_value& value);
+    // The first column from first on whose key is the name without regard to
+    // case, once the characters before its first letter or digit are dropped
+    // ("_4Wire" names the column "4Wire"); -1 when none.
+    int find_column_by_key(std::string_view name, int first);
+    // The number a key member stands for: "All" is 255, another text 0.
+    int json_int_value(const json_value& value);
+
+    // Validation.
+
+    // Whether the document window may show this table.
+    bool is_selectable();
+
     // The owning document; set by the document when it registers the table.
     Tgendb* document = nullptr;
     // Captions of the popup menu now shown.
@@ -363,6 +386,21 @@ private:
     bool store_string_text(std::string_view text, std::uint32_t flags, int col, int row);
     std::string choice_text(int col, int row, int index);
     int choice_index(std::string_view text, int col, int row);
+    // Reading a list of rows: the row located by its key members, and the
+    // Results line for what could not be read.
+    int find_json_target_row(const json_value& object, int row, bool& skip);
+    // True when a key cell of the list being read was stored.
+    bool read_json_members(const json_value& object, int row);
+    void read_json_cell_reporting(const json_value& value, int col, int row, std::string_view name);
+    void read_json_row_reporting(const json_value& object, int row);
+    void write_json_rows(json_value& rows, json_allocator& allocator);
+    void write_number_list(json_value& out, int col, int row, json_allocator& allocator);
+    // Why the cell's value is invalid under the rules of the table model; empty when it is valid under them.
+    std::string base_cell_error(int col, int row);
+    // While a list of rows is read: how rows are found by key.
+    Tjson_read_context* json_reading = nullptr;
+    // While a list of rows is written: the JSON group of each column.
+    const std::vector<std::string>* json_writing_groups = nullptr;
     // Choice lists are rebuilt for every cell shown or typed; this one is reused.
     vec<std::string> choice_buffer;
     bool choice_buffer_busy = false;

@@ -335,21 +335,8 @@ TEST(ReadWholeFile, ReportsWhatCannotBeRead)
 
 class TempFolderEnv : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (const char* old = std::getenv("TMPDIR"))
-            saved = old;
-        ::setenv("TMPDIR", folder.path().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (saved)
-            ::setenv("TMPDIR", saved->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    test::temp_folder folder;
-    std::optional<std::string> saved;
+    test::temp_dir_variable tmpdir;
+    const test::temp_folder& folder = tmpdir.folder();
 };
 
 TEST_F(TempFolderEnv, PrivateTempFilesAreUniquePrivateAndRemoved)
@@ -382,6 +369,20 @@ TEST_F(TempFolderEnv, TempFolderFallsBackWhenTheVariableIsNoFolder)
     EXPECT_EQ(temp_folder(), "/tmp");
     ::setenv("TMPDIR", (folder.path() + "//").c_str(), 1);
     EXPECT_EQ(temp_folder(), folder.path());
+}
+
+TEST_F(TempFolderEnv, PrivateTempDirIsTheUsersOwnAndRefusesAnyOtherFolder)
+{
+    const std::string dir = private_temp_dir();
+    EXPECT_EQ(dir, folder.path() + "/zk46config-" + std::to_string(::getuid()));
+    EXPECT_EQ(mode_of(dir), 0700u);
+    EXPECT_EQ(private_temp_dir(), dir) << "found again";
+
+    ::chmod(dir.c_str(), 0755);
+    EXPECT_THROW(private_temp_dir(), file_error) << "open to others";
+    ::rmdir(dir.c_str());
+    ASSERT_EQ(::symlink(folder.path().c_str(), dir.c_str()), 0);
+    EXPECT_THROW(private_temp_dir(), file_error) << "a link to another folder";
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ public:
     int results_ask(const std::string& message, const std::string& first, const std::string& second,
                     const std::string& caption) override;
     void process_pending_events() override { ++pending_event_runs; }
+    bool shift_key_down() override { return shift_held; }
     bool change_entry(std::string& changed_by, std::string& changes) override;
     int popup_menu(const std::vector<popup_item>& items, int column_break, int screen_x, int screen_y) override;
     bool multi_input(const std::string& title, const std::vector<std::string>& labels,
@@ -73,6 +74,8 @@ public:
     // "clear", "show: caption", "ask: message [first|second] caption".
     std::vector<std::string> results_log;
     int pending_event_runs = 0;
+    // What shift_key_down answers.
+    bool shift_held = false;
     int change_entry_questions = 0;
     std::vector<std::string> input_titles;
     // The items of each popup menu shown.

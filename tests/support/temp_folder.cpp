@@ -30,6 +30,21 @@ temp_folder::~temp_folder()
     std::filesystem::remove_all(folder, ignored);
 }
 
+temp_dir_variable::temp_dir_variable()
+{
+    if (const char* old = std::getenv("TMPDIR"))
+        saved = old;
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+}
+
+temp_dir_variable::~temp_dir_variable()
+{
+    if (saved)
+        ::setenv("TMPDIR", saved->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
 std::string temp_folder::file(std::string_view name) const
 {
     return folder + "/" + std::string(name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,22 @@ public:
 
 private:
     std::string folder;
+};
+
+// Points TMPDIR at a fresh temp_folder for its lifetime, then puts the
+// variable back as it was.
+class temp_dir_variable {
+public:
+    temp_dir_variable();
+    ~temp_dir_variable();
+    temp_dir_variable(const temp_dir_variable&) = delete;
+    temp_dir_variable& operator=(const temp_dir_variable&) = delete;
+
+    [[nodiscard]] const temp_folder& folder() const { return tmp; }
+
+private:
+    temp_folder tmp;
+    std::optional<std::string> saved;
 };
 
 // Small file helpers for checking what the code under test wrote.

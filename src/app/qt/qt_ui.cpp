@@ -127,6 +127,11 @@ void qt_ui::process_pending_events()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+bool qt_ui::shift_key_down()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
 bool qt_ui::change_entry(std::string& changed_by, std::string& changes)
 {
     return startup_form(ChangeEntry).ask(changed_by, changes);

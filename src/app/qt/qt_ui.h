@@ -19,6 +19,7 @@ public:
     int results_ask(const std::string& message, const std::string& first, const std::string& second,
                     const std::string& caption) override;
     void process_pending_events() override;
+    bool shift_key_down() override;
     bool change_entry(std::string& changed_by, std::string& changes) override;
     int popup_menu(const std::vector<popup_item>& items, int column_break, int screen_x, int screen_y) override;
     bool multi_input(const std::string& title, const std::vector<std::string>& labels,

@@ -1,0 +1,754 @@
+// The configuration JSON form of one table: its value, its rows and cells,
+// and list items.
+#include "table/base_table.h"
+
+#include "app/results.h"
+#include "app/util/exception.h"
+#include "app/util/int_text.h"
+#include "app/util/scoped_flag.h"
+#include "app/util/scoped_value.h"
+#include "app/util/text_case.h"
+#include "platform/ui.h"
+#include "table/json.h"
+#include "table/keys.h"
+#include "table/number_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace zk46 {
+
+namespace {
+
+constexpr int all_value = 255;
+constexpr const char* subrows_member = "Subrows";
+
+json_value copied_string(std::string_view text, json_allocator& allocator)
+{
+    return json_value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
+}
+
+std::string_view string_of(const json_value& value)
+{
+    return {value.GetString(), value.GetStringLength()};
+}
+
+// The group each column's cell goes into: a column with a group text starts
+// a group, the columns after it stay in it until the next group text (an
+// empty one ends it). Worked out once per table, not once per row.
+std::vector<std::string> json_groups_of_columns(Tbase_table& table)
+{
+    const int cols = table.get_column_count();
+    std::vector<std::string> groups(static_cast<std::size_t>(cols));
+    std::string current;
+    for (int c = 0; c < cols; ++c) {
+        if (const char* group = table.get_json_group(c))
+            current = make_key(group);
+        groups[static_cast<std::size_t>(c)] = current;
+    }
+    return groups;
+}
+
+// The key columns of rows read from JSON: the table's key column, or column 0
+// when it carries the key flag; the column after it when that one does too.
+int json_key_columns(Tbase_table& table, int& second)
+{
+    int first = table.get_key_column();
+    if (first < 0 && table.get_column_count() > 0 && (table.get_column_flags(0) & cf_key))
+        first = 0;
+    second = -1;
+    if (first >= 0 && first + 1 < table.get_column_count() && (table.get_column_flags(first + 1) & cf_key))
+        second = first + 1;
+    return first;
+}
+
+// Keys as the index holds them. Texts compare without regard to case, so
+// they are kept folded, with their length in front; numbers are their four
+// bytes. So two parts can never run into each other.
+enum class Tkey_kind { none, blank, plain };
+
+Tkey_kind append_key_text(std::string& key, std::string_view text)
+{
+    append_int(key, static_cast<long long>(text.size()));
+    key += 's';
+    for (const char c : text)
+        key += ascii_upper(c);
+    return text.empty() ? Tkey_kind::blank : Tkey_kind::plain;
+}
+
+void append_key_number(std::string& key, int number)
+{
+    char bytes[sizeof number];
+    std::memcpy(bytes, &number, sizeof number);
+    key += 'i';
+    key.append(bytes, sizeof bytes);
+}
+
+// The key of a model row: what it matches is nothing (a key column of another
+// kind), rows by an empty name (rare, and kept out of the index), or rows by
+// name or number.
+Tkey_kind row_key(Tbase_table& table, int first, int second, int row, std::string& key)
+{
+    key.clear();
+    Tkey_kind kind = Tkey_kind::plain;
+    for (const int col : {first, second}) {
+        if (col < 0)
+            continue;
+        switch (table.get_column_type(col)) {
+        case ft_string:
+            if (append_key_text(key, table.get_cell_text(col, row)) == Tkey_kind::blank)
+                kind = Tkey_kind::blank;
+            break;
+        case ft_int:
+            append_key_number(key, table.get_cell_value(col, row));
+            break;
+        default:
+            return Tkey_kind::none;
+        }
+    }
+    return kind;
+}
+
+}  // namespace
+
+// While a table's list of rows is read: rows found by key in constant time
+// instead of by a pass over every row for every row read, and members found
+// by column in the order they usually come.
+struct Tjson_read_context {
+    explicit Tjson_read_context(Tbase_table& table) : table(table)
+    {
+        first_key = json_key_columns(table, second_key);
+        const int cols = table.get_column_count();
+        for (int a = 0; a < cols && !duplicate_column_keys; ++a)
+            for (int b = a + 1; b < cols && !duplicate_column_keys; ++b)
+                duplicate_column_keys = equal_ignoring_case(table.get_column_key(a), table.get_column_key(b));
+        for (int c = 0; c < cols; ++c) {
+            const char* group = table.get_json_group(c);
+            if (!group)
+                continue;
+            std::string key = make_key(group);
+            const bool known = std::any_of(groups.begin(), groups.end(), [&](const auto& g) {
+                return equal_ignoring_case(g.first, key);
+            });
+            if (!key.empty() && !known)
+                groups.emplace_back(std::move(key), c);
+        }
+        if (first_key < 0)
+            return;
+        const int rows = table.get_row_count();
+        keys.resize(static_cast<std::size_t>(rows));
+        rows_by_key.reserve(static_cast<std::size_t>(rows));
+        for (int r = 0; r < rows; ++r)
+            update_row(r);
+    }
+
+    // The last row with the key, or with two key columns the first; -1 for none.
+    int row_with_key(const std::string& key) const
+    {
+        const auto found = rows_by_key.find(key);
+        if (found == rows_by_key.end())
+            return -1;
+        return second_key < 0 ? found->second.last() : found->second.first();
+    }
+
+    // Follows a row whose key cells may have been stored.
+    void update_row(int row)
+    {
+        std::string& kept = keys[static_cast<std::size_t>(row)];
+        const bool indexed = row_key(table, first_key, second_key, row, key_buffer) == Tkey_kind::plain;
+        if (indexed && kept == key_buffer)
+            return;
+        if (!kept.empty()) {
+            const auto found = rows_by_key.find(kept);
+            if (found->second.erase(row))
+                rows_by_key.erase(found);
+            kept.clear();
+        }
+        if (!indexed)
+            return;
+        rows_by_key[key_buffer].insert(row);
+        kept = key_buffer;
+    }
+
+    // The rows of one key in row order. Keys are nearly always unique, so
+    // one row is kept without a list of its own.
+    class row_set {
+    public:
+        [[nodiscard]] int first() const { return others.empty() ? single : std::min(single, others.front()); }
+        [[nodiscard]] int last() const { return others.empty() ? single : std::max(single, others.back()); }
+        void insert(int row)
+        {
+            if (single < 0)
+                single = row;
+            else
+                others.insert(std::lower_bound(others.begin(), others.end(), row), row);
+        }
+        // True when no row is left.
+        bool erase(int row)
+        {
+            if (row == single) {
+                if (others.empty())
+                    return true;
+                single = others.front();
+                others.erase(others.begin());
+            } else {
+                others.erase(std::find(others.begin(), others.end(), row));
+            }
+            return false;
+        }
+
+    private:
+        int single = -1;
+        std::vector<int> others;
+    };
+
+    Tbase_table& table;
+    int first_key = -1;
+    int second_key = -1;
+    bool duplicate_column_keys = false;
+    // The column after the last one found: members come in column order.
+    int next_column = 0;
+    // Group keys with the column that starts each.
+    std::vector<std::pair<std::string, int>> groups;
+    // Per row the key it is indexed under; empty for a row not in the index.
+    std::vector<std::string> keys;
+    std::unordered_map<std::string, row_set> rows_by_key;
+    std::string key_buffer;
+};
+
+// Writing.
+
+void Tbase_table::write_json(json_document& document)
+{
+    json_allocator& allocator = document.GetAllocator();
+    json_value value;
+    if (text_control) {
+        value.SetObject();
+        value.AddMember("Locked", json_value(text_locked), allocator);
+        json_value lines(rapidjson::kArrayType);
+        const std::vector<std::string>& text_lines = text_control->lines();
+        lines.Reserve(static_cast<rapidjson::SizeType>(text_lines.size()), allocator);
+        for (const std::string& line : text_lines)
+            lines.PushBack(copied_string(line, allocator), allocator);
+        value.AddMember("Lines", lines, allocator);
+    } else if (get_row_count() == 1) {
+        value.SetObject();
+        write_json_row(value, allocator, 0);
+    } else {
+        const std::vector<std::string> groups = json_groups_of_columns(*this);
+        const Tscoped_value<const std::vector<std::string>*> writing(json_writing_groups, &groups);
+        value.SetArray();
+        write_json_rows(value, allocator);
+    }
+    document.AddMember(copied_string(get_key(), allocator), value, allocator);
+}
+
+void Tbase_table::write_json_rows(json_value& rows, json_allocator& allocator)
+{
+    const int row_total = get_row_count();
+    int r = 0;
+    while (r < row_total) {
+        if (!is_row_saved(r)) {
+            ++r;
+            continue;
+        }
+        json_value object(rapidjson::kObjectType);
+        write_json_row(object, allocator, r);
+        int next = r + 1;
+        if (has_subrows(r)) {
+            json_value subrows(rapidjson::kArrayType);
+            for (; next < row_total && get_subrow_index(next) != 0; ++next) {
+                if (!is_row_saved(next))
+                    continue;
+                json_value sub(rapidjson::kObjectType);
+                write_json_row(sub, allocator, next);
+                subrows.PushBack(sub, allocator);
+            }
+            object.AddMember(rapidjson::StringRef(subrows_member), subrows, allocator);
+        }
+        rows.PushBack(object, allocator);
+        r = next;
+    }
+}
+
+void Tbase_table::write_json_row(json_value& object, json_allocator& allocator, int row)
+{
+    std::vector<std::string> own_groups;
+    if (!json_writing_groups)
+        own_groups = json_groups_of_columns(*this);
+    const std::vector<std::string>& groups = json_writing_groups ? *json_writing_groups : own_groups;
+    const int cols = get_column_count();
+    for (int c = 0; c < cols; ++c) {
+        if (!is_cell_saved(c, row))
+            continue;
+        const std::string_view key = get_column_key(c);
+        if (key.empty()) {
+            std::string message = "Trying to save data in column ";
+            append_int(message, c);
+            message += " which has no name\nTable ";
+            message += get_title();
+            show_error(message);
+            continue;
+        }
+        json_value cell;
+        write_json_cell(cell, c, row, allocator);
+        const std::string& group = groups[static_cast<std::size_t>(c)];
+        if (group.empty()) {
+            object.AddMember(copied_string(key, allocator), cell, allocator);
+            continue;
+        }
+        // Later cells of the group, also of a separate run of columns of the
+        // same group, join the object made for its first saved cell.
+        auto member = std::find_if(object.MemberBegin(), object.MemberEnd(), [&](const auto& m) {
+            return m.value.IsObject() && string_of(m.name) == group;
+        });
+        if (member == object.MemberEnd()) {
+            object.AddMember(copied_string(group, allocator), json_value(rapidjson::kObjectType), allocator);
+            member = object.MemberEnd() - 1;
+        }
+        member->value.AddMember(copied_string(key, allocator), cell, allocator);
+    }
+}
+
+void Tbase_table::write_json_cell(json_value& out, int col, int row, json_allocator& allocator)
+{
+    const std::uint32_t flags = get_column_flags(col);
+    switch (get_column_type(col)) {
+    case ft_int: {
+        const int value = get_cell_value(col, row);
+        if (value == 0) {
+            if (flags & cf_disabled)
+                out.SetString(rapidjson::StringRef("Disabled"));
+            else if (flags & cf_default)
+                out.SetString(rapidjson::StringRef("Default"));
+            else if (flags & cf_blank_zero)
+                out.SetString(rapidjson::StringRef(""));
+            else if (flags & cf_none)
+                out.SetString(rapidjson::StringRef("None"));
+            else
+                out.SetInt(0);
+        } else if (value == all_value && (flags & cf_list)) {
+            out.SetString(rapidjson::StringRef("All"));
+        } else {
+            out.SetInt(value);
+        }
+        return;
+    }
+    case ft_choice: {
+        const std::string text = get_cell_text(col, row);
+        out.SetString(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
+        return;
+    }
+    case ft_bool:
+        if (get_cell_value(col, row) != 0)
+            out.SetBool(true);
+        else if (flags & cf_blank_zero)
+            out.SetString(rapidjson::StringRef(""));
+        else
+            out.SetBool(false);
+        return;
+    case ft_string:
+        break;
+    default:
+        out.SetNull();
+        return;
+    }
+
+    if (flags & cf_list) {
+        if (!(flags & cf_reference)) {
+            write_number_list(out, col, row, allocator);
+            return;
+        }
+        const std::string text = get_cell_text(col, row);
+        out.SetArray();
+        std::size_t pos = 0;
+        std::string_view token;
+        while (next_list_token(text, pos, token)) {
+            json_value item;
+            write_json_item(item, parse_list_item(col, token), allocator);
+            out.PushBack(item, allocator);
+        }
+        return;
+    }
+    if (flags & cf_reference) {
+        write_json_item(out, parse_list_item(col, get_cell_save_text(col, row)), allocator);
+        return;
+    }
+    if (flags & cf_multiline) {
+        const std::string text = get_cell_text(col, row);
+        out.SetArray();
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t end = text.find("\r\n", start);
+            out.PushBack(copied_string(std::string_view(text).substr(start, end - start), allocator), allocator);
+            if (end == std::string::npos)
+                break;
+            start = end + 2;
+        }
+        return;
+    }
+    const std::string text = get_cell_save_text(col, row);
+    out.SetString(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
+}
+
+void Tbase_table::write_number_list(json_value& out, int col, int row, json_allocator& allocator)
+{
+    const std::string text = get_cell_text(col, row);
+    std::vector<Tlist_number> numbers;
+    const Tlist_fault fault = scan_json_number_list(text, (get_column_flags(col) & cf_disabled) != 0,
+                                                    get_min_value(col, row), get_max_value(col, row), &numbers);
+    if (writer_refuses(fault)) {
+        // The panel would take a refused value for another; the save stops
+        // and says which cell to mend.
+        std::string message = fault == Tlist_fault::non_digit ? "Non-digit" : "Out-of-range";
+        message += " in list \"";
+        message += text;
+        message += "\"\nTable ";
+        message += get_title();
+        message += ", row ";
+        append_int(message, row + 1);
+        message += ", column ";
+        message += get_column_name(col);
+        throw Exception(message);
+    }
+    out.SetArray();
+    out.Reserve(static_cast<rapidjson::SizeType>(numbers.size()), allocator);
+    for (const Tlist_number& number : numbers) {
+        if (!number.is_range) {
+            out.PushBack(number.first, allocator);
+            continue;
+        }
+        json_value range(rapidjson::kObjectType);
+        range.AddMember("First", number.first, allocator);
+        range.AddMember("Last", number.last, allocator);
+        out.PushBack(range, allocator);
+    }
+}
+
+void Tbase_table::write_json_item(json_value& out, const Tcell_item& item, json_allocator& allocator)
+{
+    out.SetArray();
+    out.Reserve(static_cast<rapidjson::SizeType>(item.numbers.size() + 1), allocator);
+    for (const int number : item.numbers)
+        out.PushBack(number, allocator);
+    if (!item.prefix.empty())
+        out.PushBack(copied_string(item.prefix, allocator), allocator);
+}
+
+// Reading.
+
+void Tbase_table::read_json(const json_value& value)
+{
+    if (text_control) {
+        bool locked = false;
+        const auto member = value.FindMember("Locked");
+        if (member != value.MemberEnd())
+            locked = member->value.GetBool();
+        text_locked = locked;
+        text_control->set_locked(locked);
+        for (const json_value& line : value["Lines"].GetArray())
+            text_control->append_line(std::string(string_of(line)));
+        text_control->select(0, 0);
+        return;
+    }
+    if (get_row_count() == 1) {
+        read_json_row(value, 0);
+        return;
+    }
+    Tjson_read_context context(*this);
+    const Tscoped_value<Tjson_read_context*> reading(json_reading, &context);
+    // A row that matches no row by its keys goes to the row at its place in
+    // the file, sub-rows counted: they follow their main row.
+    int position = 0;
+    for (const json_value& element : value.GetArray()) {
+        read_json_row_reporting(element, position++);
+        if (!element.IsObject())
+            continue;
+        const auto subrows = element.FindMember(subrows_member);
+        if (subrows == element.MemberEnd())
+            continue;
+        if (!subrows->value.IsArray()) {
+            results_printf("Table %s, entry %d: sub-rows not read (IsArray())", get_title().c_str(), position);
+            continue;
+        }
+        for (const json_value& sub : subrows->value.GetArray())
+            read_json_row_reporting(sub, position++);
+    }
+}
+
+void Tbase_table::read_json_row_reporting(const json_value& object, int row)
+{
+    // A row of the wrong kind is reported and the others are read.
+    try {
+        read_json_row(object, row);
+    } catch (const JsonAssertException& e) {
+        results_printf("Table %s, entry %d not read (%s)", get_title().c_str(), row + 1, e.what());
+    }
+}
+
+void Tbase_table::read_json_row(const json_value& object, int row)
+{
+    Tscoped_flag guard(loading);
+    if (!object.IsObject())
+        throw_json_assert("IsObject()");
+    bool skip = false;
+    const int target = find_json_target_row(object, row, skip);
+    if (skip)
+        return;
+    if (target < 0 || target >= get_row_count()) {
+        results_printf("Table %s, entry %d not read: the table has %d rows", get_title().c_str(), row + 1,
+                       get_row_count());
+        return;
+    }
+    // The index follows the rows whose keys a row object stored.
+    if (read_json_members(object, target) && json_reading->first_key >= 0)
+        json_reading->update_row(target);
+}
+
+int Tbase_table::find_json_target_row(const json_value& object, int row, bool& skip)
+{
+    int second = -1;
+    const int first = json_reading ? json_reading->first_key : json_key_columns(*this, second);
+    if (json_reading)
+        second = json_reading->second_key;
+    if (first < 0)
+        return row;
+
+    // The member of a key column: by its exact name, else as any member is
+    // matched to a column.
+    std::string key;
+    Tkey_kind kind = Tkey_kind::plain;
+    for (const int col : {first, second}) {
+        if (col < 0)
+            continue;
+        const std::string_view name = get_column_key(col);
+        auto member = object.FindMember(json_value(rapidjson::StringRef(name.data(), name.size())));
+        if (member == object.MemberEnd())
+            member = std::find_if(object.MemberBegin(), object.MemberEnd(),
+                                  [&](const auto& m) { return find_column_by_key(string_of(m.name), 0) == col; });
+        if (member == object.MemberEnd()) {
+            // Written for a row whose name was empty: it cannot be placed.
+            results_printf("Table %s, entry %d not read: it has no \"%s\"", get_title().c_str(), row + 1,
+                           std::string(name).c_str());
+            skip = true;
+            return row;
+        }
+        switch (get_column_type(col)) {
+        case ft_string:
+            if (append_key_text(key, string_of(member->value)) == Tkey_kind::blank)
+                kind = Tkey_kind::blank;
+            break;
+        case ft_int:
+            append_key_number(key, json_int_value(member->value));
+            break;
+        default:
+            // Keys of other kinds match no row.
+            return row;
+        }
+    }
+
+    // One key: the last row with that key; two keys: the first with both.
+    if (json_reading && kind == Tkey_kind::plain) {
+        const int found = json_reading->row_with_key(key);
+        return found < 0 ? row : found;
+    }
+    int target = row;
+    std::string candidate;
+    const int rows = get_row_count();
+    for (int r = 0; r < rows; ++r) {
+        if (row_key(*this, first, second, r, candidate) == Tkey_kind::none || candidate != key)
+            continue;
+        target = r;
+        if (second >= 0)
+            break;
+    }
+    return target;
+}
+
+bool Tbase_table::read_json_members(const json_value& object, int row)
+{
+    bool key_stored = false;
+    const auto is_key = [this](int col) {
+        return json_reading && (col == json_reading->first_key || col == json_reading->second_key);
+    };
+    if (json_reading)
+        json_reading->next_column = 0;
+    for (const auto& member : object.GetObject()) {
+        const std::string_view name = string_of(member.name);
+        const int col = find_column_by_key(name, 0);
+        if (col >= 0) {
+            read_json_cell_reporting(member.value, col, row, name);
+            key_stored = key_stored || is_key(col);
+            continue;
+        }
+        int group_start = -1;
+        if (json_reading) {
+            for (const auto& [group, start] : json_reading->groups) {
+                if (equal_ignoring_case(group, name)) {
+                    group_start = start;
+                    break;
+                }
+            }
+        } else {
+            const int cols = get_column_count();
+            for (int c = 0; c < cols && group_start < 0; ++c) {
+                const char* group = get_json_group(c);
+                if (group && *group && equal_ignoring_case(make_key(group), name))
+                    group_start = c;
+            }
+        }
+        // A member that names neither a column nor a group is ignored.
+        if (group_start < 0)
+            continue;
+        if (!member.value.IsObject()) {
+            results_printf("Table %s, row %d: group \"%s\" not read (IsObject())", get_title().c_str(), row + 1,
+                           std::string(name).c_str());
+            continue;
+        }
+        for (const auto& inner : member.value.GetObject()) {
+            const std::string_view inner_name = string_of(inner.name);
+            const int inner_col = find_column_by_key(inner_name, group_start);
+            if (inner_col < 0)
+                continue;
+            read_json_cell_reporting(inner.value, inner_col, row, inner_name);
+            key_stored = key_stored || is_key(inner_col);
+        }
+    }
+    return key_stored;
+}
+
+void Tbase_table::read_json_cell_reporting(const json_value& value, int col, int row, std::string_view name)
+{
+    // A value of the wrong kind is reported and the cell keeps what it had.
+    try {
+        read_json_cell(value, col, row);
+    } catch (const JsonAssertException& e) {
+        results_printf("Table %s, row %d: \"%s\" not read (%s)", get_title().c_str(), row + 1,
+                       std::string(name).c_str(), e.what());
+    }
+}
+
+void Tbase_table::read_json_cell(const json_value& value, int col, int row)
+{
+    const std::uint32_t flags = get_column_flags(col);
+    switch (get_column_type(col)) {
+    case ft_int:
+        if (value.IsString())
+            set_cell_value(equal_ignoring_case(string_of(value), "All") ? all_value : 0, col, row);
+        else
+            set_cell_value(value.GetInt(), col, row);
+        return;
+    case ft_bool:
+        if (value.IsString() && value.GetStringLength() == 0)
+            set_cell_value(0, col, row);
+        else
+            set_cell_value(value.GetBool() ? 1 : 0, col, row);
+        return;
+    case ft_choice:
+        // A choice is written as its text, whatever its flags.
+        if (value.IsString()) {
+            set_cell_text_value(std::string(string_of(value)), col, row);
+            return;
+        }
+        break;
+    case ft_string:
+        break;
+    default:
+        return;
+    }
+
+    if (flags & cf_list) {
+        if (value.IsString() && value.GetStringLength() == 0) {
+            set_cell_text_value({}, col, row);
+            return;
+        }
+        std::string text;
+        bool first = true;
+        for (const json_value& element : value.GetArray()) {
+            if (!first)
+                text += ", ";
+            first = false;
+            if (flags & cf_reference) {
+                text += format_list_item(col, read_json_item(element));
+            } else if (element.IsInt()) {
+                append_int(text, element.GetInt());
+            } else if (element.IsObject()) {
+                append_int(text, element["First"].GetInt());
+                text += '-';
+                append_int(text, element["Last"].GetInt());
+            }
+        }
+        set_cell_text_value(std::move(text), col, row);
+        return;
+    }
+    if (flags & cf_reference) {
+        set_cell_text_value(format_list_item(col, read_json_item(value)), col, row);
+        return;
+    }
+    if (flags & cf_multiline) {
+        std::string text;
+        bool first = true;
+        for (const json_value& line : value.GetArray()) {
+            if (!first)
+                text += "\r\n";
+            first = false;
+            text += string_of(line);
+        }
+        set_cell_text_value(std::move(text), col, row);
+        return;
+    }
+    set_cell_text_value(std::string(string_of(value)), col, row);
+}
+
+Tcell_item Tbase_table::read_json_item(const json_value& value)
+{
+    Tcell_item item;
+    const auto elements = value.GetArray();
+    const rapidjson::SizeType count = elements.Size();
+    for (rapidjson::SizeType i = 0; i < count; ++i) {
+        const json_value& element = elements[i];
+        if (i + 1 == count && element.IsString())
+            item.prefix.assign(string_of(element));
+        else
+            item.numbers.push_back(element.GetInt());
+    }
+    return item;
+}
+
+int Tbase_table::find_column_by_key(std::string_view name, int first)
+{
+    std::size_t skipped = 0;
+    while (skipped < name.size() && !is_ascii_alnum(name[skipped]))
+        ++skipped;
+    name.remove_prefix(skipped);
+    const int cols = get_column_count();
+    Tjson_read_context* const context = json_reading;
+    // With every key distinct, the column after the last one found is the
+    // answer whenever it matches.
+    if (context && !context->duplicate_column_keys) {
+        const int hint = context->next_column;
+        const std::string_view hint_key = hint >= first && hint < cols ? get_column_key(hint) : std::string_view();
+        if (!hint_key.empty() && (hint_key == name || equal_ignoring_case(hint_key, name))) {
+            context->next_column = hint + 1;
+            return hint;
+        }
+    }
+    for (int c = std::max(first, 0); c < cols; ++c) {
+        if (equal_ignoring_case(get_column_key(c), name)) {
+            if (context)
+                context->next_column = c + 1;
+            return c;
+        }
+    }
+    return -1;
+}
+
+int Tbase_table::json_int_value(const json_value& value)
+{
+    if (value.IsString())
+        return string_of(value) == "All" ? all_value : 0;
+    return value.GetInt();
+}
+
+}  // namespace zk46
