@@ -101,8 +101,8 @@ public:
     // browser, at the anchor when one is given).
     virtual void open_document(const std::string& path, const std::string& anchor) = 0;
 
-    // True while a Shift key is held down. (The design asks for the right
-    // Shift key; Qt cannot tell the two apart, so either will do.)
+    // True while a Shift key is held down (Qt cannot tell the right Shift
+    // key from the left, so either counts).
     [[nodiscard]] virtual bool shift_key_down() = 0;
 
     // The Change Entry question before a save: who made the change and what
