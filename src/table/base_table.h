@@ -274,6 +274,18 @@ public:
 
     // Takes rows hidden under collapsed main rows out of the display order.
     void drop_hidden_rows();
+    // Keeps, in their order, the displayed rows for which keep (row) is true.
+    template <class Keep>
+    void keep_displayed_rows(Keep keep)
+    {
+        int kept = 0;
+        for (int i = 0; i < display_row_count; ++i) {
+            const int row = display_order[i];
+            if (keep(row))
+                display_order[kept++] = row;
+        }
+        set_display_row_count(kept);
+    }
 
     // Texts painted in place of a cell's own (password circles); reused for every cell.
     std::string paint_buffer;

@@ -57,20 +57,6 @@ std::string menu_caption(std::string_view text)
     return caption;
 }
 
-// Keeps, in order, the displayed rows for which keep is true; the rest of the
-// display order is left as it was.
-template <class Keep>
-void keep_displayed_rows(Tbase_table& table, Keep keep)
-{
-    int kept = 0;
-    for (int i = 0; i < table.display_row_count; ++i) {
-        const int row = table.display_order[i];
-        if (keep(row))
-            table.display_order[kept++] = row;
-    }
-    table.set_display_row_count(kept);
-}
-
 }  // namespace
 
 // The popup menu.
@@ -210,7 +196,7 @@ void Tbase_table::filter_rows(std::string_view text, bool invert, int col)
     if (type == ft_string || type == ft_choice) {
         const bool prefix = text.size() > 1 && text.back() == '*';
         const std::string_view pattern = prefix ? text.substr(0, text.size() - 1) : text;
-        keep_displayed_rows(*this, [&](int row) {
+        keep_displayed_rows([&](int row) {
             const std::string cell = shown_as_empty(row) ? std::string() : get_cell_text(col, row);
             const bool match = prefix ? cell.size() >= pattern.size() &&
                                             equal_ignoring_case(std::string_view(cell).substr(0, pattern.size()), pattern)
@@ -220,7 +206,7 @@ void Tbase_table::filter_rows(std::string_view text, bool invert, int col)
     } else {
         const int wanted = type == ft_bool ? (equal_ignoring_case(text, "Yes") ? 1 : 0)
                                            : whole_text_to_int(text).value_or(0);
-        keep_displayed_rows(*this, [&](int row) {
+        keep_displayed_rows([&](int row) {
             int value = shown_as_empty(row) ? 0 : get_cell_value(col, row);
             if (type == ft_bool)
                 value = value != 0;

@@ -68,13 +68,7 @@ void Tbase_table::refresh()
 
 void Tbase_table::drop_hidden_rows()
 {
-    int kept = 0;
-    for (int i = 0; i < display_row_count; ++i) {
-        const int row = display_order[i];
-        if (!is_row_hidden(row))
-            display_order[kept++] = row;
-    }
-    set_display_row_count(kept);
+    keep_displayed_rows([this](int row) { return !is_row_hidden(row); });
     if (grid) {
         grid->set_row_count(display_row_count + 1);
         refresh_grid();
@@ -147,13 +141,7 @@ void Tbase_table::show_used_rows()
     const int kept_col = keep ? current_model_column() : -1;
     const int kept_row = keep ? current_model_row() : -1;
 
-    int kept = 0;
-    for (int i = 0; i < display_row_count; ++i) {
-        const int row = display_order[i];
-        if (row_has_data(row))
-            display_order[kept++] = row;
-    }
-    set_display_row_count(kept);
+    keep_displayed_rows([this](int row) { return row_has_data(row); });
     show_used_only = true;
 
     if (!grid)
