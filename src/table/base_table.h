@@ -289,6 +289,11 @@ public:
 
     // Texts painted in place of a cell's own (password circles); reused for every cell.
     std::string paint_buffer;
+    // While sort_rows runs: the model column it sorts by and the sort key of
+    // each displayed row (indexed by model row), read once per row.
+    int sort_column = -1;
+    vec<std::string> sort_texts;
+    vec<int> sort_values;
 
     // Layout and cell access.
 

@@ -478,6 +478,75 @@ void draw_plain_line(const Tcell_place& at, int x, int y, std::string_view text,
     at.canvas.pop_clip();
 }
 
+// The part of a group heading over one header cell: the heading is centred
+// over its whole group, also the columns scrolled out of view.
+void draw_group_heading(Tbase_table& table, int display_col, const Tcell_place& at)
+{
+    int first = display_col;
+    const char* heading = nullptr;
+    for (; first >= 0 && !heading; --first)
+        heading = table.get_group_heading(table.logical_column(first));
+    if (!heading || !*heading)
+        return;
+    ++first;
+    Trect band{at.rect.left, at.rect.top, at.rect.right, at.rect.top + table.group_band_height};
+    if (const Tgrid_view* grid = table.grid) {
+        for (int k = first; k < display_col; ++k)
+            band.left -= grid->col_width(k) + grid_line_width;
+        const int grid_cols = grid->col_count();
+        for (int k = display_col + 1; k < grid_cols && !table.get_group_heading(table.logical_column(k)); ++k)
+            band.right += grid->col_width(k) + grid_line_width;
+    }
+    at.canvas.push_clip(at.rect);
+    at.canvas.draw_text(band, heading, dt_center | dt_vcenter | dt_single_line | dt_no_prefix, clr_button_text);
+    at.canvas.pop_clip();
+}
+
+void draw_header(Tbase_table& table, int display_col, const Tcell_place& at)
+{
+    const Trect& r = at.rect;
+    at.canvas.fill_rect(r, clr_button_face);
+    draw_group_heading(table, display_col, at);
+    const std::string name = table.get_column_name(table.logical_column(display_col));
+    if (table.columns.empty()) {
+        draw_plain_line(at, r.left + 2, r.top, name, clr_button_text);
+        return;
+    }
+    const int top = table.has_groups ? r.top + table.group_band_height : r.top;
+    at.canvas.draw_text({r.left + 2, top, r.right, r.bottom}, name, dt_word_break | dt_no_prefix, clr_button_text);
+}
+
+// A cell's text: circles for a password, underlined for a link, broken only
+// at line feeds in a multi-line column.
+void draw_cell_text(Tbase_table& table, const Tcell_place& at, std::string_view text, std::uint32_t flags, bool link,
+                    Tcolour colour)
+{
+    const Trect& r = at.rect;
+    if (table.columns.empty()) {
+        draw_plain_line(at, r.left + 2, r.top + 2, text, colour);
+        return;
+    }
+    const Trect text_rect{r.left + 2, r.top + 2, r.right - (link ? at.pixels(20) : 2), r.bottom};
+    if (flags & cf_password) {
+        std::string& circles = table.paint_buffer;
+        circles.clear();
+        for (const char c : text)
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+                circles += password_circle;
+        at.canvas.draw_text(text_rect, circles, cell_text_flags | dt_word_break, colour);
+    } else if (link) {
+        const Tfont_spec plain = at.canvas.font();
+        Tfont_spec underlined = plain;
+        underlined.underline = true;
+        at.canvas.set_font(underlined);
+        at.canvas.draw_text(text_rect, text, cell_text_flags | dt_word_break, colour);
+        at.canvas.set_font(plain);
+    } else {
+        const unsigned wrap = (flags & cf_multiline) ? 0u : unsigned{dt_word_break};
+        at.canvas.draw_text(text_rect, text, cell_text_flags | wrap, colour);
+    }
+}
+
 }  // namespace
 
 void Tbase_table::draw_cell(int display_col, int display_row, const Trect& rect, Tdraw_state state,
@@ -487,43 +556,12 @@ void Tbase_table::draw_cell(int display_col, int display_row, const Trect& rect,
     const bool fixed = state.fixed || display_row == 0 || (grid && display_col < grid->fixed_cols());
     if (fixed)
         draw_fixed_borders(at, display_col == 0);
-    const int col = logical_column(display_col);
-
     if (display_row == 0) {
-        canvas.fill_rect(rect, clr_button_face);
-        const char* heading = nullptr;
-        int first = display_col;
-        for (; first >= 0; --first) {
-            heading = get_group_heading(logical_column(first));
-            if (heading)
-                break;
-        }
-        if (heading && *heading) {
-            // The heading is centred over the whole group, also its columns
-            // scrolled out of view; each cell paints its own part of it.
-            Trect band{rect.left, rect.top, rect.right, rect.top + group_band_height};
-            if (grid) {
-                for (int k = first; k < display_col; ++k)
-                    band.left -= grid->col_width(k) + grid_line_width;
-                const int grid_cols = grid->col_count();
-                for (int k = display_col + 1; k < grid_cols && !get_group_heading(logical_column(k)); ++k)
-                    band.right += grid->col_width(k) + grid_line_width;
-            }
-            canvas.push_clip(rect);
-            canvas.draw_text(band, heading, dt_center | dt_vcenter | dt_single_line | dt_no_prefix, clr_button_text);
-            canvas.pop_clip();
-        }
-        const std::string name = get_column_name(col);
-        if (columns.empty()) {
-            draw_plain_line(at, rect.left + 2, rect.top, name, clr_button_text);
-            return;
-        }
-        const Trect text_rect{rect.left + 2, has_groups ? rect.top + group_band_height : rect.top, rect.right,
-                              rect.bottom};
-        canvas.draw_text(text_rect, name, dt_word_break | dt_no_prefix, clr_button_text);
+        draw_header(*this, display_col, at);
         return;
     }
 
+    const int col = logical_column(display_col);
     const int row = display_order[display_row - 1];
     int lock = get_table_state() == table_not_applicable ? lock_not_applicable : get_cell_lock(col, row);
     if (fixed)
@@ -545,33 +583,9 @@ void Tbase_table::draw_cell(int display_col, int display_row, const Trect& rect,
     const std::uint32_t flags = get_column_flags(col);
     const bool check_box = type == ft_bool && (text == "Yes" || text == "No");
     const bool link = type == ft_string && (flags & cf_none);
-
     if (lock != lock_not_applicable && !check_box) {
-        Tcolour colour = hook_94(col, row);
-        if (colour == 0)
-            colour = link ? clr_blue : text_colour;
-        if (columns.empty()) {
-            draw_plain_line(at, rect.left + 2, rect.top + 2, text, colour);
-        } else {
-            const Trect text_rect{rect.left + 2, rect.top + 2, rect.right - (link ? at.pixels(20) : 2), rect.bottom};
-            if (flags & cf_password) {
-                paint_buffer.clear();
-                for (const char c : text)
-                    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-                        paint_buffer += password_circle;
-                canvas.draw_text(text_rect, paint_buffer, cell_text_flags | dt_word_break, colour);
-            } else if (link) {
-                const Tfont_spec plain = canvas.font();
-                Tfont_spec underlined = plain;
-                underlined.underline = true;
-                canvas.set_font(underlined);
-                canvas.draw_text(text_rect, text, cell_text_flags | dt_word_break, colour);
-                canvas.set_font(plain);
-            } else {
-                const unsigned wrap = (flags & cf_multiline) ? 0u : unsigned{dt_word_break};
-                canvas.draw_text(text_rect, text, cell_text_flags | wrap, colour);
-            }
-        }
+        const Tcolour own = hook_94(col, row);
+        draw_cell_text(*this, at, text, flags, link, own != 0 ? own : link ? clr_blue : text_colour);
     }
 
     if (const std::optional<Tcolour> line = hook_140(row)) {
@@ -589,8 +603,7 @@ void Tbase_table::draw_cell(int display_col, int display_row, const Trect& rect,
         draw_link_arrow(at);
         return;
     }
-    const bool drop_down =
-        lock == lock_editable && (type == ft_choice || (type == ft_int && (flags & cf_dropdown)));
+    const bool drop_down = lock == lock_editable && (type == ft_choice || (type == ft_int && (flags & cf_dropdown)));
     if (drop_down && (!uses_click_editing() || state.focused)) {
         draw_drop_down(at);
         return;

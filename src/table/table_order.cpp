@@ -4,6 +4,7 @@
 #include "table/base_table.h"
 
 #include "app/util/int_text.h"
+#include "app/util/scoped_value.h"
 #include "app/util/text_case.h"
 #include "platform/ui.h"
 #include "platform/window_view.h"
@@ -140,47 +141,97 @@ void Tbase_table::on_popup_command(int index)
 
 // Sorting.
 
+namespace {
+
+bool sorts_as_text(int type)
+{
+    return type == ft_choice || type == ft_string;
+}
+
+bool sorts_as_value(int type)
+{
+    return type == ft_int || type == ft_bool;
+}
+
+// Texts compare upper-cased, byte by byte as unsigned; not-applicable cells are empty.
+std::string text_sort_key(Tbase_table& table, int col, int row)
+{
+    std::string key =
+        table.get_cell_lock(col, row) == lock_not_applicable ? std::string() : table.get_cell_text(col, row);
+    for (char& c : key)
+        c = ascii_upper(c);
+    return key;
+}
+
+int value_sort_key(Tbase_table& table, int col, int row)
+{
+    return table.get_cell_lock(col, row) == lock_not_applicable ? not_applicable_sort_value
+                                                                : table.get_cell_value(col, row);
+}
+
+// Empty cells sort after every text, also after texts beyond ASCII.
+int compare_text_keys(std::string_view a, std::string_view b)
+{
+    if (a.empty() || b.empty())
+        return static_cast<int>(a.empty()) - static_cast<int>(b.empty());
+    const int order = a.compare(b);
+    return (order > 0) - (order < 0);
+}
+
+int compare_value_keys(int a, int b)
+{
+    return (a > b) - (a < b);
+}
+
+}  // namespace
+
 void Tbase_table::sort_rows(bool descending)
 {
     if (display_row_count < 2)
         return;
     set_sorted_or_filtered(true);
     const int col = logical_column(cursor_col);
-    std::stable_sort(display_order.begin(), display_order.begin() + display_row_count, [&](int a, int b) {
-        const int order = compare_rows(a, b, col);
-        return descending ? order > 0 : order < 0;
-    });
+    {
+        // Each row's key is read once, not once per comparison: 600 rows take
+        // about 6,000 comparisons.
+        Tscoped_value<int> sorting(sort_column, col);
+        const int type = get_column_type(col);
+        const auto rows = static_cast<std::size_t>(get_row_count());
+        if (sorts_as_text(type))
+            sort_texts.resize(rows);
+        else if (sorts_as_value(type))
+            sort_values.resize(rows);
+        for (int i = 0; i < display_row_count; ++i) {
+            const int row = display_order[i];
+            if (sorts_as_text(type))
+                sort_texts[row] = text_sort_key(*this, col, row);
+            else if (sorts_as_value(type))
+                sort_values[row] = value_sort_key(*this, col, row);
+        }
+        std::stable_sort(display_order.begin(), display_order.begin() + display_row_count, [&](int a, int b) {
+            const int order = compare_rows(a, b, col);
+            return descending ? order > 0 : order < 0;
+        });
+        sort_texts.clear();
+    }
     show_in_grid(false);
 }
 
 int Tbase_table::compare_rows(int row_a, int row_b, int col)
 {
-    switch (get_column_type(col)) {
-    case ft_int:
-    case ft_bool: {
-        const auto key = [&](int row) {
-            return get_cell_lock(col, row) == lock_not_applicable ? not_applicable_sort_value
-                                                                  : get_cell_value(col, row);
-        };
-        const int a = key(row_a);
-        const int b = key(row_b);
-        return (a > b) - (a < b);
+    const int type = get_column_type(col);
+    const bool keyed = col == sort_column;
+    if (sorts_as_text(type)) {
+        if (keyed)
+            return compare_text_keys(sort_texts[row_a], sort_texts[row_b]);
+        return compare_text_keys(text_sort_key(*this, col, row_a), text_sort_key(*this, col, row_b));
     }
-    case ft_choice:
-    case ft_string: {
-        const auto text = [&](int row) {
-            return get_cell_lock(col, row) == lock_not_applicable ? std::string() : get_cell_text(col, row);
-        };
-        const std::string a = text(row_a);
-        const std::string b = text(row_b);
-        // Empty cells sort after every text, also texts beyond ASCII.
-        if (a.empty() || b.empty())
-            return static_cast<int>(a.empty()) - static_cast<int>(b.empty());
-        return compare_ignoring_case(a, b);
+    if (sorts_as_value(type)) {
+        if (keyed)
+            return compare_value_keys(sort_values[row_a], sort_values[row_b]);
+        return compare_value_keys(value_sort_key(*this, col, row_a), value_sort_key(*this, col, row_b));
     }
-    default:
-        return 0;
-    }
+    return 0;
 }
 
 // Filtering.

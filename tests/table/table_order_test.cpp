@@ -104,6 +104,56 @@ TEST_F(Ordering, ChoicesSortByTheirText)
     EXPECT_EQ(shown_rows(table), (std::vector<int>{1, 3, 6, 2, 5, 0, 4}));
 }
 
+TEST_F(Ordering, ComparingTwoRowsOutsideASort)
+{
+    struct Case {
+        std::string_view name;
+        int col;
+        int row_a;
+        int row_b;
+        int sign;
+    };
+    name_rows({"alpha", "ALPHA", "", "beta"});
+    table.set_cell_value(INT_MIN, c_level, 0);
+    table.set_cell_value(INT_MAX, c_level, 1);
+    table.not_applicable = {3};
+    const Case cases[] = {
+        {"texts equal but for case", c_name, 0, 1, 0},
+        {"an empty text after a text", c_name, 2, 0, 1},
+        {"a text that does not apply counts as empty", c_name, 3, 2, 0},
+        {"extreme numbers", c_level, 0, 1, -1},
+        {"a number that does not apply after a small one", c_level, 3, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int order = table.compare_rows(c.row_a, c.row_b, c.col);
+        EXPECT_EQ((order > 0) - (order < 0), c.sign);
+        const int reverse = table.compare_rows(c.row_b, c.row_a, c.col);
+        EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign);
+    }
+}
+
+TEST(Sorting, ATablesOwnComparisonDecidesTheOrder)
+{
+    // Sorts by the length of the name, longest first, whatever the column.
+    class length_table : public order_table {
+    public:
+        length_table() : order_table(4) {}
+        int compare_rows(int row_a, int row_b, int col) override
+        {
+            return static_cast<int>(get_cell_text(c_name, row_b).size() - get_cell_text(c_name, row_a).size());
+        }
+    };
+    display_stage stage;
+    auto& table = stage.show<length_table>();
+    const char* const names[] = {"ab", "abcd", "a", "abc"};
+    for (int r = 0; r < 4; ++r)
+        table.set_cell_text(names[r], c_name, r);
+    table.cursor_col = c_level;
+    table.sort_rows(false);
+    EXPECT_EQ(shown_rows(table), (std::vector<int>{1, 3, 0, 2}));
+}
+
 TEST_F(Ordering, SortingTouchesOnlyTheDisplayedRowsAndTellsTheWindow)
 {
     name_rows({"g", "f", "e", "d", "c", "b", "a"});
