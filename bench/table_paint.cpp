@@ -2,6 +2,7 @@
 // header row) onto a canvas that only counts, and sorting the 600 rows by a
 // text column; beside them, a plain stable sort of the same 600 texts.
 #include "app/util/text_case.h"
+#include "bench_table.h"
 #include "platform/canvas.h"
 #include "table/base_table.h"
 
@@ -47,11 +48,11 @@ constexpr column_def paint_columns[column_total] = {
     {.name = "Label", .type = ft_string, .flags = 24},
 };
 
-class bench_table : public Tbase_table {
+// A zone table filled with texts of every kind.
+class zone_table : public bench::bench_table {
 public:
-    bench_table() : cells(static_cast<std::size_t>(row_total) * column_total)
+    zone_table() : bench::bench_table(paint_columns, row_total)
     {
-        set_layout(paint_columns);
         for (int r = 0; r < row_total; ++r) {
             // Names out of order, so that sorting has work to do.
             const int n = (r * 389) % row_total;
@@ -76,19 +77,6 @@ public:
                 set_cell_text(std::to_string(r) + "L", 19, r);
         }
     }
-
-    Tcell* get_row(int row) override
-    {
-        if (row < 0 || row >= row_total)
-            throw_row_range_error(row);
-        return cells.data() + static_cast<std::size_t>(row) * column_total;
-    }
-    int get_row_count() override { return row_total; }
-    int get_column_count() override { return column_total; }
-    std::string get_title() override { return "Emergency Zones"; }
-
-private:
-    std::vector<Tcell> cells;
 };
 
 // A canvas that paints nothing: it counts the calls and measures text as a
@@ -137,7 +125,7 @@ private:
 
 void BM_PaintScreen(benchmark::State& state)
 {
-    bench_table table;
+    zone_table table;
     table.group_band_height = 13;
     table.has_groups = true;
     counting_canvas canvas;
@@ -164,7 +152,7 @@ BENCHMARK(BM_PaintScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_SortByText(benchmark::State& state)
 {
-    bench_table table;
+    zone_table table;
     table.cursor_col = 1;
     std::vector<int> unsorted(row_total);
     std::iota(unsorted.begin(), unsorted.end(), 0);
@@ -179,7 +167,7 @@ BENCHMARK(BM_SortByText)->Unit(benchmark::kMicrosecond);
 // The same order from the same 600 texts held in a plain vector.
 void BM_AnchorSortTexts(benchmark::State& state)
 {
-    bench_table table;
+    zone_table table;
     std::vector<std::string> texts;
     for (int r = 0; r < row_total; ++r)
         texts.push_back(table.get_cell_text(1, r));
