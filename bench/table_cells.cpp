@@ -1,6 +1,7 @@
 // Setting and reading back every cell text of a 600-row, 20-column table
 // (ten text and ten number columns), beside a plain vector of strings given
 // the same texts.
+#include "bench_table.h"
 #include "table/base_table.h"
 
 #include <benchmark/benchmark.h>
@@ -30,22 +31,10 @@ const std::vector<column_def>& bench_columns()
     return columns;
 }
 
-class bench_table : public Tbase_table {
+// The table itself, with its texts stored.
+class cells_table : public bench::bench_table {
 public:
-    bench_table() : cells(static_cast<std::size_t>(cell_total)) { set_layout(bench_columns()); }
-
-    Tcell* get_row(int row) override
-    {
-        if (row < 0 || row >= row_total)
-            throw_row_range_error(row);
-        return cells.data() + static_cast<std::size_t>(row) * column_total;
-    }
-    int get_row_count() override { return row_total; }
-    int get_column_count() override { return column_total; }
-    std::string get_title() override { return "Emergency Zones"; }
-
-private:
-    std::vector<Tcell> cells;
+    cells_table() : bench::bench_table(bench_columns(), row_total) {}
 };
 
 // Texts as a zone table holds them: names of 8 to 26 characters, numbers of
@@ -77,7 +66,7 @@ void per_cell(benchmark::State& state)
 void BM_TableSetAndGetCellText(benchmark::State& state)
 {
     const std::vector<std::string> texts = cell_texts();
-    bench_table table;
+    cells_table table;
     for (auto _ : state) {
         std::size_t i = 0;
         for (int r = 0; r < row_total; ++r) {
@@ -95,7 +84,7 @@ BENCHMARK(BM_TableSetAndGetCellText);
 void BM_TableSetCellText(benchmark::State& state)
 {
     const std::vector<std::string> texts = cell_texts();
-    bench_table table;
+    cells_table table;
     for (auto _ : state) {
         std::size_t i = 0;
         for (int r = 0; r < row_total; ++r)
@@ -109,7 +98,7 @@ BENCHMARK(BM_TableSetCellText);
 void BM_TableGetCellText(benchmark::State& state)
 {
     const std::vector<std::string> texts = cell_texts();
-    bench_table table;
+    cells_table table;
     std::size_t i = 0;
     for (int r = 0; r < row_total; ++r)
         for (int c = 0; c < column_total; ++c, ++i)

@@ -94,8 +94,7 @@ public:
 // value × pixels_per_inch / 96, for layout constants given at 96 pixels per inch.
 [[nodiscard]] inline int scale_to(const Tcanvas& canvas, int value)
 {
-    const long long scaled = static_cast<long long>(value) * canvas.pixels_per_inch();
-    return static_cast<int>((scaled + (scaled >= 0 ? 48 : -48)) / 96);
+    return scale_pixels(value, canvas.pixels_per_inch());
 }
 
 }  // namespace zk46

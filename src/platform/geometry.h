@@ -20,4 +20,12 @@ struct Tpoint {
     bool operator==(const Tpoint&) const = default;
 };
 
+// value × pixels_per_inch / 96, rounded: layout constants are given at 96
+// pixels per inch.
+[[nodiscard]] constexpr int scale_pixels(int value, int pixels_per_inch)
+{
+    const long long scaled = static_cast<long long>(value) * pixels_per_inch;
+    return static_cast<int>((scaled + (scaled >= 0 ? 48 : -48)) / 96);
+}
+
 }  // namespace zk46

@@ -54,7 +54,9 @@ public:
     [[nodiscard]] virtual int fixed_cols() const = 0;
     virtual void set_fixed_cols(int cols) = 0;
 
-    // The current cell.
+    // The current cell. Setting it does not call back into the table: where
+    // the table moves the cursor for the user, it reports the move through
+    // Tbase_table::select_cell itself.
     [[nodiscard]] virtual int col() const = 0;
     [[nodiscard]] virtual int row() const = 0;
     virtual void set_col(int col) = 0;

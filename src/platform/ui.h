@@ -91,6 +91,12 @@ public:
     // none was. Items from column_break on start a second column (-1: none).
     virtual int popup_menu(const std::vector<popup_item>& items, int column_break, int screen_x, int screen_y) = 0;
 
+    // The row filter dialog with its caption and the label above the text:
+    // text comes in as the preset and, when true is returned (OK), holds what
+    // was typed; hide tells whether "Hide" was chosen rather than "Show Only".
+    virtual bool row_filter(const std::string& caption, const std::string& label, std::string& text,
+                            bool& hide) = 0;
+
     // The multi-field input dialog: texts come in as the fields' first texts
     // and, when true is returned, hold what was typed. OK is accepted only when
     // every field matches its pattern whole (first_refused_field).

@@ -196,10 +196,6 @@ bool Tbase_table::is_in_tab(int tab, int index)
     return true;
 }
 
-void Tbase_table::select_tab(int tab, bool show) {}
-
-void Tbase_table::set_tab(int tab, bool show) {}
-
 bool Tbase_table::has_subrows(int row)
 {
     return false;
@@ -228,10 +224,6 @@ bool Tbase_table::row_has_data(int row)
     return is_row_used(row);
 }
 
-void Tbase_table::expand_row(int row) {}
-
-void Tbase_table::collapse_rows(int row, bool keep_position) {}
-
 int Tbase_table::get_subrow_index(int row)
 {
     return 0;
@@ -248,8 +240,6 @@ void Tbase_table::set_grid(Tgrid_view* new_grid)
 {
     grid = new_grid;
 }
-
-void Tbase_table::show_in_grid(bool default_widths) {}
 
 int Tbase_table::get_list_entry_limit(int col)
 {
@@ -286,15 +276,11 @@ void Tbase_table::on_cell_edit_done(int col, int row) {}
 
 void Tbase_table::start_cell_edit(int display_col, int display_row, Tshift_state shift, bool clicked) {}
 
-void Tbase_table::build_popup_menu(int display_col, int display_row, Tshift_state shift) {}
-
 void Tbase_table::refresh_grid()
 {
     if (grid)
         grid->invalidate_all();
 }
-
-void Tbase_table::on_popup_command(int index) {}
 
 int Tbase_table::on_cell_double_click(int col, int row)
 {
@@ -358,31 +344,16 @@ int Tbase_table::get_display_row_count()
     return display_row_count;
 }
 
-void Tbase_table::filter_rows(std::string_view text, bool invert, int col) {}
-
-void Tbase_table::show_all_rows() {}
-
-void Tbase_table::show_used_rows() {}
-
 int Tbase_table::hook_75(int x)
 {
     return x;
 }
-
-void Tbase_table::select_cell(int display_col, int display_row) {}
-
-void Tbase_table::goto_cell(int col, int row, bool show_all) {}
 
 void Tbase_table::on_selection_changed(int new_col, int new_row, int old_col, int old_row) {}
 
 int Tbase_table::get_row_height(int which)
 {
     return 27;
-}
-
-void Tbase_table::draw_cell(int display_col, int display_row, const Trect& rect, Tdraw_state state,
-                            Tcanvas& canvas)
-{
 }
 
 int Tbase_table::get_table_state()
@@ -394,8 +365,6 @@ int Tbase_table::is_value_unavailable(int col, int row, int value)
 {
     return 0;
 }
-
-void Tbase_table::refresh() {}
 
 int Tbase_table::get_active_row_count()
 {
@@ -409,11 +378,6 @@ void Tbase_table::set_active_row_count(int count)
     active_row_count = count;
     set_display_row_count(count);
     show_all_rows();
-}
-
-int Tbase_table::compare_rows(int row_a, int row_b, int col)
-{
-    return 0;
 }
 
 bool Tbase_table::can_insert_rows()

@@ -22,6 +22,7 @@ namespace zk46 {
 
 class Tcanvas;
 class Tgendb;
+class Twindow_view;
 struct Tjson_read_context;
 
 // True when the program was started with /!lk: rows of locked profiles stay
@@ -234,6 +235,65 @@ public:
     // True: the column writes an item's letters after its numbers.
     virtual bool get_subpoint_base(int col);
     virtual bool is_subpoint_prefix_valid(int col, std::string_view prefix);
+
+    // Display: layout, painting, order, tabs
+
+    // Whether a column is shown: enabled, and in basic mode only when it shows there.
+    bool is_tab_visible(int col);
+    // The document window, or null while the table has none.
+    Twindow_view* window_view();
+    // Model row shown on a display row (from 1); -1 when no row is shown there.
+    int model_row_at(int display_row);
+    // Display row (from 1) that shows a model row; 0 when it is not shown.
+    int display_row_of(int row);
+    // Puts the grid cursor back on (cursor_col, cursor_row).
+    void restore_cursor();
+    // Repaints the grid row of a model row when it is shown.
+    void show_row(int row);
+    // The shared edit box follows the grid's current cell.
+    void sync_cell_editor();
+    void show_cell_in_editor(int col, int row);
+    bool is_form_view_shown();
+    // Grows or shrinks one grid row to the lines of its multi-line cells; true
+    // when its height changed.
+    bool fit_row_heights(int grid_row);
+    // The grid calls this for the rows it is about to paint, so that painting
+    // never changes a row's height; true when a height changed.
+    bool fit_rows_before_paint(int first_grid_row, int last_grid_row);
+
+    void sort_rows(bool descending);
+    // Asks for a filter on the cursor column and applies it.
+    void filter_dialog();
+    void rebuild_display_order(bool reset_collapsed);
+    // The window caption shows "(Sorted or Filtered)" while the flag is set.
+    void set_sorted_or_filtered(bool value);
+    void save_column_widths();
+    void reset_column_widths();
+    // Moves a display column to another place; key columns stay where they are.
+    void move_column(int from, int to);
+
+    // Takes rows hidden under collapsed main rows out of the display order.
+    void drop_hidden_rows();
+    // Keeps, in their order, the displayed rows for which keep (row) is true.
+    template <class Keep>
+    void keep_displayed_rows(Keep keep)
+    {
+        int kept = 0;
+        for (int i = 0; i < display_row_count; ++i) {
+            const int row = display_order[i];
+            if (keep(row))
+                display_order[kept++] = row;
+        }
+        set_display_row_count(kept);
+    }
+
+    // Texts painted in place of a cell's own (password circles); reused for every cell.
+    std::string paint_buffer;
+    // While sort_rows runs: the model column it sorts by and the sort key of
+    // each displayed row (indexed by model row), read once per row.
+    int sort_column = -1;
+    vec<std::string> sort_texts;
+    vec<int> sort_values;
 
     // Layout and cell access.
 

@@ -90,14 +90,29 @@ bool scripted_ui::change_entry(std::string& changed_by, std::string& changes)
     return a.ok;
 }
 
-int scripted_ui::popup_menu(const std::vector<popup_item>& items, int, int, int)
+int scripted_ui::popup_menu(const std::vector<popup_item>& items, int, int screen_x, int screen_y)
 {
     popups.push_back(items);
+    popup_points.emplace_back(screen_x, screen_y);
     if (popup_answers.empty())
         return -1;
     const int answer = popup_answers.front();
     popup_answers.pop_front();
     return answer;
+}
+
+bool scripted_ui::row_filter(const std::string& caption, const std::string& label, std::string& text, bool& hide)
+{
+    row_filters.push_back(caption + "|" + label + "|" + text);
+    if (row_filter_answers.empty())
+        return false;
+    std::optional<row_filter_answer> answer = std::move(row_filter_answers.front());
+    row_filter_answers.pop_front();
+    if (!answer)
+        return false;
+    text = std::move(answer->text);
+    hide = answer->hide;
+    return true;
 }
 
 bool scripted_ui::multi_input(const std::string& title, const std::vector<std::string>&,

@@ -48,6 +48,7 @@ public:
     bool shift_key_down() override { return shift_held; }
     bool change_entry(std::string& changed_by, std::string& changes) override;
     int popup_menu(const std::vector<popup_item>& items, int column_break, int screen_x, int screen_y) override;
+    bool row_filter(const std::string& caption, const std::string& label, std::string& text, bool& hide) override;
     bool multi_input(const std::string& title, const std::vector<std::string>& labels,
                      std::vector<std::string>& texts, const std::vector<std::string>& patterns) override;
     void open_document(const std::string& path, const std::string& anchor) override;
@@ -55,7 +56,7 @@ public:
     // Answers queued for the next questions; with none queued a message
     // dialog answers its focus button, the Results question 6, Change Entry OK
     // with the texts unchanged, file dialogs, folder choosers, popup menus and
-    // the multi-field input Cancel.
+    // the multi-field input and the row filter Cancel.
     void answer(int button_index) { answers.push_back(button_index); }
     void answer_results(int modal_result) { results_answers.push_back(modal_result); }
     void answer_change_entry(bool ok, std::string changed_by = {}, std::string changes = {})
@@ -67,6 +68,12 @@ public:
     // The next popup menu answers this index (-1: closed without a choice).
     void answer_popup(int index) { popup_answers.push_back(index); }
     void answer_multi_input(std::optional<std::vector<std::string>> texts) { multi_inputs.push_back(std::move(texts)); }
+    // The next row filter dialog: OK with this text and choice, or Cancel (nothing).
+    struct row_filter_answer {
+        std::string text;
+        bool hide = false;
+    };
+    void answer_row_filter(std::optional<row_filter_answer> answer) { row_filter_answers.push_back(std::move(answer)); }
 
     // What was shown.
     std::vector<shown_message> messages;
@@ -80,6 +87,10 @@ public:
     std::vector<std::string> input_titles;
     // The items of each popup menu shown.
     std::vector<std::vector<popup_item>> popups;
+    // Where each popup menu opened, on the screen.
+    std::vector<std::pair<int, int>> popup_points;
+    // Each row filter dialog shown: "caption|label|preset text".
+    std::vector<std::string> row_filters;
     std::vector<file_dialog_request> file_dialogs;
     // Title and start folder of each folder chooser shown.
     std::vector<std::pair<std::string, std::string>> folder_dialogs;
@@ -100,6 +111,7 @@ private:
     std::deque<std::string> folder_answers;
     std::deque<std::optional<std::vector<std::string>>> multi_inputs;
     std::deque<int> popup_answers;
+    std::deque<std::optional<row_filter_answer>> row_filter_answers;
     ui_services* previous;
 };
 

@@ -237,7 +237,13 @@ TEST(TableCells, NamesAndCaptionsComeFromTheTitle)
 
 TEST(TableCells, ActiveRowCountSetsTheDisplayedRows)
 {
-    test::test_table table("Zones", layout_columns, 4);
+    // Rows past the active count are out of view.
+    class active_rows_table : public test::test_table {
+    public:
+        active_rows_table() : test_table("Zones", layout_columns, 4) {}
+        bool is_row_in_view(int row) override { return row < get_active_row_count(); }
+    };
+    active_rows_table table;
     table.set_active_row_count(2);
     EXPECT_EQ(table.get_active_row_count(), 2);
     EXPECT_EQ(table.get_display_row_count(), 2);
