@@ -39,11 +39,17 @@ std::string MakeScript(int lines)
         "NEXT",
     };
     std::string text;
-    char line[160];
     for (int i = 0; i < lines; ++i) {
-        const int n = i % 97 + 1;
-        std::snprintf(line, sizeof line, shapes[static_cast<std::size_t>(i) % std::size(shapes)], n, n, n);
-        text += line;
+        const std::string n = std::to_string(i % 97 + 1);
+        // Every %d of the shape takes the line's number.
+        for (const char* c = shapes[static_cast<std::size_t>(i) % std::size(shapes)]; *c; ++c) {
+            if (c[0] == '%' && c[1] == 'd') {
+                text += n;
+                ++c;
+            } else {
+                text += *c;
+            }
+        }
         text += "\r\n";
     }
     return text;

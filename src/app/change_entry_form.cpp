@@ -1,5 +1,7 @@
 #include "app/change_entry_form.h"
 
+#include "platform/qt/convert.h"
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,8 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include "platform/qt/convert.h"
 
 namespace zk46 {
 

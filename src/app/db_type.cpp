@@ -1,12 +1,15 @@
 #include "app/db_type.h"
 
-#include <cstring>
-#include <string>
-
 #include "app/util/exception.h"
+#include "app/util/text_case.h"
 #include "comms/terminal_session.h"
 #include "table/gendb.h"
 #include "zk46db/zk46db.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace zk46 {
 
@@ -90,42 +93,34 @@ void forget_document(const Tgendb* db)
 
 namespace {
 
-std::string upper_ascii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-// ".EXT" of the file name part, upper-cased; "" without a dot.
-std::string upper_extension(const std::string& path)
+// The text after the last dot of the file name part; nothing without a dot.
+std::optional<std::string_view> extension_of(std::string_view path)
 {
     const std::size_t name = path.find_last_of('/') + 1;
     const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || dot < name)
-        return {};
-    return upper_ascii(path.substr(dot));
+    if (dot == std::string_view::npos || dot < name)
+        return std::nullopt;
+    return path.substr(dot + 1);
 }
 
-bool has_text(const char* text)
+bool extension_is(std::string_view extension, const char* wanted)
 {
-    return text && *text;
+    return wanted && *wanted && equal_ignoring_case(extension, wanted);
 }
 
 }  // namespace
 
 int db_type_of_file_name(const std::string& path)
 {
-    const std::string e = upper_extension(path);
-    if (e.empty())
+    const std::optional<std::string_view> e = extension_of(path);
+    if (!e)
         return -1;
     for (int i = 0; i < db_types.count; ++i) {
         const Tdb_type& t = db_types.entries[static_cast<std::size_t>(i)];
-        if ((has_text(t.extension) && e == "." + upper_ascii(t.extension)) ||
-            (has_text(t.import_extension) && e == "." + upper_ascii(t.import_extension)) ||
-            (has_text(t.template_file) && e == upper_extension(t.template_file)))
+        const std::optional<std::string_view> template_extension =
+            t.template_file ? extension_of(t.template_file) : std::nullopt;
+        if (extension_is(*e, t.extension) || extension_is(*e, t.import_extension) ||
+            (template_extension && equal_ignoring_case(*e, *template_extension)))
             return i;
     }
     return -1;

@@ -1,9 +1,9 @@
 #include "app/help.h"
 
-#include <sys/stat.h>
-
 #include "app/util/folders.h"
 #include "platform/ui.h"
+
+#include <sys/stat.h>
 
 namespace zk46 {
 

@@ -1,15 +1,17 @@
+#include "app/db_type.h"
+#include "app/main_form.h"
+#include "app/qt/qt_ui.h"
+#include "app/qt/startup.h"
+#include "app/util/command_line.h"
+#include "platform/qt/guarded.h"
+#include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_settings.h"
+#include "table/base_table.h"
+
 #include <QApplication>
 
 #include <cstdlib>
 #include <exception>
-
-#include "app/db_type.h"
-#include "app/main_form.h"
-#include "app/qt/startup.h"
-#include "app/util/command_line.h"
-#include "platform/qt/guarded.h"
-#include "platform/qt/qt_settings.h"
-#include "app/qt/qt_ui.h"
 
 int main(int argc, char** argv)
 {
@@ -19,11 +21,14 @@ int main(int argc, char** argv)
     zk46::zk46_application app(argc, argv);
     zk46::init_application(app);
     zk46::set_program_arguments(argc, argv);
+    zk46::ignore_profile_locks = zk46::has_switch("/!lk");
 
     zk46::qt_ui ui;
     zk46::install_ui(&ui);
     zk46::qt_settings settings;
     zk46::install_settings(&settings);
+    zk46::qt_clipboard clipboard;
+    zk46::install_clipboard(&clipboard);
 
     try {
         zk46::register_db_types();

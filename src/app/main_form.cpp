@@ -1,17 +1,5 @@
 #include "app/main_form.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCloseEvent>
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMenuBar>
-#include <QSocketNotifier>
-#include <QStatusBar>
-#include <QTabBar>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
-
 #include "app/db_type.h"
 #include "app/help.h"
 #include "app/program.h"
@@ -24,6 +12,18 @@
 #include "platform/qt/guarded.h"
 #include "platform/settings.h"
 #include "table/gendb.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QSocketNotifier>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace zk46 {
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "app/app_flags.h"
+#include "app/recent_files.h"
+
 #include <QMainWindow>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "app/app_flags.h"
-#include "app/recent_files.h"
 
 class QAction;
 class QLineEdit;

@@ -1,17 +1,17 @@
 #include "app/message_dialog.h"
 
+#include "app/help.h"
+#include "app/util/helpers.h"
+#include "platform/qt/convert.h"
+#include "platform/qt/guarded.h"
+#include "platform/ui.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-
-#include "app/help.h"
-#include "app/util/helpers.h"
-#include "platform/qt/convert.h"
-#include "platform/qt/guarded.h"
-#include "platform/ui.h"
 
 namespace zk46 {
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/message_buttons.h"
+
 #include <QDialog>
 
 #include <string>
 #include <vector>
-
-#include "app/message_buttons.h"
 
 class QPushButton;
 

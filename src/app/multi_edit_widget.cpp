@@ -1,12 +1,12 @@
 #include "app/multi_edit_widget.h"
 
+#include "platform/qt/convert.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QWheelEvent>
-
-#include "platform/qt/convert.h"
 
 namespace zk46 {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/util/vec.h"
+
 #include <string>
 #include <vector>
-
-#include "app/util/vec.h"
 
 namespace zk46 {
 

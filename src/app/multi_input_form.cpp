@@ -1,5 +1,10 @@
 #include "app/multi_input_form.h"
 
+#include "app/multi_input.h"
+#include "app/program.h"
+#include "platform/qt/convert.h"
+#include "platform/qt/guarded.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,11 +13,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
-#include "app/multi_input.h"
-#include "app/program.h"
-#include "platform/qt/convert.h"
-#include "platform/qt/guarded.h"
 
 namespace zk46 {
 

@@ -1,11 +1,11 @@
 #include "app/progress_cancel_form.h"
 
+#include "platform/qt/convert.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "platform/qt/convert.h"
 
 namespace zk46 {
 

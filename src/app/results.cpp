@@ -1,9 +1,9 @@
 #include "app/results.h"
 
+#include "platform/ui.h"
+
 #include <cstdarg>
 #include <cstdio>
-
-#include "platform/ui.h"
 
 namespace zk46 {
 

@@ -1,5 +1,7 @@
 #include "app/results_form.h"
 
+#include "platform/qt/convert.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -9,8 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "platform/qt/convert.h"
 
 namespace zk46 {
 

@@ -1,12 +1,12 @@
 #include "app/version_info.h"
 
+#include "build_info.h"
+
 #include <sys/stat.h>
 
 #include <ctime>
 #include <fstream>
 #include <sstream>
-
-#include "build_info.h"
 
 namespace zk46 {
 

@@ -1,10 +1,10 @@
 #include "comms/port_monitor.h"
 
+#include "comms/terminal_session.h"
+
 #include <libudev.h>
 
 #include <cstring>
-
-#include "comms/terminal_session.h"
 
 namespace zk46 {
 

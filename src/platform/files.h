@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/util/exception.h"
+
 #include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "app/util/exception.h"
 
 namespace zk46 {
 

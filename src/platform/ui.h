@@ -40,6 +40,16 @@ struct file_dialog_answer {
     int filter_index = 0;
 };
 
+// One item of a popup menu.
+struct popup_item {
+    std::string caption;
+    bool checked = false;
+    bool enabled = true;
+    bool visible = true;
+    // Shown in the status bar while the item is highlighted.
+    std::string hint;
+};
+
 // What the core asks of the windowing side. The program installs the Qt
 // implementation; tests install scripted_ui. Calls come on the UI thread.
 class ui_services {
@@ -76,6 +86,10 @@ public:
     // Lets pending events other than user input run (repaints), so that no
     // command starts in the middle of another.
     virtual void process_pending_events() = 0;
+
+    // A popup menu at a screen point; the index of the item chosen, -1 when
+    // none was. Items from column_break on start a second column (-1: none).
+    virtual int popup_menu(const std::vector<popup_item>& items, int column_break, int screen_x, int screen_y) = 0;
 
     // The multi-field input dialog: texts come in as the fields' first texts
     // and, when true is returned, hold what was typed. OK is accepted only when

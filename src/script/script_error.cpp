@@ -27,10 +27,11 @@ std::string TypeNameOf(const std::exception_ptr& cause)
 
 }  // namespace
 
-ScriptError::ScriptError(std::string message) : message(std::move(message)) {}
+ScriptError::ScriptError(std::string message) : Exception(message), message(std::move(message)) {}
 
 ScriptError::ScriptError(std::exception_ptr cause)
-    : message("Internal error"), cause(std::move(cause)), causeClass(TypeNameOf(this->cause))
+    : Exception("Internal error"), message("Internal error"), cause(std::move(cause)),
+      causeClass(TypeNameOf(this->cause))
 {
 }
 

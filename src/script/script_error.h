@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/util/exception.h"
 #include "script/buffer_span.h"
 
 namespace zk46::script {
@@ -33,7 +34,10 @@ struct ScriptPosition {
 // the token table, the binding or the compiler, and every failure of a run.
 // The compiler and the machine add the location on the way out; the script
 // checks and the script run window read it back to point at the failing line.
-class ScriptError : public std::exception {
+// It is a program exception like any other, so the one handler that shows a
+// failed user action also shows a failed script; the engine includes only the
+// header-only root class for that.
+class ScriptError : public Exception {
 public:
     explicit ScriptError(std::string message);
     // "Internal error" wrapping a failure that was not a ScriptError; keeps the

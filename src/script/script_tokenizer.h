@@ -46,6 +46,18 @@ struct Token {
         return type == TokenType::Symbol && text.size() == 1 && set.find(text[0]) != std::string_view::npos;
     }
     [[nodiscard]] bool IsLiteral() const noexcept { return type == TokenType::Literal; }
+    // The text equals word, of any type. Texts are a few characters long:
+    // comparing them inline saves the compiler a call of memcmp on each
+    // keyword and operator test, its most frequent step.
+    [[nodiscard]] constexpr bool TextIs(std::string_view word) const noexcept
+    {
+        if (text.size() != word.size())
+            return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (text[i] != word[i])
+                return false;
+        return true;
+    }
 };
 
 // Splits a script into tokens, one line per call. A statement ends with its

@@ -10,6 +10,15 @@ namespace {
 
 constexpr TokenTable kInstance{};
 
+// The same order as std::string_view's <, but most probes of the search
+// differ in the first character and are decided without a call of memcmp.
+constexpr bool NameLess(std::string_view left, std::string_view right) noexcept
+{
+    if (!left.empty() && !right.empty() && left[0] != right[0])
+        return static_cast<unsigned char>(left[0]) < static_cast<unsigned char>(right[0]);
+    return left < right;
+}
+
 }  // namespace
 
 void TokenInfo::CheckUse(TokenCapability capability, int count, const char* refusal) const
@@ -61,7 +70,7 @@ const TokenInfo* TokenTable::Find(std::string_view name) const noexcept
     using token_rows::kNamedTokens;
     const auto& order = token_rows::kNamedTokensByName;
     const auto found = std::lower_bound(order.begin(), order.end(), name,
-                                        [](std::uint8_t i, std::string_view key) { return kNamedTokens[i].name < key; });
+                                        [](std::uint8_t i, std::string_view key) { return NameLess(kNamedTokens[i].name, key); });
     if (found == order.end() || kNamedTokens[*found].name != name)
         return nullptr;
     return &kNamedTokens[*found].info;

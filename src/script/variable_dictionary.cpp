@@ -6,13 +6,18 @@ namespace zk46::script {
 
 std::optional<std::int16_t> NamedVariableIdDictionary::GetOrAdd(std::string_view name, bool add)
 {
-    if (const auto found = ids.find(name); found != ids.end())
-        return found->second;
+    for (std::size_t i = 0; i < fixed.size(); ++i)
+        if (fixed[i] == name)
+            return static_cast<std::int16_t>(i);
+    // Most scripts declare no LOCAL: an empty dictionary answers without hashing.
+    if (!ids.empty())
+        if (const auto found = ids.find(name); found != ids.end())
+            return found->second;
     if (!add)
         return std::nullopt;
-    if (ids.size() >= kMaxNames)
+    if (size() >= kMaxNames)
         throw ScriptError("Too many variable names (limit is " + std::to_string(kMaxNames) + ")");
-    const auto id = static_cast<std::int16_t>(ids.size());
+    const auto id = static_cast<std::int16_t>(size());
     ids.emplace(name, id);
     return id;
 }
@@ -20,18 +25,6 @@ std::optional<std::int16_t> NamedVariableIdDictionary::GetOrAdd(std::string_view
 void NamedVariableIdDictionary::Reset()
 {
     ids.clear();
-}
-
-LocalNamedVariableIdDictionary::LocalNamedVariableIdDictionary()
-{
-    LocalNamedVariableIdDictionary::Reset();
-}
-
-void LocalNamedVariableIdDictionary::Reset()
-{
-    NamedVariableIdDictionary::Reset();
-    for (std::string_view name : kFixedLocalNames)
-        GetOrAdd(name, true);
 }
 
 }  // namespace zk46::script

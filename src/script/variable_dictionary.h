@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,10 +37,16 @@ public:
     // true: the id of the name, adding it first when needed; never nothing.
     std::optional<std::int16_t> GetOrAdd(std::string_view name, bool add);
 
-    // Forgets every name.
+    // Forgets every name it was given (a dictionary's fixed names stay).
     virtual void Reset();
 
-    [[nodiscard]] std::size_t size() const noexcept { return ids.size(); }
+    [[nodiscard]] std::size_t size() const noexcept { return fixed.size() + ids.size(); }
+
+protected:
+    // A dictionary that holds these names from the start, with ids 0 upwards.
+    // They are kept apart from the added names, so that building one (a
+    // compiler per script run window line) costs no allocation.
+    explicit NamedVariableIdDictionary(std::span<const std::string_view> fixedNames) noexcept : fixed(fixedNames) {}
 
 private:
     struct NameHash {
@@ -47,6 +54,7 @@ private:
         std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
     };
 
+    std::span<const std::string_view> fixed;
     std::unordered_map<std::string, std::int16_t, NameHash, std::equal_to<>> ids;
 };
 
@@ -65,10 +73,7 @@ static_assert(kFixedLocalNames.size() == static_cast<std::size_t>(FixedLocal::Zo
 // first, so the first LOCAL a script declares gets id 4.
 class LocalNamedVariableIdDictionary : public NamedVariableIdDictionary {
 public:
-    LocalNamedVariableIdDictionary();
-
-    // Forgets every name, then adds the fixed locals again.
-    void Reset() override;
+    LocalNamedVariableIdDictionary() noexcept : NamedVariableIdDictionary(kFixedLocalNames) {}
 };
 
 }  // namespace zk46::script

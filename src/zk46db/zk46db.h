@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "table/gendb.h"
+
+#include <memory>
 
 namespace zk46 {
 

@@ -1,14 +1,13 @@
 #include "app/db_type.h"
+#include "comms/terminal_session.h"
+#include "table/gendb.h"
+#include "zk46db/zk46db.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include "comms/terminal_session.h"
-#include "table/gendb.h"
-#include "zk46db/zk46db.h"
 
 namespace zk46 {
 namespace {

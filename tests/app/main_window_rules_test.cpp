@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "app/recent_files.h"
 #include "app/version_info.h"
 #include "platform/memory_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
 
 namespace zk46 {
 namespace {

@@ -1,10 +1,9 @@
 #include "app/results.h"
+#include "support/scripted_ui.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "support/scripted_ui.h"
 
 namespace zk46 {
 namespace {

@@ -1,8 +1,7 @@
 #include "comms/port_monitor.h"
+#include "comms/terminal_session.h"
 
 #include <gtest/gtest.h>
-
-#include "comms/terminal_session.h"
 
 namespace zk46 {
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,8 +11,6 @@
 #include <filesystem>
 #include <set>
 #include <string>
-
-#include "support/temp_folder.h"
 
 namespace zk46 {
 namespace {

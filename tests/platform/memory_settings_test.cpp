@@ -1,8 +1,7 @@
 #include "platform/memory_settings.h"
+#include "support/settings_contract.h"
 
 #include <gtest/gtest.h>
-
-#include "support/settings_contract.h"
 
 namespace zk46 {
 namespace {

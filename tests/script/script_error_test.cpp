@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/util/exception.h"
 #include "script/instruction.h"
 #include "script/script_tokenizer.h"
 
@@ -30,6 +31,18 @@ TEST(ScriptError, WhatIsRebuiltAfterTheLocationIsSet)
     EXPECT_STREQ(error.what(), "Script error at line 3:\nNumeric overflow\n");
     EXPECT_EQ(error.Context(), 1);
     EXPECT_EQ(error.Index(), 7);
+}
+
+TEST(ScriptError, CaughtAsAProgramExceptionShowsTheFullText)
+{
+    // The handler of a user action catches zk46::Exception and shows what().
+    try {
+        ScriptError error("Token not found");
+        error.SetLocation(2, 1, 4u);
+        throw error;
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Script error at line 4:\nToken not found\n");
+    }
 }
 
 TEST(ScriptError, RunTimeLocationSetsTheLineOnly)

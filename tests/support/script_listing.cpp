@@ -24,4 +24,15 @@ std::vector<std::string> list_code(const script::CodeBuffer& code)
     return lines;
 }
 
+std::string listing_text(const script::CodeBuffer& code)
+{
+    std::string text;
+    for (const script::Instruction& instruction : code.instructions()) {
+        if (!text.empty())
+            text += ", ";
+        text += list_instruction(instruction);
+    }
+    return text;
+}
+
 }  // namespace zk46::test

@@ -13,5 +13,7 @@ namespace zk46::test {
 // reads "?" and its number. Compiler tests compare these listings.
 std::string list_instruction(const script::Instruction& instruction);
 std::vector<std::string> list_code(const script::CodeBuffer& code);
+// The same listing on one line, instructions joined by ", ".
+std::string listing_text(const script::CodeBuffer& code);
 
 }  // namespace zk46::test

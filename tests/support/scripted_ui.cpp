@@ -90,6 +90,16 @@ bool scripted_ui::change_entry(std::string& changed_by, std::string& changes)
     return a.ok;
 }
 
+int scripted_ui::popup_menu(const std::vector<popup_item>& items, int, int, int)
+{
+    popups.push_back(items);
+    if (popup_answers.empty())
+        return -1;
+    const int answer = popup_answers.front();
+    popup_answers.pop_front();
+    return answer;
+}
+
 bool scripted_ui::multi_input(const std::string& title, const std::vector<std::string>&,
                               std::vector<std::string>& texts, const std::vector<std::string>&)
 {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/ui.h"
+
 #include <deque>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/ui.h"
 
 namespace zk46::test {
 
@@ -47,14 +47,15 @@ public:
     void process_pending_events() override { ++pending_event_runs; }
     bool shift_key_down() override { return shift_held; }
     bool change_entry(std::string& changed_by, std::string& changes) override;
+    int popup_menu(const std::vector<popup_item>& items, int column_break, int screen_x, int screen_y) override;
     bool multi_input(const std::string& title, const std::vector<std::string>& labels,
                      std::vector<std::string>& texts, const std::vector<std::string>& patterns) override;
     void open_document(const std::string& path, const std::string& anchor) override;
 
     // Answers queued for the next questions; with none queued a message
     // dialog answers its focus button, the Results question 6, Change Entry OK
-    // with the texts unchanged, file dialogs, folder choosers and the
-    // multi-field input Cancel.
+    // with the texts unchanged, file dialogs, folder choosers, popup menus and
+    // the multi-field input Cancel.
     void answer(int button_index) { answers.push_back(button_index); }
     void answer_results(int modal_result) { results_answers.push_back(modal_result); }
     void answer_change_entry(bool ok, std::string changed_by = {}, std::string changes = {})
@@ -63,6 +64,8 @@ public:
     }
     void answer_file_dialog(std::optional<file_dialog_answer> answer) { file_answers.push_back(std::move(answer)); }
     void answer_folder(std::string folder) { folder_answers.push_back(std::move(folder)); }
+    // The next popup menu answers this index (-1: closed without a choice).
+    void answer_popup(int index) { popup_answers.push_back(index); }
     void answer_multi_input(std::optional<std::vector<std::string>> texts) { multi_inputs.push_back(std::move(texts)); }
 
     // What was shown.
@@ -75,6 +78,8 @@ public:
     bool shift_held = false;
     int change_entry_questions = 0;
     std::vector<std::string> input_titles;
+    // The items of each popup menu shown.
+    std::vector<std::vector<popup_item>> popups;
     std::vector<file_dialog_request> file_dialogs;
     // Title and start folder of each folder chooser shown.
     std::vector<std::pair<std::string, std::string>> folder_dialogs;
@@ -94,6 +99,7 @@ private:
     std::deque<std::optional<file_dialog_answer>> file_answers;
     std::deque<std::string> folder_answers;
     std::deque<std::optional<std::vector<std::string>>> multi_inputs;
+    std::deque<int> popup_answers;
     ui_services* previous;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/settings.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/settings.h"
 
 namespace zk46::test {
 

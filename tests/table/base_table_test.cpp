@@ -1,8 +1,7 @@
-#include "table/base_table.h"
-
 #include "app/util/range_errors.h"
 #include "support/memory_views.h"
 #include "support/test_table.h"
+#include "table/base_table.h"
 #include "table/gendb.h"
 
 #include <gtest/gtest.h>

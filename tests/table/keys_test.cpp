@@ -1,7 +1,6 @@
-#include "table/keys.h"
-
 #include "app/util/exception.h"
 #include "support/test_table.h"
+#include "table/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
-#include "table/modification_record.h"
-
 #include "app/util/range_errors.h"
+#include "table/modification_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,12 @@
 #include "app/util/file_bytes.h"
-
-#include <gtest/gtest.h>
-
-#include <cerrno>
-
 #include "app/util/system_error.h"
 #include "platform/files.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace zk46 {
 namespace {

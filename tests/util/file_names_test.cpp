@@ -1,9 +1,8 @@
 #include "app/util/file_names.h"
-
-#include <gtest/gtest.h>
-
 #include "app/util/folders.h"
 #include "support/scripted_ui.h"
+
+#include <gtest/gtest.h>
 
 namespace zk46 {
 namespace {

@@ -1,4 +1,8 @@
 #include "app/util/folders.h"
+#include "build_info.h"
+#include "platform/memory_settings.h"
+#include "support/scripted_ui.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,11 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-
-#include "build_info.h"
-#include "platform/memory_settings.h"
-#include "support/scripted_ui.h"
-#include "support/temp_folder.h"
 
 namespace zk46 {
 namespace {

@@ -1,14 +1,13 @@
 #include "app/util/lzma_file.h"
+#include "app/util/range_errors.h"
+#include "platform/files.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <lzma.h>
 
 #include <cstring>
 #include <string>
-
-#include "app/util/range_errors.h"
-#include "platform/files.h"
-#include "support/temp_folder.h"
 
 namespace zk46 {
 namespace {

@@ -1,10 +1,9 @@
+#include "app/util/exception.h"
 #include "app/util/match_pattern.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "app/util/exception.h"
 
 namespace zk46 {
 namespace {

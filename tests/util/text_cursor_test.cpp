@@ -1,3 +1,4 @@
+#include "app/util/exception.h"
 #include "app/util/text_cursor.h"
 
 #include <gtest/gtest.h>
@@ -5,8 +6,6 @@
 #include <climits>
 #include <string>
 #include <vector>
-
-#include "app/util/exception.h"
 
 namespace zk46 {
 namespace {

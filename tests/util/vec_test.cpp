@@ -1,11 +1,10 @@
+#include "app/util/scoped_flag.h"
 #include "app/util/vec.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
-
-#include "app/util/scoped_flag.h"
 
 namespace zk46 {
 namespace {

@@ -1,10 +1,9 @@
 #include "app/util/window_placement.h"
+#include "platform/memory_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-
-#include "platform/memory_settings.h"
 
 namespace zk46 {
 namespace {

@@ -1,20 +1,21 @@
 #include "app/qt/qt_ui.h"
 
-#include <QApplication>
-#include <QDesktopServices>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QUrl>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "app/change_entry_form.h"
 #include "app/message_dialog.h"
 #include "app/multi_input_form.h"
 #include "app/results_form.h"
 #include "app/util/exception.h"
 #include "platform/qt/convert.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace zk46 {
 
@@ -134,6 +135,31 @@ bool qt_ui::shift_key_down()
 bool qt_ui::change_entry(std::string& changed_by, std::string& changes)
 {
     return startup_form(ChangeEntry).ask(changed_by, changes);
+}
+
+int qt_ui::popup_menu(const std::vector<popup_item>& items, int column_break, int screen_x, int screen_y)
+{
+    QMenu menu(QApplication::activeWindow());
+    std::vector<QAction*> actions;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const popup_item& item = items[i];
+        // A second column is a separator here: QMenu lays items in one column.
+        if (static_cast<int>(i) == column_break && i > 0)
+            menu.addSeparator();
+        QAction* action = menu.addAction(to_qstring(item.caption));
+        action->setCheckable(item.checked);
+        action->setChecked(item.checked);
+        action->setEnabled(item.enabled);
+        action->setVisible(item.visible);
+        action->setStatusTip(to_qstring(item.hint));
+        actions.push_back(action);
+    }
+    QAction* chosen = menu.exec(QPoint(screen_x, screen_y));
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i] == chosen)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 bool qt_ui::multi_input(const std::string& title, const std::vector<std::string>& labels,

@@ -21,6 +21,7 @@ public:
     void process_pending_events() override;
     bool shift_key_down() override;
     bool change_entry(std::string& changed_by, std::string& changes) override;
+    int popup_menu(const std::vector<popup_item>& items, int column_break, int screen_x, int screen_y) override;
     bool multi_input(const std::string& title, const std::vector<std::string>& labels,
                      std::vector<std::string>& texts, const std::vector<std::string>& patterns) override;
     void open_document(const std::string& path, const std::string& anchor) override;

@@ -1,10 +1,5 @@
 #include "app/qt/startup.h"
 
-#include <QApplication>
-#include <QFont>
-
-#include <clocale>
-
 #include "app/change_entry_form.h"
 #include "app/main_form.h"
 #include "app/program.h"
@@ -18,6 +13,11 @@
 #include "views/text_entry_form.h"
 #include "zk46db/playing_audio_form.h"
 #include "zk46db/signal_builder_form.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <clocale>
 
 namespace zk46 {
 

@@ -1,10 +1,10 @@
 #include "app/util/checksum.h"
 
+#include "app/util/exception.h"
+
 #include <zlib.h>
 
 #include <array>
-
-#include "app/util/exception.h"
 
 namespace zk46 {
 

@@ -1,8 +1,8 @@
 #include "app/util/file_bytes.h"
 
-#include <span>
-
 #include "platform/files.h"
+
+#include <span>
 
 namespace zk46 {
 

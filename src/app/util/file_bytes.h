@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/util/vec.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
-
-#include "app/util/vec.h"
 
 namespace zk46 {
 

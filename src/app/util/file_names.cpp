@@ -1,8 +1,8 @@
 #include "app/util/file_names.h"
 
-#include <atomic>
-
 #include "app/util/folders.h"
+
+#include <atomic>
 
 namespace zk46 {
 

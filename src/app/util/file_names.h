@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/ui.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/ui.h"
 
 namespace zk46 {
 

@@ -1,15 +1,5 @@
 #include "app/util/folders.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <algorithm>
-#include <cstdlib>
-#include <optional>
-#include <vector>
-
 #include "app/program.h"
 #include "app/util/file_names.h"
 #include "app/util/system_error.h"
@@ -17,6 +7,16 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <vector>
 
 namespace zk46 {
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "app/util/vec.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "app/util/vec.h"
 
 namespace zk46 {
 

@@ -1,12 +1,12 @@
 #include "app/util/lzma_file.h"
 
+#include "platform/files.h"
+
 #include <lzma.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-
-#include "platform/files.h"
 
 namespace zk46 {
 

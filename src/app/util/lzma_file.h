@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/util/vec.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "app/util/vec.h"
 
 namespace zk46 {
 

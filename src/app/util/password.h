@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/util/exception.h"
+#include "app/util/vec.h"
+
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "app/util/exception.h"
-#include "app/util/vec.h"
 
 namespace zk46 {
 

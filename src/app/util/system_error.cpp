@@ -1,9 +1,9 @@
 #include "app/util/system_error.h"
 
-#include <cerrno>
-
 #include "platform/files.h"
 #include "platform/ui.h"
+
+#include <cerrno>
 
 namespace zk46 {
 

@@ -1,11 +1,11 @@
 #include "app/util/text_cursor.h"
 
-#include <climits>
-#include <string>
-
 #include "app/util/exception.h"
 #include "app/util/int_text.h"
 #include "app/util/text_case.h"
+
+#include <climits>
+#include <string>
 
 namespace zk46 {
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/util/range_errors.h"
+
 #include <cstddef>
 #include <type_traits>
 #include <vector>
-
-#include "app/util/range_errors.h"
 
 namespace zk46 {
 

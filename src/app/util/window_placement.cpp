@@ -1,9 +1,9 @@
 #include "app/util/window_placement.h"
 
+#include "platform/settings.h"
+
 #include <cstdint>
 #include <string>
-
-#include "platform/settings.h"
 
 namespace zk46 {
 

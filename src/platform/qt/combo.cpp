@@ -1,9 +1,9 @@
 #include "platform/qt/combo.h"
 
-#include <QComboBox>
-
 #include "app/util/helpers.h"
 #include "platform/qt/convert.h"
+
+#include <QComboBox>
 
 namespace zk46 {
 

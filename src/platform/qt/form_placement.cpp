@@ -1,11 +1,11 @@
 #include "platform/qt/form_placement.h"
 
+#include "app/util/window_placement.h"
+#include "platform/settings.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-
-#include "app/util/window_placement.h"
-#include "platform/settings.h"
 
 namespace zk46 {
 

@@ -1,8 +1,8 @@
 #include "platform/qt/guarded.h"
 
-#include <cstdio>
-
 #include "platform/ui.h"
+
+#include <cstdio>
 
 namespace zk46 {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QSettings>
-
 #include "platform/settings.h"
+
+#include <QSettings>
 
 namespace zk46 {
 

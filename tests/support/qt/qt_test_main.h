@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QTemporaryDir>
-#include <QTest>
-
 #include "app/qt/startup.h"
 #include "platform/memory_settings.h"
 #include "platform/qt/guarded.h"
+
+#include <QTemporaryDir>
+#include <QTest>
 
 // main() of a form test: the program's own application object and start-up
 // settings (fonts, numbers), so that forms see what they see in the program,

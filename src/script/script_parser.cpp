@@ -1,0 +1,383 @@
+#include "script/script_parser.h"
+
+#include "script/config_binding.h"
+#include "script/script_error.h"
+#include "script/token_table.h"
+
+#include <string>
+
+namespace zk46::script {
+
+namespace {
+
+constexpr std::int16_t kTokenA = NamedTokenId("A");
+constexpr std::int16_t kTokenE = NamedTokenId("E");
+
+// Scripts compile to about one instruction per three or four bytes of text:
+// one per two bytes leaves room for denser ones, and the rare script beyond
+// that grows the buffer. A one-line expression then reserves a few dozen
+// bytes, not 64 KiB.
+constexpr std::size_t kTextBytesPerInstruction = 2;
+constexpr std::size_t kExtraInstructions = 8;
+// Room that the first lines would otherwise grow step by step. The loop
+// set-up and target buffers grow with their first use: expressions never
+// touch them.
+constexpr std::size_t kExpressionInstructions = 32;
+constexpr std::size_t kLineTokens = 32;
+
+struct BinaryOperator {
+    std::string_view text;
+    int level;  // binds tighter than every operator of a lower level
+    void (CodeBuffer::*emit)();
+    bool negate;  // "~=" is Eq followed by Not
+};
+
+// The binary operators by level, loosest first; all are left-associative, and
+// the prefixes ~ + - bind tighter than any of them. The two-character symbols
+// are single tokens, so "<=" never counts as "<". DIV is an operator by its
+// text alone, wherever an operator may stand; the others are symbols.
+constexpr BinaryOperator kBinaryOperators[] = {
+    {"|", 1, &CodeBuffer::emit_or, false},   {"&", 2, &CodeBuffer::emit_and, false},
+    {"=", 3, &CodeBuffer::emit_eq, false},   {"~=", 3, &CodeBuffer::emit_eq, true},
+    {"<", 4, &CodeBuffer::emit_lt, false},   {"<=", 4, &CodeBuffer::emit_le, false},
+    {">=", 4, &CodeBuffer::emit_ge, false},  {">", 4, &CodeBuffer::emit_gt, false},
+    {"+", 5, &CodeBuffer::emit_add, false},  {"-", 5, &CodeBuffer::emit_sub, false},
+    {"*", 6, &CodeBuffer::emit_mul, false},  {"DIV", 6, &CodeBuffer::emit_div, false},
+};
+constexpr int kLoosestLevel = 1;
+
+const BinaryOperator* FindBinaryOperator(const Token& token) noexcept
+{
+    if (token.type != TokenType::Symbol && !token.TextIs("DIV"))
+        return nullptr;
+    for (const BinaryOperator& op : kBinaryOperators)
+        if (token.TextIs(op.text))
+            return &op;
+    return nullptr;
+}
+
+}  // namespace
+
+bool ScriptParser::IsLoopVariable(const Token& token) noexcept
+{
+    return token.type == TokenType::Identifier && token.TextIs("n");
+}
+
+bool ScriptParser::IsTimerName(std::string_view name) noexcept
+{
+    return name.size() == 2 && name[0] == 'T' && name[1] >= 'A' && name[1] <= 'Z';
+}
+
+std::int16_t ScriptParser::TimerNumber(std::string_view name) noexcept
+{
+    return static_cast<std::int16_t>(name[1] - 'A' + 1);
+}
+
+ScriptParser::DepthGuard::DepthGuard(int& depth, int limit, const char* what) : depth(depth)
+{
+    if (depth >= limit)
+        throw ScriptError(std::string("Too many nested ") + what + " (limit is " + std::to_string(limit) + ")");
+    ++depth;
+}
+
+ScriptParser::ScriptParser(const ConfigBinding& binding, NamedVariableIdDictionary& globalNames,
+                           std::string_view text, ScriptContext context, std::int32_t index)
+    : context(context), index(index), binding(binding), tokenTable(TokenTable::Instance()), lexer(text),
+      globalNames(globalNames)
+{
+    mainCode.reserve(text.size() / kTextBytesPerInstruction + kExtraInstructions);
+    exprCode.reserve(kExpressionInstructions);
+    lineTokens.reserve(kLineTokens);
+}
+
+void ScriptParser::Compile(bool expression)
+{
+    if (compiled)
+        FailEngineCheck("A script compiler compiles its text once");
+    compiled = true;
+    try {
+        mainCode.emit_set_script(static_cast<std::int32_t>(context), index);
+        if (expression)
+            CompileExpression();
+        else
+            CompileScript();
+        mainCode.emit_stop();
+    } catch (ScriptError& e) {
+        e.SetLocation(static_cast<std::int32_t>(context), index, lexer);
+        throw;
+    }
+}
+
+// ---- The line cursor ----
+
+void ScriptParser::StartLine()
+{
+    lexer.TokenizeInto(lineTokens);
+    cursor = 0;
+    // Also at the end of the text: the last line read is then the line of
+    // the final Stop and of an unclosed block's error.
+    mainCode.emit_set_line(lexer.LineNumber());
+    setupCode.clear();
+    targetCode.clear();
+    exprCode.clear();
+    zoneLoop = false;
+    fixedN.reset();
+}
+
+void ScriptParser::Advance()
+{
+    if (cursor + 1 >= lineTokens.size())
+        throw ScriptError("Unexpected end of line");
+    ++cursor;
+}
+
+const Token& ScriptParser::Peek(std::size_t k) const
+{
+    if (cursor + k >= lineTokens.size())
+        throw ScriptError("Unexpected end of line");
+    return lineTokens[cursor + k];
+}
+
+void ScriptParser::ExpectType(TokenType type) const
+{
+    if (Current().type != type)
+        throw ScriptError("Unexpected character type");
+}
+
+void ScriptParser::ExpectSymbol(char c) const
+{
+    if (!Current().IsSymbol(c))
+        throw ScriptError(std::string("Expected: ") + c);
+}
+
+void ScriptParser::RaiseUnexpected() const
+{
+    throw ScriptError(Current().type == TokenType::EndOfLine ? "Unexpected end of line" : "Unexpected characters");
+}
+
+// ---- Expressions ----
+
+// expression-mode text: expression, alone on the only line that holds tokens
+void ScriptParser::CompileExpression()
+{
+    StartLine();
+    if (lineTokens.empty())
+        throw ScriptError("Expression cannot be empty");
+    exprCode.clear();
+    ParseExpression();
+    mainCode.append(exprCode);
+    Advance();
+    ExpectType(TokenType::EndOfLine);
+    StartLine();
+    if (!lineTokens.empty())
+        throw ScriptError("Expression can only be one line");
+}
+
+// expression: unary { binary-operator unary }, grouped by the operators' levels
+void ScriptParser::ParseExpression()
+{
+    ParseBinary(kLoosestLevel);
+}
+
+// The operands and operators from here on that bind at least as tight as
+// minLevel: one operand, then while such an operator follows, its right
+// operand (whatever binds tighter than it) and its instruction. The same code
+// as one grammar rule per level, with one call per operand instead of six.
+void ScriptParser::ParseBinary(int minLevel)
+{
+    ParseUnary();
+    for (;;) {
+        const BinaryOperator* op = FindBinaryOperator(Peek(1));
+        if (op == nullptr || op->level < minLevel)
+            return;
+        Advance();
+        Advance();
+        ParseBinary(op->level + 1);
+        (exprCode.*op->emit)();
+        if (op->negate)
+            exprCode.emit_not();
+    }
+}
+
+// unary: [ ~ | + | - ] primary   (one prefix at most: --1 is refused, -(-1) is not)
+void ScriptParser::ParseUnary()
+{
+    char prefix = 0;
+    if (Current().IsSymbolIn("~+-")) {
+        prefix = Current().text[0];
+        Advance();
+    }
+    ParsePrimary();
+    if (prefix == '~')
+        exprCode.emit_not();
+    else if (prefix == '-')
+        exprCode.emit_neg();
+}
+
+// primary: ( expression ) | operand
+void ScriptParser::ParsePrimary()
+{
+    if (!Current().IsSymbol('(')) {
+        ParseOperand();
+        return;
+    }
+    const DepthGuard nested(parenthesisDepth, kMaxParenthesisDepth, "parentheses");
+    Advance();
+    ParseExpression();
+    Advance();
+    ExpectSymbol(')');
+}
+
+// operand: literal | n | TA..TZ | Name ( "row name" ) | Name short-params
+//        | Name [ ( args ) ] | $variable
+void ScriptParser::ParseOperand()
+{
+    const Token& token = Current();
+    switch (token.type) {
+    case TokenType::Literal:
+        exprCode.emit_push(token.value);
+        return;
+    case TokenType::DollarIdentifier:
+        ParseVariableRead();
+        return;
+    case TokenType::Identifier:
+        break;
+    default:
+        RaiseUnexpected();
+    }
+    if (IsLoopVariable(token)) {
+        EmitLoopVariable();
+        return;
+    }
+    if (IsTimerName(token.text)) {
+        exprCode.emit_push(TimerNumber(token.text));
+        exprCode.emit_read(1, tokenTable.GeneralPurposeTimer.id);
+        return;
+    }
+    const Token& next = Peek(1);
+    if (next.IsSymbol('(') && Peek(2).type == TokenType::QuotedIdentifier) {
+        ParseRowName();
+        return;
+    }
+    if (next.IsLiteral() || IsLoopVariable(next)) {
+        ParseShortParamRead();
+        return;
+    }
+    const TokenUse use = ParseTokenArgs();
+    use.info->CheckRead(use.count);
+    exprCode.emit_read(use.count, use.info->id);
+}
+
+// short-params: Name param [ (. | / | ,) param ]   e.g. A5, Amp1.2, A n+1
+void ScriptParser::ParseShortParamRead()
+{
+    const TokenInfo& info = tokenTable.Get(Current().text);
+    int count = 1;
+    Advance();
+    const bool offsetForm = ParseShortParam();
+    if (Peek(1).IsSymbolIn("./,")) {
+        Advance();
+        Advance();
+        static_cast<void>(ParseShortParam());
+        count = 2;
+    } else if (zoneLoop && offsetForm && (info.id == kTokenA || info.id == kTokenE)) {
+        // In a loop over all zones, A n+1 past the last zone (or E n-1 before
+        // the first) reads 0 instead of a zone the panel does not have.
+        exprCode.emit_range_check(1, binding.GetZoneCount());
+    }
+    info.CheckRead(count);
+    exprCode.emit_read(count, info.id);
+}
+
+// param: literal | n [ (+ | -) literal ]; true for the offset form
+bool ScriptParser::ParseShortParam()
+{
+    if (!IsLoopVariable(Current())) {
+        exprCode.emit_push(ParseLiteral());
+        return false;
+    }
+    EmitLoopVariable();
+    if (!Peek(1).IsSymbolIn("+-"))
+        return false;
+    Advance();
+    const bool add = Current().IsSymbol('+');
+    Advance();
+    exprCode.emit_push(ParseLiteral());
+    if (add)
+        exprCode.emit_add();
+    else
+        exprCode.emit_sub();
+    return true;
+}
+
+// Name [ ( [ expression [,] ]... ) ]: the commas are optional; the first
+// argument's code comes first, so it lies deepest on the stack.
+ScriptParser::TokenUse ScriptParser::ParseTokenArgs()
+{
+    const TokenInfo& info = tokenTable.Get(Current().text);
+    int count = 0;
+    if (Peek(1).IsSymbol('(')) {
+        const DepthGuard nested(parenthesisDepth, kMaxParenthesisDepth, "parentheses");
+        Advance();
+        while (!Peek(1).IsSymbol(')')) {
+            Advance();
+            ++count;
+            ParseExpression();
+            if (Peek(1).IsSymbol(','))
+                Advance();
+        }
+        Advance();
+    }
+    return {&info, count};
+}
+
+// row-name: Name ( "quoted name" ), the row's number fixed at compile time
+void ScriptParser::ParseRowName()
+{
+    const TokenInfo& info = tokenTable.Get(Current().text);
+    Advance();
+    Advance();
+    const std::string_view rowName = Current().QuotedName();
+    Advance();
+    ExpectSymbol(')');
+    exprCode.emit_push(info.ResolveRowName(binding, rowName));
+}
+
+void ScriptParser::ParseVariableRead()
+{
+    const Variable variable = LookupDollarVariable(false);
+    exprCode.emit_push(variable.id);
+    exprCode.emit_read(1, (variable.local ? tokenTable.LocalNamedVariable : tokenTable.NamedVariable).id);
+}
+
+void ScriptParser::EmitLoopVariable()
+{
+    if (!setupCode.empty())
+        exprCode.emit_push_n();
+    else if (fixedN)
+        exprCode.emit_push(*fixedN);
+    else
+        throw ScriptError("'n' can only be used inside an implicit loop");
+}
+
+std::int16_t ScriptParser::ParseLiteral() const
+{
+    ExpectType(TokenType::Literal);
+    return Current().LiteralValue();
+}
+
+// A name is LOCAL once this text declared it (LOCAL or FOR), from that line
+// on; otherwise it is the global of that name, created on first use.
+ScriptParser::Variable ScriptParser::LookupVariable(std::string_view name, bool declare)
+{
+    if (const auto local = localNames.GetOrAdd(name, declare))
+        return {*local, true};
+    return {*globalNames.GetOrAdd(name, true), false};
+}
+
+ScriptParser::Variable ScriptParser::LookupDollarVariable(bool declare)
+{
+    return LookupVariable(Current().DollarName(), declare);
+}
+
+}  // namespace zk46::script
