@@ -51,6 +51,7 @@ public:
     bool multi_input(const std::string& title, const std::vector<std::string>& labels,
                      std::vector<std::string>& texts, const std::vector<std::string>& patterns) override;
     void open_document(const std::string& path, const std::string& anchor) override;
+    void set_busy_cursor(bool busy) override { busy_cursor_changes.push_back(busy); }
 
     // Answers queued for the next questions; with none queued a message
     // dialog answers its focus button, the Results question 6, Change Entry OK
@@ -78,8 +79,12 @@ public:
     bool shift_held = false;
     int change_entry_questions = 0;
     std::vector<std::string> input_titles;
-    // The items of each popup menu shown.
+    // The items of each popup menu shown, with its column break and screen point.
     std::vector<std::vector<popup_item>> popups;
+    std::vector<int> popup_column_breaks;
+    std::vector<std::pair<int, int>> popup_points;
+    // Each time the busy cursor was shown (true) or taken away (false).
+    std::vector<bool> busy_cursor_changes;
     std::vector<file_dialog_request> file_dialogs;
     // Title and start folder of each folder chooser shown.
     std::vector<std::pair<std::string, std::string>> folder_dialogs;
