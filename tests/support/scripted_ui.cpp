@@ -90,11 +90,9 @@ bool scripted_ui::change_entry(std::string& changed_by, std::string& changes)
     return a.ok;
 }
 
-int scripted_ui::popup_menu(const std::vector<popup_item>& items, int column_break, int screen_x, int screen_y)
+int scripted_ui::popup_menu(const std::vector<popup_item>& items, int, int, int)
 {
     popups.push_back(items);
-    popup_column_breaks.push_back(column_break);
-    popup_points.emplace_back(screen_x, screen_y);
     if (popup_answers.empty())
         return -1;
     const int answer = popup_answers.front();

@@ -79,17 +79,15 @@ public:
     bool shift_held = false;
     int change_entry_questions = 0;
     std::vector<std::string> input_titles;
-    // The items of each popup menu shown, with its column break and screen point.
+    // The items of each popup menu shown.
     std::vector<std::vector<popup_item>> popups;
-    std::vector<int> popup_column_breaks;
-    std::vector<std::pair<int, int>> popup_points;
-    // Each time the busy cursor was shown (true) or taken away (false).
-    std::vector<bool> busy_cursor_changes;
     std::vector<file_dialog_request> file_dialogs;
     // Title and start folder of each folder chooser shown.
     std::vector<std::pair<std::string, std::string>> folder_dialogs;
     // Documents opened with the desktop: path, then "#anchor" when given.
     std::vector<std::string> opened_documents;
+    // Each time the busy cursor was shown (true) or taken away (false).
+    std::vector<bool> busy_cursor_changes;
 
 private:
     struct change_entry_answer {

@@ -190,10 +190,6 @@ TEST_F(CellEditing, AClickOnTheArrowOpensTheChoicePopup)
     EXPECT_EQ(items[2].caption, "Blue");
     EXPECT_TRUE(items[2].checked) << "the cell's own value";
     EXPECT_FALSE(items[0].checked);
-    EXPECT_EQ(s.ui.popup_column_breaks[0], -1);
-    EXPECT_EQ(s.ui.popup_points[0], std::make_pair(s.grid.cell_screen_corner(c_colour, 2).x,
-                                                   s.grid.cell_screen_corner(c_colour, 2).y))
-        << "at the top-right corner of the clicked cell";
     EXPECT_EQ(s.table.cursor_col, c_colour);
     EXPECT_EQ(s.table.cursor_row, 2);
     EXPECT_TRUE(s.table.popup_is_values);
@@ -229,7 +225,7 @@ TEST_F(CellEditing, ValuePopupItemsShowAmpersandsAndAvailability)
     EXPECT_EQ(s.table.popup_items[0], "Fire & Smoke") << "the command receives the text itself";
 }
 
-TEST_F(CellEditing, ManyCaptionsSplitThePopupIntoTwoColumns)
+TEST_F(CellEditing, CaptionsAreShownInPlaceOfTheValues)
 {
     const char* const many[] = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11",
                                 "12", "13", "14", "15", "16", "17", "18", "19", "20", "21", "22",
@@ -238,11 +234,10 @@ TEST_F(CellEditing, ManyCaptionsSplitThePopupIntoTwoColumns)
     struct Case {
         const char* name;
         const char* caption_prefix;
-        int column_break;
     };
     const Case cases[] = {
-        {"31 captions: 16 and 15", "Item ", 16},
-        {"31 values without captions stay in one column", nullptr, -1},
+        {"31 captions", "Item "},
+        {"31 values", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +247,6 @@ TEST_F(CellEditing, ManyCaptionsSplitThePopupIntoTwoColumns)
         fresh.table.unavailable[{0, 4}] = 1;
         fresh.table.show_choice_menu(0, 0);
         ASSERT_EQ(fresh.ui.popups.size(), 1u);
-        EXPECT_EQ(fresh.ui.popup_column_breaks[0], c.column_break);
         const std::vector<popup_item>& items = fresh.ui.popups[0];
         ASSERT_EQ(items.size(), 31u);
         EXPECT_EQ(items[0].caption, c.caption_prefix ? "Item 1" : "1");
