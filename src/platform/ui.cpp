@@ -6,6 +6,7 @@ namespace zk46 {
 
 namespace {
 ui_services* installed_ui = nullptr;
+int busy_depth = 0;
 }
 
 ui_services& ui()
@@ -46,6 +47,18 @@ void show_warning(const std::string& text)
 bool confirm_sure(const std::string& text)
 {
     return message_dialog(text, "Yes I'm sure|No", "", 1, 1, icon_question) == 0;
+}
+
+Tbusy_cursor::Tbusy_cursor()
+{
+    if (busy_depth++ == 0 && installed_ui)
+        installed_ui->set_busy_cursor(true);
+}
+
+Tbusy_cursor::~Tbusy_cursor()
+{
+    if (--busy_depth == 0 && installed_ui)
+        installed_ui->set_busy_cursor(false);
 }
 
 }  // namespace zk46

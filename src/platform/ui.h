@@ -115,6 +115,10 @@ public:
     // it was. changed_by comes in as the last name typed. False for
     // "Cancel saving the file".
     virtual bool change_entry(std::string& changed_by, std::string& changes) = 0;
+
+    // Shows the busy cursor over the program's windows while true. Only
+    // Tbusy_cursor calls it, once on and once off however deep guards nest.
+    virtual void set_busy_cursor(bool busy) {}
 };
 
 // The installed implementation; raises zk46::Exception when none is installed.
@@ -129,5 +133,16 @@ void show_error(const std::string& text);
 void show_warning(const std::string& text);
 // "Yes I'm sure|No" with No focused; true for "Yes I'm sure".
 bool confirm_sure(const std::string& text);
+
+// Shows the busy cursor for its lifetime; the outermost of nested guards
+// restores the cursor. Without an installed user interface it does nothing.
+class Tbusy_cursor {
+public:
+    Tbusy_cursor();
+    ~Tbusy_cursor();
+
+    Tbusy_cursor(const Tbusy_cursor&) = delete;
+    Tbusy_cursor& operator=(const Tbusy_cursor&) = delete;
+};
 
 }  // namespace zk46

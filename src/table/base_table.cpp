@@ -258,23 +258,10 @@ std::string Tbase_table::get_cell_save_text(int col, int row)
 
 void Tbase_table::read_xml_attribute(int row, std::string_view name, std::string_view value) {}
 
-bool Tbase_table::edit_bool_cell(int value, int col, int row)
-{
-    return set_cell_value(value, col, row);
-}
-
-bool Tbase_table::edit_cell_text(std::string_view text, int col, int row)
-{
-    return set_cell_text(text, col, row);
-}
-
-void Tbase_table::push_undo(std::string_view old_text, int col, int row) {}
-
 void Tbase_table::on_cell_changed(int col, int row) {}
 
 void Tbase_table::on_cell_edit_done(int col, int row) {}
 
-void Tbase_table::start_cell_edit(int display_col, int display_row, Tshift_state shift, bool clicked) {}
 
 void Tbase_table::refresh_grid()
 {
@@ -407,8 +394,6 @@ Tbase_table* Tbase_table::get_related_row(int col, int row, int& related_row)
     related_row = related ? related->find_row_by_key_text(get_cell_text(col, row)) : -1;
     return related;
 }
-
-void Tbase_table::goto_related_table(int col, int row) {}
 
 std::optional<Tcolour> Tbase_table::hook_140(int row)
 {

@@ -383,6 +383,54 @@ public:
     // Whether the document window may show this table.
     bool is_selectable();
 
+    // Editing: cells, popups, undo, fill, rows
+
+    // Flips a bool cell as one "Toggle" step.
+    void toggle_cell(int col, int row);
+    // The value popups of a cell; the item chosen goes to on_popup_command.
+    void show_choice_menu(int col, int row);
+    // Offers at most max_number_menu_items numbers, from the column's minimum
+    // or, when the cell's value lies beyond them, around that value.
+    void show_number_menu(int col, int row);
+    // Opens the popup at the cursor cell. Captions, when given, are shown in
+    // place of the values; notes become the items' hints. Column -1 offers
+    // every item, none checked.
+    void show_value_menu(const vec<std::string>& values, int col, int row, const vec<std::string>* captions,
+                         const vec<std::string>* notes);
+    // Restores the newest undo group into this table.
+    void undo();
+    // Records every editable cell of the grid selection, then closes the
+    // records into one group with the description.
+    void record_selection_undo(std::string_view description);
+    // The block edits of the grid selection and the grid's current row.
+    void fill_down();
+    void fill_series();
+    void delete_selection();
+    void insert_row();
+    void delete_row();
+    // Closes the document's undo group; nothing for a table outside a document.
+    void close_undo_group(std::string_view description);
+    // Marks the owning document modified.
+    void mark_modified();
+
+    static constexpr int max_number_menu_items = 256;
+    // Held by the paths that store typed text (in-cell editor, shared edit
+    // box, form view) around edit_cell_text: only typed edits of one cell
+    // merge into one "Typing" step, so a block command right after typing
+    // records the typed text and can be undone whole.
+    bool typing = false;
+    // The current and previous cells as the last click edit found them. A
+    // click-editing table opens its choice popup only when no selection has
+    // moved since: the clicked cell was already current before the click.
+    struct Tclick_mark {
+        int col = -1;
+        int row = -1;
+        int previous_col = -1;
+        int previous_row = -1;
+        bool operator==(const Tclick_mark&) const = default;
+    };
+    Tclick_mark last_click;
+
     // The owning document; set by the document when it registers the table.
     Tgendb* document = nullptr;
     // Captions of the popup menu now shown.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct Tundo_record {
     int column = -1;
     int row = -1;
     std::string text;
+
+    [[nodiscard]] bool is_marker() const { return column < 0; }
 };
 
 // Version of the program that wrote the text-form file last read; 0.0.0 otherwise.
@@ -113,6 +116,16 @@ public:
     // document that registers a table also owns it. Raises zk46::Exception
     // when the list is full.
     void register_table(Tbase_table& table);
+
+    // Undo.
+
+    // Closes the records pushed since the last marker into one group. A
+    // marker already on top is replaced, so a group without records of its
+    // own takes over those of the group before it.
+    void begin_undo_group(std::string_view description);
+    // What the Undo command names: empty with nothing to undo, the newest
+    // group's description, "?" while records wait for their marker.
+    [[nodiscard]] std::string get_undo_description() const;
 
     // Loading: every reading of tables lies between these two.
 

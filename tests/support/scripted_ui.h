@@ -52,6 +52,7 @@ public:
     bool multi_input(const std::string& title, const std::vector<std::string>& labels,
                      std::vector<std::string>& texts, const std::vector<std::string>& patterns) override;
     void open_document(const std::string& path, const std::string& anchor) override;
+    void set_busy_cursor(bool busy) override { busy_cursor_changes.push_back(busy); }
 
     // Answers queued for the next questions; with none queued a message
     // dialog answers its focus button, the Results question 6, Change Entry OK
@@ -96,6 +97,8 @@ public:
     std::vector<std::pair<std::string, std::string>> folder_dialogs;
     // Documents opened with the desktop: path, then "#anchor" when given.
     std::vector<std::string> opened_documents;
+    // Each time the busy cursor was shown (true) or taken away (false).
+    std::vector<bool> busy_cursor_changes;
 
 private:
     struct change_entry_answer {
