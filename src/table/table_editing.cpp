@@ -115,6 +115,8 @@ void Tbase_table::toggle_cell(int col, int row)
 {
     edit_bool_cell(get_cell_value(col, row) == 0 ? 1 : 0, col, row);
     close_undo_group("Toggle");
+    sync_cell_editor();
+    show_row(row);
 }
 
 // Clicks in the grid.

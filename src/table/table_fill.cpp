@@ -123,6 +123,7 @@ void run_fill(Tbase_table& table, std::string_view description, Fill_column fill
         if (col != lock_col && !fill_column(col, first_row, last_row))
             break;
     }
+    table.sync_cell_editor();
     table.refresh_grid();
 }
 
@@ -237,6 +238,7 @@ void Tbase_table::delete_selection()
         for (const int row : rows)
             clear_cell(col, row);
     }
+    sync_cell_editor();
     refresh_grid();
 }
 

@@ -36,6 +36,11 @@ constexpr Tpopup_command popup_commands[] = {
          if (Twindow_view* window = table.window_view())
              window->open_find_dialog();
      }},
+    {"Fill Down", [](Tbase_table& table) { table.fill_down(); }},
+    {"Fill Series", [](Tbase_table& table) { table.fill_series(); }},
+    {"Delete", [](Tbase_table& table) { table.delete_selection(); }},
+    {"Insert Row Above", [](Tbase_table& table) { table.insert_row(); }},
+    {"Delete Row", [](Tbase_table& table) { table.delete_row(); }},
 };
 
 constexpr std::array<std::string_view, 4> header_popup = {"Sort Ascending", "Sort Descending", "Filter...", "Find"};
@@ -43,19 +48,6 @@ constexpr std::array<std::string_view, 4> header_popup = {"Sort Ascending", "Sor
 bool block_contains(const Tgrid_block& block, int col, int row)
 {
     return col >= block.left && col <= block.right && row >= block.top && row <= block.bottom;
-}
-
-// Menus show '&' as an accelerator mark; a caption shows it as itself when doubled.
-std::string menu_caption(std::string_view text)
-{
-    std::string caption;
-    caption.reserve(text.size());
-    for (const char c : text) {
-        caption += c;
-        if (c == '&')
-            caption += '&';
-    }
-    return caption;
 }
 
 }  // namespace
@@ -109,24 +101,20 @@ void Tbase_table::build_popup_menu(int display_col, int display_row, Tshift_stat
             popup_items.emplace_back("Fill Series");
         }
     }
-    if (popup_items.empty())
-        return;
-
-    std::vector<popup_item> items;
-    items.reserve(popup_items.size());
-    for (const std::string& caption : popup_items) {
-        popup_item& item = items.emplace_back();
-        item.caption = menu_caption(caption);
-    }
-    const Tpoint corner = grid ? grid->cell_screen_corner(cursor_col, cursor_row) : Tpoint{};
-    const int chosen = ui().popup_menu(items, -1, corner.x, corner.y);
-    if (chosen >= 0)
-        on_popup_command(chosen);
+    if (!popup_items.empty())
+        show_value_menu(popup_items, -1, -1, nullptr, nullptr);
 }
 
 void Tbase_table::on_popup_command(int index)
 {
     const std::string caption = popup_items[index];
+    if (popup_is_values) {
+        edit_cell_text(caption, logical_column(cursor_col), model_row_at(cursor_row));
+        close_undo_group("Multichoice");
+        refresh_grid();
+        sync_cell_editor();
+        return;
+    }
     if (popup_is_custom) {
         on_custom_popup_command(logical_column(cursor_col), model_row_at(cursor_row), caption);
     } else {

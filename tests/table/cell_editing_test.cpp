@@ -118,8 +118,8 @@ TEST_F(CellEditing, EveryClickPathStoresThroughTheEditPathsAndClosesItsGroup)
         EXPECT_EQ(fresh.undo_caption(), c.group);
         EXPECT_EQ(fresh.undo_depth(), 2u) << "one record and its marker";
         EXPECT_TRUE(fresh.document.modified);
-        EXPECT_EQ(fresh.grid.invalidated, (std::vector<Tgrid_block>{{c.col, 2, c.col, 2}}))
-            << "the grid repaints the cell";
+        ASSERT_FALSE(fresh.grid.invalidated.empty());
+        EXPECT_EQ(fresh.grid.invalidated.back(), (Tgrid_block{c.col, 2, c.col, 2})) << "the grid repaints the cell";
         fresh.table.undo();
         EXPECT_EQ(fresh.table.get_cell_text(c.col, 1), c.undone);
         EXPECT_EQ(fresh.table.get_cell_text(c.col, 1), shown_before);

@@ -345,6 +345,35 @@ TEST_F(Ordering, TheTablesOwnItemsReplaceTheCellPopupForOneRow)
     EXPECT_TRUE(table.popup_items.empty());
 }
 
+TEST_F(Ordering, AValueChosenFromAPopupIsStoredAsOneMultichoiceStep)
+{
+    table.set_cell_text("Zulu", c_mode, 1);
+    stage.ui.answer_popup(2);
+    table.start_cell_edit(c_mode, 2, shift_none, true);
+    EXPECT_EQ(table.get_cell_text(c_mode, 1), "Mike");
+    EXPECT_EQ(stage.document.get_undo_description(), "Multichoice");
+    EXPECT_TRUE(stage.document.modified);
+    table.undo();
+    EXPECT_EQ(table.get_cell_text(c_mode, 1), "Zulu");
+}
+
+TEST_F(Ordering, EditingCommandsRunFromTheCellPopup)
+{
+    name_rows({"Hall", "a", "b", "c", "d", "e", "f"});
+    stage.grid.selected = {c_name, 1, c_name, 3};
+    stage.ui.answer_popup(5);
+    table.build_popup_menu(c_name, 2, shift_right);
+    EXPECT_EQ(stage.ui.popups.back()[5].caption, "Fill Down");
+    EXPECT_EQ(table.get_cell_text(c_name, 2), "Hall");
+    EXPECT_EQ(table.get_cell_text(c_name, 3), "c");
+    EXPECT_EQ(stage.document.get_undo_description(), "Fill");
+
+    stage.ui.answer_popup(2);
+    table.build_popup_menu(c_name, 2, shift_right);
+    EXPECT_EQ(table.get_cell_text(c_name, 1), "");
+    EXPECT_EQ(stage.document.get_undo_description(), "Delete");
+}
+
 TEST_F(Ordering, ColumnWidthsAreSavedPerModelColumnAndReset)
 {
     table.column_order = {0, 2, 1, 3, 4, 5};

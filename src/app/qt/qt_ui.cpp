@@ -5,6 +5,7 @@
 #include "app/multi_input_form.h"
 #include "app/results_form.h"
 #include "app/util/exception.h"
+#include "views/text_entry_form.h"
 #include "platform/qt/convert.h"
 
 #include <QApplication>
@@ -135,6 +136,19 @@ bool qt_ui::shift_key_down()
 bool qt_ui::change_entry(std::string& changed_by, std::string& changes)
 {
     return startup_form(ChangeEntry).ask(changed_by, changes);
+}
+
+bool qt_ui::row_filter(const std::string& caption, const std::string& label, std::string& text, bool& hide)
+{
+    return startup_form(TextEntry).ask(caption, label, text, hide);
+}
+
+void qt_ui::set_busy_cursor(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 int qt_ui::popup_menu(const std::vector<popup_item>& items, int column_break, int screen_x, int screen_y)

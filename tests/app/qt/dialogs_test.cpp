@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "app/qt/startup.h"
 #include "app/results.h"
 #include "app/results_form.h"
+#include "views/text_entry_form.h"
 #include "platform/qt/guarded.h"
 #include "support/qt/qt_test_main.h"
 
@@ -160,6 +162,51 @@ private slots:
             } else {
                 QCOMPARE(by, std::string("Ann"));
             }
+        }
+    }
+
+    void rowFilterAnswers()
+    {
+        struct Case {
+            const char* name;
+            int how;  // 0 Enter in the edit, 1 Cancel, 2 close, 3 Escape then OK
+            bool expected;
+        };
+        const Case cases[] = {{"enter", 0, true}, {"cancel", 1, false}, {"closed", 2, false}, {"escape ignored", 3, true}};
+        for (const Case& c : cases) {
+            std::string text = "Zone 1";
+            bool hide = false;
+            QString title;
+            QString preset;
+            bool preset_selected = true;
+            bool open_after_escape = true;
+            when_modal([&] {
+                title = TextEntry->windowTitle();
+                preset = TextEntry->edit()->text();
+                preset_selected = TextEntry->edit()->hasSelectedText();
+                TextEntry->edit()->setText(QStringLiteral("Zone*"));
+                TextEntry->hide_rows()->setChecked(true);
+                if (c.how == 3) {
+                    QTest::keyClick(TextEntry, Qt::Key_Escape);
+                    open_after_escape = TextEntry->isVisible();
+                }
+                if (c.how == 1)
+                    TextEntry->cancel_button()->click();
+                else if (c.how == 2)
+                    TextEntry->close();
+                else if (c.how == 3)
+                    TextEntry->ok_button()->click();
+                else
+                    QTest::keyClick(TextEntry->edit(), Qt::Key_Return);
+            });
+            const bool ok = ui.row_filter("Filter details", "Rows where Name matches...", text, hide);
+            QVERIFY2(ok == c.expected, c.name);
+            QCOMPARE(title, QStringLiteral("Filter details"));
+            QCOMPARE(preset, QStringLiteral("Zone 1"));
+            QVERIFY2(!preset_selected, "the preset is not selected");
+            QVERIFY(open_after_escape);
+            QCOMPARE(text, std::string(ok ? "Zone*" : "Zone 1"));
+            QCOMPARE(hide, ok);
         }
     }
 
