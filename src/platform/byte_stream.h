@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,10 @@ public:
     [[nodiscard]] virtual std::int64_t position() const = 0;
     // Raises zk46::Exception for a position outside 0 .. size.
     virtual void seek(std::int64_t position) = 0;
+    // Up to size bytes from the position on as they lie in memory, for
+    // readers that can scan them in place; empty when the stream keeps no
+    // bytes in memory. The position does not move.
+    [[nodiscard]] virtual std::string_view bytes_in_place(std::size_t size) const { return {}; }
 };
 
 // Bytes in memory; writing past the end extends them.
@@ -37,6 +42,10 @@ public:
     void write(const char* bytes, std::size_t size) override;
     [[nodiscard]] std::int64_t position() const override { return static_cast<std::int64_t>(pos); }
     void seek(std::int64_t position) override;
+    [[nodiscard]] std::string_view bytes_in_place(std::size_t size) const override
+    {
+        return {data + pos, std::min(size, used - pos)};
+    }
 
     [[nodiscard]] std::string_view view() const { return {data, used}; }
     [[nodiscard]] std::size_t size() const { return used; }

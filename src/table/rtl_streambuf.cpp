@@ -57,9 +57,28 @@ Trtl_streambuf::int_type Trtl_streambuf::underflow()
 
 std::string_view Trtl_streambuf::available()
 {
-    if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof()))
-        return {};
+    lent = false;
+    if (gptr() == egptr()) {
+        // Memory needs no copying into the buffer.
+        const std::int64_t left = limit - stream.position();
+        const std::string_view in_place =
+            left > 0 ? stream.bytes_in_place(static_cast<std::size_t>(left)) : std::string_view();
+        if (!in_place.empty()) {
+            lent = true;
+            return in_place;
+        }
+        if (traits_type::eq_int_type(underflow(), traits_type::eof()))
+            return {};
+    }
     return {gptr(), static_cast<std::size_t>(egptr() - gptr())};
+}
+
+void Trtl_streambuf::consume(std::size_t count)
+{
+    if (lent)
+        stream.seek(stream.position() + static_cast<std::int64_t>(count));
+    else
+        gbump(static_cast<int>(count));
 }
 
 Trtl_streambuf::int_type Trtl_streambuf::pbackfail(int_type c)

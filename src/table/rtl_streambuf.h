@@ -30,9 +30,10 @@ public:
 
     // Block-wise reading for parsers that scan characters in a tight loop:
     // the characters readable now (the next block is read when none are
-    // left; empty at the end of the window). They stay unread until consumed.
+    // left; a stream that keeps its bytes in memory lends them in place;
+    // empty at the end of the window). They stay unread until consumed.
     std::string_view available();
-    void consume(std::size_t count) { gbump(static_cast<int>(count)); }
+    void consume(std::size_t count);
 
 protected:
     int_type underflow() override;
@@ -50,6 +51,8 @@ private:
     std::int64_t limit;
     std::unique_ptr<char[]> get_buffer;
     std::unique_ptr<char[]> put_buffer;
+    // available() lent the stream's own bytes: consume() moves the stream on.
+    bool lent = false;
 };
 
 }  // namespace zk46

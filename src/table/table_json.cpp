@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <functional>
 
 namespace zk46 {
 
@@ -112,17 +112,116 @@ Tkey_kind row_key(Tbase_table& table, int first, int second, int row, std::strin
 
 }  // namespace
 
-// While a table's list of rows is read: rows found by key in constant time
-// instead of by a pass over every row for every row read, and members found
-// by column in the order they usually come.
+// Rows by key while a table is read: open addressing over hashes of the
+// rows' keys, one slot per row, so that finding, adding and moving a row
+// costs no allocation. Rows with equal keys share a probe chain.
+class Tkey_index {
+public:
+    void reset(int rows)
+    {
+        std::size_t capacity = 16;
+        while (capacity < static_cast<std::size_t>(rows) * 2)
+            capacity *= 2;
+        slots.assign(capacity, {0, empty_slot});
+        row_keys.assign(static_cast<std::size_t>(rows), {});
+        taken = 0;
+    }
+
+    [[nodiscard]] const std::string& key_of(int row) const { return row_keys[static_cast<std::size_t>(row)]; }
+
+    // The last row with the key, or the first; -1 when there is none.
+    [[nodiscard]] int find(const std::string& key, bool last) const
+    {
+        const std::uint64_t hash = hash_of(key);
+        int found = -1;
+        for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+            const slot& s = slots[i];
+            if (s.row == empty_slot)
+                return found;
+            if (s.row >= 0 && s.hash == hash && key_of(s.row) == key &&
+                (found < 0 || (last ? s.row > found : s.row < found)))
+                found = s.row;
+        }
+    }
+
+    void insert(int row, const std::string& key)
+    {
+        if ((taken + 1) * 4 > slots.size() * 3)
+            rebuild();
+        row_keys[static_cast<std::size_t>(row)] = key;
+        const std::uint64_t hash = hash_of(key);
+        std::size_t i = hash & mask();
+        while (slots[i].row >= 0)
+            i = (i + 1) & mask();
+        if (slots[i].row == empty_slot)
+            ++taken;
+        slots[i] = {hash, row};
+    }
+
+    void erase(int row)
+    {
+        const std::string& key = key_of(row);
+        for (std::size_t i = hash_of(key) & mask(); slots[i].row != empty_slot; i = (i + 1) & mask()) {
+            if (slots[i].row == row) {
+                slots[i].row = removed_slot;
+                break;
+            }
+        }
+        row_keys[static_cast<std::size_t>(row)].clear();
+    }
+
+private:
+    static constexpr int empty_slot = -1;
+    // Keeps a probe chain going past a row that left it.
+    static constexpr int removed_slot = -2;
+
+    struct slot {
+        std::uint64_t hash;
+        int row;
+    };
+
+    static std::uint64_t hash_of(const std::string& key) { return std::hash<std::string>{}(key); }
+    [[nodiscard]] std::size_t mask() const { return slots.size() - 1; }
+
+    // Drops the slots of rows that left, once they fill a quarter of the table.
+    void rebuild()
+    {
+        for (slot& s : slots)
+            s = {0, empty_slot};
+        taken = 0;
+        for (std::size_t r = 0; r < row_keys.size(); ++r) {
+            if (row_keys[r].empty())
+                continue;
+            const std::uint64_t hash = hash_of(row_keys[r]);
+            std::size_t i = hash & mask();
+            while (slots[i].row != empty_slot)
+                i = (i + 1) & mask();
+            slots[i] = {hash, static_cast<int>(r)};
+            ++taken;
+        }
+    }
+
+    std::vector<slot> slots;
+    // Per row the key it is indexed under; empty for a row not in the index.
+    std::vector<std::string> row_keys;
+    // Slots holding a row or the mark of one that left.
+    std::size_t taken = 0;
+};
+
+// While a table's list of rows is read: rows found by key without a pass over
+// every row for every row read, and members found by column in the order
+// they usually come.
 struct Tjson_read_context {
     explicit Tjson_read_context(Tbase_table& table) : table(table)
     {
         first_key = json_key_columns(table, second_key);
         const int cols = table.get_column_count();
+        column_keys.reserve(static_cast<std::size_t>(cols));
+        for (int c = 0; c < cols; ++c)
+            column_keys.push_back(table.get_column_key(c));
         for (int a = 0; a < cols && !duplicate_column_keys; ++a)
             for (int b = a + 1; b < cols && !duplicate_column_keys; ++b)
-                duplicate_column_keys = equal_ignoring_case(table.get_column_key(a), table.get_column_key(b));
+                duplicate_column_keys = equal_ignoring_case(column_keys[a], column_keys[b]);
         for (int c = 0; c < cols; ++c) {
             const char* group = table.get_json_group(c);
             if (!group)
@@ -137,83 +236,38 @@ struct Tjson_read_context {
         if (first_key < 0)
             return;
         const int rows = table.get_row_count();
-        keys.resize(static_cast<std::size_t>(rows));
-        rows_by_key.reserve(static_cast<std::size_t>(rows));
+        index.reset(rows);
         for (int r = 0; r < rows; ++r)
             update_row(r);
     }
 
     // The last row with the key, or with two key columns the first; -1 for none.
-    int row_with_key(const std::string& key) const
-    {
-        const auto found = rows_by_key.find(key);
-        if (found == rows_by_key.end())
-            return -1;
-        return second_key < 0 ? found->second.last() : found->second.first();
-    }
+    [[nodiscard]] int row_with_key(const std::string& key) const { return index.find(key, second_key < 0); }
 
     // Follows a row whose key cells may have been stored.
     void update_row(int row)
     {
-        std::string& kept = keys[static_cast<std::size_t>(row)];
         const bool indexed = row_key(table, first_key, second_key, row, key_buffer) == Tkey_kind::plain;
+        const std::string& kept = index.key_of(row);
         if (indexed && kept == key_buffer)
             return;
-        if (!kept.empty()) {
-            const auto found = rows_by_key.find(kept);
-            if (found->second.erase(row))
-                rows_by_key.erase(found);
-            kept.clear();
-        }
-        if (!indexed)
-            return;
-        rows_by_key[key_buffer].insert(row);
-        kept = key_buffer;
+        if (!kept.empty())
+            index.erase(row);
+        if (indexed)
+            index.insert(row, key_buffer);
     }
-
-    // The rows of one key in row order. Keys are nearly always unique, so
-    // one row is kept without a list of its own.
-    class row_set {
-    public:
-        [[nodiscard]] int first() const { return others.empty() ? single : std::min(single, others.front()); }
-        [[nodiscard]] int last() const { return others.empty() ? single : std::max(single, others.back()); }
-        void insert(int row)
-        {
-            if (single < 0)
-                single = row;
-            else
-                others.insert(std::lower_bound(others.begin(), others.end(), row), row);
-        }
-        // True when no row is left.
-        bool erase(int row)
-        {
-            if (row == single) {
-                if (others.empty())
-                    return true;
-                single = others.front();
-                others.erase(others.begin());
-            } else {
-                others.erase(std::find(others.begin(), others.end(), row));
-            }
-            return false;
-        }
-
-    private:
-        int single = -1;
-        std::vector<int> others;
-    };
 
     Tbase_table& table;
     int first_key = -1;
     int second_key = -1;
+    // The column keys, asked once: they stay as they are while the table is read.
+    std::vector<std::string_view> column_keys;
     bool duplicate_column_keys = false;
     // The column after the last one found: members come in column order.
     int next_column = 0;
     // Group keys with the column that starts each.
     std::vector<std::pair<std::string, int>> groups;
-    // Per row the key it is indexed under; empty for a row not in the index.
-    std::vector<std::string> keys;
-    std::unordered_map<std::string, row_set> rows_by_key;
+    Tkey_index index;
     std::string key_buffer;
 };
 
@@ -722,20 +776,23 @@ int Tbase_table::find_column_by_key(std::string_view name, int first)
     while (skipped < name.size() && !is_ascii_alnum(name[skipped]))
         ++skipped;
     name.remove_prefix(skipped);
-    const int cols = get_column_count();
     Tjson_read_context* const context = json_reading;
+    const int cols = context ? static_cast<int>(context->column_keys.size()) : get_column_count();
+    const auto key_of = [&](int col) { return context ? context->column_keys[static_cast<std::size_t>(col)] : get_column_key(col); };
     // With every key distinct, the column after the last one found is the
     // answer whenever it matches.
     if (context && !context->duplicate_column_keys) {
         const int hint = context->next_column;
-        const std::string_view hint_key = hint >= first && hint < cols ? get_column_key(hint) : std::string_view();
-        if (!hint_key.empty() && (hint_key == name || equal_ignoring_case(hint_key, name))) {
-            context->next_column = hint + 1;
-            return hint;
+        if (hint >= first && hint < cols) {
+            const std::string_view hint_key = key_of(hint);
+            if (hint_key == name || equal_ignoring_case(hint_key, name)) {
+                context->next_column = hint + 1;
+                return hint;
+            }
         }
     }
     for (int c = std::max(first, 0); c < cols; ++c) {
-        if (equal_ignoring_case(get_column_key(c), name)) {
+        if (equal_ignoring_case(key_of(c), name)) {
             if (context)
                 context->next_column = c + 1;
             return c;

@@ -2,6 +2,7 @@
 
 #include "app/util/exception.h"
 #include "platform/byte_stream.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,43 @@ TEST(RtlStreambuf, WritesReachTheStreamWhenSyncedOrDestroyed)
         buffer.sputc('>');
     }
     EXPECT_EQ(stream.view(), "<small" + large + std::string(70000, 'c') + ">");
+}
+
+TEST(RtlStreambuf, BlocksOfMemoryAreLentInPlace)
+{
+    memory_stream stream("0123456789");
+    stream.seek(2);
+    Trtl_streambuf buffer(stream, 5);
+    const std::string_view block = buffer.available();
+    EXPECT_EQ(block, "23456") << "the window, not the rest of the stream";
+    EXPECT_EQ(block.data(), stream.view().data() + 2) << "not copied";
+    buffer.consume(3);
+    EXPECT_EQ(stream.position(), 5);
+    EXPECT_EQ(buffer.available(), "56");
+    EXPECT_EQ(buffer.sbumpc(), '5') << "characters can still be taken one by one";
+    buffer.consume(0);
+    EXPECT_EQ(buffer.available(), "6");
+    buffer.consume(1);
+    EXPECT_EQ(buffer.available(), "");
+    EXPECT_EQ(stream.position(), 7);
+}
+
+TEST(RtlStreambuf, BlocksOfAFileComeThroughTheBuffer)
+{
+    test::temp_folder folder;
+    const std::string path = folder.file("member.json");
+    test::put_file(path, std::string(70000, 'f') + "tail");
+    file_stream stream(path);
+    {
+        Trtl_streambuf buffer(stream, 70002);
+        std::string read;
+        for (std::string_view block = buffer.available(); !block.empty(); block = buffer.available()) {
+            read += block;
+            buffer.consume(block.size());
+        }
+        EXPECT_EQ(read, std::string(70000, 'f') + "ta");
+    }
+    EXPECT_EQ(stream.position(), 70002);
 }
 
 class failing_stream final : public byte_stream {
