@@ -116,6 +116,9 @@ public:
     // "Cancel saving the file".
     virtual bool change_entry(std::string& changed_by, std::string& changes) = 0;
 
+    // The desktop's warning sound (a typed value was refused).
+    virtual void beep() {}
+
     // Shows the busy cursor over the program's windows while true. Only
     // Tbusy_cursor calls it, once on and once off however deep guards nest.
     virtual void set_busy_cursor(bool busy) {}

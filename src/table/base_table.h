@@ -410,6 +410,9 @@ public:
     void delete_row();
     // Closes the document's undo group; nothing for a table outside a document.
     void close_undo_group(std::string_view description);
+    // Stores the shared edit box's text, typed by the user, into the grid's
+    // current cell as one "Typing" step.
+    void commit_cell_editor();
     // Marks the owning document modified.
     void mark_modified();
 

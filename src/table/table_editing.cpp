@@ -5,9 +5,13 @@
 #include "app/program.h"
 #include "app/util/int_text.h"
 #include "app/util/text_case.h"
+#include "app/util/scoped_flag.h"
+#include "platform/cell_editor_box.h"
+#include "platform/grid_view.h"
 #include "platform/ui.h"
 #include "platform/window_view.h"
 #include "table/gendb.h"
+#include "table/grid_flags.h"
 #include "table/keys.h"
 
 #include <algorithm>
@@ -109,6 +113,28 @@ void Tbase_table::mark_modified()
 {
     if (document)
         document->set_modified(true);
+}
+
+void Tbase_table::commit_cell_editor()
+{
+    // The program writing the edit box itself is no typing.
+    if (editor_updating)
+        return;
+    Tcell_editor_box* box = cell_editor_box();
+    if (!box || !grid || !grid->is_visible() || grid->row() <= 0 || grid->row() > display_row_count)
+        return;
+    const int col = logical_column(grid->col());
+    const int row = display_order[grid->row() - 1];
+    bool stored = false;
+    {
+        Tscoped_flag typed(typing);
+        Tscoped_flag frozen(editor_frozen);
+        stored = edit_cell_text(box->text(), col, row);
+    }
+    if (!stored && get_column_type(col) == ft_int)
+        ui().beep();
+    close_undo_group("Typing");
+    show_row(row);
 }
 
 void Tbase_table::toggle_cell(int col, int row)

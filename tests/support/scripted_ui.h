@@ -53,6 +53,7 @@ public:
                      std::vector<std::string>& texts, const std::vector<std::string>& patterns) override;
     void open_document(const std::string& path, const std::string& anchor) override;
     void set_busy_cursor(bool busy) override { busy_cursor_changes.push_back(busy); }
+    void beep() override { ++beeps; }
 
     // Answers queued for the next questions; with none queued a message
     // dialog answers its focus button, the Results question 6, Change Entry OK
@@ -99,6 +100,7 @@ public:
     std::vector<std::string> opened_documents;
     // Each time the busy cursor was shown (true) or taken away (false).
     std::vector<bool> busy_cursor_changes;
+    int beeps = 0;
 
 private:
     struct change_entry_answer {

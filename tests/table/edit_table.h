@@ -66,7 +66,7 @@ public:
         const bool result = test_table::set_cell_text(text, col, row);
         if (after_store)
             after_store(col, row);
-        return result;
+        return result && !refused_columns.count(col);
     }
 
     struct guards {
@@ -81,6 +81,8 @@ public:
     const char* caption_prefix = nullptr;
     std::set<int> subrow_owners;
     bool click_editing = false;
+    // Columns whose stores report a refusal (as a derived table's may).
+    std::set<int> refused_columns;
     std::vector<std::string> display_calls;
     std::vector<int> popup_commands;
     std::vector<guards> stores;

@@ -2,6 +2,7 @@
 #include "edit_table.h"
 #include "platform/ui.h"
 #include "table/base_table.h"
+#include "table/grid_flags.h"
 #include "table/gendb.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,37 @@ TEST_F(Undo, TypingIntoOneCellIsOneStep)
     s.table.undo();
     EXPECT_EQ(s.table.get_cell_text(c_label, 0), "a") << "the text from before the first keystroke";
     EXPECT_EQ(stack_texts(), before);
+}
+
+TEST_F(Undo, TheSharedEditBoxStoresIntoTheCurrentCellAsTyping)
+{
+    test::memory_cell_editor_box box;
+    test::scripted_ui ui;
+    s.put_cursor(c_label, 2);
+    box.set_text("x");
+    s.table.commit_cell_editor();
+    box.set_text("xy");
+    s.table.commit_cell_editor();
+    EXPECT_EQ(s.table.get_cell_text(c_label, 1), "xy");
+    EXPECT_EQ(stack_texts(), (std::vector<std::string>{"1,1 b", "[Typing]"})) << "one step for one cell";
+
+    // A refused number beeps, a refused text does not; the program writing
+    // the box itself stores nothing.
+    s.table.refused_columns = {c_label, c_count};
+    s.put_cursor(c_count, 1);
+    box.set_text("12");
+    s.table.commit_cell_editor();
+    s.put_cursor(c_label, 1);
+    box.set_text("z");
+    s.table.commit_cell_editor();
+    EXPECT_EQ(ui.beeps, 1);
+    {
+        Tscoped_flag writing(editor_updating);
+        box.set_text("55");
+        s.table.commit_cell_editor();
+    }
+    EXPECT_NE(s.table.get_cell_text(c_count, 0), "55");
+    EXPECT_EQ(s.undo_caption(), "Typing");
 }
 
 TEST_F(Undo, TypingIntoTwoCellsIsTwoSteps)

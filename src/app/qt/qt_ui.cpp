@@ -151,6 +151,11 @@ void qt_ui::set_busy_cursor(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
+void qt_ui::beep()
+{
+    QApplication::beep();
+}
+
 int qt_ui::popup_menu(const std::vector<popup_item>& items, int column_break, int screen_x, int screen_y)
 {
     QMenu menu(QApplication::activeWindow());

@@ -23,6 +23,7 @@ public:
     bool change_entry(std::string& changed_by, std::string& changes) override;
     bool row_filter(const std::string& caption, const std::string& label, std::string& text, bool& hide) override;
     void set_busy_cursor(bool busy) override;
+    void beep() override;
     int popup_menu(const std::vector<popup_item>& items, int column_break, int screen_x, int screen_y) override;
     bool multi_input(const std::string& title, const std::vector<std::string>& labels,
                      std::vector<std::string>& texts, const std::vector<std::string>& patterns) override;
