@@ -10,8 +10,8 @@
 namespace zk46 {
 
 // A font as the tables and the print job ask for it. height is the character
-// height in canvas units (without internal leading, like the design's
-// negative heights); point_size, when not 0, is used instead.
+// height in canvas units, without internal leading; point_size, when not 0,
+// is used instead.
 struct Tfont_spec {
     std::string name = "Tahoma";
     int height = 11;
