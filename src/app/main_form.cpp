@@ -3,10 +3,12 @@
 #include "app/db_type.h"
 #include "app/help.h"
 #include "app/program.h"
+#include "app/util/file_names.h"
 #include "app/util/folders.h"
 #include "app/util/scoped_flag.h"
 #include "app/version_info.h"
 #include "comms/port_monitor.h"
+#include "comms/terminal_session.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/form_placement.h"
 #include "platform/qt/guarded.h"
@@ -35,11 +37,14 @@ std::string open_filter;
 
 namespace {
 
-// The file name part of a path with each '&' doubled, for menu and tab captions.
+// Settings of the main window.
+constexpr std::string_view compress_files_key = "CompressFiles";
+constexpr std::string_view old_comms_port_key = "CommsPort";
+constexpr std::string_view placement_prefix = "Form";
+
 QString caption_of(const std::string& path)
 {
-    QString name = to_qstring(path.substr(path.find_last_of('/') + 1));
-    return name.replace('&', QStringLiteral("&&"));
+    return to_qstring(file_name_caption(path));
 }
 
 }  // namespace
@@ -72,21 +77,20 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdi(new QMdiArea), 
     build_recent_menu();
     set_data_dir(choose_data_dir(settings()));
     last_open_dir = data_dir();
-    compress_files = settings().read_int("CompressFiles", 0) != 0;
+    compress_files = settings().read_int(compress_files_key, 0) != 0;
     CompressFiles->setChecked(compress_files);
     advanced_mode = true;
-    restore_form_placement(*this, "Form", true);
+    restore_form_placement(*this, placement_prefix, true);
 
     // Older versions kept the terminal's port as a number.
-    if (settings().read_string("CommsPortStr", "").empty()) {
-        const int port = settings().read_int("CommsPort", 0);
+    if (settings().read_string(comms_port_key, "").empty()) {
+        const int port = settings().read_int(old_comms_port_key, 0);
         if (port != 0)
-            settings().write_string("CommsPortStr", "COM" + std::to_string(port));
+            settings().write_string(comms_port_key, "COM" + std::to_string(port));
     }
 
     Manual1->setText(QString::fromUtf8(program_name) + QStringLiteral(" Manual"));
     ZK46LostPassword->menuAction()->setVisible(true);
-    setAcceptDrops(true);
 
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             [this] { guarded([this] { idle(); }); });
@@ -103,7 +107,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     guarded([this] {
         save_recent_files(settings(), recent_files);
-        save_form_placement(*this, "Form");
+        save_form_placement(*this, placement_prefix);
     });
     QMainWindow::closeEvent(event);
 }

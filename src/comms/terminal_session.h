@@ -1,8 +1,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zk46 {
+
+// The setting that names the terminal's serial port ("/dev/ttyUSB0", or "COMn" from older versions).
+inline constexpr std::string_view comms_port_key = "CommsPortStr";
 
 // The terminal's state that the rest of the program reads: whether it is busy
 // moving a document, and which port it has open.
