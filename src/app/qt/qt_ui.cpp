@@ -5,6 +5,7 @@
 #include "app/multi_input_form.h"
 #include "app/results_form.h"
 #include "app/util/exception.h"
+#include "app/util/file_names.h"
 #include "views/text_entry_form.h"
 #include "platform/qt/convert.h"
 
@@ -32,17 +33,11 @@ QMessageBox::Icon box_icon(int icon)
     }
 }
 
-// "Name (*.a *.b);;..." with "*.*" as "*": Linux file names need no dot.
 QStringList name_filters(const std::vector<file_filter>& filters)
 {
-    QStringList result;
-    for (const file_filter& f : filters) {
-        QStringList patterns;
-        for (const std::string& p : f.patterns)
-            patterns << (p == "*.*" ? QStringLiteral("*") : to_qstring(p));
-        result << to_qstring(f.name) + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
-    }
-    return result;
+    if (filters.empty())
+        return {};
+    return to_qstring(dialog_filter_text(filters)).split(QStringLiteral(";;"));
 }
 
 template <class Form>
