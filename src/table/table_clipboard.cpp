@@ -38,6 +38,11 @@ bool selects_password(Tbase_table& table, int left, int right)
     return false;
 }
 
+bool more_grid_rows(Tbase_table& table, int j)
+{
+    return j >= 1 && j < table.grid->row_count() && j <= table.get_display_row_count();
+}
+
 // Where a clipboard row with sub-row index s lands when the grid row shows
 // model row m: a main row becomes the base of the sub-rows that follow it,
 // and a sub-row whose place under that base is hidden goes there while the
@@ -54,10 +59,27 @@ struct Trow_placement {
         if (s == 0 && table.get_subrow_index(m) == 0) {
             base = m;
         } else if (s != 0 && base >= 0) {
+            // Only onto the same sub-row of the base: a module with fewer
+            // sub-rows must not spill into the rows of the next one.
             const long long row = static_cast<long long>(base) + s;
-            target = row < table.get_row_count() ? static_cast<int>(row) : -1;
-            subrow_mode = target != m;
+            target = row < table.get_row_count() && table.get_subrow_index(static_cast<int>(row)) == static_cast<int>(s)
+                         ? static_cast<int>(row)
+                         : -1;
+            subrow_mode = target >= 0 && target != m;
         }
+    }
+    // Whether a clipboard row with index s is walked on grid row j: the
+    // hidden sub-rows of the last grid row still land under their base.
+    bool walk_row(Tbase_table& table, int j, std::uint32_t s)
+    {
+        if (more_grid_rows(table, j)) {
+            place(table, table.display_order[j - 1], s);
+            return true;
+        }
+        if (s == 0 || base < 0)
+            return false;
+        place(table, -1, s);
+        return subrow_mode;
     }
     // Whether cells of this clipboard row are stored on grid row j.
     [[nodiscard]] bool stores(int j, int last_row) const
@@ -65,11 +87,6 @@ struct Trow_placement {
         return target >= 0 && (subrow_mode ? j <= last_row + 1 : j <= last_row);
     }
 };
-
-bool more_grid_rows(Tbase_table& table, int j)
-{
-    return j >= 1 && j < table.grid->row_count() && j <= table.get_display_row_count();
-}
 
 // Walks one copy of a checked block from grid row j on; visit (column, row,
 // type, payload) is called for every cell the paste works on. With
@@ -88,12 +105,12 @@ int walk_block(Tbase_table& table, int first_col, int j, std::span<const std::ui
     const int last_col = table.grid->col_count() - 1;
     const int lock_col = table.get_lock_column();
     Trow_placement placement;
-    while (more_grid_rows(table, j) && pos < block.size()) {
-        const int m = table.display_order[j - 1];
+    while (pos < block.size() && (more_grid_rows(table, j) || placement.base >= 0)) {
         if (byte_vector_read_u8(block, pos) != static_cast<std::uint8_t>(Eclipboard_type::new_subrow))
             throw Exception("type == Eclipboard_type::new_subrow");
         byte_vector_read_u32(block, pos);
-        placement.place(table, m, byte_vector_read_u32(block, pos));
+        if (!placement.walk_row(table, j, byte_vector_read_u32(block, pos)))
+            break;
         for (int k = first_col; k <= last_col; ++k) {
             if (pos >= block.size() ||
                 byte_vector_peek_u8(block, pos) == static_cast<std::uint8_t>(Eclipboard_type::new_subrow))
@@ -156,8 +173,7 @@ int walk_text(Tbase_table& table, int first_col, int j, std::string_view text, i
     const int last_col = table.grid->col_count() - 1;
     const int lock_col = table.get_lock_column();
     Trow_placement placement;
-    while (more_grid_rows(table, j) && pos < text.size()) {
-        const int m = table.display_order[j - 1];
+    while (pos < text.size() && (more_grid_rows(table, j) || placement.base >= 0)) {
         std::uint32_t s = 0;
         if (text[pos] == '\x01') {
             const std::size_t end = text.find('\x01', pos + 1);
@@ -165,7 +181,8 @@ int walk_text(Tbase_table& table, int first_col, int j, std::string_view text, i
             s = subrow_index_text(text.substr(pos + 1, stop - pos - 1));
             pos = std::min(stop + 1, text.size());
         }
-        placement.place(table, m, s);
+        if (!placement.walk_row(table, j, s))
+            break;
         char ended_by = 0;
         for (int k = first_col; k <= last_col; ++k) {
             std::size_t start = pos;

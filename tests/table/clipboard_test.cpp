@@ -33,7 +33,7 @@ void add_u32(bytes& b, std::uint32_t v)
 }
 
 // A block written out byte by byte: header, then rows of text cells.
-bytes make_block(std::uint32_t columns, const std::vector<texts>& rows)
+bytes make_block(std::uint32_t columns, const std::vector<texts>& rows, const std::vector<std::uint32_t>& subrows = {})
 {
     bytes b = {0};
     add_u32(b, 12);
@@ -43,10 +43,11 @@ bytes make_block(std::uint32_t columns, const std::vector<texts>& rows)
     for (const texts& row : rows)
         items += static_cast<std::uint32_t>(row.size());
     add_u32(b, items);
-    for (const texts& row : rows) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const texts& row = rows[r];
         b.push_back(1);
         add_u32(b, 4);
-        add_u32(b, 0);
+        add_u32(b, r < subrows.size() ? subrows[r] : 0);
         for (const std::string& cell : row) {
             b.push_back(2);
             add_u32(b, static_cast<std::uint32_t>(cell.size()));
@@ -285,6 +286,80 @@ TEST_F(Clipboard, BlockOfAnotherTypeIsRefusedBeforeAnyChange)
     ASSERT_EQ(s.ui.messages.size(), 1u);
     EXPECT_EQ(s.ui.messages[0].text, "Column data type mismatch");
     EXPECT_EQ(s.undo_depth(), depth);
+}
+
+}  // namespace
+}  // namespace zk46
+
+namespace zk46 {
+namespace {
+
+// Two modules of a main row and two sub-rows each, shown collapsed: grid
+// row 1 shows model row 0, grid row 2 model row 3.
+class module_table : public test::edit_table {
+public:
+    using edit_table::edit_table;
+    int get_subrow_index(int row) override { return row % 3; }
+    int get_collapsed_subrow_count(int row) override { return row % 3 == 0 ? 2 : 0; }
+};
+
+struct collapsed_modules {
+    collapsed_modules()
+    {
+        document.window = &window;
+        for (int r = 0; r < 6; ++r)
+            table.set_cell_text("M" + std::to_string(r), c_label, r);
+        table.keep_displayed_rows([](int row) { return row % 3 == 0; });
+        grid.set_row_count(table.get_display_row_count() + 1);
+        grid.set_col_count(table.get_column_count());
+        grid.set_fixed_rows(1);
+        grid.set_fixed_cols(1);
+        table.set_grid(&grid);
+    }
+    void put_cursor(int col, int row)
+    {
+        grid.set_col(col);
+        grid.set_row(row);
+        grid.set_selection({col, row, col, row});
+    }
+    texts labels()
+    {
+        texts result;
+        for (int r = 0; r < 6; ++r)
+            result.push_back(table.get_cell_text(c_label, r));
+        return result;
+    }
+
+    test::memory_clipboard clip;
+    test::scripted_ui ui;
+    test::test_document document;
+    test::memory_window window;
+    test::memory_grid grid;
+    module_table& table = document.add<module_table>("Modules", clip_columns, 6);
+};
+
+// A collapsed module copies its hidden sub-rows and pastes them into the
+// hidden sub-rows of the module it lands on, also on the last grid row.
+TEST(ClipboardModules, CollapsedModuleTravelsWithItsSubrows)
+{
+    for (const bool as_text : {false, true}) {
+        SCOPED_TRACE(as_text ? "text" : "block");
+        collapsed_modules m;
+        m.put_cursor(c_label, 1);
+        m.table.copy_selection(false);
+        EXPECT_EQ(m.clip.stored_text, "M0\r\n");
+        EXPECT_EQ(bytes(m.clip.stored_block.begin(), m.clip.stored_block.end()),
+                  make_block(1, {{"M0"}, {"M1"}, {"M2"}}, {0, 1, 2}));
+        if (as_text) {
+            m.clip.stored_block.clear();
+            m.clip.stored_text = "M0\r\n\x01" "1\x01M1\r\n\x01" "2\x01M2\r\n";
+        }
+        m.put_cursor(c_label, 2);
+        m.table.paste();
+        EXPECT_EQ(m.labels(), (texts{"M0", "M1", "M2", "M0", "M1", "M2"}));
+        m.table.undo();
+        EXPECT_EQ(m.labels(), (texts{"M0", "M1", "M2", "M3", "M4", "M5"}));
+    }
 }
 
 }  // namespace
