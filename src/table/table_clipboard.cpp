@@ -65,7 +65,8 @@ struct Trow_placement {
             target = row < table.get_row_count() && table.get_subrow_index(static_cast<int>(row)) == static_cast<int>(s)
                          ? static_cast<int>(row)
                          : -1;
-            subrow_mode = target >= 0 && target != m;
+            // A sub-row with no place is dropped and the grid row stays.
+            subrow_mode = target != m;
         }
     }
     // Whether a clipboard row with index s is walked on grid row j: the

@@ -364,3 +364,19 @@ TEST(ClipboardModules, CollapsedModuleTravelsWithItsSubrows)
 
 }  // namespace
 }  // namespace zk46
+
+namespace zk46 {
+namespace {
+
+// Sub-rows the target module lacks are dropped without using up grid rows.
+TEST(ClipboardModules, SubrowsWithoutPlaceAreDropped)
+{
+    collapsed_modules m;
+    m.clip.put({}, "A\r\n\x01" "1\x01" "B\r\n\x01" "7\x01" "lost\r\nC\r\n");
+    m.put_cursor(c_label, 1);
+    m.table.paste();
+    EXPECT_EQ(m.labels(), (texts{"A", "B", "M2", "C", "M4", "M5"}));
+}
+
+}  // namespace
+}  // namespace zk46
