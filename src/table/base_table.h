@@ -416,6 +416,28 @@ public:
     // Marks the owning document modified.
     void mark_modified();
 
+    // Clipboard
+
+    // Puts the grid selection on the clipboard as text and, unless a password
+    // column is selected, as the table block; with headers the text starts
+    // with the column names and repeats the fixed columns on every row.
+    void copy_selection(bool headers);
+    // Pastes the clipboard at the current cell, or fills a multi-row selection.
+    void paste();
+    // TAB-separated cells, every row ending in CR LF; empty when a selected
+    // column holds passwords.
+    std::string selection_text(int left, int top, int right, int bottom, bool headers);
+    // The table block; empty when a selected column holds passwords.
+    std::vector<std::uint8_t> selection_block(int left, int top, int right, int bottom);
+    // Store one copy of the data from the grid row and column on, no further
+    // than the last grid row; the grid row comes back as the row after the data.
+    void paste_text(int first_col, int& grid_row, std::string_view text, int last_row);
+    // The block must have passed check_clipboard_block.
+    void paste_block(int first_col, int& grid_row, std::span<const std::uint8_t> block, int last_row);
+    // Why a block received from outside cannot be pasted; empty when its
+    // header, lengths and items all fit the bytes received.
+    static std::string check_clipboard_block(std::span<const std::uint8_t> block);
+
     static constexpr int max_number_menu_items = 256;
     // Held by the paths that store typed text (in-cell editor, shared edit
     // box, form view) around edit_cell_text: only typed edits of one cell

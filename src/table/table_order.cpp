@@ -36,6 +36,8 @@ constexpr Tpopup_command popup_commands[] = {
          if (Twindow_view* window = table.window_view())
              window->open_find_dialog();
      }},
+    {"Copy", [](Tbase_table& table) { table.copy_selection(false); }},
+    {"Paste", [](Tbase_table& table) { table.paste(); }},
     {"Fill Down", [](Tbase_table& table) { table.fill_down(); }},
     {"Fill Series", [](Tbase_table& table) { table.fill_series(); }},
     {"Delete", [](Tbase_table& table) { table.delete_selection(); }},
