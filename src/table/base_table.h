@@ -384,6 +384,9 @@ public:
     void write_xml(std::string& out);
     // Stores one element of this table: the text after the element's name.
     void read_xml_row(std::string_view attributes);
+    // The key a saved cell's column is written under; empty, after telling
+    // the user, for a column without one (its cells are left out).
+    std::string_view saved_column_key(int col);
 
     // Validation.
 

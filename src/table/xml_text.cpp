@@ -5,6 +5,7 @@
 #include "table/xml_text.h"
 
 #include "app/results.h"
+#include "app/util/helpers.h"
 #include "app/util/int_text.h"
 #include "app/util/scoped_flag.h"
 #include "app/util/text_case.h"
@@ -29,17 +30,6 @@ constexpr char hex_digits[] = "0123456789abcdef";
 constexpr bool needs_escape(char c)
 {
     return c == '&' || c == '"' || c == '<' || c == '>' || c == '\'' || c == '\r' || c == '\n';
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void append_hex_byte(std::string& out, unsigned value)
@@ -135,8 +125,8 @@ void append_xml_unescaped(std::string& out, std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '&' && i + 5 < text.size() && text[i + 1] == '#' && text[i + 2] == 'x' &&
             text[i + 5] == ';') {
-            const int high = hex_value(text[i + 3]);
-            const int low = hex_value(text[i + 4]);
+            const int high = hex_digit_value(text[i + 3]);
+            const int low = hex_digit_value(text[i + 4]);
             if (high >= 0 && low >= 0) {
                 out += static_cast<char>(high * 16 + low);
                 i += 5;
@@ -185,17 +175,17 @@ std::string unscramble_text(std::string_view text)
         return std::string(text);
     std::uint32_t seed = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (hex_value(text[i]) < 0)
+        if (hex_digit_value(text[i]) < 0)
             return std::string(text);
         if (i < 8)
-            seed = seed * 16 + static_cast<std::uint32_t>(hex_value(text[i]));
+            seed = seed * 16 + static_cast<std::uint32_t>(hex_digit_value(text[i]));
     }
     const std::uint32_t running = lcg_state;
     lcg_seed(seed);
     std::string out;
     out.reserve((text.size() - 8) / 2);
     for (std::size_t i = 8; i < text.size(); i += 2) {
-        const auto byte = static_cast<std::uint32_t>(hex_value(text[i]) * 16 + hex_value(text[i + 1]));
+        const auto byte = static_cast<std::uint32_t>(hex_digit_value(text[i]) * 16 + hex_digit_value(text[i + 1]));
         out += static_cast<char>((byte - lcg_next()) & 0xffu);
     }
     lcg_state = running;
@@ -235,15 +225,9 @@ void Tbase_table::write_xml(std::string& out)
         for (int c = 0; c < cols; ++c) {
             if (!is_cell_saved(c, r))
                 continue;
-            const std::string_view name = get_column_key(c);
-            if (name.empty()) {
-                std::string message = "Trying to save data in column ";
-                append_int(message, c);
-                message += " which has no name\nTable ";
-                message += get_title();
-                show_error(message);
+            const std::string_view name = saved_column_key(c);
+            if (name.empty())
                 continue;
-            }
             if (is_ascii_digit(name.front()))
                 out += '_';
             out += name;
