@@ -253,6 +253,7 @@ std::string Tgendb::write_xml_text()
     out += "\"/>\r\n<Information CorvantisVersion=\"";
     out += program_version_date;
     out += "\" SaveDate=\"";
+    // The short date as the JSON form writes it: d/mm/yyyy.
     const local_date_time today = program_clock().local_now();
     append_int(out, today.day);
     out += '/';
