@@ -56,6 +56,13 @@ void Ttext_buffer::append_line(std::string line)
     replaced();
 }
 
+void Ttext_buffer::insert_line(std::size_t index, std::string line)
+{
+    const auto at = text_lines.begin() + static_cast<std::ptrdiff_t>(std::min(index, text_lines.size()));
+    text_lines.insert(at, std::move(line));
+    replaced();
+}
+
 void Ttext_buffer::clear()
 {
     text_lines.clear();

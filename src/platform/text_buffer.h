@@ -31,6 +31,8 @@ public:
     // CR LF, LF and CR each end a line; a final line break adds no empty line.
     void set_text(std::string_view text);
     void append_line(std::string line);
+    // An index past the last line appends.
+    void insert_line(std::size_t index, std::string line);
     void clear();
 
     [[nodiscard]] bool locked() const { return is_locked; }

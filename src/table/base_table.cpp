@@ -256,8 +256,6 @@ std::string Tbase_table::get_cell_save_text(int col, int row)
     return get_cell_text(col, row);
 }
 
-void Tbase_table::read_xml_attribute(int row, std::string_view name, std::string_view value) {}
-
 void Tbase_table::on_cell_changed(int col, int row) {}
 
 void Tbase_table::on_cell_edit_done(int col, int row) {}

@@ -378,6 +378,16 @@ public:
     // The number a key member stands for: "All" is 255, another text 0.
     int json_int_value(const json_value& value);
 
+    // The text form.
+
+    // Appends the table's elements; nothing when the table is not saved.
+    void write_xml(std::string& out);
+    // Stores one element of this table: the text after the element's name.
+    void read_xml_row(std::string_view attributes);
+    // The key a saved cell's column is written under; empty, after telling
+    // the user, for a column without one (its cells are left out).
+    std::string_view saved_column_key(int col);
+
     // Validation.
 
     // Whether the document window may show this table.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -147,6 +148,24 @@ public:
     // leaves the tables untouched, values of the wrong kind are reported in
     // the Results window and the rest is read.
     bool read_config_json(byte_stream& stream, std::int64_t length);
+
+    // The text form.
+
+    // Text-form files longer than this are refused before they are read.
+    static constexpr std::size_t max_xml_bytes = std::size_t{64} << 20;
+    // A single element longer than this makes the whole file refused.
+    static constexpr std::size_t max_xml_element_bytes = std::size_t{1} << 20;
+    // The whole document in its text form, lines ending in CR LF.
+    [[nodiscard]] std::string write_xml_text();
+    // Replaces the file with the text form; a failure is shown to the user
+    // and the old file stays as it was.
+    bool write_xml_file(const std::string& path);
+    // Reads the elements up to the root end tag; with only_table not empty,
+    // only that table's elements. The input is checked whole before any
+    // table is touched: a cut-off or oversized input is shown as an error and
+    // leaves the document as it was.
+    bool read_xml_text(std::string_view bytes, std::string_view root_name, std::string_view only_table);
+    bool read_xml_file(const std::string& path, std::string_view root_name, std::string_view only_table);
 
     // Appends to the Results window the lines added to mine and deleted from
     // other, as the changes that lead from other to mine.

@@ -326,6 +326,19 @@ void Tbase_table::write_json_rows(json_value& rows, json_allocator& allocator)
     }
 }
 
+std::string_view Tbase_table::saved_column_key(int col)
+{
+    const std::string_view key = get_column_key(col);
+    if (key.empty()) {
+        std::string message = "Trying to save data in column ";
+        append_int(message, col);
+        message += " which has no name\nTable ";
+        message += get_title();
+        show_error(message);
+    }
+    return key;
+}
+
 void Tbase_table::write_json_row(json_value& object, json_allocator& allocator, int row)
 {
     std::vector<std::string> own_groups;
@@ -336,15 +349,9 @@ void Tbase_table::write_json_row(json_value& object, json_allocator& allocator, 
     for (int c = 0; c < cols; ++c) {
         if (!is_cell_saved(c, row))
             continue;
-        const std::string_view key = get_column_key(c);
-        if (key.empty()) {
-            std::string message = "Trying to save data in column ";
-            append_int(message, c);
-            message += " which has no name\nTable ";
-            message += get_title();
-            show_error(message);
+        const std::string_view key = saved_column_key(c);
+        if (key.empty())
             continue;
-        }
         json_value cell;
         write_json_cell(cell, c, row, allocator);
         const std::string& group = groups[static_cast<std::size_t>(c)];
