@@ -117,39 +117,30 @@ void TTableGrid::set_top_row(int row)
     viewport()->update();
 }
 
+// Pixel offset of a column or row: the fixed ones first, then the scrolled
+// ones from the first shown; -1 for one scrolled out before it.
+static int offset_in(const std::vector<int>& sizes, int fixed, int first, int index, int limit)
+{
+    int at = 0;
+    for (int i = 0; i < std::min(index, fixed); ++i)
+        at += sizes[static_cast<std::size_t>(i)];
+    if (index < fixed)
+        return at;
+    if (index < first)
+        return -1;
+    for (int i = first; i < index && at <= limit; ++i)
+        at += sizes[static_cast<std::size_t>(i)];
+    return at;
+}
+
 int TTableGrid::col_x(int col) const
 {
-    int x = 0;
-    if (col < fixed_col_count) {
-        for (int c = 0; c < col; ++c)
-            x += widths[static_cast<std::size_t>(c)];
-        return x;
-    }
-    for (int c = 0; c < fixed_col_count; ++c)
-        x += widths[static_cast<std::size_t>(c)];
-    if (col < left)
-        return -1;
-    for (int c = left; c < col; ++c)
-        x += widths[static_cast<std::size_t>(c)];
-    return x;
+    return offset_in(widths, fixed_col_count, left, col, viewport()->width());
 }
 
 int TTableGrid::row_y(int row) const
 {
-    int y = 0;
-    if (row < fixed_row_count) {
-        for (int r = 0; r < row; ++r)
-            y += heights[static_cast<std::size_t>(r)];
-        return y;
-    }
-    for (int r = 0; r < fixed_row_count; ++r)
-        y += heights[static_cast<std::size_t>(r)];
-    if (row < top)
-        return -1;
-    const int bottom = viewport()->height();
-    for (int r = top; r < row && y <= bottom; ++r)
-        y += heights[static_cast<std::size_t>(r)];
-    return y;
+    return offset_in(heights, fixed_row_count, top, row, viewport()->height());
 }
 
 int TTableGrid::last_visible_col() const
