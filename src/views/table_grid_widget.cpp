@@ -378,6 +378,7 @@ void TTableGrid::paintEvent(QPaintEvent* event)
         const QRect dirty = event->rect();
         const int last_row = last_visible_row();
         const int last_col = last_visible_col();
+        const QPen line_pen(palette().color(QPalette::Mid), 1);
         auto paint_row = [&](int r) {
             for (int c = 0; c <= last_col; ++c) {
                 if (c >= fixed_col_count && c < left)
@@ -389,7 +390,11 @@ void TTableGrid::paintEvent(QPaintEvent* event)
                 state.fixed = r < fixed_row_count || c < fixed_col_count;
                 state.selected = c >= selected.left && c <= selected.right && r >= selected.top && r <= selected.bottom;
                 state.focused = c == cur_col && r == cur_row;
-                current->draw_cell(c, r, {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1}, state, canvas);
+                // The last pixel column and row of a cell belong to the grid lines.
+                current->draw_cell(c, r, {rect.left(), rect.top(), rect.right(), rect.bottom()}, state, canvas);
+                painter.setPen(line_pen);
+                painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+                painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
             }
         };
         for (int r = 0; r < fixed_row_count && r < rows; ++r)
@@ -458,6 +463,13 @@ void TTableGrid::show_editor(const QString* typed)
     Tbase_table* current = table();
     if (!current || !can_edit_show())
         return;
+    if (editing) {
+        if (typed) {
+            editor->insert(*typed);
+            on_editor_edited(editor->text());
+        }
+        return;
+    }
     const int col = current->logical_column(cur_col);
     const int row = current->model_row_at(cur_row);
     const std::uint32_t flags = current->get_column_flags(col);
