@@ -16,13 +16,16 @@
 namespace zk46 {
 namespace {
 
-enum : int { c_name, c_enabled, c_level, c_password };
+enum : int { c_name, c_enabled, c_level, c_password, c_mode };
+
+const char* const modes[] = {"Alarm", "Bell", "Buzzer", nullptr};
 
 constexpr column_def zone_columns[] = {
     {.name = "Zone Name", .type = ft_string, .flags = 24},
     {.name = "Enabled", .type = ft_bool, .flags = 1},
     {.name = "Level", .type = ft_int, .flags = 99},
     {.name = "Password", .type = ft_string, .flags = cf_password | 16},
+    {.name = "Mode", .type = ft_choice, .choices = modes},
 };
 
 // A table that counts the cells it is asked to paint.
@@ -178,6 +181,25 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->text(), QStringLiteral("East"));
         QCOMPARE(editor->cursorPosition(), 4);
+    }
+
+    void letterPicksTheNextChoice()
+    {
+        grid_stage stage(5);
+        stage.table->set_cell_text("Bell", c_mode, 0);
+        stage.grid->scroll_into_view(c_mode, 1);
+        QTest::mouseClick(stage.grid->viewport(), Qt::LeftButton, {}, stage.centre(c_mode, 1));
+        struct Case {
+            char key;
+            const char* value;
+        };
+        const Case cases[] = {{'b', "Buzzer"}, {'b', "Bell"}, {'x', "Bell"}, {'A', "Alarm"}};
+        for (const Case& c : cases) {
+            QTest::keyClick(stage.grid.get(), c.key);
+            QCOMPARE(stage.table->get_cell_text(c_mode, 0), std::string(c.value));
+        }
+        QCOMPARE(stage.document.get_undo_description(), std::string("Multichoice"));
+        QVERIFY(!stage.grid->open_editor());
     }
 
     void passwordCellOpensEmptyAndMasked()
