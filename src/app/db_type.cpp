@@ -1,6 +1,8 @@
 #include "app/db_type.h"
 
+#include "app/document_opener.h"
 #include "app/util/exception.h"
+#include "app/util/file_names.h"
 #include "app/util/text_case.h"
 #include "comms/terminal_session.h"
 #include "table/gendb.h"
@@ -85,6 +87,7 @@ void set_current_db(Tgendb* db)
 
 void forget_document(const Tgendb* db)
 {
+    forget_open_document(db);
     if (current_db == db)
         current_db = nullptr;
     if (terminal_db == db)
@@ -96,11 +99,10 @@ namespace {
 // The text after the last dot of the file name part; nothing without a dot.
 std::optional<std::string_view> extension_of(std::string_view path)
 {
-    const std::size_t name = path.find_last_of('/') + 1;
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string_view::npos || dot < name)
+    const std::string_view extension = file_extension(path);
+    if (extension.empty())
         return std::nullopt;
-    return path.substr(dot + 1);
+    return extension.substr(1);
 }
 
 bool extension_is(std::string_view extension, const char* wanted)

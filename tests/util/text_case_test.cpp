@@ -13,6 +13,13 @@ TEST(TextCase, EqualityFoldsAsciiLettersOnly)
     EXPECT_TRUE(equal_ignoring_case("", ""));
 }
 
+TEST(TextCase, PrefixFoldsAsciiLettersOnly)
+{
+    EXPECT_TRUE(begins_ignoring_case(";CREATED by zkcfg 2", ";Created by ZkCfg"));
+    EXPECT_FALSE(begins_ignoring_case(";Created", ";Created by"));
+    EXPECT_TRUE(begins_ignoring_case("anything", ""));
+}
+
 TEST(TextCase, OrderComparesUpperCasedBytes)
 {
     EXPECT_EQ(compare_ignoring_case("abc", "ABC"), 0);

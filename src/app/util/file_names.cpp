@@ -76,6 +76,15 @@ std::string file_name_part(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string_view file_extension(std::string_view path)
+{
+    const std::size_t name = path.rfind('/') + 1;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot < name)
+        return {};
+    return path.substr(dot);
+}
+
 std::string file_name_caption(std::string_view path)
 {
     std::string caption;
@@ -87,9 +96,19 @@ std::string file_name_caption(std::string_view path)
     return caption;
 }
 
+namespace {
+
+std::atomic<int> documents_named{0};
+
+}  // namespace
+
+void restart_new_document_names()
+{
+    documents_named = 0;
+}
+
 std::string next_new_document_name()
 {
-    static std::atomic<int> documents_named{0};
     return with_trailing_slash(data_dir()) + "NONAME" + std::to_string(++documents_named);
 }
 

@@ -19,11 +19,16 @@ namespace zk46 {
 [[nodiscard]] std::string file_folder(std::string_view path);
 // The name after the last '/'.
 [[nodiscard]] std::string file_name_part(std::string_view path);
+// The extension of the file name part with its dot ("/a.b/c.zk46" gives
+// ".zk46"); "" when the name has no dot.
+[[nodiscard]] std::string_view file_extension(std::string_view path);
 // The file name with each '&' doubled, to show it literally in a menu or tab.
 [[nodiscard]] std::string file_name_caption(std::string_view path);
 
 // The data folder + "NONAME" + a number counted from 1 in each run. No file is made.
 [[nodiscard]] std::string next_new_document_name();
+// Starts the numbering again from 1 (tests).
+void restart_new_document_names();
 
 // The program's one-line filter "name|pattern|name|pattern" as dialog filters.
 // Patterns of one entry are separated by ';'; "*.*" means every file ("*").

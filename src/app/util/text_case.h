@@ -41,6 +41,8 @@ constexpr bool is_ascii_space(char c)
 }
 
 [[nodiscard]] bool equal_ignoring_case(std::string_view a, std::string_view b);
+// True when text begins with prefix, ASCII letters compared without case.
+[[nodiscard]] bool begins_ignoring_case(std::string_view text, std::string_view prefix);
 
 // Negative, zero or positive as a sorts before, with or after b once both are
 // upper-cased; bytes compare as unsigned.

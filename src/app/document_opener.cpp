@@ -1,0 +1,392 @@
+#include "app/document_opener.h"
+
+#include "app/db_type.h"
+#include "app/program.h"
+#include "app/util/file_names.h"
+#include "app/util/lzma_file.h"
+#include "app/util/text_case.h"
+#include "platform/ui.h"
+#include "platform/window_view.h"
+#include "table/gendb.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace zk46 {
+
+namespace {
+
+std::vector<Tgendb*>& open_list()
+{
+    static std::vector<Tgendb*> documents;
+    return documents;
+}
+
+struct file_closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using file_handle = std::unique_ptr<std::FILE, file_closer>;
+
+file_handle open_for_read(const std::string& path)
+{
+    return file_handle(std::fopen(path.c_str(), "rb"));
+}
+
+bool is_regular_file(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+const Tdb_type& type_at(int index)
+{
+    return db_types.entries[static_cast<std::size_t>(index)];
+}
+
+bool has_text(const char* text)
+{
+    return text && *text;
+}
+
+Tfile_format format_error(std::string text)
+{
+    Tfile_format format;
+    format.error = std::move(text);
+    return format;
+}
+
+std::string unrecognised()
+{
+    return "Unrecognised file format";
+}
+
+// The zip archive's type: the first zip-tagged type whose name ends the file.
+Tfile_format zip_archive_type(std::FILE* file, const std::string& path)
+{
+    for (int i = 0; i < db_types.count; ++i) {
+        const Tdb_type& type = type_at(i);
+        if (!type.zip_tagged || !has_text(type.name))
+            continue;
+        const std::size_t n = std::strlen(type.name);
+        if (std::fseek(file, -static_cast<long>(n), SEEK_END) != 0)
+            continue;
+        std::string tail(n, '\0');
+        if (std::fread(tail.data(), 1, n, file) == n && tail == type.name) {
+            Tfile_format format;
+            format.type_index = i;
+            format.load_path = path;
+            return format;
+        }
+    }
+    return format_error(unrecognised());
+}
+
+// The first type whose marker or header line shows in the file's first lines.
+Tfile_format scan_lines(std::FILE* file, const std::string& load_path)
+{
+    std::array<char, format_scan_piece_chars + 1> piece{};
+    for (int lines = 0; lines < max_format_scan_lines; ++lines) {
+        if (!std::fgets(piece.data(), static_cast<int>(piece.size()), file))
+            break;
+        const std::string_view line(piece.data());
+        for (int i = 0; i < db_types.count; ++i) {
+            const Tdb_type& type = type_at(i);
+            Tfile_format format;
+            format.type_index = i;
+            format.load_path = load_path;
+            if (has_text(type.panel_marker) && line.find(type.panel_marker) != std::string_view::npos)
+                return format;
+            format.import = (has_text(type.header_line) && begins_ignoring_case(line, type.header_line)) ||
+                            (has_text(type.header_line_2) && begins_ignoring_case(line, type.header_line_2));
+            if (format.import)
+                return format;
+        }
+    }
+    return format_error(unrecognised());
+}
+
+std::string join_path(std::string_view folder, std::string_view name)
+{
+    if (folder.empty())
+        return std::string(name);
+    return with_trailing_slash(folder) + std::string(name);
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_q(char c)
+{
+    return c == 'Q' || c == 'q';
+}
+
+bool is_x(char c)
+{
+    return c == 'X' || c == 'x';
+}
+
+// The template path's type when the template itself cannot be read.
+int type_of_template(const std::string& path)
+{
+    const std::string_view extension = file_extension(path);
+    for (int i = 0; i < db_types.count; ++i) {
+        const Tdb_type& type = type_at(i);
+        if (has_text(type.template_file) && equal_ignoring_case(file_extension(type.template_file), extension))
+            return i;
+    }
+    return -1;
+}
+
+// The factory's document in its new window, with the fields that tie it to its type.
+Twindow_view* create_document(int type_index, const std::string& document_name, Tgendb*& db)
+{
+    const Tdb_type& type = type_at(type_index);
+    if (!type.window_factory) {
+        show_error(std::string("No window can show ") + type.name + " documents");
+        return nullptr;
+    }
+    std::unique_ptr<Tgendb> document = type.factory();
+    db = document.get();
+    db->extension = std::string(".") + type.extension;
+    db->template_extension = has_text(type.template_file) ? std::string(file_extension(type.template_file)) : "";
+    db->type_name = type.name;
+    db->panel_marker = has_text(type.panel_marker) ? type.panel_marker : "";
+    db->file_name = document_name;
+    Twindow_view* window = type.window_factory(std::move(document));
+    if (!db->window)
+        db->window = window;
+    set_current_db(db);
+    return window;
+}
+
+void discard_window(Twindow_view& window, Tgendb* db, Topen_host& host)
+{
+    forget_document(db);
+    host.destroy_window(window);
+    current_db = nullptr;
+}
+
+}  // namespace
+
+const std::vector<Tgendb*>& open_documents()
+{
+    return open_list();
+}
+
+void forget_open_document(const Tgendb* db)
+{
+    std::erase(open_list(), db);
+}
+
+Tgendb* document_of_window(const Twindow_view* window)
+{
+    if (!window)
+        return nullptr;
+    for (Tgendb* db : open_list())
+        if (db->window == window)
+            return db;
+    return nullptr;
+}
+
+std::string canonical_path(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    return error ? path : resolved.string();
+}
+
+bool is_file_open(const std::string& path)
+{
+    const std::string wanted = canonical_path(path);
+    return std::any_of(open_list().begin(), open_list().end(),
+                       [&](const Tgendb* db) { return canonical_path(db->file_name) == wanted; });
+}
+
+bool is_lzma_file(std::FILE* file)
+{
+    constexpr std::size_t header_bytes = 20;
+    vec<char> header(header_bytes);
+    const std::size_t read = std::fread(header.data(), 1, header_bytes, file);
+    std::rewind(file);
+    return read == header_bytes && is_lzma_header(header);
+}
+
+Tfile_format recognise_file_format(const std::string& path)
+{
+    file_handle file = open_for_read(path);
+    if (!file)
+        return format_error("Could not open " + path + " for read");
+
+    if (is_lzma_file(file.get())) {
+        file.reset();
+        auto expanded = std::make_unique<private_temp_file>();
+        int result = 0;
+        try {
+            result = lzma_decompress_file(path, expanded->path());
+        } catch (const file_error& e) {
+            return format_error(e.what());
+        }
+        if (result != 0)
+            return format_error("Decompression Failed : Exit Code " + std::to_string(result));
+        file = open_for_read(expanded->path());
+        if (!file)
+            return format_error("Couldn't open the decompressed file");
+        // An expanded file goes straight to the line scan, never to the zip test.
+        Tfile_format format = scan_lines(file.get(), expanded->path());
+        if (format.error.empty())
+            format.expanded = std::move(expanded);
+        return format;
+    }
+
+    std::array<char, 4> signature{};
+    if (std::fread(signature.data(), 1, signature.size(), file.get()) == signature.size() &&
+        signature == std::array<char, 4>{'P', 'K', 3, 4})
+        return zip_archive_type(file.get(), path);
+    std::rewind(file.get());
+    return scan_lines(file.get(), path);
+}
+
+std::string site_file_path(std::string_view path, std::string_view default_extension)
+{
+    const std::string folder = file_folder(path);
+    const std::string name = file_name_part(path);
+    if (name.size() <= 5 || !is_q(name[0]) || !is_digit(name[2]) || !is_digit(name[3]) || !is_digit(name[4]) ||
+        !is_digit(name[5]))
+        return "";
+
+    std::string result;
+    std::string last = file_name_part(folder);
+    if (last.size() > 5 && is_q(last[0]) && is_digit(last[2]) && is_digit(last[3]) && is_x(last[4]) && is_x(last[5])) {
+        last[2] = name[2];
+        last[3] = name[3];
+        result = join_path(join_path(file_folder(folder), last), name);
+    } else {
+        std::string stem = name.substr(0, 6);
+        stem[4] = 'x';
+        stem[5] = 'x';
+        result = join_path(join_path(folder, stem), name);
+    }
+    if (file_extension(result).empty())
+        result += default_extension;
+    return result;
+}
+
+Tgendb* open_database_file(const std::string& path, bool is_template, Topen_host& host)
+{
+    const Tbusy_cursor busy;
+    const std::string file = is_template ? path : canonical_path(path);
+    if (is_file_open(file)) {
+        show_error("That file is already open");
+        return nullptr;
+    }
+    const std::string document_name = is_template ? next_new_document_name() : file;
+
+    Tgendb* db = nullptr;
+    if (is_template && !open_for_read(file)) {
+        show_warning("Could not open template file, initial data NOT correct");
+        const int type_index = type_of_template(file);
+        if (type_index < 0)
+            return nullptr;
+        Twindow_view* window = create_document(type_index, document_name, db);
+        if (!window)
+            return nullptr;
+        open_list().push_back(db);
+        window->update_caption();
+        host.window_opened(*window, *db);
+        return db;
+    }
+
+    const Tfile_format format = recognise_file_format(file);
+    if (!format.error.empty()) {
+        show_error(format.error);
+        return nullptr;
+    }
+    Twindow_view* window = create_document(format.type_index, document_name, db);
+    if (!window)
+        return nullptr;
+    bool loaded = false;
+    try {
+        loaded = db->load_from_file(format.load_path, format.import);
+    } catch (...) {
+        discard_window(*window, db, host);
+        throw;
+    }
+    if (!loaded) {
+        discard_window(*window, db, host);
+        return nullptr;
+    }
+    open_list().push_back(db);
+    window->update_caption();
+    host.window_opened(*window, *db);
+    if (document_name.find("NONAME") == std::string::npos)
+        host.add_recent_file(document_name);
+    return db;
+}
+
+std::string ask_open_path(std::string_view filter, std::string& last_open_dir)
+{
+    std::string path;
+    for (;;) {
+        if (!file_dialog(path, filter, "", "", last_open_dir, false, nullptr, true))
+            return "";
+        if (is_regular_file(path))
+            break;
+        path = site_file_path(path, ".zk46");
+        if (is_regular_file(path))
+            break;
+    }
+    last_open_dir = with_trailing_slash(file_folder(path));
+    return path;
+}
+
+std::string no_templates_caption()
+{
+    return std::string("No pre-defined template(s) found. Re-install ") + program_name;
+}
+
+namespace {
+
+std::vector<Ttemplate_item> templates_in(const std::string& folder, std::string_view extension, int tag)
+{
+    std::vector<Ttemplate_item> items;
+    if (folder.empty() || extension.empty())
+        return items;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(error) || !equal_ignoring_case(file_extension(name), extension))
+            continue;
+        Ttemplate_item item;
+        item.caption = name;
+        item.path = join_path(folder, name);
+        item.tag = tag;
+        item.is_default = tag == 0 && begins_ignoring_case(name, "normal.");
+        items.push_back(std::move(item));
+    }
+    std::sort(items.begin(), items.end(),
+              [](const Ttemplate_item& a, const Ttemplate_item& b) { return a.caption < b.caption; });
+    return items;
+}
+
+}  // namespace
+
+Tnew_menu new_menu_items(int type_index, const std::string& installed_dir, const std::string& data_folder)
+{
+    const Tdb_type& type = type_at(type_index);
+    const std::string_view extension = has_text(type.template_file) ? file_extension(type.template_file) : "";
+    Tnew_menu menu;
+    menu.installed = templates_in(installed_dir, extension, 0);
+    if (menu.installed.size() == 1)
+        menu.installed.front().is_default = true;
+    menu.in_data_folder = templates_in(data_folder, extension, 1);
+    return menu;
+}
+
+}  // namespace zk46

@@ -1,0 +1,121 @@
+#include "support/opener_fakes.h"
+
+#include "app/db_type.h"
+#include "table/column_def.h"
+
+#include <stdexcept>
+
+namespace zk46::test {
+
+namespace {
+
+constexpr column_def site_columns[] = {
+    {.name = "Site No", .type = ft_int, .flags = cf_key | 999},
+    {.name = "Site Name", .type = ft_string, .flags = 40},
+};
+
+std::unique_ptr<Tgendb> make_xml_document()
+{
+    return std::make_unique<xml_document>();
+}
+
+std::unique_ptr<Tgendb> make_other_document()
+{
+    return std::make_unique<other_document>();
+}
+
+}  // namespace
+
+xml_document::xml_document() : sites(add<test_table>("Sites", site_columns, 3))
+{
+    for (int r = 0; r < 3; ++r)
+        sites.set_cell_value(r + 1, 0, r);
+}
+
+bool xml_document::load_from_file(const std::string& path, bool import)
+{
+    loaded_from.push_back(path);
+    import_flags.push_back(import);
+    if (load_throws)
+        throw std::runtime_error("load failed on purpose");
+    if (!load_result)
+        return false;
+    return read_xml_file(path, panel_marker, "");
+}
+
+bool xml_document::check_database()
+{
+    return check_result;
+}
+
+bool xml_document::export_json(int)
+{
+    ++exports;
+    return true;
+}
+
+fake_document_window::fake_document_window(std::unique_ptr<Tgendb> document) : document(std::move(document))
+{
+    this->document->window = this;
+    ++live;
+}
+
+fake_document_window::~fake_document_window()
+{
+    --live;
+}
+
+Twindow_view* make_fake_document_window(std::unique_ptr<Tgendb> document)
+{
+    return new fake_document_window(std::move(document));
+}
+
+registered_test_types::registered_test_types(bool both)
+{
+    clear_db_types();
+    add_db_type("ZK46", "zk46", "cfg", "ZK46", "normal.zk46t", ";Created by ZkCfg", nullptr, true, make_xml_document,
+                nullptr);
+    set_window_factory(0, make_fake_document_window);
+    if (both) {
+        add_db_type("GEN", "gen", "", "GENDOC", "blank.gent", "#generic", "#second generic", false,
+                    make_other_document, nullptr);
+        set_window_factory(1, make_fake_document_window);
+    }
+    xml_document::load_result = true;
+    xml_document::load_throws = false;
+    xml_document::check_result = true;
+    xml_document::transfer_at_start = false;
+}
+
+registered_test_types::~registered_test_types()
+{
+    while (!open_documents().empty())
+        forget_open_document(open_documents().back());
+    clear_db_types();
+}
+
+recording_open_host::~recording_open_host()
+{
+    for (Twindow_view* window : shown)
+        delete window;
+}
+
+void recording_open_host::window_opened(Twindow_view& window, Tgendb&)
+{
+    shown.push_back(&window);
+}
+
+void recording_open_host::destroy_window(Twindow_view& window)
+{
+    ++destroyed;
+    delete &window;
+}
+
+std::string sites_text(std::string_view marker, std::string_view first_site_name)
+{
+    const std::string root(marker);
+    return "<" + root + ">\r\n<Sites SiteNo=\"1\" SiteName=\"" + std::string(first_site_name) + "\" />\r\n</" + root +
+           ">\r\n";
+}
+
+}  // namespace zk46::test
