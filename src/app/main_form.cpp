@@ -2,7 +2,10 @@
 
 #include "app/db_type.h"
 #include "app/help.h"
+#include "app/main_commands.h"
 #include "app/program.h"
+#include "app/results_form.h"
+#include "app/util/command_line.h"
 #include "app/util/file_names.h"
 #include "app/util/folders.h"
 #include "app/util/scoped_flag.h"
@@ -13,19 +16,27 @@
 #include "platform/qt/form_placement.h"
 #include "platform/qt/guarded.h"
 #include "platform/settings.h"
+#include "platform/window_view.h"
 #include "table/gendb.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <iostream>
 
 namespace zk46 {
 
@@ -69,6 +80,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdi(new QMdiArea), 
 
     build_menus();
     build_tool_bar();
+    connect_commands();
+    setAcceptDrops(true);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
     load_version_texts();
@@ -99,6 +112,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdi(new QMdiArea), 
 
 TMainForm::~TMainForm()
 {
+    // Document windows tell the main window they are going (tabs, current
+    // document): they go while it is still whole.
+    for (QMdiSubWindow* sub : mdi->subWindowList())
+        delete sub;
     if (main_edit_box == EditBox)
         main_edit_box = nullptr;
 }
@@ -217,6 +234,7 @@ void TMainForm::build_recent_menu()
 
 void TMainForm::add_recent_file(const std::string& path)
 {
+    // The opener hands canonical paths, so one file has one entry.
     zk46::add_recent_file(recent_files, path);
     build_recent_menu();
 }
@@ -270,6 +288,8 @@ void TMainForm::TabControl1Change(int index)
     if (selecting_tab || index < 0 || static_cast<std::size_t>(index) >= tabs.size())
         return;
     QWidget* window = tabs[static_cast<std::size_t>(index)];
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        mdi->setActiveSubWindow(sub);
     window->show();
     window->raise();
     window->activateWindow();
@@ -296,6 +316,341 @@ void TMainForm::watch_port_removal()
                 port_removed(port);
         });
     });
+}
+
+namespace {
+
+// Printing, PDF output and the two-window comparison belong to the print job
+// and the document window, which this program does not have yet.
+constexpr const char* not_built_yet = " is not built into this program yet";
+
+void not_built(const std::string& what)
+{
+    show_error(what + not_built_yet);
+}
+
+QString file_caption(const std::string& path)
+{
+    return to_qstring(file_name_caption(path));
+}
+
+// The document of an MDI window: the document window is the MDI frame itself or sits inside one.
+Tgendb* document_of(QMdiSubWindow* sub)
+{
+    if (!sub)
+        return nullptr;
+    if (auto* view = dynamic_cast<Twindow_view*>(sub))
+        return document_of_window(view);
+    return document_of_window(dynamic_cast<Twindow_view*>(sub->widget()));
+}
+
+}  // namespace
+
+void TMainForm::connect_commands()
+{
+    const auto on = [this](QAction* action, auto body) {
+        connect(action, &QAction::triggered, this, [body] { guarded(body); });
+    };
+    on(FileOpen1, [this] { FileOpen1Execute(); });
+    connect(FileNewItem, &QMenu::triggered, this, [this](QAction* item) { guarded([&] { NewMenuClick(item); }); });
+    for (QAction* item : recent_items)
+        on(item, [this, item] { RecentFileClick(item); });
+    connect(File1, &QMenu::aboutToShow, this, [this] { guarded([this] { File1Click(); }); });
+    connect(Window1, &QMenu::aboutToShow, this, [this] { guarded([this] { Window1Click(); }); });
+    connect(Tools1, &QMenu::aboutToShow, this, [this] { guarded([this] { Tools1Click(); }); });
+    connect(CompressFiles, &QAction::toggled, this, [this](bool checked) { guarded([&] { CompressFilesClick(checked); }); });
+    on(FileSave1, [this] { FileSave1Execute(false); });
+    on(FileSaveAs1, [this] { FileSave1Execute(true); });
+    on(Export, [this] { ExportClick(); });
+    on(SelectDefaultDataFileLocation1, [] { choose_data_folder(settings(), last_open_dir); });
+    on(PrintTable1, [] { not_built("Printing"); });
+    on(PrintAll1, [] { not_built("Printing"); });
+    on(PDFAll1, [this] { PDFAll1Click(); });
+    on(PrintLabels1, [this] {
+        if (Tgendb* db = active_document())
+            db->print_labels();
+    });
+    on(Compare1, [this] { Compare1Click(); });
+    on(Merge, [this] { MergeClick(); });
+    on(TransferCurrent, [this] { transfer_current(); });
+    on(TransferButton, [this] { transfer_current(); });
+    on(Results1, [] {
+        if (ResultsForm && ResultsForm->isVisible()) {
+            ResultsForm->raise();
+            ResultsForm->activateWindow();
+        }
+    });
+    on(CheckCODetectors, [this] {
+        if (Tgendb* db = active_document())
+            db->hook_36();
+    });
+    on(Help2, [] { show_help("", ""); });
+    on(ContextHelp, [this] {
+        if (Tgendb* db = active_document())
+            db->show_table_help();
+        else
+            show_help("", "");
+    });
+    on(Manual1, [] { open_installed_document(manual_document, "Manual", installed_data_dir()); });
+    on(HelpLicence, [] {
+        const std::string licence = licence_document(part_number);
+        if (!licence.empty())
+            open_installed_document(licence, "Licence terms", installed_data_dir());
+    });
+    on(HelpAbout1, [this] { HelpAbout1Execute(); });
+}
+
+Tgendb* TMainForm::open_database_file(const std::string& path, bool is_template)
+{
+    return zk46::open_database_file(path, is_template, *this);
+}
+
+Tgendb* TMainForm::active_document() const
+{
+    return document_of(mdi->currentSubWindow());
+}
+
+void TMainForm::window_opened(Twindow_view& window, Tgendb& document)
+{
+    auto* widget = dynamic_cast<QWidget*>(&window);
+    if (!widget)
+        return;
+    auto* sub = qobject_cast<QMdiSubWindow*>(widget);
+    if (!sub)
+        sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget());
+    if (!sub)
+        sub = mdi->addSubWindow(widget);
+    add_tab(widget, document.file_name);
+    update();
+    widget->show();
+    sub->show();
+    mdi->setActiveSubWindow(sub);
+}
+
+void TMainForm::destroy_window(Twindow_view& window)
+{
+    auto* widget = dynamic_cast<QWidget*>(&window);
+    if (widget) {
+        remove_tab(widget);
+        // The frame MDI put around the window goes with it.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget())) {
+            delete sub;
+            return;
+        }
+    }
+    delete &window;
+}
+
+Tgendb* TMainForm::open_file(const std::string& path)
+{
+    return open_database_file(path, false);
+}
+
+void TMainForm::first_idle()
+{
+    if (first_idle_done)
+        return;
+    first_idle_done = true;
+    guarded([this] {
+        const std::vector<std::string>& all = program_arguments();
+        const std::vector<std::string> arguments(all.empty() ? all.end() : all.begin() + 1, all.end());
+        run_first_idle(arguments, *this, std::cerr);
+    });
+}
+
+void TMainForm::build_type_menus(const std::string& filter)
+{
+    open_filter = filter;
+    const int count = db_types.count;
+    for (int i = 0; i < count; ++i) {
+        const Tdb_type& type = db_types.entries[static_cast<std::size_t>(i)];
+        const QString name = QString::fromUtf8(type.name);
+        if (count >= 2)
+            new_type_menus.push_back(FileNewItem->addMenu(QStringLiteral("New ") + name));
+
+        const QList<QAction*> help_items = Help1->actions();
+        auto* help = new QAction(name + QStringLiteral(" specific"), Help1);
+        Help1->insertAction(help_items[help_items.size() - 2], help);
+        const std::string book = std::string(type.name) + ".chm";
+        connect(help, &QAction::triggered, this, [book] { guarded([&] { show_help("", book); }); });
+    }
+    if (count >= 2) {
+        for (int i = 0; i < count; ++i) {
+            const QString name = QString::fromUtf8(db_types.entries[static_cast<std::size_t>(i)].name);
+            QAction* item = TransferPanel->addAction(QStringLiteral("Transfer ") + name + QStringLiteral(" DB to/from Panel"));
+            connect(item, &QAction::triggered, this, [this, i] { guarded([&] { TransferSelectedClick(i); }); });
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const Tdb_type& type = db_types.entries[static_cast<std::size_t>(i)];
+        if (!type.firmware_command)
+            continue;
+        QAction* item = ProgramFirmware->addAction(QString::fromUtf8(type.name));
+        const db_firmware_command command = type.firmware_command;
+        connect(item, &QAction::triggered, this, [command] { guarded(command); });
+    }
+}
+
+void TMainForm::close_main_window()
+{
+    if (close())
+        QCoreApplication::quit();
+}
+
+void TMainForm::transfer_current()
+{
+    zk46::transfer_current(active_document());
+}
+
+void TMainForm::FileOpen1Execute()
+{
+    const std::string path = ask_open_path(open_filter, last_open_dir);
+    if (!path.empty())
+        open_database_file(path, false);
+}
+
+void TMainForm::NewMenuClick(QAction* item)
+{
+    // The template's path travels with the item: a caption loses its '&'s.
+    const QString path = item->data().toString();
+    if (!path.isEmpty())
+        open_database_file(from_qstring(path), true);
+}
+
+void TMainForm::RecentFileClick(QAction* item)
+{
+    const QString path = item->data().toString();
+    if (!path.isEmpty())
+        open_database_file(from_qstring(path), false);
+}
+
+void TMainForm::File1Click()
+{
+    const Tfile_menu_state state = file_menu_state(active_document(), false);
+    TransferPanel->menuAction()->setEnabled(state.transfer_selected_enabled);
+    for (QAction* item : {FileSave1, FileSaveAs1, Export, PrintTable1, PrintAll1, PDFAll1, Compare1, PrintLabels1})
+        item->setEnabled(state.document_items_enabled);
+    TransferCurrent->setEnabled(state.transfer_current_enabled);
+    TransferCurrent->setText(to_qstring(state.transfer_current_caption));
+    Merge->setVisible(state.merge_visible);
+    if (new_type_menus.empty()) {
+        if (db_types.count == 1)
+            fill_new_menu(FileNewItem, 0);
+    } else {
+        for (std::size_t i = 0; i < new_type_menus.size(); ++i)
+            fill_new_menu(new_type_menus[i], static_cast<int>(i));
+    }
+}
+
+void TMainForm::fill_new_menu(QMenu* menu, int type_index)
+{
+    menu->clear();
+    const Tnew_menu items = new_menu_items(type_index, installed_data_dir(), data_dir());
+    const auto add = [menu](const Ttemplate_item& t) {
+        QAction* item = menu->addAction(file_caption(t.caption));
+        item->setData(to_qstring(t.path));
+        if (t.is_default) {
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+        }
+    };
+    if (items.installed.empty())
+        menu->addAction(to_qstring(no_templates_caption()));
+    for (const Ttemplate_item& t : items.installed)
+        add(t);
+    if (!items.in_data_folder.empty())
+        menu->addSeparator();
+    for (const Ttemplate_item& t : items.in_data_folder)
+        add(t);
+}
+
+void TMainForm::Window1Click()
+{
+    Results1->setEnabled(ResultsForm && ResultsForm->isVisible());
+}
+
+void TMainForm::Tools1Click()
+{
+    CheckCODetectors->setVisible(co_detector_check_visible(active_document()));
+}
+
+void TMainForm::CompressFilesClick(bool checked)
+{
+    compress_files = checked;
+    settings().write_int(compress_files_key, checked ? 1 : 0);
+}
+
+void TMainForm::FileSave1Execute(bool force_save_as)
+{
+    Tgendb* db = active_document();
+    if (!db)
+        return;
+    db->force_save_as = force_save_as;
+    db->save();
+}
+
+void TMainForm::ExportClick()
+{
+    export_document(active_document());
+}
+
+void TMainForm::PDFAll1Click()
+{
+    Tgendb* db = active_document();
+    if (!db)
+        return;
+    // A negative content is the user's Cancel.
+    if (db->choose_pdf_content() >= 0)
+        not_built("PDF output");
+}
+
+void TMainForm::Compare1Click()
+{
+    const QList<QMdiSubWindow*> windows = mdi->subWindowList();
+    Tgendb* current = active_document();
+    Tgendb* other = nullptr;
+    if (windows.size() == 2) {
+        other = document_of(windows[0] == mdi->currentSubWindow() ? windows[1] : windows[0]);
+    }
+    const std::string refusal = compare_refusal(static_cast<int>(windows.size()), current, other);
+    if (!refusal.empty()) {
+        show_error(refusal);
+        return;
+    }
+    not_built("Comparing two documents");
+}
+
+void TMainForm::MergeClick()
+{
+    // The one place the merge of tables from another file is called from.
+    if (active_document())
+        not_built("Merging tables from another file");
+}
+
+void TMainForm::TransferSelectedClick(int type_index)
+{
+    transfer_selected(type_index, active_document());
+}
+
+void TMainForm::HelpAbout1Execute()
+{
+    show_info(about_text(current_about_facts()));
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            guarded([&] { open_database_file(from_qstring(url.toLocalFile()), false); });
+    }
+    event->acceptProposedAction();
 }
 
 }  // namespace zk46

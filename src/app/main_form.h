@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/app_flags.h"
+#include "app/document_opener.h"
+#include "app/first_idle.h"
 #include "app/recent_files.h"
 
 #include <QMainWindow>
@@ -10,6 +12,8 @@
 #include <vector>
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QLineEdit;
 class QMdiArea;
 class QMenu;
@@ -19,12 +23,13 @@ class QToolButton;
 
 namespace zk46 {
 
+class Tgendb;
 class Tport_removal_monitor;
 
 // The program's main window: the MDI frame in which every document opens,
 // with the menus, the tool bar and its shared edit box, the status bar and
 // the tab bar of open document windows.
-class TMainForm final : public QMainWindow {
+class TMainForm final : public QMainWindow, public Topen_host, public Tfirst_idle_host {
     Q_OBJECT
 
 public:
@@ -34,7 +39,6 @@ public:
     [[nodiscard]] QMdiArea* mdi_area() const { return mdi; }
 
     void build_recent_menu();
-    void add_recent_file(const std::string& path);
     [[nodiscard]] const Trecent_files& recent() const { return recent_files; }
 
     // The tab bar follows the document windows; it shows with two or more.
@@ -46,6 +50,41 @@ public:
 
     // Work repeated whenever the event loop is about to wait.
     void idle();
+    // The start-up work that needs a running program; once, just after the
+    // window is first shown.
+    void first_idle();
+
+    // Opens a document (a template as a new unnamed one) in a new window;
+    // null when nothing opened.
+    Tgendb* open_database_file(const std::string& path, bool is_template);
+    // The document of the current document window; null without one.
+    [[nodiscard]] Tgendb* active_document() const;
+
+    // Topen_host
+    void window_opened(Twindow_view& window, Tgendb& document) override;
+    void destroy_window(Twindow_view& window) override;
+    void add_recent_file(const std::string& path) override;
+    // Tfirst_idle_host
+    Tgendb* open_file(const std::string& path) override;
+    void build_type_menus(const std::string& filter) override;
+    void close_main_window() override;
+    void transfer_current() override;
+
+    // Command handlers.
+    void FileOpen1Execute();
+    void NewMenuClick(QAction* item);
+    void RecentFileClick(QAction* item);
+    void File1Click();
+    void Window1Click();
+    void Tools1Click();
+    void CompressFilesClick(bool checked);
+    void FileSave1Execute(bool force_save_as);
+    void ExportClick();
+    void PDFAll1Click();
+    void Compare1Click();
+    void MergeClick();
+    void TransferSelectedClick(int type_index);
+    void HelpAbout1Execute();
 
     // Menu items, named as the rest of the program knows them.
     QMenu* File1;
@@ -90,10 +129,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void build_menus();
     void build_tool_bar();
+    void connect_commands();
+    void fill_new_menu(QMenu* menu, int type_index);
     void TabControl1Change(int index);
     void watch_port_removal();
 
@@ -103,6 +146,9 @@ private:
     std::vector<QWidget*> tabs;
     bool selecting_tab = false;
     std::unique_ptr<Tport_removal_monitor> port_monitor;
+    // File > New's sub-menus, one per type, when there are two or more types.
+    std::vector<QMenu*> new_type_menus;
+    bool first_idle_done = false;
     QSocketNotifier* port_notifier = nullptr;
 };
 

@@ -45,7 +45,7 @@ bool xml_document::load_from_file(const std::string& path, bool import)
 
 bool xml_document::check_database()
 {
-    return check_result;
+    return check_result && test_document::check_database();
 }
 
 bool xml_document::export_json(int)

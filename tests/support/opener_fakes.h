@@ -38,15 +38,11 @@ public:
 // Another kind of document, for commands that tell kinds apart.
 class other_document : public xml_document {};
 
-// The document window as a test sees it: owns its document; counts the live
-// windows.
-class fake_document_window final : public Twindow_view {
+// A document window that does nothing when told; fakes override what they watch.
+class quiet_window_view : public Twindow_view {
 public:
-    explicit fake_document_window(std::unique_ptr<Tgendb> document);
-    ~fake_document_window() override;
-
     bool is_visible() const override { return true; }
-    void update_caption() override { ++caption_updates; }
+    void update_caption() override {}
     void update_table_selector() override {}
     void select_table_row(Tbase_table&, int) override {}
     void show_table_position(Tbase_table&, int, int, int, int) override {}
@@ -61,6 +57,16 @@ public:
     void refresh_form_view() override {}
     void focus_form_field(int) override {}
     void open_find_dialog() override {}
+};
+
+// The document window as a test sees it: owns its document; counts the live
+// windows.
+class fake_document_window final : public quiet_window_view {
+public:
+    explicit fake_document_window(std::unique_ptr<Tgendb> document);
+    ~fake_document_window() override;
+
+    void update_caption() override { ++caption_updates; }
 
     std::unique_ptr<Tgendb> document;
     int caption_updates = 0;

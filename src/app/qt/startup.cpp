@@ -1,7 +1,10 @@
 #include "app/qt/startup.h"
 
 #include "app/change_entry_form.h"
+#include "app/db_type.h"
 #include "app/main_form.h"
+#include "app/qt/qt_ui.h"
+#include "app/util/command_line.h"
 #include "app/program.h"
 #include "app/progress_cancel_form.h"
 #include "app/results_form.h"
@@ -10,14 +13,21 @@
 #include "comms/terminal_form.h"
 #include "comms/tq3_data_file_form.h"
 #include "comms/tq3_prog_form.h"
+#include "platform/qt/guarded.h"
+#include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_settings.h"
+#include "table/base_table.h"
 #include "views/text_entry_form.h"
 #include "zk46db/playing_audio_form.h"
 #include "zk46db/signal_builder_form.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
 #include <clocale>
+#include <cstdlib>
+#include <exception>
 
 namespace zk46 {
 
@@ -73,6 +83,42 @@ startup_forms::~startup_forms()
         created.back().forget();
         created.pop_back();
     }
+}
+
+int run_program(int argc, char** argv, void (*register_types)())
+{
+    // Window placement relies on X11 positions; under Wayland this runs through XWayland.
+    setenv("QT_QPA_PLATFORM", "xcb", 0);
+
+    zk46_application app(argc, argv);
+    init_application(app);
+    set_program_arguments(argc, argv);
+    ignore_profile_locks = has_switch("/!lk");
+
+    qt_ui ui;
+    install_ui(&ui);
+    qt_settings settings;
+    install_settings(&settings);
+    qt_clipboard clipboard;
+    install_clipboard(&clipboard);
+
+    try {
+        register_types();
+    } catch (const std::exception& e) {
+        report_exception(e.what());
+        return 1;
+    }
+
+    int code = 0;
+    {
+        startup_forms forms;
+        MainForm->show();
+        // The first idle event: the main window is on screen and the loop runs.
+        QTimer::singleShot(0, MainForm, [] { MainForm->first_idle(); });
+        code = QApplication::exec();
+    }
+    clear_db_types();
+    return code;
 }
 
 }  // namespace zk46

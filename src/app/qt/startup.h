@@ -9,6 +9,11 @@ class QWidget;
 
 namespace zk46 {
 
+// The whole program: the application, the installed interfaces, the document
+// types that register_types enters, the start-up forms, the first idle event
+// once the main window shows, and the message loop. The exit code.
+int run_program(int argc, char** argv, void (*register_types)());
+
 // Title, fonts, UTF-8 and the '.' decimal separator, whatever the locale.
 void init_application(QApplication& app);
 

@@ -1,0 +1,45 @@
+#!/bin/sh
+# Batch runs of the program end by themselves with the right exit code and
+# say why on standard error. Arguments: the program with the generic kind of
+# document, then the real program.
+generic="$1"
+real="$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Settings and the data folder stay inside the work folder.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+
+printf '<GENDOC>\r\n<Sites SiteNo="1" SiteName="Quay" />\r\n</GENDOC>\r\n' > "$work/site.gen"
+printf 'no marker here\r\n' > "$work/plain.gen"
+printf '<ZK46>\r\n</ZK46>\r\n' > "$work/panel.zk46"
+
+failures=0
+# expect NAME CODE STDERR-TEXT PROGRAM ARGS...: a run that waits fails by its time-out.
+expect() {
+    name="$1" code="$2" text="$3"
+    shift 3
+    timeout 60 "$@" > "$work/out" 2> "$work/err"
+    got=$?
+    if [ "$got" -ne "$code" ]; then
+        echo "FAIL $name: exit code $got, expected $code"; cat "$work/err"; failures=$((failures + 1)); return
+    fi
+    if [ -n "$text" ] && ! grep -qF -- "$text" "$work/err"; then
+        echo "FAIL $name: standard error lacks \"$text\""; cat "$work/err"; failures=$((failures + 1)); return
+    fi
+    # Qt's platform plugins have their say on standard error; nothing else may.
+    if [ -z "$text" ] && grep -v '^QStandardPaths: \|^This plugin does not support' "$work/err" | grep -q .; then
+        echo "FAIL $name: unexpected standard error"; cat "$work/err"; failures=$((failures + 1)); return
+    fi
+    echo "ok $name"
+}
+
+expect "check passes" 0 "" "$generic" "$work/site.gen" /tq3_tst
+expect "export" 0 "" "$generic" "$work/site.gen" /TEST_EXPORT
+expect "open then exit" 0 "" "$generic" "$work/site.gen" /exit
+expect "PDF not built" 1 "PDF output is not built into this program yet" "$generic" "$work/site.gen" "/pdf:$work/x.pdf"
+expect "missing file" 1 "Could not open $work/missing.gen for read" "$generic" "$work/missing.gen" /tq3_tst
+expect "missing file reason" 1 "$work/missing.gen did not open" "$generic" "$work/missing.gen" /tq3_tst
+expect "unrecognised file" 1 "Unrecognised file format" "$generic" "$work/plain.gen" /tq3_tst
+expect "panel document without its window" 1 "No window can show ZK46 documents" "$real" "$work/panel.zk46" /tq3_tst
+[ "$failures" -eq 0 ]
