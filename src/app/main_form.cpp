@@ -169,7 +169,10 @@ void TMainForm::build_menus()
     Window1->addAction(tr("&Cascade"), mdi, &QMdiArea::cascadeSubWindows);
     Window1->addAction(tr("Tile &Horizontally"), mdi, &QMdiArea::tileSubWindows);
     Window1->addAction(tr("Tile &Vertically"), mdi, &QMdiArea::tileSubWindows);
-    Window1->addAction(tr("&Minimize All"));
+    Window1->addAction(tr("&Minimize All"), this, [this] {
+        for (QMdiSubWindow* sub : mdi->subWindowList())
+            sub->showMinimized();
+    });
     Window1->addAction(tr("&Arrange All"));
     Results1 = Window1->addAction(tr("Results"));
     TerminalSelect = Window1->addAction(tr("Terminal"));
@@ -646,11 +649,16 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* event)
 
 void TMainForm::dropEvent(QDropEvent* event)
 {
-    for (const QUrl& url : event->mimeData()->urls()) {
+    open_dropped_files(event->mimeData()->urls());
+    event->acceptProposedAction();
+}
+
+void TMainForm::open_dropped_files(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls) {
         if (url.isLocalFile())
             guarded([&] { open_database_file(from_qstring(url.toLocalFile()), false); });
     }
-    event->acceptProposedAction();
 }
 
 }  // namespace zk46

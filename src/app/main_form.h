@@ -19,6 +19,7 @@ class QMdiArea;
 class QMenu;
 class QSocketNotifier;
 class QTabBar;
+class QUrl;
 class QToolButton;
 
 namespace zk46 {
@@ -85,6 +86,8 @@ public:
     void MergeClick();
     void TransferSelectedClick(int type_index);
     void HelpAbout1Execute();
+    // Files dropped on the window open as documents; other addresses are ignored.
+    void open_dropped_files(const QList<QUrl>& urls);
 
     // Menu items, named as the rest of the program knows them.
     QMenu* File1;

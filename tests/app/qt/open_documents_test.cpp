@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include <QAction>
+#include <QUrl>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -90,6 +91,36 @@ private slots:
         delete form.mdi_area()->subWindowList()[0];
         QVERIFY(open_documents().empty());
         QCOMPARE(form.active_document(), nullptr);
+    }
+
+    void twoNamedFilesOpenInTwoTabs()
+    {
+        test::put_file(folder.file("one.gen"), test::sites_text("GENDOC", "One"));
+        test::put_file(folder.file("two.gen"), test::sites_text("GENDOC", "Two"));
+        set_program_arguments({"zk46config", folder.file("one.gen"), "/lb", folder.file("two.gen")});
+        TMainForm form;
+        form.show();
+        form.first_idle();
+        QCOMPARE(form.mdi_area()->subWindowList().size(), 2);
+        QCOMPARE(form.tab_bar()->count(), 2);
+        QVERIFY(form.tab_bar()->isVisible());
+        QCOMPARE(form.tab_bar()->currentIndex(), 1);
+        QCOMPARE(current_db->file_name, folder.file("two.gen"));
+        QCOMPARE(form.active_document(), current_db);
+        QCOMPARE(form.recent()[0], folder.file("two.gen"));
+        QCOMPARE(form.recent()[1], folder.file("one.gen"));
+
+        // Dropped files open the same way; one already open is refused.
+        test::put_file(folder.file("three.gen"), test::sites_text("GENDOC", "Three"));
+        form.open_dropped_files({QUrl::fromLocalFile(QString::fromStdString(folder.file("three.gen"))),
+                                 QUrl(QStringLiteral("https://example.com/x.gen")),
+                                 QUrl::fromLocalFile(QString::fromStdString(folder.file("one.gen")))});
+        QCOMPARE(form.tab_bar()->count(), 3);
+        QCOMPARE(current_db->file_name, folder.file("three.gen"));
+        QCOMPARE(ui->messages.back().text, std::string("That file is already open"));
+
+        for (QMdiSubWindow* sub : form.mdi_area()->subWindowList())
+            delete sub;
     }
 
     void aFileThatFailsToLoadLeavesNoWindow()
