@@ -164,6 +164,14 @@ Twindow_view* create_document(int type_index, const std::string& document_name, 
     return window;
 }
 
+void show_opened(Twindow_view& window, Tgendb& db, Topen_host& host)
+{
+    open_list().push_back(&db);
+    window.clear_back_history();
+    window.update_caption();
+    host.window_opened(window, db);
+}
+
 void discard_window(Twindow_view& window, Tgendb* db, Topen_host& host)
 {
     forget_document(db);
@@ -297,9 +305,7 @@ Tgendb* open_database_file(const std::string& path, bool is_template, Topen_host
         Twindow_view* window = create_document(type_index, document_name, db);
         if (!window)
             return nullptr;
-        open_list().push_back(db);
-        window->update_caption();
-        host.window_opened(*window, *db);
+        show_opened(*window, *db, host);
         return db;
     }
 
@@ -322,9 +328,7 @@ Tgendb* open_database_file(const std::string& path, bool is_template, Topen_host
         discard_window(*window, db, host);
         return nullptr;
     }
-    open_list().push_back(db);
-    window->update_caption();
-    host.window_opened(*window, *db);
+    show_opened(*window, *db, host);
     if (document_name.find("NONAME") == std::string::npos)
         host.add_recent_file(document_name);
     return db;

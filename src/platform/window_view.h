@@ -51,6 +51,10 @@ public:
 
     // The Find dialog, with its whole-word option disabled.
     virtual void open_find_dialog() = 0;
+
+    // Forgets the places Back would return to, and disables Back: a document
+    // just opened has nowhere to go back to.
+    virtual void clear_back_history() {}
 };
 
 }  // namespace zk46

@@ -169,7 +169,9 @@ TEST_F(DocumentOpener, OpensADocumentInItsWindow)
     ASSERT_EQ(host.shown.size(), 1U);
     EXPECT_EQ(host.shown[0], db->window);
     EXPECT_EQ(document_of_window(db->window), db);
-    EXPECT_EQ(dynamic_cast<test::fake_document_window&>(*db->window).caption_updates, 1);
+    const auto& window = dynamic_cast<test::fake_document_window&>(*db->window);
+    EXPECT_EQ(window.caption_updates, 1);
+    EXPECT_EQ(window.back_history_clears, 1);
     EXPECT_EQ(host.recent, std::vector<std::string>{path});
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ui.busy_cursor_changes, (std::vector<bool>{true, false}));

@@ -67,9 +67,11 @@ public:
     ~fake_document_window() override;
 
     void update_caption() override { ++caption_updates; }
+    void clear_back_history() override { ++back_history_clears; }
 
     std::unique_ptr<Tgendb> document;
     int caption_updates = 0;
+    int back_history_clears = 0;
     static inline int live = 0;
 };
 
