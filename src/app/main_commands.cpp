@@ -94,6 +94,22 @@ void transfer_current(Tgendb* active)
         transfer_selected(0, active);
 }
 
+Tpoint hint_window_origin(Tpoint mouse, Tpoint cursor_size, Tpoint hot_spot)
+{
+    return {mouse.x + cursor_size.x - hot_spot.x, mouse.y + cursor_size.y - hot_spot.y};
+}
+
+bool hides_hint(const std::string& text)
+{
+    return text.empty() || text == " ";
+}
+
+std::string long_hint(const std::string& hint)
+{
+    const std::size_t bar = hint.find('|');
+    return bar == std::string::npos ? hint : hint.substr(bar + 1);
+}
+
 std::string about_text(const Tabout_facts& facts)
 {
     std::string text = facts.part_number + " Version " + facts.version_date + "\n\n";

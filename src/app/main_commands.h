@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/geometry.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,6 +44,16 @@ void transfer_selected(int type_index, Tgendb* active);
 // The transfer of the current document; with none and a single type, of
 // that type's default document.
 void transfer_current(Tgendb* active);
+
+// The floating hint sits just below the cursor image: the mouse position
+// moved by the cursor's size less its hot spot.
+[[nodiscard]] Tpoint hint_window_origin(Tpoint mouse, Tpoint cursor_size, Tpoint hot_spot);
+// Hints wider than this wrap.
+inline constexpr int hint_window_max_width = 200;
+// A text of nothing but "" or one blank hides the hint.
+[[nodiscard]] bool hides_hint(const std::string& text);
+// The long part of a hint "short|long": the text after the first '|', else all of it.
+[[nodiscard]] std::string long_hint(const std::string& hint);
 
 // The About box's text.
 struct Tabout_facts {

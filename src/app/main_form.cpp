@@ -21,14 +21,17 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSocketNotifier>
+#include <QStatusTipEvent>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -639,6 +642,57 @@ void TMainForm::TransferSelectedClick(int type_index)
 void TMainForm::HelpAbout1Execute()
 {
     show_info(about_text(current_about_facts()));
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        const std::string tip = from_qstring(static_cast<QStatusTipEvent*>(event)->tip());
+        guarded([&] { show_status_hint(long_hint(tip)); });
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::show_status_hint(const std::string& text)
+{
+    if (!text.empty()) {
+        statusBar()->showMessage(to_qstring(text));
+        if (hint_at_cursor)
+            show_hint_window(text);
+        return;
+    }
+    show_hint_window("");
+    hint_at_cursor = false;
+    statusBar()->clearMessage();
+    if (Tgendb* db = active_document(); db && db->window)
+        db->window->update_caption();
+}
+
+void TMainForm::show_hint_window(const std::string& text)
+{
+    if (hides_hint(text)) {
+        if (hint_label)
+            hint_label->hide();
+        return;
+    }
+    if (!hint_label) {
+        hint_label = new QLabel(this, Qt::ToolTip);
+        hint_label->setObjectName(QStringLiteral("HintWindow"));
+        hint_label->setWordWrap(true);
+        hint_label->setMaximumWidth(hint_window_max_width);
+        hint_label->setMargin(2);
+    }
+    hint_label->setText(to_qstring(text));
+    hint_label->adjustSize();
+    const QCursor pointer = cursor();
+    // A cursor shape without a pixmap of its own is the usual 32 by 32 pixels.
+    const QSize size = pointer.pixmap().isNull() ? QSize(32, 32) : pointer.pixmap().size();
+    const QPoint mouse = QCursor::pos();
+    const Tpoint at = hint_window_origin({mouse.x(), mouse.y()}, {size.width(), size.height()},
+                                         {pointer.hotSpot().x(), pointer.hotSpot().y()});
+    hint_label->move(at.x, at.y);
+    hint_label->show();
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)

@@ -14,6 +14,7 @@
 class QAction;
 class QDragEnterEvent;
 class QDropEvent;
+class QLabel;
 class QLineEdit;
 class QMdiArea;
 class QMenu;
@@ -86,6 +87,15 @@ public:
     void MergeClick();
     void TransferSelectedClick(int type_index);
     void HelpAbout1Execute();
+    // A non-empty text goes to the status bar (and, while hint_at_cursor is
+    // set, to the hint window); an empty one hides the hint window, clears
+    // hint_at_cursor and gives the status bar back to the active document window.
+    void show_status_hint(const std::string& text);
+    void show_hint_window(const std::string& text);
+    // While set, status hints also float at the mouse cursor (a list of choices is open).
+    bool hint_at_cursor = false;
+    [[nodiscard]] QLabel* hint_window() const { return hint_label; }
+
     // Files dropped on the window open as documents; other addresses are ignored.
     void open_dropped_files(const QList<QUrl>& urls);
 
@@ -131,6 +141,7 @@ public:
     QLineEdit* EditBox;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -152,6 +163,8 @@ private:
     // File > New's sub-menus, one per type, when there are two or more types.
     std::vector<QMenu*> new_type_menus;
     bool first_idle_done = false;
+    // Made on first use.
+    QLabel* hint_label = nullptr;
     QSocketNotifier* port_notifier = nullptr;
 };
 

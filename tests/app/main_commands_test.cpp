@@ -128,6 +128,18 @@ TEST_F(MainCommands, TransferSelectedUsesTheCurrentDocumentOnlyOfItsType)
     EXPECT_EQ(zk46.transfers, 1);
 }
 
+TEST(StatusHints, FloatBelowTheCursorImage)
+{
+    EXPECT_EQ(hint_window_origin({100, 50}, {32, 32}, {0, 0}), (Tpoint{132, 82}));
+    EXPECT_EQ(hint_window_origin({100, 50}, {32, 32}, {10, 4}), (Tpoint{122, 78}));
+    EXPECT_TRUE(hides_hint(""));
+    EXPECT_TRUE(hides_hint(" "));
+    EXPECT_FALSE(hides_hint("  "));
+    EXPECT_EQ(long_hint("Open|Open a document file"), "Open a document file");
+    EXPECT_EQ(long_hint("Zone name"), "Zone name");
+    EXPECT_EQ(long_hint("a|b|c"), "b|c");
+}
+
 TEST(AboutBox, ListsVersionCommandLineSystemAndMemory)
 {
     Tabout_facts facts{"KB7459", "1.0.0.4     3/04/2025 10:00", {"/usr/bin/zk46config", "a.zk46", "/diags"},

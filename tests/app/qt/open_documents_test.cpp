@@ -5,6 +5,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 
@@ -178,6 +180,25 @@ private slots:
         QVERIFY(form.TransferPanel->menuAction()->isEnabled());
         QCOMPARE(form.TransferCurrent->text(), QStringLiteral("Transfer DB to/from Panel"));
         QVERIFY(!form.TransferCurrent->isEnabled());
+    }
+
+    void statusHintsFloatOnlyWhileAskedFor()
+    {
+        TMainForm form;
+        form.show();
+        form.show_status_hint("Zone name");
+        QCOMPARE(form.statusBar()->currentMessage(), QStringLiteral("Zone name"));
+        QVERIFY(!form.hint_window());
+
+        form.hint_at_cursor = true;
+        form.show_status_hint("Alert");
+        QVERIFY(form.hint_window() && form.hint_window()->isVisible());
+        QCOMPARE(form.hint_window()->text(), QStringLiteral("Alert"));
+
+        form.show_status_hint("");
+        QVERIFY(!form.hint_window()->isVisible());
+        QVERIFY(!form.hint_at_cursor);
+        QCOMPARE(form.statusBar()->currentMessage(), QString());
     }
 
     void exportWithoutAWindowSaysSo()
