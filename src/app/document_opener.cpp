@@ -30,15 +30,18 @@ struct file_closer {
 };
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
 
-file_handle open_for_read(const std::string& path)
-{
-    return file_handle(std::fopen(path.c_str(), "rb"));
-}
-
 bool is_regular_file(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
+}
+
+// Folders and devices are no documents; a pipe would even wait for a writer.
+file_handle open_for_read(const std::string& path)
+{
+    if (!is_regular_file(path))
+        return nullptr;
+    return file_handle(std::fopen(path.c_str(), "rb"));
 }
 
 const Tdb_type& type_at(int index)

@@ -108,8 +108,11 @@ std::string build_open_filter()
 
 Tbatch_result run_batch_action(const Tcommand_line_plan& plan, Tgendb* last_document)
 {
-    if (!last_document)
-        return {1, "Nothing was checked, exported or printed: " + plan.files.back() + " did not open"};
+    if (!last_document) {
+        const std::string named = plan.files.empty() ? std::string("no document was named")
+                                                     : plan.files.back() + " did not open";
+        return {1, "Nothing was checked, exported or printed: " + named};
+    }
     switch (plan.batch) {
     case Tbatch_action::check:
         if (last_document->check_database())

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <lzma.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -199,6 +200,9 @@ TEST_F(DocumentOpener, RefusesAFileAlreadyOpenUnderAnotherSpelling)
 
 TEST_F(DocumentOpener, ReportsFilesOfNoKnownKindAndCreatesNothing)
 {
+    // Reading a pipe would wait for a writer that never comes.
+    const std::string fifo = dir.file("pipe.zk46");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string_view name;
         std::string file;
@@ -206,6 +210,8 @@ TEST_F(DocumentOpener, ReportsFilesOfNoKnownKindAndCreatesNothing)
     };
     const Case cases[] = {
         {"missing", dir.file("gone.zk46"), "Could not open " + dir.file("gone.zk46") + " for read"},
+        {"folder", dir.path(), "Could not open " + dir.path() + " for read"},
+        {"pipe", fifo, "Could not open " + fifo + " for read"},
         {"unrecognised", write("plain.txt", "just text\n"), "Unrecognised file format"},
         {"zip of no type", write("other.zip", zip_bytes("ABCD")), "Unrecognised file format"},
     };

@@ -226,6 +226,15 @@ TEST_F(FirstIdle, ABatchRunWhoseFileDidNotOpenFailsWithoutAskingAnything)
     EXPECT_EQ(ui.messages[0].text, "after");
 }
 
+TEST(BatchAction, WithoutAnyDocumentNamedFails)
+{
+    Tcommand_line_plan plan;
+    plan.batch = Tbatch_action::check;
+    const Tbatch_result result = run_batch_action(plan, nullptr);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.reason, "Nothing was checked, exported or printed: no document was named");
+}
+
 TEST_F(FirstIdle, ABatchSwitchWithoutAFileIsIgnored)
 {
     run_first_idle({"/PDF:/tmp/x.pdf"}, host, err);
