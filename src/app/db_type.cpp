@@ -2,7 +2,6 @@
 
 #include "app/document_opener.h"
 #include "app/util/exception.h"
-#include "app/util/file_names.h"
 #include "app/util/text_case.h"
 #include "comms/terminal_session.h"
 #include "table/gendb.h"
@@ -99,10 +98,11 @@ namespace {
 // The text after the last dot of the file name part; nothing without a dot.
 std::optional<std::string_view> extension_of(std::string_view path)
 {
-    const std::string_view extension = file_extension(path);
-    if (extension.empty())
+    const std::size_t name = path.find_last_of('/') + 1;
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string_view::npos || dot < name)
         return std::nullopt;
-    return extension.substr(1);
+    return path.substr(dot + 1);
 }
 
 bool extension_is(std::string_view extension, const char* wanted)

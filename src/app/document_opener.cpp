@@ -136,7 +136,7 @@ bool is_x(char c)
 // The template path's type when the template itself cannot be read.
 int type_of_template(const std::string& path)
 {
-    const std::string_view extension = file_extension(path);
+    const std::string extension = file_extension(path);
     for (int i = 0; i < db_types.count; ++i) {
         const Tdb_type& type = type_at(i);
         if (has_text(type.template_file) && equal_ignoring_case(file_extension(type.template_file), extension))
@@ -156,7 +156,7 @@ Twindow_view* create_document(int type_index, const std::string& document_name, 
     std::unique_ptr<Tgendb> document = type.factory();
     db = document.get();
     db->extension = std::string(".") + type.extension;
-    db->template_extension = has_text(type.template_file) ? std::string(file_extension(type.template_file)) : "";
+    db->template_extension = has_text(type.template_file) ? file_extension(type.template_file) : "";
     db->type_name = type.name;
     db->panel_marker = has_text(type.panel_marker) ? type.panel_marker : "";
     db->file_name = document_name;
@@ -387,7 +387,7 @@ std::vector<Ttemplate_item> templates_in(const std::string& folder, std::string_
 Tnew_menu new_menu_items(int type_index, const std::string& installed_dir, const std::string& data_folder)
 {
     const Tdb_type& type = type_at(type_index);
-    const std::string_view extension = has_text(type.template_file) ? file_extension(type.template_file) : "";
+    const std::string extension = has_text(type.template_file) ? file_extension(type.template_file) : std::string();
     Tnew_menu menu;
     menu.installed = templates_in(installed_dir, extension, 0);
     if (menu.installed.size() == 1)

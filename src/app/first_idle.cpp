@@ -230,6 +230,12 @@ void batch_ui::open_document(const std::string& path, const std::string&)
     out << "Not opened in a batch run: " << path << std::endl;
 }
 
+bool batch_ui::select_merge_tables(const std::string& caption, std::vector<merge_table_choice>&)
+{
+    out << "No tables chosen in a batch run (" << caption << ")" << std::endl;
+    return false;
+}
+
 bool batch_ui::change_entry(std::string&, std::string&)
 {
     out << "No change entry in a batch run" << std::endl;

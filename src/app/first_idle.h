@@ -117,6 +117,12 @@ public:
     void open_document(const std::string& path, const std::string& anchor) override;
     bool shift_key_down() override { return false; }
     bool change_entry(std::string&, std::string&) override;
+    void add_recent_file(const std::string& path) override { inner.add_recent_file(path); }
+    void rename_window_tab(Twindow_view& window, const std::string& file_name) override
+    {
+        inner.rename_window_tab(window, file_name);
+    }
+    bool select_merge_tables(const std::string& caption, std::vector<merge_table_choice>&) override;
     void set_busy_cursor(bool busy) override { inner.set_busy_cursor(busy); }
 
 private:

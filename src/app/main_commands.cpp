@@ -74,6 +74,15 @@ std::string compare_refusal(int window_count, const Tgendb* current, const Tgend
     return "";
 }
 
+void merge_into_current(std::string_view filter, const std::string& last_open_dir)
+{
+    std::string path;
+    if (!file_dialog(path, filter, "", "", last_open_dir, false))
+        return;
+    if (current_db)
+        current_db->merge_from_file(path);
+}
+
 void transfer_selected(int type_index, Tgendb* active)
 {
     if (type_index < 0 || type_index >= db_types.count)

@@ -37,6 +37,10 @@ void export_document(Tgendb* active);
 // is the active window's document, other the other window's.
 [[nodiscard]] std::string compare_refusal(int window_count, const Tgendb* current, const Tgendb* other);
 
+// File > Merge: the file chosen in the Open dialog is merged into the
+// current document.
+void merge_into_current(std::string_view filter, const std::string& last_open_dir);
+
 // The panel transfer on a type's document: the current document when it is
 // of that type, else the type's default document. Afterwards the active
 // window's document (when there is one) is current again.

@@ -629,9 +629,7 @@ void TMainForm::Compare1Click()
 
 void TMainForm::MergeClick()
 {
-    // The one place the merge of tables from another file is called from.
-    if (active_document())
-        not_built("Merging tables from another file");
+    merge_into_current(open_filter, last_open_dir);
 }
 
 void TMainForm::TransferSelectedClick(int type_index)

@@ -4,15 +4,14 @@
 #include "app/program.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"
+#include "platform/qt/scrolling_page.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 namespace zk46 {
 
@@ -62,16 +61,10 @@ Tmulti_input_form::Tmulti_input_form(const std::string& title, const std::vector
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     page->setFixedSize(client_width, row + 50);
 
-    scroller->setWidget(page);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroller);
+    show_page_scrolling(*this, *scroller, page);
 
     // A long form is cut to the screen's work area and scrolls.
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    const int available = screen ? screen->availableGeometry().height() - 40 : row + 50;
+    const int available = work_area_height(parent, 40, row + 50);
     const int height = std::min(row + 50, available);
     const int scroll_width = height < row + 50 ? scroller->verticalScrollBar()->sizeHint().width() : 0;
     resize(client_width + scroll_width, height);

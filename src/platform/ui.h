@@ -6,6 +6,8 @@
 
 namespace zk46 {
 
+class Twindow_view;
+
 // Standard icons of the message dialog.
 enum : int {
     icon_error = 32513,
@@ -48,6 +50,15 @@ struct popup_item {
     bool visible = true;
     // Shown in the status bar while the item is highlighted.
     std::string hint;
+};
+
+// One table in the merge dialog: its title and its two check boxes.
+struct merge_table_choice {
+    std::string title;
+    // Keep the rows the document has.
+    bool keep = false;
+    // Add the rows of the file.
+    bool merge = false;
 };
 
 // What the core asks of the windowing side. The program installs the Qt
@@ -115,6 +126,18 @@ public:
     // it was. changed_by comes in as the last name typed. False for
     // "Cancel saving the file".
     virtual bool change_entry(std::string& changed_by, std::string& changes) = 0;
+
+    // A document was saved under this name: the main window puts it first in
+    // its list of recent files.
+    virtual void add_recent_file(const std::string& path) = 0;
+    // A document window's file was renamed (Save As): its tab in the main
+    // window shows the new name.
+    virtual void rename_window_tab(Twindow_view& window, const std::string& file_name) = 0;
+
+    // The table choice of File > Merge: one line per table with "Keep" and
+    // "Merge from file" boxes. tables come in with the boxes' first states and,
+    // when true is returned (OK), hold what was checked.
+    virtual bool select_merge_tables(const std::string& caption, std::vector<merge_table_choice>& tables) = 0;
 
     // The desktop's warning sound (a typed value was refused).
     virtual void beep() {}

@@ -28,7 +28,7 @@ void append_two_digits(std::string& text, int value)
 }  // namespace
 
 // "d/mm/yyyy h:nnam/pm", as in 5/03/2024 2:07pm.
-std::string save_date_time_text(const local_date_time& when)
+std::string short_date_text(const local_date_time& when)
 {
     std::string text;
     append_int(text, when.day);
@@ -36,6 +36,12 @@ std::string save_date_time_text(const local_date_time& when)
     append_two_digits(text, when.month);
     text += '/';
     append_int(text, when.year);
+    return text;
+}
+
+std::string save_date_time_text(const local_date_time& when)
+{
+    std::string text = short_date_text(when);
     text += ' ';
     const int hour = when.hour % 12;
     append_int(text, hour == 0 ? 12 : hour);

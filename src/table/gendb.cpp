@@ -63,24 +63,15 @@ void trace_line(std::FILE* trace, std::string_view text, std::uint16_t crc)
 
 }  // namespace
 
+// Out of line: the owners of a save's files are complete types only here.
+Tgendb::Tgendb() = default;
+
 Tgendb::~Tgendb()
 {
     forget_document(this);
 }
 
 // Default operations.
-
-bool Tgendb::open_save_file(const std::string& path)
-{
-    return false;
-}
-
-bool Tgendb::reopen_temp_file()
-{
-    return false;
-}
-
-void Tgendb::finish_compressed_save() {}
 
 bool Tgendb::check_database()
 {
@@ -136,16 +127,6 @@ void Tgendb::print_labels()
 int Tgendb::choose_pdf_content()
 {
     return 0;
-}
-
-bool Tgendb::save_to_file()
-{
-    return false;
-}
-
-bool Tgendb::save()
-{
-    return false;
 }
 
 bool Tgendb::hook_14()

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,8 +12,13 @@
 namespace zk46 {
 
 class Tbase_table;
+class Tmodification_record;
 class Twindow_view;
 class byte_stream;
+class file_replacement;
+class private_temp_file;
+struct Txml_element;
+struct merge_table_choice;
 
 // One entry of a document's undo stack: the text a cell showed before a
 // change, or, with column and row -1, the marker that closes a group of
@@ -32,6 +38,15 @@ struct Tfile_version {
     int revision = 0;
 };
 
+// The change-log entry of a save: asked for before anything else, written
+// into the change log once the file name is settled.
+struct Tchange_entry {
+    // Null: the document has no change log or nothing to record.
+    Tmodification_record* log = nullptr;
+    std::string person;
+    std::string description;
+};
+
 // The generic document: a named file made of tables. Every document type
 // derives from it and replaces the virtual operations where it differs; a
 // document that replaces nothing checks its tables and answers every
@@ -43,7 +58,7 @@ public:
     // Configuration JSON longer than this is refused before it is read.
     static constexpr std::int64_t max_config_json_bytes = std::int64_t{64} << 20;
 
-    Tgendb() = default;
+    Tgendb();
     virtual ~Tgendb();
 
     Tgendb(const Tgendb&) = delete;
@@ -51,10 +66,21 @@ public:
 
     // The virtual operations, in their fixed order.
 
-    // Writing steps of the save flow.
+    // Writing steps of the save flow (see do_save). The base document writes
+    // its text form into save_output; a document that writes its own file
+    // replaces these and leaves save_output empty.
+
+    // Makes ready to replace the file: its sibling (path + ".saving") is
+    // created and becomes save_output; the file itself is untouched. False
+    // when the sibling cannot be made (a read-only folder).
     virtual bool open_save_file(const std::string& path);
+    // For a compressed save: the text goes into a private temporary file in
+    // place of the sibling. False when none can be made.
     virtual bool reopen_temp_file();
-    virtual void finish_compressed_save();
+    // Compresses the temporary file into file_name, replacing it whole. When
+    // the compressor fails the text is saved uncompressed (after a message).
+    // File errors raise file_error; the old file stays as it was.
+    virtual bool finish_compressed_save();
     // Checks every table: first each table's cells, then each table's own
     // check. The checks report their findings themselves.
     virtual bool check_database();
@@ -70,7 +96,10 @@ public:
     virtual void print_labels();
     // Which tables the PDF command prints; -1 cancels.
     virtual int choose_pdf_content();
+    // Writes the document into the file made ready by open_save_file (or
+    // reopen_temp_file); false after telling the user why it could not.
     virtual bool save_to_file();
+    // The Save command; do_save unless a document type finishes work first.
     virtual bool save();
     // True keeps the File > Merge command hidden.
     virtual bool hook_14();
@@ -110,6 +139,34 @@ public:
     // The Tools menu shows "Check CO Detectors" only when true.
     virtual bool hook_35();
     virtual void hook_36();
+
+    // Saving.
+
+    // The save flow: the change-log question, the file name (Save As when the
+    // document has none, has another extension or must be saved under a new
+    // name), then the writing steps above. True when the file was written.
+    // False when the user cancelled, or when writing failed: then the user
+    // has been told, the old file is as it was, the document keeps its name
+    // and stays modified, and no change-log entry is left behind.
+    bool do_save();
+    // The change-log question of a modified document with a change log; false
+    // on Cancel. The answer is kept in entry for write_change.
+    bool record_change(Tchange_entry& entry);
+    // Adds the entry to the change log; false when it held nothing to write.
+    bool write_change(const Tchange_entry& entry);
+    // Appends bytes to save_output; raises file_error.
+    void write_to_save_file(std::string_view bytes);
+
+    // Merging.
+
+    // File > Merge: asks which tables keep their rows and which take the
+    // file's, then merges the file in its text form (read_merge_file).
+    void merge_from_file(const std::string& path);
+    // Reads the file first: a file that cannot be read or is broken is shown
+    // as an error and leaves every table as it was. Then resets the tables not
+    // kept, reads the file's rows into the tables to merge and marks the
+    // document modified when anything changed. False when the file was not read.
+    bool read_merge_file(const std::string& path, const std::vector<merge_table_choice>& choices);
 
     // Tables.
 
@@ -165,6 +222,15 @@ public:
     // table is touched: a cut-off or oversized input is shown as an error and
     // leaves the document as it was.
     bool read_xml_text(std::string_view bytes, std::string_view root_name, std::string_view only_table);
+    // The first half of read_xml_text: checks the whole input and lists its
+    // elements (views into bytes) without touching a table. False after
+    // showing what is wrong.
+    bool scan_xml_text(std::string_view bytes, std::string_view root_name, std::string_view only_table,
+                       std::vector<Txml_element>& elements);
+    // The second half: stores the elements' rows in the tables (those with
+    // merge_skip set ignore theirs) and takes the file's version. Returns how
+    // many rows went to tables.
+    int read_xml_elements(const std::vector<Txml_element>& elements);
     bool read_xml_file(const std::string& path, std::string_view root_name, std::string_view only_table);
 
     // Appends to the Results window the lines added to mine and deleted from
@@ -178,6 +244,12 @@ public:
 
     // Tick count in milliseconds when the last load began.
     std::uint32_t load_start_ms = 0;
+    // While a save runs: the file being written (the target's sibling, or the
+    // private temporary file of a compressed save), and what owns it. Empty
+    // otherwise; whatever was not committed is removed when the save ends.
+    std::string writing_file_name;
+    std::unique_ptr<file_replacement> save_output;
+    std::unique_ptr<private_temp_file> save_temp;
     std::vector<Tundo_record> undo_stack;
     bool modified = false;
     // The tables in document order, followed by a null entry.
@@ -202,6 +274,8 @@ public:
 
 struct local_date_time;
 
+// The short date of saved files and the change log: d/mm/yyyy, as in 5/03/2024.
+[[nodiscard]] std::string short_date_text(const local_date_time& when);
 // The " Info" member's "SaveDateTime": "d/mm/yyyy h:nnam/pm", as in 5/03/2024 2:07pm.
 [[nodiscard]] std::string save_date_time_text(const local_date_time& when);
 

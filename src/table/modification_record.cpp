@@ -1,5 +1,7 @@
 #include "table/modification_record.h"
 
+#include "platform/ui.h"
+
 #include <algorithm>
 
 namespace zk46 {
@@ -11,6 +13,9 @@ constexpr column_def change_log_columns[] = {
     {.name = "Person", .type = ft_string, .width = 50},
     {.name = "Change Description", .type = ft_string, .width = 400},
 };
+
+// The dialog's "Changed By" keeps what was typed at the last save, in every document.
+std::string last_changed_by;
 
 }  // namespace
 
@@ -49,6 +54,18 @@ Tmodification_row& Tmodification_record::row_at(int row)
     if (row < 0 || row >= row_total)
         throw_row_range_error(row);
     return rows[static_cast<std::size_t>(row)];
+}
+
+bool Tmodification_record::enter_change(std::string& person, std::string& description)
+{
+    std::string changed_by = last_changed_by;
+    std::string changes;
+    if (!ui().change_entry(changed_by, changes))
+        return false;
+    last_changed_by = changed_by;
+    person = std::move(changed_by);
+    description = std::move(changes);
+    return true;
 }
 
 bool Tmodification_record::write_entry(std::string date, std::string person, std::string description)

@@ -33,6 +33,17 @@ public:
     // The row with a range check.
     Tmodification_row& row_at(int row);
 
+    using Tentries = std::array<Tmodification_row, row_total>;
+
+    // The Change Entry question: who changed what. "Changed By" is offered as
+    // typed at the last save, "Changes" empty. False on Cancel; nothing is
+    // written here (write_entry does that once the save goes ahead).
+    bool enter_change(std::string& person, std::string& description);
+
+    // The entries as they stand, to be put back when the save that wrote one fails.
+    [[nodiscard]] const Tentries& entries() const { return rows; }
+    void restore_entries(const Tentries& saved) { rows = saved; }
+
     // Writes an entry into the first row that is not saved; when every row is
     // in use the entries move up one row, the oldest is lost, and the entry
     // takes the last row. Nothing is written (false) when both the person and
@@ -40,7 +51,7 @@ public:
     bool write_entry(std::string date, std::string person, std::string description);
 
 private:
-    std::array<Tmodification_row, row_total> rows;
+    Tentries rows;
 };
 
 }  // namespace zk46

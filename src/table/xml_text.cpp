@@ -82,15 +82,6 @@ bool next_attribute(std::string_view& rest, std::string_view& name, std::string_
     return true;
 }
 
-// One element found by the scanner: its name and the text after the name,
-// both views into the input.
-struct Telement {
-    std::string_view name;
-    std::string_view attributes;
-    // Index into the document's tables; -1 for none.
-    int table = -1;
-};
-
 std::uint32_t lcg_state = 0;
 bool lcg_started = false;
 
@@ -253,14 +244,7 @@ std::string Tgendb::write_xml_text()
     out += "\"/>\r\n<Information CorvantisVersion=\"";
     out += program_version_date;
     out += "\" SaveDate=\"";
-    // The short date as the JSON form writes it: d/mm/yyyy.
-    const local_date_time today = program_clock().local_now();
-    append_int(out, today.day);
-    out += '/';
-    out += static_cast<char>('0' + today.month / 10 % 10);
-    out += static_cast<char>('0' + today.month % 10);
-    out += '/';
-    append_int(out, today.year);
+    out += short_date_text(program_clock().local_now());
     out += "\" OSVersion=\"";
     out += windows_version;
     out += "\"/>\r\n";
@@ -405,6 +389,18 @@ void Tbase_table::read_xml_row(std::string_view attributes)
 bool Tgendb::read_xml_text(std::string_view bytes, std::string_view root_name, std::string_view only_table)
 {
     begin_load();
+    std::vector<Txml_element> elements;
+    if (!scan_xml_text(bytes, root_name, only_table, elements))
+        return false;
+    read_xml_elements(elements);
+    end_load();
+    return true;
+}
+
+bool Tgendb::scan_xml_text(std::string_view bytes, std::string_view root_name, std::string_view only_table,
+                           std::vector<Txml_element>& elements)
+{
+    elements.clear();
     if (bytes.size() > max_xml_bytes) {
         show_error("File too large");
         return false;
@@ -420,7 +416,6 @@ bool Tgendb::read_xml_text(std::string_view bytes, std::string_view root_name, s
 
     // The whole input is scanned before any table is touched, so that a file
     // cut off anywhere leaves the document as it was.
-    std::vector<Telement> elements;
     std::size_t pos = 0;
     // A comment runs from "<!--" at start to "-->", whatever quotes or ">" it holds.
     const auto skip_comment = [&](std::size_t start) {
@@ -480,7 +475,7 @@ bool Tgendb::read_xml_text(std::string_view bytes, std::string_view root_name, s
             ++name_end;
         if (name_end >= element.size())
             continue;
-        Telement found{element.substr(0, name_end), element.substr(name_end + 1)};
+        Txml_element found{element.substr(0, name_end), element.substr(name_end + 1)};
         if (!only_table.empty() && !equal_ignoring_case(found.name, only_table))
             continue;
         for (std::size_t t = 0; t < keys.size(); ++t) {
@@ -491,12 +486,19 @@ bool Tgendb::read_xml_text(std::string_view bytes, std::string_view root_name, s
         }
         elements.push_back(found);
     }
+    return true;
+}
 
-    for (const Telement& element : elements) {
+int Tgendb::read_xml_elements(const std::vector<Txml_element>& elements)
+{
+    int rows_read = 0;
+    for (const Txml_element& element : elements) {
         if (element.table >= 0) {
             Tbase_table& table = *tables[static_cast<std::size_t>(element.table)];
-            if (!table.merge_skip)
+            if (!table.merge_skip) {
                 table.read_xml_row(element.attributes);
+                ++rows_read;
+            }
             continue;
         }
         if (element.name == "Sys_Info")
@@ -517,8 +519,7 @@ bool Tgendb::read_xml_text(std::string_view bytes, std::string_view root_name, s
         if (report_unknown_table(name))
             results_printf("Data for unknown table <%s>", name.c_str());
     }
-    end_load();
-    return true;
+    return rows_read;
 }
 
 bool Tgendb::read_xml_file(const std::string& path, std::string_view root_name, std::string_view only_table)

@@ -10,6 +10,15 @@ namespace zk46 {
 // scanner of its own. Tgendb::write_xml_text / read_xml_text and
 // Tbase_table::write_xml / read_xml_row build on these helpers.
 
+// One element of a text-form file as the scanner found it: its name and the
+// text after the name, both views into the input.
+struct Txml_element {
+    std::string_view name;
+    std::string_view attributes;
+    // Index into the document's tables; -1 for none.
+    int table = -1;
+};
+
 // Replaces & " < > ' CR and LF by "&#x%02x;" references.
 void xml_escape(std::string& text);
 // Appends the text escaped as xml_escape does.

@@ -81,6 +81,31 @@ TEST_F(MainCommands, ExportChecksFirstAndNeedsADocument)
     EXPECT_EQ(ui.messages.size(), 1U);
 }
 
+TEST_F(MainCommands, MergeTakesTheChosenFileIntoTheCurrentDocument)
+{
+    test::registered_test_types types;
+    test::temp_folder dir;
+    test::xml_document doc;
+    doc.panel_marker = "ZK46";
+    current_db = &doc;
+    const std::string path = dir.file("other.zk46");
+    test::put_file(path, test::sites_text("ZK46", "Merged"));
+
+    merge_into_current("ZK46 Files (*.zk46)|*.zk46", "/data/");
+    EXPECT_TRUE(ui.merge_dialogs.empty());
+    ASSERT_EQ(ui.file_dialogs.size(), 1U);
+    EXPECT_EQ(ui.file_dialogs[0].title, "Open");
+    EXPECT_EQ(ui.file_dialogs[0].initial_folder, "/data/");
+
+    ui.answer_file_dialog(file_dialog_answer{path, 1});
+    ui.answer_merge(test::scripted_ui::merge_boxes{{true, true}});
+    merge_into_current("ZK46 Files (*.zk46)|*.zk46", "/data/");
+    ASSERT_EQ(ui.merge_dialogs.size(), 1U);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(doc.sites.get_cell_text(1, 0), "Merged");
+    current_db = nullptr;
+}
+
 TEST_F(MainCommands, CompareNeedsTwoWindowsOfOneKind)
 {
     const std::string two_windows = "You must have exactly two windows open -\n"

@@ -129,6 +129,23 @@ bool scripted_ui::multi_input(const std::string& title, const std::vector<std::s
     return true;
 }
 
+bool scripted_ui::select_merge_tables(const std::string& caption, std::vector<merge_table_choice>& tables)
+{
+    merge_captions.push_back(caption);
+    merge_dialogs.push_back(tables);
+    if (merge_answers.empty())
+        return false;
+    std::optional<merge_boxes> boxes = std::move(merge_answers.front());
+    merge_answers.pop_front();
+    if (!boxes)
+        return false;
+    for (std::size_t i = 0; i < boxes->size() && i < tables.size(); ++i) {
+        tables[i].keep = (*boxes)[i].first;
+        tables[i].merge = (*boxes)[i].second;
+    }
+    return true;
+}
+
 void scripted_ui::open_document(const std::string& path, const std::string& anchor)
 {
     opened_documents.push_back(anchor.empty() ? path : path + "#" + anchor);

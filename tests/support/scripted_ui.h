@@ -54,11 +54,17 @@ public:
     void open_document(const std::string& path, const std::string& anchor) override;
     void set_busy_cursor(bool busy) override { busy_cursor_changes.push_back(busy); }
     void beep() override { ++beeps; }
+    void add_recent_file(const std::string& path) override { recent_files_added.push_back(path); }
+    void rename_window_tab(Twindow_view& window, const std::string& file_name) override
+    {
+        renamed_tabs.emplace_back(&window, file_name);
+    }
+    bool select_merge_tables(const std::string& caption, std::vector<merge_table_choice>& tables) override;
 
     // Answers queued for the next questions; with none queued a message
     // dialog answers its focus button, the Results question 6, Change Entry OK
-    // with the texts unchanged, file dialogs, folder choosers, popup menus and
-    // the multi-field input and the row filter Cancel.
+    // with the texts unchanged, file dialogs, folder choosers, popup menus,
+    // the multi-field input, the row filter and the merge dialog Cancel.
     void answer(int button_index) { answers.push_back(button_index); }
     void answer_results(int modal_result) { results_answers.push_back(modal_result); }
     void answer_change_entry(bool ok, std::string changed_by = {}, std::string changes = {})
@@ -76,6 +82,11 @@ public:
         bool hide = false;
     };
     void answer_row_filter(std::optional<row_filter_answer> answer) { row_filter_answers.push_back(std::move(answer)); }
+    // The next merge dialog: OK with these boxes (keep, merge) per table in
+    // document order, OK with the boxes as shown (an empty list), or Cancel
+    // (nothing).
+    using merge_boxes = std::vector<std::pair<bool, bool>>;
+    void answer_merge(std::optional<merge_boxes> boxes) { merge_answers.push_back(std::move(boxes)); }
 
     // What was shown.
     std::vector<shown_message> messages;
@@ -101,6 +112,12 @@ public:
     // Each time the busy cursor was shown (true) or taken away (false).
     std::vector<bool> busy_cursor_changes;
     int beeps = 0;
+    std::vector<std::string> recent_files_added;
+    // The window and the new name of each tab renamed.
+    std::vector<std::pair<Twindow_view*, std::string>> renamed_tabs;
+    // The caption of each merge dialog, and the tables with the boxes as shown.
+    std::vector<std::string> merge_captions;
+    std::vector<std::vector<merge_table_choice>> merge_dialogs;
 
 private:
     struct change_entry_answer {
@@ -117,6 +134,7 @@ private:
     std::deque<std::optional<std::vector<std::string>>> multi_inputs;
     std::deque<int> popup_answers;
     std::deque<std::optional<row_filter_answer>> row_filter_answers;
+    std::deque<std::optional<merge_boxes>> merge_answers;
     ui_services* previous;
 };
 

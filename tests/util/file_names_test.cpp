@@ -37,6 +37,23 @@ TEST(FileNames, PathHelpers)
     }
 }
 
+TEST(FileNames, ExtensionIsTheLastDotOfTheNamePart)
+{
+    struct Case {
+        const char* path;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"/x/site.zk46", ".zk46"},     {"/x/site.ZK46", ".ZK46"}, {"/x/site.tar.zk46t", ".zk46t"},
+        {"/x.d/site", ""},             {"/x/site.", "."},         {"site.txt", ".txt"},
+        {"/home/u/Data/NONAME1", ""},  {"", ""},                  {"/x/.hidden", ".hidden"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(file_extension(c.path), c.extension);
+    }
+}
+
 TEST(FileNames, NewDocumentNamesCountUpInTheDataFolder)
 {
     const std::string saved = data_dir();

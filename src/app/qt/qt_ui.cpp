@@ -1,6 +1,8 @@
 #include "app/qt/qt_ui.h"
 
 #include "app/change_entry_form.h"
+#include "app/main_form.h"
+#include "app/merge_dialog.h"
 #include "app/message_dialog.h"
 #include "app/multi_input_form.h"
 #include "app/results_form.h"
@@ -8,6 +10,7 @@
 #include "app/util/file_names.h"
 #include "views/text_entry_form.h"
 #include "platform/qt/convert.h"
+#include "platform/window_view.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -189,6 +192,24 @@ void qt_ui::open_document(const std::string& path, const std::string& anchor)
         url.setFragment(to_qstring(anchor));
     if (!QDesktopServices::openUrl(url))
         show_error("Cannot open " + path);
+}
+
+void qt_ui::add_recent_file(const std::string& path)
+{
+    if (MainForm)
+        MainForm->add_recent_file(path);
+}
+
+void qt_ui::rename_window_tab(Twindow_view& window, const std::string& file_name)
+{
+    // The document window is the widget the main window keeps a tab for.
+    if (auto* widget = dynamic_cast<QWidget*>(&window); widget && MainForm)
+        MainForm->rename_tab(widget, file_name);
+}
+
+bool qt_ui::select_merge_tables(const std::string& caption, std::vector<merge_table_choice>& tables)
+{
+    return run_merge_dialog(caption, tables);
 }
 
 }  // namespace zk46

@@ -28,6 +28,9 @@ public:
     bool multi_input(const std::string& title, const std::vector<std::string>& labels,
                      std::vector<std::string>& texts, const std::vector<std::string>& patterns) override;
     void open_document(const std::string& path, const std::string& anchor) override;
+    void add_recent_file(const std::string& path) override;
+    void rename_window_tab(Twindow_view& window, const std::string& file_name) override;
+    bool select_merge_tables(const std::string& caption, std::vector<merge_table_choice>& tables) override;
 };
 
 }  // namespace zk46

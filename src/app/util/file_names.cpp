@@ -76,13 +76,13 @@ std::string file_name_part(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string_view file_extension(std::string_view path)
+std::string file_extension(std::string_view path)
 {
-    const std::size_t name = path.rfind('/') + 1;
     const std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || dot < name)
-        return {};
-    return path.substr(dot);
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return "";
+    return std::string(path.substr(dot));
 }
 
 std::string file_name_caption(std::string_view path)

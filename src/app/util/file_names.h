@@ -19,9 +19,9 @@ namespace zk46 {
 [[nodiscard]] std::string file_folder(std::string_view path);
 // The name after the last '/'.
 [[nodiscard]] std::string file_name_part(std::string_view path);
-// The extension of the file name part with its dot ("/a.b/c.zk46" gives
-// ".zk46"); "" when the name has no dot.
-[[nodiscard]] std::string_view file_extension(std::string_view path);
+// The last '.' of the name part and what follows ("/x/site.zk46" gives
+// ".zk46"); "" when the name has no '.'.
+[[nodiscard]] std::string file_extension(std::string_view path);
 // The file name with each '&' doubled, to show it literally in a menu or tab.
 [[nodiscard]] std::string file_name_caption(std::string_view path);
 
