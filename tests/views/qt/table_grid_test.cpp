@@ -1,4 +1,8 @@
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "support/memory_views.h"
@@ -6,17 +10,20 @@
 #include "support/scripted_ui.h"
 #include "support/test_document.h"
 #include "support/test_table.h"
+#include "platform/colour.h"
 #include "table/column_def.h"
 #include "views/table_grid_widget.h"
 
+#include <cctype>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace zk46 {
 namespace {
 
-enum : int { c_name, c_enabled, c_level, c_password, c_mode };
+enum : int { c_name, c_enabled, c_level, c_password, c_mode, c_notes };
 
 const char* const modes[] = {"Alarm", "Bell", "Buzzer", nullptr};
 
@@ -26,6 +33,7 @@ constexpr column_def zone_columns[] = {
     {.name = "Level", .type = ft_int, .flags = 99},
     {.name = "Password", .type = ft_string, .flags = cf_password | 16},
     {.name = "Mode", .type = ft_choice, .choices = modes},
+    {.name = "Notes", .type = ft_string, .flags = cf_multiline | 12},
 };
 
 // A table that counts the cells it is asked to paint.
@@ -38,8 +46,24 @@ public:
         ++draw_calls;
         test_table::draw_cell(display_col, display_row, rect, state, canvas);
     }
+    std::string get_row_header_text(int display_col, int display_row) override
+    {
+        ++hint_calls;
+        return display_row == 0 ? "Zone over column " + std::to_string(display_col) : std::string();
+    }
+    bool is_cell_valid(int col, int row) override { return !(col == c_name && row == invalid_row); }
+    // Names are kept in capitals and take no '#'.
+    void filter_key(char& key, int col, int row) override
+    {
+        if (!shout_names || col != c_name)
+            return;
+        key = key == '#' ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+    }
     std::set<std::pair<int, int>> painted;
     int draw_calls = 0;
+    int hint_calls = 0;
+    int invalid_row = -1;
+    bool shout_names = false;
 };
 
 // A document in its window with the real grid attached to one table.
@@ -59,6 +83,30 @@ struct grid_stage {
     ~grid_stage() { table->set_grid(nullptr); }
 
     QPoint centre(int col, int row) const { return grid->cell_rect(col, row).center(); }
+
+    // Makes the cell current with a click and opens its editor with the caret at the end.
+    QWidget* open_at(int col, int row)
+    {
+        grid->scroll_into_view(col, row);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(col, row));
+        grid->edit_cell_text(0x7FFFFFFF, 0, false);
+        return grid->editor_widget();
+    }
+
+    void send_mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+                    Qt::KeyboardModifiers modifiers = {})
+    {
+        QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), button, held, modifiers);
+        QApplication::sendEvent(grid->viewport(), &event);
+    }
+
+    void wheel(QWidget* target, int notches, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QPoint at = target->rect().center();
+        QWheelEvent event(at, target->mapToGlobal(at), {}, QPoint(0, notches * 120), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    }
 
     test::scripted_ui ui;
     test::memory_cell_editor_box box;
@@ -212,6 +260,319 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->echoMode(), QLineEdit::Password);
         QCOMPARE(editor->text(), QStringLiteral("9"));
+    }
+
+    void multiLineEditorKeys()
+    {
+        struct Case {
+            const char* name;
+            int col;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            bool stays_open;
+            int col_after;
+            int row_after;
+        };
+        const Case cases[] = {
+            {"Enter starts a new line", c_notes, Qt::Key_Return, {}, true, c_notes, 3},
+            {"Ctrl+Alt+Enter starts a new line", c_notes, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier, true, c_notes, 3},
+            {"Ctrl+Enter moves down", c_notes, Qt::Key_Return, Qt::ControlModifier, false, c_notes, 4},
+            {"Up moves the caret", c_notes, Qt::Key_Up, {}, true, c_notes, 3},
+            {"Down moves the caret", c_notes, Qt::Key_Down, {}, true, c_notes, 3},
+            {"Left moves the caret", c_notes, Qt::Key_Left, {}, true, c_notes, 3},
+            {"Shift+Up selects", c_notes, Qt::Key_Up, Qt::ShiftModifier, true, c_notes, 3},
+            {"Ctrl+Up moves up", c_notes, Qt::Key_Up, Qt::ControlModifier, false, c_notes, 2},
+            {"Ctrl+Left moves left", c_notes, Qt::Key_Left, Qt::ControlModifier, false, c_mode, 3},
+            {"Alt+Down leaves the cell", c_notes, Qt::Key_Down, Qt::AltModifier, false, c_notes, 4},
+            {"single line: Enter moves down", c_name, Qt::Key_Return, {}, false, c_name, 4},
+            {"single line: Up moves up", c_name, Qt::Key_Up, {}, false, c_name, 2},
+            {"single line: Left stays in the text", c_name, Qt::Key_Left, {}, true, c_name, 3},
+            {"single line: Ctrl+Right moves right", c_name, Qt::Key_Right, Qt::ControlModifier, false, c_enabled, 3},
+        };
+        for (const Case& c : cases) {
+            grid_stage stage(5);
+            stage.table->set_cell_text("ab", c.col, 2);
+            QWidget* editor = stage.open_at(c.col, 3);
+            QVERIFY2(editor, c.name);
+            QCOMPARE(stage.grid->open_text_editor() != nullptr, c.col == c_notes);
+            QTest::keyClick(editor, c.key, c.modifiers);
+            QVERIFY2((stage.grid->editor_widget() != nullptr) == c.stays_open, c.name);
+            QVERIFY2(stage.grid->col() == c.col_after && stage.grid->row() == c.row_after, c.name);
+            // Only a new line changes the text.
+            const bool new_line = c.stays_open && c.key == Qt::Key_Return;
+            if (c.stays_open)
+                QVERIFY2(stage.grid->editor_text() == (new_line ? "ab\r\n" : "ab"), c.name);
+            else
+                QVERIFY2(stage.table->get_cell_text(c.col, 2) == "ab", c.name);
+        }
+    }
+
+    void multiLineTextIsStoredWithItsLines()
+    {
+        grid_stage stage(5);
+        QWidget* editor = stage.open_at(c_notes, 2);
+        QVERIFY(stage.grid->open_text_editor());
+        const int one_line = stage.grid->row_height(2);
+        QTest::keyClicks(editor, "One");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, "Two");
+        // The row grows while typing, and the shared box shows the first line.
+        QVERIFY(stage.grid->row_height(2) > one_line);
+        QCOMPARE(stage.grid->editor_widget()->height(), stage.grid->row_height(2) - 1);
+        QCOMPARE(stage.box.text(), std::string("One\r\n"));
+        // Shift+Up selects back into the first line and leaves the cell alone.
+        QTest::keyClick(editor, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(stage.grid->open_text_editor()->textCursor().selectedText().size(), 4);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!stage.grid->editor_widget());
+        QCOMPARE(stage.table->get_cell_text(c_notes, 1), std::string("One\r\nTwo"));
+        QCOMPARE(stage.document.get_undo_description(), std::string("Typing"));
+        QCOMPARE(stage.grid->row(), 3);
+
+        // Opened again, the stored lines come back as lines.
+        QWidget* again = stage.open_at(c_notes, 2);
+        QCOMPARE(static_cast<QPlainTextEdit*>(again)->toPlainText(), QStringLiteral("One\nTwo"));
+        QCOMPARE(stage.grid->editor_text(), std::string("One\r\nTwo"));
+    }
+
+    void multiLineTextKeepsItsLimit()
+    {
+        // The notes take 12 characters, each line break counting two.
+        grid_stage stage(5);
+        QWidget* editor = stage.open_at(c_notes, 2);
+        QTest::keyClicks(editor, "12345");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, "678901");
+        QCOMPARE(stage.grid->editor_text(), std::string("12345\r\n67890"));
+    }
+
+    void pasteOfLineBreaksIntoOneLineIsRefused()
+    {
+        struct Case {
+            const char* name;
+            int col;
+            QString clipboard;
+            bool by_key;
+            std::string text;
+        };
+        const Case cases[] = {
+            {"one line", c_name, QStringLiteral("North"), true, "abNorth"},
+            {"two lines", c_name, QStringLiteral("North\nSouth"), true, "ab"},
+            {"carriage return only", c_name, QStringLiteral("North\r"), false, "ab"},
+            {"two lines by the window's Paste", c_name, QStringLiteral("North\r\nSouth"), false, "ab"},
+            {"two lines into notes", c_notes, QStringLiteral("N\r\nS"), true, "abN\r\nS"},
+            {"two lines into notes by the window's Paste", c_notes, QStringLiteral("N\nS"), false, "abN\r\nS"},
+        };
+        for (const Case& c : cases) {
+            grid_stage stage(5);
+            stage.table->set_cell_text("ab", c.col, 1);
+            QWidget* editor = stage.open_at(c.col, 2);
+            QApplication::clipboard()->setText(c.clipboard);
+            if (c.by_key)
+                QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            else
+                QVERIFY2(stage.grid->perform_on_editor(editor_command::paste), c.name);
+            QVERIFY2(stage.grid->editor_text() == c.text, c.name);
+            QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+            QVERIFY2(stage.table->get_cell_text(c.col, 1) == c.text, c.name);
+        }
+        // Without an editor the window's command goes to the table.
+        grid_stage stage(5);
+        QVERIFY(!stage.grid->perform_on_editor(editor_command::paste));
+    }
+
+    void firstTypedCharacterPassesTheTable()
+    {
+        grid_stage stage(5);
+        stage.table->shout_names = true;
+        QTest::mouseClick(stage.grid->viewport(), Qt::LeftButton, {}, stage.centre(c_name, 2));
+        QTest::keyClicks(stage.grid.get(), "n");
+        QVERIFY(stage.grid->open_editor());
+        QTest::keyClicks(stage.grid->open_editor(), "o#rth");
+        QCOMPARE(stage.grid->editor_text(), std::string("NORTH"));
+    }
+
+    void editorTakesTheCellColour()
+    {
+        grid_stage stage(5);
+        stage.table->invalid_row = 1;
+        QWidget* editor = stage.open_at(c_name, 2);
+        QCOMPARE(editor->palette().color(QPalette::Base), QColor(255, 0, 0));
+        QTest::keyClick(editor, Qt::Key_Down);
+        editor = stage.open_at(c_name, 3);
+        QVERIFY(editor->palette().color(QPalette::Base) != QColor(255, 0, 0));
+    }
+
+    void hintFollowsThePointer()
+    {
+        grid_stage stage(5);
+        struct Case {
+            const char* name;
+            int col;
+            int row;
+            int dx;
+            QString hint;
+            int calls;
+        };
+        const Case cases[] = {
+            {"header of column 2", 2, 0, 0, QStringLiteral("Zone over column 2"), 1},
+            {"elsewhere in the same cell", 2, 0, 5, QStringLiteral("Zone over column 2"), 1},
+            {"header of column 1", 1, 0, 0, QStringLiteral("Zone over column 1"), 2},
+            {"a data cell", 1, 2, 0, QString(), 3},
+        };
+        for (const Case& c : cases) {
+            stage.send_mouse(QEvent::MouseMove, stage.centre(c.col, c.row) + QPoint(c.dx, 0), Qt::NoButton, Qt::NoButton);
+            QVERIFY2(stage.grid->toolTip() == c.hint, c.name);
+            QVERIFY2(stage.table->hint_calls == c.calls, c.name);
+        }
+    }
+
+    void dragAndShiftSelectABlock()
+    {
+        grid_stage stage(8);
+        auto& s = stage;
+        s.send_mouse(QEvent::MouseButtonPress, s.centre(1, 2), Qt::LeftButton, Qt::LeftButton);
+        s.send_mouse(QEvent::MouseMove, s.centre(2, 3), Qt::NoButton, Qt::LeftButton);
+        s.send_mouse(QEvent::MouseMove, s.centre(3, 4), Qt::NoButton, Qt::LeftButton);
+        s.send_mouse(QEvent::MouseButtonRelease, s.centre(3, 4), Qt::LeftButton, Qt::NoButton);
+        // The current cell stays where the drag began; a drag opens no editor.
+        QCOMPARE(s.grid->selection(), (Tgrid_block{1, 2, 3, 4}));
+        QCOMPARE(s.grid->col(), 1);
+        QCOMPARE(s.grid->row(), 2);
+        QVERIFY(!s.grid->editor_widget());
+
+        struct Case {
+            const char* name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            Tgrid_block block;
+        };
+        const Case cases[] = {
+            {"Shift+Up shrinks from the far corner", Qt::Key_Up, Qt::ShiftModifier, {1, 2, 3, 3}},
+            {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier, {1, 2, 2, 3}},
+            {"Shift+Home", Qt::Key_Home, Qt::ShiftModifier, {0, 2, 1, 3}},
+            {"a plain move drops the block", Qt::Key_Down, {}, {1, 3, 1, 3}},
+        };
+        for (const Case& c : cases) {
+            QTest::keyClick(s.grid.get(), c.key, c.modifiers);
+            QVERIFY2(s.grid->selection() == c.block, c.name);
+        }
+        s.send_mouse(QEvent::MouseButtonPress, s.centre(2, 5), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+        s.send_mouse(QEvent::MouseButtonRelease, s.centre(2, 5), Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+        QCOMPARE(s.grid->selection(), (Tgrid_block{1, 3, 2, 5}));
+        QCOMPARE(s.grid->row(), 3);
+    }
+
+    void headerEdgeDragSizesAColumn()
+    {
+        grid_stage stage(5);
+        auto& s = stage;
+        const int before = s.grid->col_width(1);
+        const QRect header = s.grid->cell_rect(1, 0);
+        const QPoint edge(header.right(), header.center().y());
+        s.send_mouse(QEvent::MouseButtonPress, edge, Qt::LeftButton, Qt::LeftButton);
+        s.send_mouse(QEvent::MouseMove, edge + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+        s.send_mouse(QEvent::MouseButtonRelease, edge + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(s.grid->col_width(1), before + 30);
+        // Dragged far to the left it keeps a width that can be grabbed again.
+        const QPoint moved(s.grid->cell_rect(1, 0).right(), edge.y());
+        s.send_mouse(QEvent::MouseButtonPress, moved, Qt::LeftButton, Qt::LeftButton);
+        s.send_mouse(QEvent::MouseMove, moved - QPoint(500, 0), Qt::NoButton, Qt::LeftButton);
+        s.send_mouse(QEvent::MouseButtonRelease, moved - QPoint(500, 0), Qt::LeftButton, Qt::NoButton);
+        QVERIFY(s.grid->col_width(1) > 0);
+        QVERIFY(s.grid->col_width(1) < 10);
+        // And it can be grabbed again and widened.
+        const int narrow = s.grid->col_width(1);
+        const QPoint grip(s.grid->cell_rect(1, 0).right(), edge.y());
+        s.send_mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+        s.send_mouse(QEvent::MouseMove, grip + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+        s.send_mouse(QEvent::MouseButtonRelease, grip + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+        const int sized = s.grid->col_width(1);
+        QCOMPARE(sized, narrow + 40);
+
+        // The same edge in a data row sizes nothing.
+        const QRect cell = s.grid->cell_rect(1, 2);
+        s.send_mouse(QEvent::MouseButtonPress, QPoint(cell.right(), cell.center().y()), Qt::LeftButton, Qt::LeftButton);
+        s.send_mouse(QEvent::MouseMove, QPoint(cell.right() + 30, cell.center().y()), Qt::NoButton, Qt::LeftButton);
+        s.send_mouse(QEvent::MouseButtonRelease, QPoint(cell.right() + 30, cell.center().y()), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(s.grid->col_width(1), sized);
+
+        // The table keeps the user's width when it lays the grid out again.
+        s.table->save_column_widths();
+        s.grid->set_col_width(1, 64);
+        s.table->show_in_grid(false);
+        QCOMPARE(s.grid->col_width(1), sized);
+    }
+
+    void wheelScrollsByRowsAndColumns()
+    {
+        grid_stage stage(600);
+        stage.grid->resize(200, 300);
+        QWidget* port = stage.grid->viewport();
+        struct Case {
+            const char* name;
+            int notches;
+            Qt::KeyboardModifiers modifiers;
+            int top;
+            int left;
+        };
+        const Case cases[] = {
+            {"down one notch", -1, {}, 2, 0},
+            {"down three notches", -3, {}, 5, 0},
+            {"up one notch", 1, {}, 4, 0},
+            {"up past the first row", 9, {}, 1, 0},
+            {"Shift: one column right", -1, Qt::ShiftModifier, 1, 1},
+            {"Shift: back left", 1, Qt::ShiftModifier, 1, 0},
+            {"Shift: not before the first column", 1, Qt::ShiftModifier, 1, 0},
+        };
+        for (const Case& c : cases) {
+            stage.wheel(port, c.notches, c.modifiers);
+            QVERIFY2(stage.grid->top_row() == c.top && stage.grid->left_col() == c.left, c.name);
+        }
+        // The last rows fill the window: the wheel goes no further.
+        stage.grid->set_top_row(599);
+        stage.grid->set_top_row(590);
+        for (int i = 0; i < 20; ++i)
+            stage.wheel(port, -1);
+        const int bottom_top = stage.grid->top_row();
+        QVERIFY(!stage.grid->cell_rect(0, 600).isEmpty());
+        QVERIFY(bottom_top < 600);
+        QVERIFY(stage.grid->cell_rect(0, 600).bottom() < port->height());
+    }
+
+    void wheelOverTheEditor()
+    {
+        grid_stage stage(600);
+        // A single-line editor hands the wheel to the grid, which scrolls.
+        QWidget* line = stage.open_at(c_name, 2);
+        stage.wheel(line, -1);
+        QCOMPARE(stage.grid->top_row(), 2);
+
+        // A multi-line editor scrolls its own text and keeps the grid still.
+        stage.grid->set_top_row(1);
+        stage.table->set_cell_text("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8", c_notes, 1);
+        auto* notes = static_cast<QPlainTextEdit*>(stage.open_at(c_notes, 2));
+        QVERIFY(stage.grid->open_text_editor());
+        // Squeezed to a few lines, the editor has text below its bottom.
+        stage.grid->set_row_height(2, 30);
+        notes->moveCursor(QTextCursor::Start);
+        QScrollBar* bar = notes->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        stage.wheel(notes->viewport(), -1);
+        QCOMPARE(bar->value(), std::min(QApplication::wheelScrollLines(), bar->maximum()));
+        QCOMPARE(stage.grid->top_row(), 1);
+        QVERIFY(stage.grid->editor_widget());
+    }
+
+    void multiLineRowsFitBeforePaint()
+    {
+        grid_stage stage(5);
+        const int plain = stage.grid->row_height(3);
+        stage.table->set_cell_text("a\r\nb\r\nc", c_notes, 2);
+        stage.grid->viewport()->repaint();
+        QVERIFY(stage.grid->row_height(3) > plain);
+        QCOMPARE(stage.grid->row_height(2), plain);
     }
 };
 
