@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,6 +28,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace zk46 {
@@ -172,6 +173,8 @@ protected:
 TTableGrid::TTableGrid(QWidget* parent, Tgendb& document) : QAbstractScrollArea(parent), db(document)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // The cells' own font, so that the editors type in what the cells show.
+    setFont(qfont_of(Tfont_spec{}));
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -413,9 +416,12 @@ void TTableGrid::set_default_row_height(int height)
 
 int TTableGrid::pixels_per_inch() const { return logicalDpiY(); }
 
-int TTableGrid::text_height(std::string_view text) const
+int TTableGrid::text_height(std::string_view) const
 {
-    return QFontMetrics(font()).boundingRect(to_qstring(text)).height();
+    // A line of the multi-line editor, which lays each line out at the
+    // font's line spacing rounded up: rows sized by it show every line typed.
+    const QFontMetricsF metrics(font());
+    return static_cast<int>(std::ceil(std::max(metrics.height(), metrics.lineSpacing())));
 }
 
 Tpoint TTableGrid::cell_screen_corner(int col, int row) const
