@@ -673,7 +673,9 @@ void TTableGrid::move_to(int col, int row)
     if (before.left != before.right || before.top != before.bottom)
         invalidate_block(before);
     scroll_into_view(col, row);
-    if (Tbase_table* current = table())
+    if (on_select_cell)
+        on_select_cell(col, row);
+    else if (Tbase_table* current = table(); current && !grid_positioning)
         current->select_cell(col, row);
 }
 

@@ -88,13 +88,15 @@ public:
     // A cell's rectangle in viewport pixels; empty when it does not show.
     [[nodiscard]] QRect cell_rect(int col, int row) const;
 
-    // The window's handlers of the grid's mouse events. The grid runs each
-    // one in the middle of its own handling, as the window expects. While no
-    // mouse-up handler is set, a left click on a cell goes straight to
+    // The window's handlers of the grid's events. The grid runs each one in
+    // the middle of its own handling, as the window expects. While none is
+    // set for a move or a click, the grid does the table's part itself: a move
+    // goes to Tbase_table::select_cell, a left click on a cell to
     // Tbase_table::start_cell_edit.
     std::function<void(QMouseEvent&)> on_mouse_down;
     std::function<void(QMouseEvent&)> on_mouse_up;
     std::function<void()> on_double_click;
+    std::function<void(int col, int row)> on_select_cell;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

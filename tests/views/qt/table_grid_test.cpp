@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zk46 {
 namespace {
@@ -563,6 +564,46 @@ private slots:
         QCOMPARE(bar->value(), std::min(QApplication::wheelScrollLines(), bar->maximum()));
         QCOMPARE(stage.grid->top_row(), 1);
         QVERIFY(stage.grid->editor_widget());
+    }
+
+    void windowHandlersTakeOverTheTablesPart()
+    {
+        grid_stage stage(5);
+        auto& s = stage;
+        std::vector<std::string> heard;
+        s.grid->on_mouse_down = [&](QMouseEvent& event) {
+            heard.push_back("down " + std::to_string(event.button() == Qt::LeftButton));
+        };
+        s.grid->on_mouse_up = [&](QMouseEvent&) {
+            heard.push_back(s.grid->editor_widget() ? "up, editor open" : "up");
+        };
+        s.grid->on_double_click = [&] { heard.push_back("double"); };
+        s.grid->on_select_cell = [&](int col, int row) {
+            heard.push_back("select " + std::to_string(col) + "," + std::to_string(row));
+        };
+        const int toggled_before = s.table->get_cell_value(c_enabled, 1);
+        const int cursor_before = s.table->cursor_row;
+
+        // A click on a bool cell: the window decides, the grid toggles nothing itself.
+        QTest::mouseClick(s.grid->viewport(), Qt::LeftButton, {}, s.centre(c_enabled, 2));
+        QCOMPARE(s.table->get_cell_value(c_enabled, 1), toggled_before);
+        // A second click on a text cell: the window hears the release before the editor opens.
+        QTest::mouseClick(s.grid->viewport(), Qt::LeftButton, {}, s.centre(c_name, 3));
+        QTest::mouseClick(s.grid->viewport(), Qt::LeftButton, {}, s.centre(c_name, 3));
+        QVERIFY(s.grid->open_editor());
+        QTest::keyClick(s.grid->open_editor(), Qt::Key_Escape);
+        s.send_mouse(QEvent::MouseButtonDblClick, s.centre(c_name, 3), Qt::LeftButton, Qt::LeftButton);
+        s.send_mouse(QEvent::MouseButtonPress, s.centre(c_name, 3), Qt::RightButton, Qt::RightButton);
+        const std::vector<std::string> expected = {
+            "select 1,2", "down 1", "up",
+            "select 0,3", "down 1", "up",
+            "down 1", "up",
+            "double", "down 1",
+            "down 0",
+        };
+        QCOMPARE(heard, expected);
+        // The table heard of no move from the grid itself.
+        QCOMPARE(s.table->cursor_row, cursor_before);
     }
 
     void multiLineRowsFitBeforePaint()
