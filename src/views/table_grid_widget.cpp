@@ -65,6 +65,13 @@ std::string stored_form(QString text)
     return from_qstring(text);
 }
 
+// Where a byte offset into the stored text falls in the editor's text.
+int editor_position(std::string_view stored, long long byte_offset)
+{
+    const auto bytes = static_cast<std::size_t>(std::clamp<long long>(byte_offset, 0, static_cast<long long>(stored.size())));
+    return static_cast<int>(editor_form(to_qstring(stored.substr(0, bytes))).size());
+}
+
 // The length a text will have once stored, line breaks counted as CR LF.
 int stored_length(const QString& text)
 {
@@ -411,6 +418,7 @@ void TTableGrid::set_default_row_height(int height)
 {
     default_height = height;
     std::fill(heights.begin(), heights.end(), height);
+    place_editor();
     viewport()->update();
 }
 
@@ -790,8 +798,12 @@ void TTableGrid::edit_cell_text(int selection_start, int selection_length, bool)
 {
     setFocus();
     show_editor(nullptr);
-    if (editing)
-        editor_select(selection_start, selection_length);
+    if (!editing)
+        return;
+    const std::string stored = editor_text();
+    const int from = editor_position(stored, selection_start);
+    const int to = editor_position(stored, static_cast<long long>(selection_start) + std::max(selection_length, 0));
+    editor_select(from, to - from);
 }
 
 void TTableGrid::trim_to_limit()

@@ -66,8 +66,9 @@ public:
     void invalidate_block(const Tgrid_block& block) override;
     void invalidate_all() override;
 
-    // Opens the in-place editor on the current cell with a selection; a start
-    // past the end puts the caret at the end.
+    // Opens the in-place editor on the current cell with a selection. Start
+    // and length are UTF-8 byte offsets into the cell's stored text (line
+    // breaks as CR LF); a start past the end puts the caret at the end.
     void edit_cell_text(int selection_start, int selection_length, bool show_selection);
     // Stores what the in-place editor holds and closes it.
     void close_editor();

@@ -606,6 +606,45 @@ private slots:
         QCOMPARE(s.table->cursor_row, cursor_before);
     }
 
+    void editorSelectsWhatTheWindowAsks()
+    {
+        struct Case {
+            const char* name;
+            int col;
+            const char* text;
+            int start;
+            int length;
+            QString selected;
+            int caret;
+        };
+        // Offsets count the stored text's bytes: two for the accented letter, two for a line break.
+        const Case cases[] = {
+            {"a word after an accent", c_name, "Zon\xc3\xa9 North", 6, 5, QStringLiteral("North"), 10},
+            {"the second line", c_notes, "Zon\xc3\xa9\r\nline", 7, 4, QStringLiteral("line"), 9},
+            {"caret at the end", c_notes, "ab\r\ncd", 0x7FFFFFFF, 0, QString(), 5},
+            {"length past the end", c_name, "North", 2, 0x7FFFFFFF, QStringLiteral("rth"), 5},
+        };
+        for (const Case& c : cases) {
+            grid_stage stage(5);
+            stage.table->set_cell_text(c.text, c.col, 1);
+            stage.grid->scroll_into_view(c.col, 2);
+            QTest::mouseClick(stage.grid->viewport(), Qt::LeftButton, {}, stage.centre(c.col, 2));
+            stage.grid->edit_cell_text(c.start, c.length, true);
+            QString selected;
+            int caret = -1;
+            if (QPlainTextEdit* lines = stage.grid->open_text_editor()) {
+                selected = lines->textCursor().selectedText();
+                caret = lines->textCursor().position();
+            } else {
+                QVERIFY2(stage.grid->open_editor(), c.name);
+                selected = stage.grid->open_editor()->selectedText();
+                caret = stage.grid->open_editor()->cursorPosition();
+            }
+            QVERIFY2(selected == c.selected, c.name);
+            QVERIFY2(caret == c.caret, c.name);
+        }
+    }
+
     void multiLineRowsFitBeforePaint()
     {
         grid_stage stage(5);
