@@ -628,11 +628,14 @@ void TTableGrid::paintEvent(QPaintEvent* event)
                 state.fixed = r < fixed_row_count || c < fixed_col_count;
                 state.selected = c >= selected.left && c <= selected.right && r >= selected.top && r <= selected.bottom;
                 state.focused = c == cur_col && r == cur_row;
-                // The last pixel column and row of a cell belong to the grid lines.
-                current->draw_cell(c, r, {rect.left(), rect.top(), rect.right(), rect.bottom()}, state, canvas);
+                // The last pixel column and row of a cell belong to the grid lines,
+                // drawn first so that the borders a table draws round its fixed
+                // cells stay on top. Fixed cells get no vertical line of the grid's.
                 painter.setPen(line_pen);
-                painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+                if (!state.fixed)
+                    painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
                 painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+                current->draw_cell(c, r, {rect.left(), rect.top(), rect.right(), rect.bottom()}, state, canvas);
             }
         };
         for (int r = 0; r < fixed_row_count && r < rows; ++r)
@@ -844,6 +847,7 @@ void TTableGrid::close_editor()
     if (!editing)
         return;
     const std::string text = editor_text();
+    const bool multi_line = multi_line_open();
     const bool had_focus = editor->hasFocus() || hasFocus();
     editing = false;
     editor->hide();
@@ -862,6 +866,10 @@ void TTableGrid::close_editor()
     // The group marker follows the cell's own undo record.
     db.begin_undo_group("Typing");
     current->on_cell_edit_done(col, row);
+    // The row now fits the stored lines rather than the typed ones.
+    if (multi_line)
+        current->fit_row_heights(cur_row);
+    set_cell_editor_text(text);
     refresh_current_cell();
 }
 
