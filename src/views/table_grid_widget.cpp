@@ -757,6 +757,9 @@ void TTableGrid::show_editor(const QString* typed)
         }
         editor_modified = false;
         editing = true;
+        edited_table = current;
+        edited_col = col;
+        edited_row = row;
         if (multi_line)
             current->fit_row_heights(cur_row);
         place_editor();
@@ -854,13 +857,13 @@ void TTableGrid::close_editor()
     if (had_focus)
         setFocus();
     Tbase_table* current = table();
-    if (!current || !editor_modified)
+    // The text belongs to the cell it was typed into, wherever sorting or
+    // filtering has moved that row meanwhile; another table never takes it.
+    if (!current || !editor_modified || current != edited_table)
         return;
     editor_modified = false;
-    const int col = current->logical_column(cur_col);
-    const int row = current->model_row_at(cur_row);
-    if (row < 0)
-        return;
+    const int col = edited_col;
+    const int row = edited_row;
     current->edit_cell_text(text, col, row);
     current->on_cell_changed(col, row);
     // The group marker follows the cell's own undo record.

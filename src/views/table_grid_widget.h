@@ -188,6 +188,10 @@ private:
     QWidget* editor = nullptr;
     bool editing = false;
     bool editor_modified = false;
+    // The model cell the open editor was filled from.
+    Tbase_table* edited_table = nullptr;
+    int edited_col = -1;
+    int edited_row = -1;
 };
 
 }  // namespace zk46

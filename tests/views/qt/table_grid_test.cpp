@@ -645,6 +645,22 @@ private slots:
         }
     }
 
+    void typedTextStaysWithItsRowWhenTheRowsMove()
+    {
+        grid_stage stage(3);
+        const char* names[] = {"Cellar", "Attic", "Boiler"};
+        for (int r = 0; r < 3; ++r)
+            stage.table->set_cell_text(names[r], c_name, r);
+        QWidget* editor = stage.open_at(c_name, 1);
+        QTest::keyClicks(editor, " 2");
+        // The rows are sorted under the open editor.
+        stage.table->sort_rows(false);
+        stage.grid->close_editor();
+        QCOMPARE(stage.table->get_cell_text(c_name, 0), std::string("Cellar 2"));
+        QCOMPARE(stage.table->get_cell_text(c_name, 1), std::string("Attic"));
+        QCOMPARE(stage.table->get_cell_text(c_name, 2), std::string("Boiler"));
+    }
+
     void multiLineRowsFitBeforePaint()
     {
         grid_stage stage(5);
