@@ -223,19 +223,22 @@ void TTableGrid::set_fixed_cols(int count)
     update_scroll_bars();
 }
 
-void TTableGrid::set_col(int col)
+void TTableGrid::set_col(int col) { set_current(col, cur_row); }
+
+void TTableGrid::set_row(int row) { set_current(cur_col, row); }
+
+void TTableGrid::set_current(int col, int row)
 {
-    if (editing && col != cur_col)
+    if (col == cur_col && row == cur_row)
+        return;
+    if (editing)
         close_editor();
     cur_col = col;
-    viewport()->update();
-}
-
-void TTableGrid::set_row(int row)
-{
-    if (editing && row != cur_row)
-        close_editor();
     cur_row = row;
+    // A new current cell starts a new selection, as a move by the user does.
+    selected = {col, row, col, row};
+    anchor_col = col;
+    anchor_row = row;
     viewport()->update();
 }
 

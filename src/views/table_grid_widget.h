@@ -116,6 +116,8 @@ private:
     // Moves the cursor for the user and tells the table.
     void move_to(int col, int row);
     void move_by(int dcol, int drow);
+    // Sets the current cell for the table, without calling back.
+    void set_current(int col, int row);
     // Whether the current cell takes typed text in place.
     [[nodiscard]] bool can_edit_show() const;
     void show_editor(const QString* typed);

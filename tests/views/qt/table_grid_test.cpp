@@ -463,6 +463,11 @@ private slots:
         s.send_mouse(QEvent::MouseButtonRelease, s.centre(2, 5), Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
         QCOMPARE(s.grid->selection(), (Tgrid_block{1, 3, 2, 5}));
         QCOMPARE(s.grid->row(), 3);
+        // The table moving the current cell starts a new selection there.
+        s.grid->set_row(6);
+        QCOMPARE(s.grid->selection(), (Tgrid_block{1, 6, 1, 6}));
+        QTest::keyClick(s.grid.get(), Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(s.grid->selection(), (Tgrid_block{1, 6, 1, 7}));
     }
 
     void headerEdgeDragSizesAColumn()
