@@ -944,7 +944,10 @@ void TTableGrid::mouseMoveEvent(QMouseEvent* event)
             return;
         }
         if (drag_selecting && (event->buttons() & Qt::LeftButton)) {
-            if (on_cell)
+            // Past an edge of the window the block grows by a cell that scrolls into view.
+            if (!on_cell || row < fixed_row_count || col < fixed_col_count)
+                drag_past_edge(at, col, row);
+            else
                 move_anchor(col, row);
             return;
         }
@@ -953,6 +956,15 @@ void TTableGrid::mouseMoveEvent(QMouseEvent* event)
         else
             viewport()->unsetCursor();
     });
+}
+
+void TTableGrid::drag_past_edge(const QPoint& at, int col, int row)
+{
+    if (row < fixed_row_count)
+        row = at.y() >= viewport()->height() ? last_visible_row() + 1 : at.y() < row_y(top) ? top - 1 : anchor_row;
+    if (col < fixed_col_count)
+        col = at.x() >= viewport()->width() ? last_visible_col() + 1 : at.x() < col_x(left) ? left - 1 : anchor_col;
+    move_anchor(col, row);
 }
 
 void TTableGrid::update_hint(int col, int row)
@@ -1174,18 +1186,29 @@ void TTableGrid::keyPressEvent(QKeyEvent* event)
 {
     bool taken = true;
     guarded([&] {
+        // With Shift the far corner of the selection moves, not the current cell.
+        const bool extend = event->modifiers() & Qt::ShiftModifier;
+        const bool ctrl = event->modifiers() & Qt::ControlModifier;
         const int page = std::max(last_visible_row() - top, 1);
-        int dcol = 0;
-        int drow = 0;
+        int col = extend ? anchor_col : cur_col;
+        int row = extend ? anchor_row : cur_row;
         switch (event->key()) {
-        case Qt::Key_Up: drow = -1; break;
-        case Qt::Key_Down: drow = 1; break;
-        case Qt::Key_Left: dcol = -1; break;
-        case Qt::Key_Right: dcol = 1; break;
-        case Qt::Key_PageUp: drow = -page; break;
-        case Qt::Key_PageDown: drow = page; break;
-        case Qt::Key_Home: dcol = fixed_col_count - cur_col; break;
-        case Qt::Key_End: dcol = col_count() - 1 - cur_col; break;
+        case Qt::Key_Up: --row; break;
+        case Qt::Key_Down: ++row; break;
+        case Qt::Key_Left: --col; break;
+        case Qt::Key_Right: ++col; break;
+        case Qt::Key_PageUp: row = ctrl ? top : row - page; break;
+        case Qt::Key_PageDown: row = ctrl ? top + std::max(full_visible_rows() - 1, 0) : row + page; break;
+        case Qt::Key_Home:
+            col = fixed_col_count;
+            if (ctrl)
+                row = fixed_row_count;
+            break;
+        case Qt::Key_End:
+            col = col_count() - 1;
+            if (ctrl)
+                row = rows - 1;
+            break;
         case Qt::Key_Tab: move_by(1, 0); return;
         case Qt::Key_Backtab: move_by(-1, 0); return;
         case Qt::Key_Return:
@@ -1200,14 +1223,10 @@ void TTableGrid::keyPressEvent(QKeyEvent* event)
             return;
         }
         }
-        // With Shift the far corner of the selection moves, not the current cell.
-        if (event->modifiers() & Qt::ShiftModifier) {
-            if (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)
-                dcol += cur_col - anchor_col;
-            move_anchor(anchor_col + dcol, anchor_row + drow);
-        } else {
-            move_by(dcol, drow);
-        }
+        if (extend)
+            move_anchor(col, row);
+        else
+            move_to(col, row);
     });
     if (!taken)
         QAbstractScrollArea::keyPressEvent(event);

@@ -145,6 +145,8 @@ private:
     // Column whose right edge is under a point of the fixed rows, else -1.
     [[nodiscard]] int sizing_edge_at(const QPoint& at) const;
     void update_hint(int col, int row);
+    // A drag outside the cells: the block grows by one cell towards the pointer.
+    void drag_past_edge(const QPoint& at, int col, int row);
     void wheel_step(bool down, bool sideways);
     [[nodiscard]] int full_visible_rows() const;
     [[nodiscard]] int full_visible_cols() const;

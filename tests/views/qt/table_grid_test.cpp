@@ -160,7 +160,9 @@ private slots:
             Qt::Key key;
             int col;
             int row;
+            Qt::KeyboardModifiers modifiers = {};
         };
+        const int last_col = stage.grid->col_count() - 1;
         const Case cases[] = {
             {Qt::Key_Down, 0, 2},
             {Qt::Key_Right, 1, 2},
@@ -169,9 +171,12 @@ private slots:
             {Qt::Key_Left, 0, 1},
             {Qt::Key_Left, 0, 1},
             {Qt::Key_Return, 0, 2},
+            {Qt::Key_End, last_col, 20, Qt::ControlModifier},
+            {Qt::Key_Home, 0, 20},
+            {Qt::Key_Home, 0, 1, Qt::ControlModifier},
         };
         for (const Case& c : cases) {
-            QTest::keyClick(stage.grid.get(), c.key);
+            QTest::keyClick(stage.grid.get(), c.key, c.modifiers);
             QCOMPARE(stage.grid->col(), c.col);
             QCOMPARE(stage.grid->row(), c.row);
             // The table hears of every move, so the shared edit box follows.
@@ -468,6 +473,36 @@ private slots:
         QCOMPARE(s.grid->selection(), (Tgrid_block{1, 6, 1, 6}));
         QTest::keyClick(s.grid.get(), Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(s.grid->selection(), (Tgrid_block{1, 6, 1, 7}));
+    }
+
+    void dragPastTheWindowScrollsAlong()
+    {
+        grid_stage stage(600);
+        auto& s = stage;
+        s.send_mouse(QEvent::MouseButtonPress, s.centre(1, 2), Qt::LeftButton, Qt::LeftButton);
+        const int last_before = [&] {
+            int r = 1;
+            while (!s.grid->cell_rect(0, r + 1).isEmpty())
+                ++r;
+            return r;
+        }();
+        // Each move past the bottom takes in one more row and scrolls it into view.
+        const QPoint below(s.centre(2, 2).x(), s.grid->viewport()->height() + 20);
+        for (int i = 0; i < 10; ++i)
+            s.send_mouse(QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
+        const Tgrid_block block = s.grid->selection();
+        QCOMPARE(block.top, 2);
+        QCOMPARE(block.left, 1);
+        QVERIFY(block.bottom >= last_before + 9);
+        QVERIFY(s.grid->top_row() > 1);
+        QVERIFY(!s.grid->cell_rect(1, block.bottom).isEmpty());
+        // Back above the rows, the block shrinks again towards the current cell.
+        const QPoint above(s.centre(2, 0).x(), s.centre(2, 0).y());
+        for (int i = 0; i < 3; ++i)
+            s.send_mouse(QEvent::MouseMove, above, Qt::NoButton, Qt::LeftButton);
+        s.send_mouse(QEvent::MouseButtonRelease, above, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(s.grid->selection().bottom, s.grid->top_row());
+        QCOMPARE(s.grid->row(), 2);
     }
 
     void headerEdgeDragSizesAColumn()
