@@ -42,8 +42,9 @@ constexpr int sizing_grip_px = 2;
 constexpr int min_col_width = 4;
 // One notch of a mouse wheel.
 constexpr int wheel_notch = 120;
-// A non-string column typed in place still takes no more than this.
-constexpr int number_edit_limit = 32767;
+// What a cell editor takes where the table sets no limit (numbers, and
+// texts whose limit is 0).
+constexpr int default_edit_limit = 32767;
 
 bool has_line_break(const QString& text)
 {
@@ -744,8 +745,8 @@ void TTableGrid::show_editor(const QString* typed)
         QPalette colours = editor->palette();
         colours.setColor(QPalette::Base, screen_colour(current->get_cell_colour(col, row, current->get_cell_lock(col, row)), palette()));
         editor->setPalette(colours);
-        editor_limit = current->get_column_type(col) == ft_string ? std::max(current->get_max_value(col, row), 1)
-                                                                  : number_edit_limit;
+        const int text_limit = current->get_column_type(col) == ft_string ? current->get_max_value(col, row) : 0;
+        editor_limit = text_limit > 0 ? text_limit : default_edit_limit;
         // A password cell opens empty: what is typed replaces the stored password.
         const QString text = password ? QString() : to_qstring(current->get_cell_text(col, row));
         {

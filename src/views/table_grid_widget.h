@@ -141,7 +141,6 @@ private:
     void place_editor();
     // Moves the far corner of the selection; the current cell stays.
     void move_anchor(int col, int row);
-    void select_block(int col1, int row1, int col2, int row2);
     // Column whose right edge is under a point of the fixed rows, else -1.
     [[nodiscard]] int sizing_edge_at(const QPoint& at) const;
     void update_hint(int col, int row);
@@ -188,7 +187,7 @@ private:
     bool editor_loading = false;
     TTableInplaceEdit* line_editor = nullptr;
     multiline_inplace_edit* text_editor = nullptr;
-    // The open editor: one of the two above, or null while closed.
+    // The one of the two last opened; it shows while editing is set.
     QWidget* editor = nullptr;
     bool editing = false;
     bool editor_modified = false;

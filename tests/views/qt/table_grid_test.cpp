@@ -24,7 +24,7 @@
 namespace zk46 {
 namespace {
 
-enum : int { c_name, c_enabled, c_level, c_password, c_mode, c_notes };
+enum : int { c_name, c_enabled, c_level, c_password, c_mode, c_notes, c_remark };
 
 const char* const modes[] = {"Alarm", "Bell", "Buzzer", nullptr};
 
@@ -35,6 +35,7 @@ constexpr column_def zone_columns[] = {
     {.name = "Password", .type = ft_string, .flags = cf_password | 16},
     {.name = "Mode", .type = ft_choice, .choices = modes},
     {.name = "Notes", .type = ft_string, .flags = cf_multiline | 12},
+    {.name = "Remark", .type = ft_string},
 };
 
 // A table that counts the cells it is asked to paint.
@@ -342,15 +343,30 @@ private slots:
         QCOMPARE(stage.grid->editor_text(), std::string("One\r\nTwo"));
     }
 
-    void multiLineTextKeepsItsLimit()
+    void typedTextKeepsTheColumnsLimit()
     {
-        // The notes take 12 characters, each line break counting two.
-        grid_stage stage(5);
-        QWidget* editor = stage.open_at(c_notes, 2);
-        QTest::keyClicks(editor, "12345");
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTest::keyClicks(editor, "678901");
-        QCOMPARE(stage.grid->editor_text(), std::string("12345\r\n67890"));
+        struct Case {
+            const char* name;
+            int col;
+            const char* first;
+            const char* second;
+            std::string text;
+        };
+        const Case cases[] = {
+            // Each line break counts two.
+            {"notes take 12", c_notes, "12345", "678901", "12345\r\n67890"},
+            {"names take 24", c_name, "North wing stair", "well 3 east", "North wing stairwell 3 e"},
+            {"no limit set", c_remark, "Checked by the fire officer", " on Monday", "Checked by the fire officer on Monday"},
+        };
+        for (const Case& c : cases) {
+            grid_stage stage(5);
+            QWidget* editor = stage.open_at(c.col, 2);
+            QTest::keyClicks(editor, c.first);
+            if (c.col == c_notes)
+                QTest::keyClick(editor, Qt::Key_Return);
+            QTest::keyClicks(editor, c.second);
+            QVERIFY2(stage.grid->editor_text() == c.text, c.name);
+        }
     }
 
     void pasteOfLineBreaksIntoOneLineIsRefused()
