@@ -545,6 +545,12 @@ void TTableGrid::place_editor()
     if (!editing)
         return;
     const QRect cell = cell_rect(cur_col, cur_row);
+    if (cell.isEmpty()) {
+        // Scrolled out of view, the editor keeps its text and the focus and
+        // waits outside the window: hiding it would end the editing.
+        editor->move(-editor->width() - 1, -editor->height() - 1);
+        return;
+    }
     // The last pixel row and column belong to the grid lines.
     editor->setGeometry(cell.adjusted(0, 0, -1, -1));
 }
@@ -600,8 +606,7 @@ void TTableGrid::scrollContentsBy(int, int)
 {
     top = fixed_row_count + verticalScrollBar()->value();
     left = fixed_col_count + horizontalScrollBar()->value();
-    if (editing)
-        close_editor();
+    place_editor();
     viewport()->update();
 }
 

@@ -601,10 +601,24 @@ private slots:
     void wheelOverTheEditor()
     {
         grid_stage stage(600);
-        // A single-line editor hands the wheel to the grid, which scrolls.
+        // A single-line editor hands the wheel to the grid, which scrolls;
+        // the editor stays open and goes along with its cell.
         QWidget* line = stage.open_at(c_name, 2);
+        QTest::keyClicks(line, "Hall");
         stage.wheel(line, -1);
         QCOMPARE(stage.grid->top_row(), 2);
+        QCOMPARE(stage.grid->editor_widget(), line);
+        QCOMPARE(line->geometry().topLeft(), stage.grid->cell_rect(c_name, 2).topLeft());
+        // Out of view it stays open, and comes back with its cell.
+        stage.wheel(line, -1);
+        QCOMPARE(stage.grid->top_row(), 3);
+        QVERIFY(!stage.grid->viewport()->rect().intersects(line->geometry()));
+        QTest::keyClicks(line, "way");
+        stage.wheel(line, 1);
+        QCOMPARE(line->geometry().topLeft(), stage.grid->cell_rect(c_name, 2).topLeft());
+        QCOMPARE(stage.grid->editor_text(), std::string("Hallway"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(stage.table->get_cell_text(c_name, 1), std::string("Hallway"));
 
         // A multi-line editor scrolls its own text and keeps the grid still.
         stage.grid->set_top_row(1);
