@@ -997,12 +997,13 @@ void TTableGrid::mouseReleaseEvent(QMouseEvent* event)
             drag_selecting = false;
             sizing_col = -1;
         }
-        Tbase_table* current = table();
         const bool same_cell = on_cell && col == down_col && row == down_row;
         if (on_mouse_up)
             on_mouse_up(*event);
-        else if (left_button && same_cell && current && row >= fixed_row_count)
-            current->start_cell_edit(col, row, shift_of(event->modifiers(), Qt::LeftButton), true);
+        else if (Tbase_table* clicked = table(); left_button && same_cell && clicked && row >= fixed_row_count)
+            clicked->start_cell_edit(col, row, shift_of(event->modifiers(), Qt::LeftButton), true);
+        // Asked again: a popup the click opened may have switched the table.
+        Tbase_table* current = table();
         if (!left_button || !same_cell || !down_on_current || !current || row < fixed_row_count)
             return;
         down_on_current = false;
