@@ -141,10 +141,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override
     {
         const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+        // Qt names the Paste action only in later versions; its caption is
+        // translated as Qt's own, so that finds it in any language.
         for (QAction* action : menu->actions()) {
-            if (action->objectName() != QLatin1String("edit-paste"))
+            if (action->objectName() != QLatin1String("edit-paste") && !action->text().startsWith(QLineEdit::tr("&Paste")))
                 continue;
-            disconnect(action, &QAction::triggered, this, &QLineEdit::paste);
+            disconnect(action, &QAction::triggered, this, nullptr);
             connect(action, &QAction::triggered, this, [this] { paste_into(QClipboard::Clipboard); });
         }
         menu->exec(event->globalPos());
@@ -1324,9 +1326,14 @@ bool TTableGrid::eventFilter(QObject* watched, QEvent* event)
         guarded([&] { taken = editor_wheel(static_cast<QWheelEvent*>(event)); });
         return taken;
     case QEvent::FocusOut:
-        // The editor's own context menu takes the focus for a moment.
-        if (editing && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-            guarded([&] { close_editor(); });
+        // Only the focus going to another control ends the editing: the
+        // editor's own context menu, and another window or program becoming
+        // active, leave it open.
+        if (editing) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                guarded([&] { close_editor(); });
+        }
         break;
     default: break;
     }

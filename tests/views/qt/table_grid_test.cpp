@@ -1,9 +1,12 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include "support/memory_views.h"
 #include "support/qt/qt_test_main.h"
@@ -399,9 +402,49 @@ private slots:
             QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
             QVERIFY2(stage.table->get_cell_text(c.col, 1) == c.text, c.name);
         }
+        // The editor's own context menu pastes through the same refusal.
+        {
+            grid_stage stage(5);
+            stage.table->set_cell_text("ab", c_name, 1);
+            QWidget* editor = stage.open_at(c_name, 2);
+            QApplication::clipboard()->setText(QStringLiteral("North\nSouth"));
+            bool pasted_from_menu = false;
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                // Paste is the menu's action whose shortcut is the Paste key.
+                for (QAction* action : menu->actions()) {
+                    if (action->text().contains(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText))) {
+                        action->trigger();
+                        pasted_from_menu = true;
+                    }
+                }
+                menu->close();
+            });
+            QContextMenuEvent menu_event(QContextMenuEvent::Mouse, editor->rect().center(),
+                                         editor->mapToGlobal(editor->rect().center()));
+            QApplication::sendEvent(editor, &menu_event);
+            QVERIFY(pasted_from_menu);
+            QCOMPARE(stage.grid->editor_text(), std::string("ab"));
+            QVERIFY(stage.grid->editor_widget());
+        }
         // Without an editor the window's command goes to the table.
         grid_stage stage(5);
         QVERIFY(!stage.grid->perform_on_editor(editor_command::paste));
+    }
+
+    void focusOnAnotherControlStoresTheText()
+    {
+        grid_stage stage(5);
+        QLineEdit other(stage.grid.get());
+        other.show();
+        QWidget* editor = stage.open_at(c_name, 2);
+        QTest::keyClicks(editor, "Foyer");
+        other.setFocus(Qt::MouseFocusReason);
+        QVERIFY(!stage.grid->editor_widget());
+        QCOMPARE(stage.table->get_cell_text(c_name, 1), std::string("Foyer"));
+        QCOMPARE(stage.document.get_undo_description(), std::string("Typing"));
     }
 
     void firstTypedCharacterPassesTheTable()
