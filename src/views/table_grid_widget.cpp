@@ -557,13 +557,31 @@ void TTableGrid::place_editor()
     editor->setGeometry(cell.adjusted(0, 0, -1, -1));
 }
 
+// The part of a span of columns or rows [first, last] that shows: the fixed
+// ones, then the scrolled ones from first_shown to last_shown. False when
+// none of it shows.
+static bool shown_span(int& first, int& last, int fixed, int first_shown, int last_shown)
+{
+    if (first >= fixed)
+        first = std::max(first, first_shown);
+    last = std::min(last, last_shown);
+    if (last >= fixed && last < first_shown)
+        last = fixed - 1;
+    return first <= last;
+}
+
 void TTableGrid::invalidate_block(const Tgrid_block& block)
 {
-    QRect area;
-    for (int r = block.top; r <= block.bottom; ++r) {
-        for (int c = block.left; c <= block.right; ++c)
-            area |= cell_rect(c, r);
-    }
+    // Shown cells are contiguous on the screen: the two far corners bound them,
+    // however large the block (a whole table when everything is selected).
+    int from_col = block.left;
+    int to_col = block.right;
+    int from_row = block.top;
+    int to_row = block.bottom;
+    if (!shown_span(from_col, to_col, fixed_col_count, left, last_visible_col()) ||
+        !shown_span(from_row, to_row, fixed_row_count, top, last_visible_row()))
+        return;
+    const QRect area = cell_rect(from_col, from_row) | cell_rect(to_col, to_row);
     if (!area.isEmpty())
         viewport()->update(area);
 }

@@ -154,6 +154,41 @@ private slots:
         QVERIFY(!stage.table->painted.contains({0, 499}));
     }
 
+    void invalidatingABlockRepaintsItsShownCells()
+    {
+        grid_stage stage(600);
+        QApplication::processEvents();
+        const int last_col = stage.grid->last_visible_col();
+        int last_row = 1;
+        while (!stage.grid->cell_rect(0, last_row + 1).isEmpty())
+            ++last_row;
+        struct Case {
+            const char* name;
+            int top_row;
+            Tgrid_block block;
+            std::set<std::pair<int, int>> painted;
+        };
+        std::set<std::pair<int, int>> all_data;
+        for (int r = 1; r <= last_row; ++r)
+            for (int c = 0; c <= last_col; ++c)
+                all_data.insert({c, r});
+        const Case cases[] = {
+            {"two by two", 1, {1, 2, 2, 3}, {{1, 2}, {2, 2}, {1, 3}, {2, 3}}},
+            {"the whole table", 1, {0, 1, 50, 600}, all_data},
+            {"scrolled out", 1, {0, 300, 1, 310}, {}},
+            {"header and rows scrolled out above", 500, {0, 0, 1, 400}, {{0, 0}, {1, 0}}},
+            {"from above the window into it", 500, {1, 450, 1, 502}, {{1, 500}, {1, 501}, {1, 502}}},
+        };
+        for (const Case& c : cases) {
+            stage.grid->set_top_row(c.top_row);
+            QApplication::processEvents();
+            stage.table->painted.clear();
+            stage.grid->invalidate_block(c.block);
+            QApplication::processEvents();
+            QVERIFY2(stage.table->painted == c.painted, c.name);
+        }
+    }
+
     void cursorKeysMoveTheCurrentCell()
     {
         grid_stage stage(20);
