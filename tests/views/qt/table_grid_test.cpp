@@ -211,6 +211,7 @@ private slots:
             {Qt::Key_Left, 0, 1},
             {Qt::Key_Return, 0, 2},
             {Qt::Key_End, last_col, 20, Qt::ControlModifier},
+            {Qt::Key_Return, last_col, 20},  // Enter on the last row stays there
             {Qt::Key_Home, 0, 20},
             {Qt::Key_Home, 0, 1, Qt::ControlModifier},
         };
