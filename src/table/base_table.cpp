@@ -423,7 +423,7 @@ bool Tbase_table::is_read_only(int col, int row)
     return false;
 }
 
-std::string Tbase_table::get_row_header_text(int row)
+std::string Tbase_table::get_row_header_text(int, int)
 {
     return {};
 }

@@ -161,7 +161,9 @@ public:
     virtual Tcolour adjust_cell_colour(Tcolour colour, int col, int row, int lock);
     // Text colour of a cell; 0 = the grid's text colour.
     virtual Tcolour hook_94(int col, int row);
-    virtual std::string get_row_header_text(int row);
+    // Hint over a grid cell, in display coordinates: the phasing matrix names
+    // the zone over each header cell.
+    virtual std::string get_row_header_text(int display_col, int display_row);
     virtual bool is_cell_saved(int col, int row);
     virtual bool is_row_saved(int row);
     virtual bool is_saved();

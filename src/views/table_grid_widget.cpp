@@ -2,27 +2,90 @@
 
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"
+#include "app/util/scoped_flag.h"
 #include "platform/qt/qt_canvas.h"
 #include "table/base_table.h"
 #include "table/column_def.h"
 #include "table/gendb.h"
 #include "table/grid_flags.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QFontMetrics>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace zk46 {
 namespace {
 
 constexpr int frame_reach = 3;
 constexpr QRgb row_frame_colour = 0xFF00FF;
+// How near a column's right edge in the header the pointer grabs it.
+constexpr int sizing_grip_px = 2;
+// A dragged column stays wide enough to grab again.
+constexpr int min_col_width = 4;
+// One notch of a mouse wheel.
+constexpr int wheel_notch = 120;
+// What a cell editor takes where the table sets no limit (numbers, and
+// texts whose limit is 0).
+constexpr int default_edit_limit = 32767;
+
+bool has_line_break(const QString& text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+// Stored multi-line texts end their lines with CR LF; the editor keeps one
+// line feed per line break.
+QString editor_form(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+std::string stored_form(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return from_qstring(text);
+}
+
+// Where a byte offset into the stored text falls in the editor's text.
+int editor_position(std::string_view stored, long long byte_offset)
+{
+    const auto bytes = static_cast<std::size_t>(std::clamp<long long>(byte_offset, 0, static_cast<long long>(stored.size())));
+    return static_cast<int>(editor_form(to_qstring(stored.substr(0, bytes))).size());
+}
+
+// The length a text will have once stored, line breaks counted as CR LF.
+int stored_length(const QString& text)
+{
+    return static_cast<int>(text.size() + text.count(QLatin1Char('\n')));
+}
+
+// A table colour as the screen shows it, system colours taken from the palette.
+QColor screen_colour(Tcolour colour, const QPalette& palette)
+{
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    return qt_canvas(painter, 96, palette).qcolor(colour);
+}
 
 Tshift_state shift_of(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {
@@ -44,9 +107,84 @@ Tshift_state shift_of(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 
 }  // namespace
 
+// The single-line cell editor. A paste is handed to the grid from every way
+// in (keys, context menu, middle button), so that the grid can refuse text
+// with line breaks as a whole.
+class TTableInplaceEdit final : public QLineEdit {
+public:
+    TTableInplaceEdit(QWidget* parent, std::function<void(QClipboard::Mode)> paste)
+        : QLineEdit(parent), paste_into(std::move(paste))
+    {
+        setFrame(false);
+        setAcceptDrops(false);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Paste)) {
+            paste_into(QClipboard::Clipboard);
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+            paste_into(QClipboard::Selection);
+            return;
+        }
+        QLineEdit::mouseReleaseEvent(event);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+        // Qt names the Paste action only in later versions; its caption is
+        // translated as Qt's own, so that finds it in any language.
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() != QLatin1String("edit-paste") && !action->text().startsWith(QLineEdit::tr("&Paste")))
+                continue;
+            disconnect(action, &QAction::triggered, this, nullptr);
+            connect(action, &QAction::triggered, this, [this] { paste_into(QClipboard::Clipboard); });
+        }
+        menu->exec(event->globalPos());
+    }
+
+private:
+    std::function<void(QClipboard::Mode)> paste_into;
+};
+
+// The cell editor of multi-line columns: Enter starts a new line and the
+// text does not wrap, as the cell shows it.
+class multiline_inplace_edit final : public QPlainTextEdit {
+public:
+    explicit multiline_inplace_edit(QWidget* parent) : QPlainTextEdit(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTabChangesFocus(true);
+        setAcceptDrops(false);
+        document()->setDocumentMargin(1);
+    }
+
+protected:
+    // Desktop clipboards often end lines with CR LF; each becomes one line break.
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (source && source->hasText())
+            insertPlainText(editor_form(source->text()));
+    }
+};
+
 TTableGrid::TTableGrid(QWidget* parent, Tgendb& document) : QAbstractScrollArea(parent), db(document)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // The cells' own font, so that the editors type in what the cells show.
+    setFont(qfont_of(Tfont_spec{}));
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -88,25 +226,31 @@ void TTableGrid::set_fixed_cols(int count)
     update_scroll_bars();
 }
 
-void TTableGrid::set_col(int col)
+void TTableGrid::set_col(int col) { set_current(col, cur_row); }
+
+void TTableGrid::set_row(int row) { set_current(cur_col, row); }
+
+void TTableGrid::set_current(int col, int row)
 {
-    if (editing && col != cur_col)
+    if (col == cur_col && row == cur_row)
+        return;
+    if (editing)
         close_editor();
     cur_col = col;
-    viewport()->update();
-}
-
-void TTableGrid::set_row(int row)
-{
-    if (editing && row != cur_row)
-        close_editor();
     cur_row = row;
+    // A new current cell starts a new selection, as a move by the user does.
+    selected = {col, row, col, row};
+    anchor_col = col;
+    anchor_row = row;
     viewport()->update();
 }
 
 void TTableGrid::set_selection(const Tgrid_block& block)
 {
     selected = block;
+    // The corner away from the current cell is where Shift and drags go on from.
+    anchor_col = cur_col == block.left ? block.right : block.left;
+    anchor_row = cur_row == block.top ? block.bottom : block.top;
     viewport()->update();
 }
 
@@ -258,6 +402,7 @@ void TTableGrid::set_col_width(int col, int width)
     if (col < 0 || col >= col_count())
         return;
     widths[static_cast<std::size_t>(col)] = width;
+    place_editor();
     viewport()->update();
 }
 
@@ -271,6 +416,7 @@ void TTableGrid::set_row_height(int row, int height)
     if (row < 0 || row >= rows)
         return;
     heights[static_cast<std::size_t>(row)] = height;
+    place_editor();
     viewport()->update();
 }
 
@@ -278,14 +424,18 @@ void TTableGrid::set_default_row_height(int height)
 {
     default_height = height;
     std::fill(heights.begin(), heights.end(), height);
+    place_editor();
     viewport()->update();
 }
 
 int TTableGrid::pixels_per_inch() const { return logicalDpiY(); }
 
-int TTableGrid::text_height(std::string_view text) const
+int TTableGrid::text_height(std::string_view) const
 {
-    return QFontMetrics(font()).boundingRect(to_qstring(text)).height();
+    // A line of the multi-line editor, which lays each line out at the
+    // font's line spacing rounded up: rows sized by it show every line typed.
+    const QFontMetricsF metrics(font());
+    return static_cast<int>(std::ceil(std::max(metrics.height(), metrics.lineSpacing())));
 }
 
 Tpoint TTableGrid::cell_screen_corner(int col, int row) const
@@ -302,18 +452,136 @@ bool TTableGrid::is_editing(int col, int row) const
 
 std::string TTableGrid::editor_text() const
 {
-    return editing && editor ? from_qstring(editor->text()) : std::string();
+    if (!editing)
+        return {};
+    return multi_line_open() ? stored_form(text_editor->toPlainText()) : from_qstring(line_editor->text());
 }
 
-QLineEdit* TTableGrid::open_editor() const { return editing ? editor : nullptr; }
+QLineEdit* TTableGrid::open_editor() const { return editing && editor == line_editor ? line_editor : nullptr; }
+
+QPlainTextEdit* TTableGrid::open_text_editor() const { return multi_line_open() ? text_editor : nullptr; }
+
+QWidget* TTableGrid::editor_widget() const { return editing ? editor : nullptr; }
+
+bool TTableGrid::multi_line_open() const { return editing && text_editor && editor == text_editor; }
+
+QString TTableGrid::editor_qtext() const
+{
+    return multi_line_open() ? text_editor->toPlainText() : line_editor->text();
+}
+
+void TTableGrid::editor_insert(const QString& text)
+{
+    if (multi_line_open())
+        text_editor->insertPlainText(text);
+    else
+        line_editor->insert(text);
+}
+
+void TTableGrid::editor_select(int start, int length)
+{
+    const int size = static_cast<int>(editor_qtext().size());
+    start = std::clamp(start, 0, size);
+    const int end = static_cast<int>(std::min<qint64>(static_cast<qint64>(start) + std::max(length, 0), size));
+    if (multi_line_open()) {
+        QTextCursor cursor = text_editor->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        text_editor->setTextCursor(cursor);
+        return;
+    }
+    if (end > start)
+        line_editor->setSelection(start, end - start);
+    else
+        line_editor->setCursorPosition(start);
+}
+
+bool TTableGrid::perform_on_editor(editor_command command)
+{
+    if (!editing)
+        return false;
+    switch (command) {
+    case editor_command::paste: handle_paste(QClipboard::Clipboard); break;
+    case editor_command::cut:
+        if (multi_line_open())
+            text_editor->cut();
+        else
+            line_editor->cut();
+        break;
+    case editor_command::copy:
+        if (multi_line_open())
+            text_editor->copy();
+        else
+            line_editor->copy();
+        break;
+    case editor_command::clear:
+        if (multi_line_open()) {
+            QTextCursor cursor = text_editor->textCursor();
+            cursor.deleteChar();
+        } else {
+            line_editor->del();
+        }
+        break;
+    }
+    return true;
+}
+
+void TTableGrid::handle_paste(QClipboard::Mode mode)
+{
+    if (!editing)
+        return;
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    if (multi_line_open()) {
+        text_editor->insertPlainText(editor_form(text));
+        return;
+    }
+    // A single-line cell takes no line breaks: such a paste is refused whole.
+    if (text.isEmpty() || has_line_break(text))
+        return;
+    line_editor->insert(text);
+    on_editor_edited();
+}
+
+void TTableGrid::place_editor()
+{
+    if (!editing)
+        return;
+    const QRect cell = cell_rect(cur_col, cur_row);
+    if (cell.isEmpty()) {
+        // Scrolled out of view, the editor keeps its text and the focus and
+        // waits outside the window: hiding it would end the editing.
+        editor->move(-editor->width() - 1, -editor->height() - 1);
+        return;
+    }
+    // The last pixel row and column belong to the grid lines.
+    editor->setGeometry(cell.adjusted(0, 0, -1, -1));
+}
+
+// The part of a span of columns or rows [first, last] that shows: the fixed
+// ones, then the scrolled ones from first_shown to last_shown. False when
+// none of it shows.
+static bool shown_span(int& first, int& last, int fixed, int first_shown, int last_shown)
+{
+    if (first >= fixed)
+        first = std::max(first, first_shown);
+    last = std::min(last, last_shown);
+    if (last >= fixed && last < first_shown)
+        last = fixed - 1;
+    return first <= last;
+}
 
 void TTableGrid::invalidate_block(const Tgrid_block& block)
 {
-    QRect area;
-    for (int r = block.top; r <= block.bottom; ++r) {
-        for (int c = block.left; c <= block.right; ++c)
-            area |= cell_rect(c, r);
-    }
+    // Shown cells are contiguous on the screen: the two far corners bound them,
+    // however large the block (a whole table when everything is selected).
+    int from_col = block.left;
+    int to_col = block.right;
+    int from_row = block.top;
+    int to_row = block.bottom;
+    if (!shown_span(from_col, to_col, fixed_col_count, left, last_visible_col()) ||
+        !shown_span(from_row, to_row, fixed_row_count, top, last_visible_row()))
+        return;
+    const QRect area = cell_rect(from_col, from_row) | cell_rect(to_col, to_row);
     if (!area.isEmpty())
         viewport()->update(area);
 }
@@ -358,8 +626,7 @@ void TTableGrid::scrollContentsBy(int, int)
 {
     top = fixed_row_count + verticalScrollBar()->value();
     left = fixed_col_count + horizontalScrollBar()->value();
-    if (editing)
-        close_editor();
+    place_editor();
     viewport()->update();
 }
 
@@ -390,11 +657,14 @@ void TTableGrid::paintEvent(QPaintEvent* event)
                 state.fixed = r < fixed_row_count || c < fixed_col_count;
                 state.selected = c >= selected.left && c <= selected.right && r >= selected.top && r <= selected.bottom;
                 state.focused = c == cur_col && r == cur_row;
-                // The last pixel column and row of a cell belong to the grid lines.
-                current->draw_cell(c, r, {rect.left(), rect.top(), rect.right(), rect.bottom()}, state, canvas);
+                // The last pixel column and row of a cell belong to the grid lines,
+                // drawn first so that the borders a table draws round its fixed
+                // cells stay on top. Fixed cells get no vertical line of the grid's.
                 painter.setPen(line_pen);
-                painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+                if (!state.fixed)
+                    painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
                 painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+                current->draw_cell(c, r, {rect.left(), rect.top(), rect.right(), rect.bottom()}, state, canvas);
             }
         };
         for (int r = 0; r < fixed_row_count && r < rows; ++r)
@@ -435,9 +705,17 @@ void TTableGrid::move_to(int col, int row)
     }
     cur_col = col;
     cur_row = row;
+    const Tgrid_block before = selected;
     selected = {col, row, col, row};
+    anchor_col = col;
+    anchor_row = row;
+    // A block selection shrinks back to the cell.
+    if (before.left != before.right || before.top != before.bottom)
+        invalidate_block(before);
     scroll_into_view(col, row);
-    if (Tbase_table* current = table())
+    if (on_select_cell)
+        on_select_cell(col, row);
+    else if (Tbase_table* current = table(); current && !grid_positioning)
         current->select_cell(col, row);
 }
 
@@ -463,41 +741,92 @@ void TTableGrid::show_editor(const QString* typed)
     Tbase_table* current = table();
     if (!current || !can_edit_show())
         return;
-    if (editing) {
-        if (typed) {
-            editor->insert(*typed);
-            on_editor_edited(editor->text());
+    if (!editing) {
+        const int col = current->logical_column(cur_col);
+        const int row = current->model_row_at(cur_row);
+        const std::uint32_t flags = current->get_column_flags(col);
+        const bool password = flags & cf_password;
+        const bool multi_line = (flags & cf_multiline) && !password;
+        if (multi_line) {
+            if (!text_editor) {
+                text_editor = new multiline_inplace_edit(viewport());
+                text_editor->installEventFilter(this);
+                text_editor->viewport()->installEventFilter(this);
+                connect(text_editor, &QPlainTextEdit::textChanged, this, [this] {
+                    guarded([&] { on_editor_edited(); });
+                });
+            }
+            editor = text_editor;
+        } else {
+            if (!line_editor) {
+                line_editor = new TTableInplaceEdit(viewport(), [this](QClipboard::Mode mode) {
+                    guarded([&] { handle_paste(mode); });
+                });
+                line_editor->installEventFilter(this);
+                connect(line_editor, &QLineEdit::textEdited, this, [this] { guarded([&] { on_editor_edited(); }); });
+            }
+            editor = line_editor;
         }
+        QPalette colours = editor->palette();
+        colours.setColor(QPalette::Base, screen_colour(current->get_cell_colour(col, row, current->get_cell_lock(col, row)), palette()));
+        editor->setPalette(colours);
+        const int text_limit = current->get_column_type(col) == ft_string ? current->get_max_value(col, row) : 0;
+        editor_limit = text_limit > 0 ? text_limit : default_edit_limit;
+        // A password cell opens empty: what is typed replaces the stored password.
+        const QString text = password ? QString() : to_qstring(current->get_cell_text(col, row));
+        {
+            const Tscoped_flag quiet(editor_loading);
+            if (multi_line) {
+                text_editor->setPlainText(editor_form(text));
+            } else {
+                line_editor->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+                line_editor->setMaxLength(editor_limit);
+                line_editor->setText(text);
+            }
+        }
+        editor_modified = false;
+        editing = true;
+        edited_table = current;
+        edited_col = col;
+        edited_row = row;
+        if (multi_line)
+            current->fit_row_heights(cur_row);
+        place_editor();
+        editor->show();
+        editor->setFocus();
+        if (typed && multi_line)
+            text_editor->selectAll();
+        else if (typed)
+            line_editor->selectAll();
+    }
+    if (typed && !typed->isEmpty())
+        type_into_editor(typed->at(0));
+}
+
+QChar TTableGrid::filtered(QChar ch) const
+{
+    Tbase_table* current = table();
+    if (!current || ch.unicode() > 0x7F)
+        return ch;
+    // The table may change or refuse a typed character (a null character).
+    char key = static_cast<char>(ch.unicode());
+    current->filter_key(key, current->logical_column(cur_col), current->model_row_at(cur_row));
+    return QChar(static_cast<char16_t>(static_cast<unsigned char>(key)));
+}
+
+void TTableGrid::insert_typed(QChar ch)
+{
+    editor_insert(QString(ch));
+    on_editor_edited();
+}
+
+void TTableGrid::type_into_editor(QChar ch)
+{
+    if (!editing)
         return;
-    }
-    const int col = current->logical_column(cur_col);
-    const int row = current->model_row_at(cur_row);
-    const std::uint32_t flags = current->get_column_flags(col);
-    if (!editor) {
-        editor = new QLineEdit(viewport());
-        editor->setFrame(false);
-        editor->installEventFilter(this);
-        connect(editor, &QLineEdit::textEdited, this, [this](const QString& text) {
-            guarded([&] { on_editor_edited(text); });
-        });
-    }
-    editor->setEchoMode((flags & cf_password) ? QLineEdit::Password : QLineEdit::Normal);
-    if (current->get_column_type(col) == ft_string)
-        editor->setMaxLength(std::max(current->get_max_value(col, row), 1));
-    else
-        editor->setMaxLength(32767);
-    // A password cell opens empty: what is typed replaces the stored password.
-    editor->setText((flags & cf_password) ? QString() : to_qstring(current->get_cell_text(col, row)));
-    editor_modified = false;
-    editing = true;
-    editor->setGeometry(cell_rect(cur_col, cur_row));
-    editor->show();
-    editor->setFocus();
-    if (typed) {
-        editor->selectAll();
-        editor->insert(*typed);
-        on_editor_edited(editor->text());
-    }
+    const QChar kept = filtered(ch);
+    if (!kept.isNull())
+        insert_typed(kept);
 }
 
 void TTableGrid::edit_cell_text(int selection_start, int selection_length, bool)
@@ -506,99 +835,301 @@ void TTableGrid::edit_cell_text(int selection_start, int selection_length, bool)
     show_editor(nullptr);
     if (!editing)
         return;
-    const int start = std::min(selection_start, static_cast<int>(editor->text().size()));
-    editor->setSelection(start, selection_length);
-    if (selection_length == 0)
-        editor->setCursorPosition(start);
+    const std::string stored = editor_text();
+    const int from = editor_position(stored, selection_start);
+    const int to = editor_position(stored, static_cast<long long>(selection_start) + std::max(selection_length, 0));
+    editor_select(from, to - from);
 }
 
-void TTableGrid::on_editor_edited(const QString& text)
+void TTableGrid::trim_to_limit()
+{
+    QString text = text_editor->toPlainText();
+    int excess = stored_length(text) - editor_limit;
+    if (excess <= 0)
+        return;
+    // What was just typed or pasted ends at the caret: take the excess from there.
+    QTextCursor cursor = text_editor->textCursor();
+    int from = cursor.position();
+    while (excess > 0 && from > 0) {
+        --from;
+        excess -= text.at(from) == QLatin1Char('\n') ? 2 : 1;
+    }
+    cursor.setPosition(from);
+    cursor.setPosition(text_editor->textCursor().position(), QTextCursor::KeepAnchor);
+    const Tscoped_flag quiet(editor_loading);
+    cursor.removeSelectedText();
+}
+
+void TTableGrid::on_editor_edited()
 {
     Tbase_table* current = table();
-    if (!current || !editing)
+    if (!current || !editing || editor_loading)
         return;
+    const bool multi_line = multi_line_open();
+    if (multi_line)
+        trim_to_limit();
     editor_modified = true;
-    const std::string typed = from_qstring(text);
-    const int col = current->logical_column(cur_col);
-    if (current->get_column_flags(col) & cf_multiline)
+    if (multi_line)
         current->fit_row_heights(cur_row);
-    set_cell_editor_text(typed);
+    set_cell_editor_text(editor_text());
 }
 
 void TTableGrid::close_editor()
 {
     if (!editing)
         return;
+    const std::string text = editor_text();
+    const bool multi_line = multi_line_open();
+    const bool had_focus = editor->hasFocus() || hasFocus();
     editing = false;
     editor->hide();
-    if (hasFocus() || editor->hasFocus())
+    if (had_focus)
         setFocus();
     Tbase_table* current = table();
-    if (!current || !editor_modified)
+    // The text belongs to the cell it was typed into, wherever sorting or
+    // filtering has moved that row meanwhile; another table never takes it.
+    if (!current || !editor_modified || current != edited_table)
         return;
     editor_modified = false;
-    const int col = current->logical_column(cur_col);
-    const int row = current->model_row_at(cur_row);
-    if (row < 0)
-        return;
-    const std::string text = from_qstring(editor->text());
+    const int col = edited_col;
+    const int row = edited_row;
     current->edit_cell_text(text, col, row);
     current->on_cell_changed(col, row);
     // The group marker follows the cell's own undo record.
     db.begin_undo_group("Typing");
     current->on_cell_edit_done(col, row);
+    // The row now fits the stored lines rather than the typed ones.
+    if (multi_line)
+        current->fit_row_heights(cur_row);
+    set_cell_editor_text(text);
     refresh_current_cell();
+}
+
+int TTableGrid::sizing_edge_at(const QPoint& at) const
+{
+    int fixed_height = 0;
+    for (int r = 0; r < fixed_row_count && r < rows; ++r)
+        fixed_height += heights[static_cast<std::size_t>(r)];
+    if (at.y() < 0 || at.y() >= fixed_height)
+        return -1;
+    const int last = last_visible_col();
+    for (int c = 0; c <= last; ++c) {
+        const int x = col_x(c);
+        if (x < 0)
+            continue;
+        if (std::abs(at.x() - (x + widths[static_cast<std::size_t>(c)] - 1)) <= sizing_grip_px)
+            return c;
+    }
+    return -1;
 }
 
 void TTableGrid::mousePressEvent(QMouseEvent* event)
 {
     guarded([&] {
         setFocus();
-        if (event->button() != Qt::LeftButton)
-            return;
+        const QPoint at = event->position().toPoint();
+        const bool left_button = event->button() == Qt::LeftButton;
+        int col = -1;
+        int row = -1;
+        const bool on_cell = cell_at(at.x(), at.y(), col, row);
+        if (left_button) {
+            down_col = col;
+            down_row = row;
+            down_on_current = on_cell && col == cur_col && row == cur_row;
+            if (editing)
+                close_editor();
+            sizing_col = sizing_edge_at(at);
+            if (sizing_col >= 0) {
+                sizing_from_x = at.x();
+                sizing_from_width = widths[static_cast<std::size_t>(sizing_col)];
+            } else if (on_cell && row >= fixed_row_count && col >= fixed_col_count) {
+                if (event->modifiers() & Qt::ShiftModifier) {
+                    move_anchor(col, row);
+                } else {
+                    move_to(col, row);
+                    drag_selecting = true;
+                }
+            }
+        }
+        if (on_mouse_down)
+            on_mouse_down(*event);
+    });
+}
+
+void TTableGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    guarded([&] {
         const QPoint at = event->position().toPoint();
         int col = -1;
         int row = -1;
-        if (!cell_at(at.x(), at.y(), col, row))
+        const bool on_cell = cell_at(at.x(), at.y(), col, row);
+        update_hint(col, row);
+        if (sizing_col >= 0) {
+            set_col_width(sizing_col, std::max(sizing_from_width + at.x() - sizing_from_x, min_col_width));
+            update_scroll_bars();
             return;
-        down_col = col;
-        down_row = row;
-        down_on_current = col == cur_col && row == cur_row;
-        if (editing)
-            close_editor();
-        if (row >= fixed_row_count && col >= fixed_col_count)
-            move_to(col, row);
+        }
+        if (drag_selecting && (event->buttons() & Qt::LeftButton)) {
+            // Past an edge of the window the block grows by a cell that scrolls into view.
+            if (!on_cell || row < fixed_row_count || col < fixed_col_count)
+                drag_past_edge(at, col, row);
+            else
+                move_anchor(col, row);
+            return;
+        }
+        if (sizing_edge_at(at) >= 0)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
     });
+}
+
+void TTableGrid::drag_past_edge(const QPoint& at, int col, int row)
+{
+    if (row < fixed_row_count)
+        row = at.y() >= viewport()->height() ? last_visible_row() + 1 : at.y() < row_y(top) ? top - 1 : anchor_row;
+    if (col < fixed_col_count)
+        col = at.x() >= viewport()->width() ? last_visible_col() + 1 : at.x() < col_x(left) ? left - 1 : anchor_col;
+    move_anchor(col, row);
+}
+
+void TTableGrid::update_hint(int col, int row)
+{
+    if (col == hint_col && row == hint_row)
+        return;
+    QToolTip::hideText();
+    Tbase_table* current = table();
+    const bool on_cell = col >= 0 && row >= 0;
+    setToolTip(current && on_cell ? to_qstring(current->get_row_header_text(col, row)) : QString());
+    hint_col = col;
+    hint_row = row;
 }
 
 void TTableGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     guarded([&] {
-        if (event->button() != Qt::LeftButton)
-            return;
+        const bool left_button = event->button() == Qt::LeftButton;
         const QPoint at = event->position().toPoint();
         int col = -1;
         int row = -1;
-        if (!cell_at(at.x(), at.y(), col, row) || col != down_col || row != down_row)
-            return;
+        const bool on_cell = cell_at(at.x(), at.y(), col, row);
+        if (left_button) {
+            drag_selecting = false;
+            sizing_col = -1;
+        }
+        const bool same_cell = on_cell && col == down_col && row == down_row;
+        if (on_mouse_up)
+            on_mouse_up(*event);
+        else if (Tbase_table* clicked = table(); left_button && same_cell && clicked && row >= fixed_row_count)
+            clicked->start_cell_edit(col, row, shift_of(event->modifiers(), Qt::LeftButton), true);
+        // Asked again: a popup the click opened may have switched the table.
         Tbase_table* current = table();
-        if (!current || row < fixed_row_count)
+        if (!left_button || !same_cell || !down_on_current || !current || row < fixed_row_count)
             return;
-        const bool again = down_on_current;
         down_on_current = false;
-        current->start_cell_edit(col, row, shift_of(event->modifiers(), Qt::LeftButton), true);
-        if (again && !(current->get_column_flags(current->logical_column(col)) & cf_none)) {
+        // A second click on the current cell opens its editor, caret at the end.
+        if (!(current->get_column_flags(current->logical_column(col)) & cf_none)) {
             show_editor(nullptr);
             if (editing)
-                editor->end(false);
+                editor_select(static_cast<int>(editor_qtext().size()), 0);
         }
     });
 }
 
 void TTableGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // A double click is a second click, not a gesture of its own.
-    mousePressEvent(event);
+    guarded([&] {
+        // The press of a double click selects nothing; it is the second click
+        // of the click-again gesture, and the window's double click.
+        const QPoint at = event->position().toPoint();
+        if (event->button() == Qt::LeftButton) {
+            int col = -1;
+            int row = -1;
+            const bool on_cell = cell_at(at.x(), at.y(), col, row);
+            down_col = col;
+            down_row = row;
+            down_on_current = on_cell && col == cur_col && row == cur_row;
+            if (editing)
+                close_editor();
+            if (on_double_click)
+                on_double_click();
+        }
+        if (on_mouse_down)
+            on_mouse_down(*event);
+    });
+}
+
+int TTableGrid::full_visible_rows() const
+{
+    int room = viewport()->height();
+    for (int r = 0; r < fixed_row_count && r < rows; ++r)
+        room -= heights[static_cast<std::size_t>(r)];
+    int count = 0;
+    for (int r = top; r < rows && room >= heights[static_cast<std::size_t>(r)]; ++r) {
+        room -= heights[static_cast<std::size_t>(r)];
+        ++count;
+    }
+    return count;
+}
+
+int TTableGrid::full_visible_cols() const
+{
+    int room = viewport()->width();
+    for (int c = 0; c < fixed_col_count && c < col_count(); ++c)
+        room -= widths[static_cast<std::size_t>(c)];
+    int count = 0;
+    for (int c = left; c < col_count() && room >= widths[static_cast<std::size_t>(c)]; ++c) {
+        room -= widths[static_cast<std::size_t>(c)];
+        ++count;
+    }
+    return count;
+}
+
+void TTableGrid::wheel_step(bool down, bool sideways)
+{
+    if (sideways) {
+        if (down ? left < col_count() - full_visible_cols() : left > fixed_col_count)
+            horizontalScrollBar()->setValue(left + (down ? 1 : -1) - fixed_col_count);
+        return;
+    }
+    if (down ? top < rows - full_visible_rows() : top > fixed_row_count)
+        set_top_row(top + (down ? 1 : -1));
+}
+
+void TTableGrid::wheelEvent(QWheelEvent* event)
+{
+    // One row (with Shift one column) per notch; the wheel never goes on to the window.
+    event->accept();
+    if (grid_positioning || !table())
+        return;
+    guarded([&] {
+        const QPoint delta = event->angleDelta();
+        wheel_rest += delta.y() != 0 ? delta.y() : delta.x();
+        const bool sideways = event->modifiers() & Qt::ShiftModifier;
+        for (; wheel_rest <= -wheel_notch; wheel_rest += wheel_notch)
+            wheel_step(true, sideways);
+        for (; wheel_rest >= wheel_notch; wheel_rest -= wheel_notch)
+            wheel_step(false, sideways);
+    });
+}
+
+bool TTableGrid::editor_wheel(QWheelEvent* event)
+{
+    if (!editing)
+        return false;
+    if (!multi_line_open()) {
+        // A single-line editor has nothing to scroll: the grid takes the wheel.
+        wheelEvent(event);
+        return true;
+    }
+    // The multi-line editor scrolls its own lines, as many per notch as the desktop sets.
+    editor_wheel_rest += event->angleDelta().y();
+    const int notches = editor_wheel_rest / wheel_notch;
+    editor_wheel_rest -= notches * wheel_notch;
+    QScrollBar* bar = text_editor->verticalScrollBar();
+    bar->setValue(bar->value() - notches * QApplication::wheelScrollLines());
+    event->accept();
+    return true;
 }
 
 bool TTableGrid::handle_char(QChar ch)
@@ -661,31 +1192,68 @@ bool TTableGrid::handle_char(QChar ch)
     return false;
 }
 
+void TTableGrid::move_anchor(int col, int row)
+{
+    col = std::clamp(col, fixed_col_count, std::max(col_count() - 1, fixed_col_count));
+    row = std::clamp(row, fixed_row_count, std::max(rows - 1, fixed_row_count));
+    if (col >= col_count() || row >= rows || (col == anchor_col && row == anchor_row))
+        return;
+    if (editing)
+        close_editor();
+    const Tgrid_block before = selected;
+    anchor_col = col;
+    anchor_row = row;
+    selected = {std::min(cur_col, col), std::min(cur_row, row), std::max(cur_col, col), std::max(cur_row, row)};
+    scroll_into_view(col, row);
+    invalidate_block(before);
+    invalidate_block(selected);
+}
+
 void TTableGrid::keyPressEvent(QKeyEvent* event)
 {
     bool taken = true;
     guarded([&] {
+        // With Shift the far corner of the selection moves, not the current cell.
+        const bool extend = event->modifiers() & Qt::ShiftModifier;
+        const bool ctrl = event->modifiers() & Qt::ControlModifier;
+        const int page = std::max(last_visible_row() - top, 1);
+        int col = extend ? anchor_col : cur_col;
+        int row = extend ? anchor_row : cur_row;
         switch (event->key()) {
-        case Qt::Key_Up: move_by(0, -1); return;
-        case Qt::Key_Down: move_by(0, 1); return;
-        case Qt::Key_Left: move_by(-1, 0); return;
-        case Qt::Key_Right:
+        case Qt::Key_Up: --row; break;
+        case Qt::Key_Down: ++row; break;
+        case Qt::Key_Left: --col; break;
+        case Qt::Key_Right: ++col; break;
+        case Qt::Key_PageUp: row = ctrl ? top : row - page; break;
+        case Qt::Key_PageDown: row = ctrl ? top + std::max(full_visible_rows() - 1, 0) : row + page; break;
+        case Qt::Key_Home:
+            col = fixed_col_count;
+            if (ctrl)
+                row = fixed_row_count;
+            break;
+        case Qt::Key_End:
+            col = col_count() - 1;
+            if (ctrl)
+                row = rows - 1;
+            break;
         case Qt::Key_Tab: move_by(1, 0); return;
         case Qt::Key_Backtab: move_by(-1, 0); return;
-        case Qt::Key_PageUp: move_by(0, -std::max(last_visible_row() - top, 1)); return;
-        case Qt::Key_PageDown: move_by(0, std::max(last_visible_row() - top, 1)); return;
-        case Qt::Key_Home: move_to(fixed_col_count, cur_row); return;
-        case Qt::Key_End: move_to(col_count() - 1, cur_row); return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (table() && cur_row >= fixed_row_count)
                 move_by(0, 1);
             return;
         case Qt::Key_F2: edit_cell_text(0x7FFFFFFF, 0, false); return;
-        default: break;
+        default: {
+            const QString text = event->text();
+            taken = text.size() == 1 && handle_char(text.at(0));
+            return;
         }
-        const QString text = event->text();
-        taken = text.size() == 1 && handle_char(text.at(0));
+        }
+        if (extend)
+            move_anchor(col, row);
+        else
+            move_to(col, row);
     });
     if (!taken)
         QAbstractScrollArea::keyPressEvent(event);
@@ -694,11 +1262,17 @@ void TTableGrid::keyPressEvent(QKeyEvent* event)
 bool TTableGrid::editor_key(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool multi_line = multi_line_open();
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        close_editor();
-        move_by(0, 1);
+        if (!multi_line || ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier))) {
+            close_editor();
+            move_by(0, 1);
+            return true;
+        }
+        // A new line in the text, which the table may still change or refuse.
+        type_into_editor(QLatin1Char('\n'));
         return true;
     case Qt::Key_Escape:
         // Leaves the stored value as it was.
@@ -707,50 +1281,79 @@ bool TTableGrid::editor_key(QKeyEvent* event)
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        close_editor();
-        move_by(0, event->key() == Qt::Key_Up ? -1 : 1);
-        return true;
     case Qt::Key_Left:
-    case Qt::Key_Right:
+    case Qt::Key_Right: {
+        const bool vertical = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+        const int step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Left ? -1 : 1;
         if (mods == Qt::ControlModifier) {
+            // The grid moves to the neighbouring cell.
             close_editor();
-            move_by(event->key() == Qt::Key_Left ? -1 : 1, 0);
+            move_by(vertical ? 0 : step, vertical ? step : 0);
             return true;
         }
-        return false;
-    case Qt::Key_Tab:
+        // Inside a multi-line text the caret moves, and Shift extends the selection over lines.
+        if (multi_line && (mods == Qt::NoModifier || (vertical && mods == Qt::ShiftModifier)))
+            return false;
+        // Up and Down otherwise leave the cell; Left and Right stay in its text.
+        if (!vertical)
+            return false;
         close_editor();
-        move_by(1, 0);
+        move_by(0, step);
+        return true;
+    }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int page = std::max(last_visible_row() - top, 1);
+        close_editor();
+        move_by(0, event->key() == Qt::Key_PageUp ? -page : page);
+        return true;
+    }
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (mods & Qt::AltModifier)
+            return false;
+        close_editor();
+        move_by(event->key() == Qt::Key_Tab ? 1 : -1, 0);
         return true;
     default: break;
     }
     const QString text = event->text();
-    if (text.size() != 1 || !text.at(0).isPrint() || text.at(0).unicode() > 0x7F)
+    if (text.size() != 1 || !text.at(0).isPrint())
         return false;
-    Tbase_table* current = table();
-    if (!current)
+    // Unchanged by the table, the editor types the character itself.
+    const QChar typed = text.at(0);
+    const QChar kept = filtered(typed);
+    if (kept == typed)
         return false;
-    // The table may change or refuse a typed character.
-    char key = static_cast<char>(text.at(0).unicode());
-    current->filter_key(key, current->logical_column(cur_col), current->model_row_at(cur_row));
-    if (key == text.at(0).unicode())
-        return false;
-    if (key != 0)
-        editor->insert(QString(QLatin1Char(key)));
-    if (key != 0)
-        on_editor_edited(editor->text());
+    if (!kept.isNull())
+        insert_typed(kept);
     return true;
 }
 
 bool TTableGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == editor && event->type() == QEvent::KeyPress) {
-        bool taken = false;
+    const bool from_editor = editor && (watched == editor || (text_editor && watched == text_editor->viewport()));
+    if (!from_editor)
+        return QAbstractScrollArea::eventFilter(watched, event);
+    bool taken = false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
         guarded([&] { taken = editing && editor_key(static_cast<QKeyEvent*>(event)); });
         return taken;
-    }
-    if (watched == editor && event->type() == QEvent::FocusOut && editing) {
-        guarded([&] { close_editor(); });
+    case QEvent::Wheel:
+        guarded([&] { taken = editor_wheel(static_cast<QWheelEvent*>(event)); });
+        return taken;
+    case QEvent::FocusOut:
+        // Only the focus going to another control ends the editing: the
+        // editor's own context menu, and another window or program becoming
+        // active, leave it open.
+        if (editing) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                guarded([&] { close_editor(); });
+        }
+        break;
+    default: break;
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }

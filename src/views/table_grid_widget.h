@@ -3,16 +3,24 @@
 #include "platform/grid_view.h"
 
 #include <QAbstractScrollArea>
+#include <QClipboard>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace zk46 {
 
 class Tbase_table;
 class Tgendb;
+class TTableInplaceEdit;
+class multiline_inplace_edit;
+
+// What the window's Cut, Copy, Paste and Delete ask of an open cell editor.
+enum class editor_command { cut, copy, paste, clear };
 
 // The grid of a document window. It keeps only the layout (sizes, cursor,
 // scroll position): every cell is painted, edited and stored through the
@@ -58,19 +66,38 @@ public:
     void invalidate_block(const Tgrid_block& block) override;
     void invalidate_all() override;
 
-    // Opens the in-place editor on the current cell with a selection; a start
-    // past the end puts the caret at the end.
+    // Opens the in-place editor on the current cell with a selection. Start
+    // and length are UTF-8 byte offsets into the cell's stored text (line
+    // breaks as CR LF); a start past the end puts the caret at the end.
     void edit_cell_text(int selection_start, int selection_length, bool show_selection);
     // Stores what the in-place editor holds and closes it.
     void close_editor();
-    // The editor, for the window's Cut, Copy and Paste; null while closed.
+    // The single-line editor while it is open; null while closed or while
+    // a multi-line cell is being edited (see editor_widget).
     [[nodiscard]] QLineEdit* open_editor() const;
+    // The multi-line editor while it is open, else null.
+    [[nodiscard]] QPlainTextEdit* open_text_editor() const;
+    // Whichever editor is open, else null.
+    [[nodiscard]] QWidget* editor_widget() const;
+    // Runs a clipboard command on the open editor; false when none is open,
+    // so that the command goes to the table instead.
+    bool perform_on_editor(editor_command command);
     void refresh_current_cell();
 
     // The cell under a point of the viewport; false outside the cells.
     bool cell_at(int x, int y, int& col, int& row) const;
     // A cell's rectangle in viewport pixels; empty when it does not show.
     [[nodiscard]] QRect cell_rect(int col, int row) const;
+
+    // The window's handlers of the grid's events. The grid runs each one in
+    // the middle of its own handling, as the window expects. While none is
+    // set for a move or a click, the grid does the table's part itself: a move
+    // goes to Tbase_table::select_cell, a left click on a cell to
+    // Tbase_table::start_cell_edit.
+    std::function<void(QMouseEvent&)> on_mouse_down;
+    std::function<void(QMouseEvent&)> on_mouse_up;
+    std::function<void()> on_double_click;
+    std::function<void(int col, int row)> on_select_cell;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,6 +106,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -87,12 +116,39 @@ private:
     // Moves the cursor for the user and tells the table.
     void move_to(int col, int row);
     void move_by(int dcol, int drow);
+    // Sets the current cell for the table, without calling back.
+    void set_current(int col, int row);
     // Whether the current cell takes typed text in place.
     [[nodiscard]] bool can_edit_show() const;
     void show_editor(const QString* typed);
-    void on_editor_edited(const QString& text);
+    void on_editor_edited();
     bool handle_char(QChar ch);
     bool editor_key(QKeyEvent* event);
+    bool editor_wheel(QWheelEvent* event);
+    // Pastes into the open editor; a single-line cell refuses text with line breaks.
+    void handle_paste(QClipboard::Mode mode);
+    // Types a character into the open editor once the table has let it through.
+    void type_into_editor(QChar ch);
+    // The character the table makes of a typed one; null when it refuses it.
+    [[nodiscard]] QChar filtered(QChar ch) const;
+    void insert_typed(QChar ch);
+    // Keeps the multi-line text within the cell's limit.
+    void trim_to_limit();
+    [[nodiscard]] bool multi_line_open() const;
+    [[nodiscard]] QString editor_qtext() const;
+    void editor_insert(const QString& text);
+    void editor_select(int start, int length);
+    void place_editor();
+    // Moves the far corner of the selection; the current cell stays.
+    void move_anchor(int col, int row);
+    // Column whose right edge is under a point of the fixed rows, else -1.
+    [[nodiscard]] int sizing_edge_at(const QPoint& at) const;
+    void update_hint(int col, int row);
+    // A drag outside the cells: the block grows by one cell towards the pointer.
+    void drag_past_edge(const QPoint& at, int col, int row);
+    void wheel_step(bool down, bool sideways);
+    [[nodiscard]] int full_visible_rows() const;
+    [[nodiscard]] int full_visible_cols() const;
     void update_scroll_bars();
     [[nodiscard]] int col_x(int col) const;
     [[nodiscard]] int row_y(int row) const;
@@ -115,9 +171,30 @@ private:
     int down_col = -1;
     int down_row = -1;
     bool down_on_current = false;
-    QLineEdit* editor = nullptr;
+    int hint_col = -1;
+    int hint_row = -1;
+    // The selection runs from the current cell to this corner.
+    int anchor_col = 0;
+    int anchor_row = 0;
+    bool drag_selecting = false;
+    int sizing_col = -1;
+    int sizing_from_x = 0;
+    int sizing_from_width = 0;
+    int wheel_rest = 0;
+    int editor_wheel_rest = 0;
+    int editor_limit = 0;
+    // Held while the program fills the editor: that is no typing.
+    bool editor_loading = false;
+    TTableInplaceEdit* line_editor = nullptr;
+    multiline_inplace_edit* text_editor = nullptr;
+    // The one of the two last opened; it shows while editing is set.
+    QWidget* editor = nullptr;
     bool editing = false;
     bool editor_modified = false;
+    // The model cell the open editor was filled from.
+    Tbase_table* edited_table = nullptr;
+    int edited_col = -1;
+    int edited_row = -1;
 };
 
 }  // namespace zk46
