@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSocketNotifier>
 #include <QStatusBar>
@@ -273,6 +274,18 @@ void TMainForm::TabControl1Change(int index)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void TMainForm::set_document_menus(const QList<QMenu*>& menus)
+{
+    for (const QPointer<QAction>& action : document_menu_actions)
+        if (action)
+            menuBar()->removeAction(action);
+    document_menu_actions.clear();
+    for (QMenu* menu : menus) {
+        menuBar()->insertAction(Window1->menuAction(), menu->menuAction());
+        document_menu_actions.emplace_back(menu->menuAction());
+    }
 }
 
 void TMainForm::idle()

@@ -1,6 +1,7 @@
 #include "app/qt/startup.h"
 
 #include "app/change_entry_form.h"
+#include "app/qt/document_windows.h"
 #include "app/main_form.h"
 #include "app/program.h"
 #include "app/progress_cancel_form.h"
@@ -64,10 +65,12 @@ startup_forms::startup_forms()
     create(ZK46SignalBuilderForm);
     create(FSelectPanel);
     create(PlayingAudioForm);
+    install_document_windows(*MainForm);
 }
 
 startup_forms::~startup_forms()
 {
+    uninstall_document_windows();
     while (!created.empty()) {
         created.back().form.reset();
         created.back().forget();
