@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -58,10 +59,10 @@ QAction* add_item(QMenu* menu, const char* caption, const QKeySequence& shortcut
     return action;
 }
 
-QPushButton* add_button(QWidget* parent, const char* caption, int x, int y, int width)
+QPushButton* add_button(QWidget* parent, const char* caption)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setGeometry(x, y, width, 25);
+    button->setFixedHeight(25);
     // The grid keeps the focus, so Edit commands keep acting on it.
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -113,6 +114,17 @@ TStdChildf::TStdChildf(Tdocument_host& window_host, std::unique_ptr<Tgendb> docu
         if (view)
             right->addWidget(view, 1);
 
+    // Ctrl+Z undoes in the grid as well; the text view and the cell editor
+    // take the key first for their own undo.
+    auto* undo_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    undo_key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo_key, &QShortcut::activated, this, [this] {
+        guarded([this] {
+            if (grid_table())
+                Undo1Click();
+        });
+    });
+
     // Previous and Next follow the grid's cursor however it moved.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             [this] { guarded([this] { update_prev_next(-1); }); });
@@ -140,12 +152,25 @@ TStdChildf::~TStdChildf()
 
 void TStdChildf::build_left_panel(QWidget* panel)
 {
+    // The selector takes the height left over, so the buttons below it stay
+    // on screen in a window smaller than designed.
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(4, 2, 4, 4);
+    column->setSpacing(4);
+    const auto pair = [column](QWidget* left, QWidget* right) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(4);
+        row->addWidget(left);
+        row->addWidget(right);
+        column->addLayout(row);
+    };
+
     Label1 = new QLabel(panel);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont title_font(QStringLiteral("Arial"));
     title_font.setPixelSize(20);
     Label1->setFont(title_font);
-    Label1->setGeometry(6, 2, 149, 26);
+    column->addWidget(Label1);
 
     TableLabel = new QLabel(panel);
     TableLabel->setObjectName(QStringLiteral("TableLabel"));
@@ -153,10 +178,12 @@ void TStdChildf::build_left_panel(QWidget* panel)
     bold.setBold(true);
     TableLabel->setFont(bold);
     TableLabel->setWordWrap(true);
-    TableLabel->setGeometry(6, 30, 149, 34);
+    TableLabel->setFixedHeight(34);
+    TableLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(TableLabel);
 
     Label2 = new QLabel(tr("Select Table..."), panel);
-    Label2->setGeometry(6, 66, 149, 16);
+    column->addWidget(Label2);
 
     TableSel = new QFrame(panel);
     TableSel->setObjectName(QStringLiteral("TableSel"));
@@ -165,23 +192,27 @@ void TStdChildf::build_left_panel(QWidget* panel)
     QPalette white = TableSel->palette();
     white.setColor(QPalette::Window, Qt::white);
     TableSel->setPalette(white);
-    TableSel->setGeometry(4, 84, 153, 454);
+    TableSel->setMinimumHeight(3 * selector_line_pixels);
+    column->addWidget(TableSel, 1);
 
     TableView = new QRadioButton(tr("TableView"), panel);
-    TableView->setGeometry(6, 542, 76, 20);
     FormView = new QRadioButton(tr("FormView"), panel);
-    FormView->setGeometry(82, 542, 76, 20);
     // The record form view is not built yet: one-row tables show in the grid.
     FormView->setEnabled(false);
+    pair(TableView, FormView);
     Lock = new QCheckBox(tr("Lock"), panel);
-    Lock->setGeometry(6, 564, 100, 20);
     Lock->hide();
-    Previous = add_button(panel, "Previous", 6, 588, 72);
-    Next = add_button(panel, "Next", 82, 588, 72);
-    Find = add_button(panel, "Find", 6, 618, 72);
-    FindNext = add_button(panel, "Find Next", 82, 618, 72);
-    GotoRelated = add_button(panel, "Goto Related", 6, 648, 148);
-    Back = add_button(panel, "Back", 6, 678, 148);
+    column->addWidget(Lock);
+    Previous = add_button(panel, "Previous");
+    Next = add_button(panel, "Next");
+    pair(Previous, Next);
+    Find = add_button(panel, "Find");
+    FindNext = add_button(panel, "Find Next");
+    pair(Find, FindNext);
+    GotoRelated = add_button(panel, "Goto Related");
+    column->addWidget(GotoRelated);
+    Back = add_button(panel, "Back");
+    column->addWidget(Back);
     Find->setEnabled(false);
     FindNext->setEnabled(false);
     Back->setEnabled(false);

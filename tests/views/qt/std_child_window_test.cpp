@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -129,6 +130,7 @@ struct window_stage {
         zones->set_cell_value(1, c_enabled, 2);
         notes = &doc->add_text_table("Notes");
         doc->add<profile_table>();
+        system = &doc->add<test::test_table>("System", profile_columns, 1);
         Twindow_view* view = db_types.entries[0].window_factory(std::move(doc));
         auto* child = dynamic_cast<TStdChildf*>(view);
         (void)QTest::qWaitForWindowExposed(child);
@@ -166,6 +168,7 @@ struct window_stage {
     stage_document* document = nullptr;
     test::test_table* zones = nullptr;
     test::test_table* notes = nullptr;
+    test::test_table* system = nullptr;
 };
 
 }  // namespace
@@ -185,10 +188,10 @@ private slots:
         QCOMPARE(stage.document->window, static_cast<Twindow_view*>(stage.window));
 
         // Basic-mode tables get a selector label and a Select item; the other a Profile item.
-        QCOMPARE(static_cast<int>(stage.window->selector_labels().size()), 3);
+        QCOMPARE(static_cast<int>(stage.window->selector_labels().size()), 4);
         QVERIFY(!stage.label("Profiles"));
-        QVERIFY(stage.window->select_items[2]->isVisible());
-        QVERIFY(!stage.window->select_items[3]->isVisible());
+        QVERIFY(stage.window->select_items[3]->isVisible());
+        QVERIFY(!stage.window->select_items[4]->isVisible());
         QVERIFY(stage.window->profile_items[0]->isVisible());
         QVERIFY(!stage.window->profile_items[1]->isVisible());
         QVERIFY(stage.window->select_items[0]->isChecked());
@@ -484,6 +487,58 @@ private slots:
         stage.clipboard.stored_text.clear();
         stage.window->Copy1->trigger();
         QVERIFY(stage.clipboard.stored_text.empty());
+    }
+
+    void oneRowTableShowsInTheGridWithoutTheViewSwitch()
+    {
+        window_stage stage;
+        stage.choose("System");
+        QCOMPARE(stage.document->current_table, static_cast<Tbase_table*>(stage.system));
+        QVERIFY(stage.window->table_grid()->isVisible());
+        QVERIFY(!stage.window->TableView->isVisible());
+        QVERIFY(!stage.window->FormView->isVisible());
+        QVERIFY(!stage.window->Previous->isEnabled());
+        QVERIFY(!stage.window->Next->isEnabled());
+    }
+
+    void lockableTextTableLocksOnlyWhenTheUserAgrees_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("Yes I'm sure") << 0 << true;
+        QTest::newRow("No") << 1 << false;
+    }
+
+    void lockableTextTableLocksOnlyWhenTheUserAgrees()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, locked);
+        window_stage stage;
+        stage.notes->lock_column = 0;
+        stage.choose("Notes");
+        QVERIFY(stage.window->Lock->isVisible());
+        QVERIFY(!stage.window->Lock->isChecked());
+        stage.ui.answer(answer);
+        stage.window->Lock->click();
+        QCOMPARE(stage.notes->text_locked, locked);
+        // A refusal shows on the check box too.
+        QCOMPARE(stage.window->Lock->isChecked(), locked);
+        QCOMPARE(stage.window->text_view(*stage.notes)->isReadOnly(), locked);
+
+        // Another text table has no lock.
+        stage.choose("Zones");
+        QVERIFY(!stage.window->Lock->isVisible());
+    }
+
+    void ctrlZUndoesInTheGrid()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        const std::string before = stage.zones->get_cell_text(c_enabled, 1);
+        stage.click(c_enabled, 2);
+        QVERIFY(stage.zones->get_cell_text(c_enabled, 1) != before);
+        QTest::keyClick(stage.window->table_grid(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(stage.zones->get_cell_text(c_enabled, 1), before);
     }
 
     void utf8AndUtf16PositionsMeet_data()
