@@ -14,7 +14,6 @@
 #include "views/table_grid_widget.h"
 #include "views/text_view_widget.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,10 +27,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cstdio>
 
@@ -125,9 +126,6 @@ TStdChildf::TStdChildf(Tdocument_host& window_host, std::unique_ptr<Tgendb> docu
         });
     });
 
-    // Previous and Next follow the grid's cursor however it moved.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] { guarded([this] { update_prev_next(-1); }); });
 }
 
 TStdChildf::~TStdChildf()
@@ -1044,6 +1042,16 @@ bool TStdChildf::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    // Previous and Next follow the grid's cursor once the grid has handled
+    // the key or click that moved it.
+    // The cell editor is made on first use, inside the viewport.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool in_grid = grid && widget && (widget == grid || grid->isAncestorOf(widget));
+    if (in_grid && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease))
+        QTimer::singleShot(0, this, [this] { guarded([this] { update_prev_next(-1); }); });
+    if (in_grid && watched == grid->viewport() && event->type() == QEvent::ChildAdded)
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            child->installEventFilter(this);
     if (grid && watched == grid->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -1052,6 +1060,9 @@ bool TStdChildf::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonRelease:
             guarded([&] { grid_mouse_released(watched, event); });
             break;
+        case QEvent::Wheel:
+            guarded([&] { grid_wheel(static_cast<QWheelEvent*>(event)); });
+            return true;
         case QEvent::MouseButtonDblClick:
             guarded([&] {
                 int col = -1;
@@ -1065,6 +1076,29 @@ bool TStdChildf::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TStdChildf::grid_wheel(QWheelEvent* event)
+{
+    // One row, or with Shift one column, per turn of the wheel.
+    const QPoint turn = event->angleDelta();
+    const int delta = turn.y() != 0 ? turn.y() : turn.x();
+    if (delta == 0 || !grid_table())
+        return;
+    if (event->modifiers() & Qt::ShiftModifier) {
+        QScrollBar* bar = grid->horizontalScrollBar();
+        const int visible_cols = grid->last_visible_col() - grid->left_col() + 1;
+        if (delta < 0 && grid->left_col() < grid->col_count() - visible_cols)
+            bar->setValue(bar->value() + 1);
+        else if (delta > 0 && grid->left_col() > grid->fixed_cols())
+            bar->setValue(bar->value() - 1);
+        return;
+    }
+    const int visible_rows = grid->verticalScrollBar()->pageStep();
+    if (delta < 0 && grid->top_row() < grid->row_count() - visible_rows)
+        grid->set_top_row(grid->top_row() + 1);
+    else if (delta > 0 && grid->top_row() > 1)
+        grid->set_top_row(grid->top_row() - 1);
 }
 
 void TStdChildf::grid_mouse_released(QObject* watched, QEvent* event)

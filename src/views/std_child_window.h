@@ -18,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTabBar;
+class QWheelEvent;
 
 namespace zk46 {
 
@@ -178,6 +179,7 @@ private:
     void LockClick(bool checked);
     void TabControl1Change(int index);
     void grid_mouse_released(QObject* watched, QEvent* event);
+    void grid_wheel(QWheelEvent* event);
     [[nodiscard]] Tbase_table* grid_table() const;
     [[nodiscard]] TTextView* current_text_view() const;
     void repaint_grid();

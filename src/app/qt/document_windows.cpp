@@ -104,6 +104,7 @@ Twindow_view* open_document_window(std::unique_ptr<Tgendb> document)
         frame->showMaximized();
     else
         frame->show();
+    main.mdi_area()->setActiveSubWindow(frame);
     return child;
 }
 

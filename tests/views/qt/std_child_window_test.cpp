@@ -7,9 +7,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "app/db_type.h"
 #include "app/main_form.h"
@@ -208,6 +211,26 @@ private slots:
         // Search stays off until it is built.
         QVERIFY(!stage.window->Find->isEnabled());
         QVERIFY(!stage.window->Find1->isEnabled());
+    }
+
+    void aNewWindowBecomesTheActiveOne()
+    {
+        window_stage stage;
+        stage.window->select_items[1]->trigger();
+        TStdChildf* second = stage.open();
+        QCOMPARE(stage.main->mdi_area()->activeSubWindow()->widget(), static_cast<QWidget*>(second));
+        QCOMPARE(current_db, &second->document());
+        QCOMPARE(stage.status(), std::string("/data/Site A.tst    Change Log"));
+        QCOMPARE(stage.main->tab_bar()->count(), 2);
+        QCOMPARE(stage.main->tab_bar()->currentIndex(), 1);
+
+        // Back in the first window: its document, caption, status and menus.
+        stage.main->mdi_area()->setActiveSubWindow(stage.main->mdi_area()->subWindowList().at(0));
+        QCOMPARE(current_db, static_cast<Tgendb*>(stage.document));
+        QCOMPARE(stage.status(), std::string("/data/Site A.tst    Zones"));
+        QCOMPARE(stage.main->tab_bar()->currentIndex(), 0);
+        QVERIFY(stage.main->menuBar()->actions().contains(stage.window->Edit1->menuAction()));
+        QVERIFY(!stage.main->menuBar()->actions().contains(second->Edit1->menuAction()));
     }
 
     void choosingTablesKeepsTheBackHistory()
@@ -539,6 +562,109 @@ private slots:
         QVERIFY(stage.zones->get_cell_text(c_enabled, 1) != before);
         QTest::keyClick(stage.window->table_grid(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(stage.zones->get_cell_text(c_enabled, 1), before);
+    }
+
+    void previousAndNextFollowTheGridRow()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        struct Case {
+            QPushButton* button;
+            int row;
+            bool previous;
+            bool next;
+        };
+        const Case cases[] = {
+            {nullptr, 1, false, true},
+            {stage.window->Next, 2, true, true},
+            {stage.window->Previous, 1, false, true},
+        };
+        for (const Case& c : cases) {
+            if (c.button)
+                QTest::mouseClick(c.button, Qt::LeftButton);
+            QCOMPARE(stage.window->table_grid()->row(), c.row);
+            QCOMPARE(stage.zones->current_row, c.row);
+            QCOMPARE(stage.window->Previous->isEnabled(), c.previous);
+            QCOMPARE(stage.window->Next->isEnabled(), c.next);
+        }
+        stage.click(c_name, 6);
+        QCoreApplication::processEvents();
+        QVERIFY(!stage.window->Next->isEnabled());
+        QVERIFY(stage.window->Previous->isEnabled());
+        // Enter in the cell editor moves on to the last row: the buttons follow that too.
+        stage.click(c_name, 5);
+        QTest::keyClicks(stage.window->table_grid(), "E");
+        QTest::keyClick(stage.window->table_grid()->open_editor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(stage.window->table_grid()->row(), 6);
+        QVERIFY(!stage.window->Next->isEnabled());
+    }
+
+    void rightClickOpensThePopupOnlyWhenReleasedNearThePress_data()
+    {
+        QTest::addColumn<int>("moved");
+        QTest::addColumn<int>("popups");
+        QTest::newRow("released on the spot") << 0 << 1;
+        QTest::newRow("released 3 pixels away") << 3 << 1;
+        QTest::newRow("released 4 pixels away") << 4 << 0;
+    }
+
+    void rightClickOpensThePopupOnlyWhenReleasedNearThePress()
+    {
+        QFETCH(int, moved);
+        QFETCH(int, popups);
+        window_stage stage;
+        stage.choose("Zones");
+        QWidget* viewport = stage.window->table_grid()->viewport();
+        const QPoint at = stage.centre(c_name, 2);
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at + QPoint(moved, 0));
+        QCOMPARE(static_cast<int>(stage.ui.popups.size()), popups);
+    }
+
+    void wheelScrollsOneRowAtATime()
+    {
+        window_stage stage;
+        stage.main->resize(700, 260);
+        stage.choose("Zones");
+        QCoreApplication::processEvents();
+        TTableGrid* grid = stage.window->table_grid();
+        QVERIFY(grid->verticalScrollBar()->maximum() > 0);
+        const auto turn = [&](int delta) {
+            QWheelEvent wheel(QPointF(20, 40), grid->viewport()->mapToGlobal(QPointF(20, 40)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(grid->viewport(), &wheel);
+        };
+        turn(120);
+        QCOMPARE(grid->top_row(), 1);
+        turn(-120);
+        QCOMPARE(grid->top_row(), 2);
+        turn(120);
+        QCOMPARE(grid->top_row(), 1);
+    }
+
+    void editBoxKeysPassTheColumnsFilter()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        stage.click(c_level, 2);
+        stage.main->EditBox->setFocus();
+        stage.main->EditBox->selectAll();
+        QTest::keyClicks(stage.main->EditBox, "4x2");
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("42"));
+        QCOMPARE(stage.zones->get_cell_value(c_level, 1), 42);
+    }
+
+    void showTablePositionOpensTheCellEditorWithTheSelection()
+    {
+        window_stage stage;
+        stage.choose("Notes");
+        stage.window->show_table_position(*stage.zones, c_name, 3, 1, 2);
+        QCOMPARE(stage.document->current_table, static_cast<Tbase_table*>(stage.zones));
+        QLineEdit* editor = stage.window->table_grid()->open_editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("Bravo"));
+        QCOMPARE(editor->selectedText(), QStringLiteral("ra"));
     }
 
     void utf8AndUtf16PositionsMeet_data()
