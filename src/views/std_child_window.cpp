@@ -717,8 +717,7 @@ void TStdChildf::Edit1Click()
 {
     const std::string caption = undo_caption(*db, current_text_view() != nullptr);
     Undo1->setText(to_qstring(caption));
-    Undo1->setEnabled(current_text_view() ? current_text_view()->document()->isUndoAvailable()
-                                          : undo_caption_enabled(caption));
+    Undo1->setEnabled(undo_caption_enabled(caption));
 }
 
 void TStdChildf::Undo1Click()
@@ -743,6 +742,14 @@ void TStdChildf::Undo1Click()
 
 void TStdChildf::clipboard_command(int command)
 {
+    run_clipboard_command(command);
+    // Cut, Paste and Delete may have changed the document: the caption shows it.
+    if (command != op_copy)
+        db->file_name_changed();
+}
+
+void TStdChildf::run_clipboard_command(int command)
+{
     QWidget* focused = QApplication::focusWidget();
     auto on_line_edit = [command](QLineEdit* edit) {
         switch (command) {
@@ -765,28 +772,29 @@ void TStdChildf::clipboard_command(int command)
         case op_paste: view->paste_expanded(); break;
         default: view->delete_forward(); break;
         }
-    } else if (Tbase_table* table = grid_table()) {
-        if (QLineEdit* editor = grid->open_editor()) {
-            on_line_edit(editor);
-            return;
-        }
-        if (auto* edit = qobject_cast<QLineEdit*>(focused); edit && isAncestorOf(edit)) {
-            on_line_edit(edit);
-            return;
-        }
-        switch (command) {
-        case op_copy: table->copy_selection(false); break;
-        case op_cut:
-            table->copy_selection(false);
-            table->delete_selection();
-            break;
-        case op_paste: table->paste(); break;
-        default: table->delete_selection(); break;
-        }
-        repaint_grid();
+        return;
     }
-    if (command != op_copy)
-        db->file_name_changed();
+    Tbase_table* table = grid_table();
+    if (!table)
+        return;
+    if (QLineEdit* editor = grid->open_editor()) {
+        on_line_edit(editor);
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(focused); edit && isAncestorOf(edit)) {
+        on_line_edit(edit);
+        return;
+    }
+    switch (command) {
+    case op_copy: table->copy_selection(false); break;
+    case op_cut:
+        table->copy_selection(false);
+        table->delete_selection();
+        break;
+    case op_paste: table->paste(); break;
+    default: table->delete_selection(); break;
+    }
+    repaint_grid();
 }
 
 void TStdChildf::CopyWithFixedColsClick()

@@ -164,6 +164,7 @@ private:
     void Edit1Click();
     void Undo1Click();
     void clipboard_command(int command);
+    void run_clipboard_command(int command);
     void CopyWithFixedColsClick();
     void fill_command(bool series);
     void EditWithinCell1Click();
