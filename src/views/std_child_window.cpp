@@ -125,7 +125,6 @@ TStdChildf::TStdChildf(Tdocument_host& window_host, std::unique_ptr<Tgendb> docu
                 Undo1Click();
         });
     });
-
 }
 
 TStdChildf::~TStdChildf()
@@ -133,8 +132,10 @@ TStdChildf::~TStdChildf()
     // The views hold on to the tables; they go before the document does.
     if (db && db->current_table)
         db->current_table->set_grid(nullptr);
-    delete grid;
+    // The event filter ignores the grid's children once it is going.
+    TTableGrid* doomed = grid;
     grid = nullptr;
+    delete doomed;
     for (TTextView*& view : text_views) {
         delete view;
         view = nullptr;

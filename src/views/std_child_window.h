@@ -194,7 +194,6 @@ private:
     std::vector<TTextView*> text_views;
     std::vector<QLabel*> labels;
     QLabel* hovered_label = nullptr;
-    bool selector_busy = false;
 };
 
 // The last document window activated; null at start and after it closed.
