@@ -60,6 +60,13 @@ public:
     bool is_shown_in_basic_mode() override { return false; }
 };
 
+// A table the panel does not use: shown in the selector, never selectable.
+class unused_table final : public test::test_table {
+public:
+    unused_table() : test_table("Relays", profile_columns, 2) {}
+    int get_table_state() override { return table_not_applicable; }
+};
+
 // A document whose save answers what the test wants.
 class stage_document final : public test::test_document {
 public:
@@ -134,6 +141,7 @@ struct window_stage {
         notes = &doc->add_text_table("Notes");
         doc->add<profile_table>();
         system = &doc->add<test::test_table>("System", profile_columns, 1);
+        doc->add<unused_table>();
         Twindow_view* view = db_types.entries[0].window_factory(std::move(doc));
         auto* child = dynamic_cast<TStdChildf*>(view);
         (void)QTest::qWaitForWindowExposed(child);
@@ -191,10 +199,10 @@ private slots:
         QCOMPARE(stage.document->window, static_cast<Twindow_view*>(stage.window));
 
         // Basic-mode tables get a selector label and a Select item; the other a Profile item.
-        QCOMPARE(static_cast<int>(stage.window->selector_labels().size()), 4);
+        QCOMPARE(static_cast<int>(stage.window->selector_labels().size()), 5);
         QVERIFY(!stage.label("Profiles"));
-        QVERIFY(stage.window->select_items[3]->isVisible());
-        QVERIFY(!stage.window->select_items[4]->isVisible());
+        QVERIFY(stage.window->select_items[4]->isVisible());
+        QVERIFY(!stage.window->select_items[5]->isVisible());
         QVERIFY(stage.window->profile_items[0]->isVisible());
         QVERIFY(!stage.window->profile_items[1]->isVisible());
         QVERIFY(stage.window->select_items[0]->isChecked());
@@ -510,6 +518,24 @@ private slots:
         stage.clipboard.stored_text.clear();
         stage.window->Copy1->trigger();
         QVERIFY(stage.clipboard.stored_text.empty());
+    }
+
+    void tablesNotInUseCannotBeChosen()
+    {
+        window_stage stage;
+        QVERIFY(!stage.label("Relays")->isEnabled());
+        QVERIFY(stage.label("Zones")->isEnabled());
+        QVERIFY(stage.label("Zones")->font().underline());
+        QVERIFY(stage.label("Change Log")->font().bold());
+        QMetaObject::invokeMethod(stage.window->SelectMenu, "aboutToShow");
+        QVERIFY(!stage.window->select_items[4]->isEnabled());
+        QVERIFY(stage.window->select_items[1]->isEnabled());
+
+        // A jump to it from another table is ignored without a word.
+        stage.window->select_table_row(*stage.document->tables[5], 1);
+        QCOMPARE(stage.document->current_table, stage.document->tables[0]);
+        QVERIFY(stage.ui.messages.empty());
+        QVERIFY(stage.window->back_tables().empty());
     }
 
     void oneRowTableShowsInTheGridWithoutTheViewSwitch()
