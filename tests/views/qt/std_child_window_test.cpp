@@ -292,6 +292,39 @@ private slots:
         QCOMPARE(stage.document->get_undo_description(), std::string());
     }
 
+    void leavingATableWithAnInvalidCell_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("Highlight error so it can be fixed") << 0 << false;
+        QTest::newRow("Ignore errors in this table for now") << 1 << true;
+    }
+
+    void leavingATableWithAnInvalidCell()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, leaves);
+        window_stage stage;
+        stage.choose("Zones");
+        stage.click(c_enabled, 1);
+        stage.zones->set_cell_value(150, c_level, 2);
+        stage.ui.answer(answer);
+        stage.choose("Change Log");
+        QCOMPARE(static_cast<int>(stage.ui.messages.size()), 1);
+        if (leaves) {
+            QCOMPARE(stage.document->current_table, stage.document->tables[0]);
+            QCOMPARE(stage.document->get_undo_description(), std::string());
+            return;
+        }
+        // A refused switch keeps the table, its undo history and shows the cell.
+        QCOMPARE(stage.document->current_table, static_cast<Tbase_table*>(stage.zones));
+        QCOMPARE(stage.document->get_undo_description(), std::string("Toggle"));
+        QCOMPARE(stage.window->table_grid()->col(), int(c_level));
+        QCOMPARE(stage.window->table_grid()->row(), 3);
+        QCOMPARE(stage.window->back_tables().size(), std::size_t{1});
+        QCOMPARE(stage.caption(), std::string("*Site A.tst    Zones"));
+    }
+
     void editsCellsByTypingPopupAndToggleAndUndoes()
     {
         window_stage stage;
