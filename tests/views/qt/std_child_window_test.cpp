@@ -239,6 +239,13 @@ private slots:
         QCOMPARE(stage.main->tab_bar()->currentIndex(), 0);
         QVERIFY(stage.main->menuBar()->actions().contains(stage.window->Edit1->menuAction()));
         QVERIFY(!stage.main->menuBar()->actions().contains(second->Edit1->menuAction()));
+
+        // Activating the window activated last leaves caption and edit box alone.
+        stage.main->statusBar()->showMessage(QStringLiteral("kept"));
+        stage.main->EditBox->setText(QStringLiteral("kept"));
+        stage.window->FormActivate();
+        QCOMPARE(stage.status(), std::string("kept"));
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("kept"));
     }
 
     void choosingTablesKeepsTheBackHistory()
