@@ -139,6 +139,9 @@ void uninstall_document_windows()
 {
     if (!installed)
         return;
+    // The windows hold on to the host: they go first.
+    for (QMdiSubWindow* frame : installed->main->mdi_area()->subWindowList())
+        delete frame;
     QObject::disconnect(installed->activated);
     QObject::disconnect(installed->edited);
     delete installed->keys;

@@ -15,7 +15,8 @@ Twindow_view* open_document_window(std::unique_ptr<Tgendb> document);
 // Gives every registered document type its window factory, and lets the main
 // window's shared edit box and menu bar follow the active document window.
 void install_document_windows(TMainForm& main_form);
-// Undoes install_document_windows (end of program, tests).
+// Closes every document window without asking and undoes
+// install_document_windows (end of program, tests).
 void uninstall_document_windows();
 
 }  // namespace zk46
