@@ -155,6 +155,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum clipboard_op : int { op_copy, op_cut, op_paste, op_delete };
+
     void build_left_panel(QWidget* panel);
     void build_menus();
     void add_table(int index);
