@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace zk46 {
 
@@ -105,15 +108,41 @@ void TTextView::paste_expanded()
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty())
         return;
-    // One edit block: a single Undo takes the whole paste away.
-    textCursor().insertText(to_qstring(expand_tabs_for_text_view(from_qstring(text))));
+    insert_within_limit(to_qstring(expand_tabs_for_text_view(from_qstring(text))));
 }
 
 void TTextView::insertFromMimeData(const QMimeData* source)
 {
     if (!source->hasText())
         return;
-    textCursor().insertText(to_qstring(expand_tabs_for_text_view(from_qstring(source->text()))));
+    insert_within_limit(to_qstring(expand_tabs_for_text_view(from_qstring(source->text()))));
+}
+
+int TTextView::room_left() const
+{
+    const QTextCursor cursor = textCursor();
+    // The document counts one paragraph separator more than the text has.
+    const int length = document()->characterCount() - 1;
+    return max_text_chars - (length - (cursor.selectionEnd() - cursor.selectionStart()));
+}
+
+void TTextView::insert_within_limit(const QString& text)
+{
+    const int room = room_left();
+    if (room <= 0 && !textCursor().hasSelection())
+        return;
+    // One edit block: a single Undo takes the whole paste away.
+    textCursor().insertText(text.size() > room ? text.left(std::max(room, 0)) : text);
+}
+
+void TTextView::keyPressEvent(QKeyEvent* event)
+{
+    if (!event->text().isEmpty() && event->text()[0].isPrint() && room_left() < event->text().size()) {
+        event->accept();
+        QApplication::beep();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void TTextView::delete_forward()

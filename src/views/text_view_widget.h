@@ -13,6 +13,9 @@ namespace zk46 {
 // the user makes goes back into the buffer at once.
 class TTextView final : public QPlainTextEdit, public Ttext_buffer_view {
 public:
+    // The longest text a user may type or paste, in characters.
+    static constexpr int max_text_chars = 0x400000;
+
     // changed runs after each change the user made.
     TTextView(QWidget* parent, Ttext_buffer& buffer, std::function<void()> changed);
     ~TTextView() override;
@@ -28,11 +31,16 @@ public:
     void delete_forward();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // Inserts at the caret what still fits under max_text_chars.
+    void insert_within_limit(const QString& text);
+    // Characters the text may still grow by once the selection is replaced.
+    [[nodiscard]] int room_left() const;
     void on_text_changed();
     void on_cursor_moved();
 

@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -540,6 +542,32 @@ private slots:
         stage.window->show_table_position(*stage.notes, -1, -1, 5, 5);
         QCOMPARE(view->textCursor().selectedText(), QStringLiteral("\u00e9 ok"));
         QVERIFY(!stage.window->table_grid()->isVisible());
+    }
+
+    void textViewStopsAtItsLengthLimit()
+    {
+        window_stage stage;
+        stage.choose("Notes");
+        TTextView* view = stage.window->text_view(*stage.notes);
+        const int limit = TTextView::max_text_chars;
+        // Lines of 63 letters and a line break, the last one short.
+        std::string text;
+        text.reserve(static_cast<std::size_t>(limit));
+        while (static_cast<int>(text.size()) + 64 <= limit - 4)
+            text.append(63, 'a').push_back('\n');
+        text.append(static_cast<std::size_t>(limit - 4) - text.size(), 'a');
+        stage.notes->text_control->set_text(text);
+        view->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(QStringLiteral("0123456789"));
+        stage.window->Paste1->trigger();
+        QCOMPARE(view->document()->characterCount() - 1, limit);
+        QVERIFY(view->toPlainText().endsWith(QStringLiteral("a0123")));
+        QTest::keyClick(view, 'z');
+        QCOMPARE(view->document()->characterCount() - 1, limit);
+        // Typing over a selection replaces it, so it still fits.
+        view->moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
+        QTest::keyClick(view, 'z');
+        QVERIFY(view->toPlainText().endsWith(QStringLiteral("a012z")));
     }
 
     void sharedEditBoxTypesIntoTheCurrentCell()
