@@ -137,7 +137,9 @@ void TTextView::insert_within_limit(const QString& text)
 
 void TTextView::keyPressEvent(QKeyEvent* event)
 {
-    if (!event->text().isEmpty() && event->text()[0].isPrint() && room_left() < event->text().size()) {
+    const QString typed = event->text();
+    const bool adds = !typed.isEmpty() && (typed[0].isPrint() || typed[0] == u'\r' || typed[0] == u'\t');
+    if (adds && room_left() < typed.size()) {
         event->accept();
         QApplication::beep();
         return;

@@ -563,6 +563,7 @@ private slots:
         QCOMPARE(view->document()->characterCount() - 1, limit);
         QVERIFY(view->toPlainText().endsWith(QStringLiteral("a0123")));
         QTest::keyClick(view, 'z');
+        QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(view->document()->characterCount() - 1, limit);
         // Typing over a selection replaces it, so it still fits.
         view->moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
