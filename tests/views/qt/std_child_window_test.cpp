@@ -544,6 +544,45 @@ private slots:
         QVERIFY(!stage.window->table_grid()->isVisible());
     }
 
+    void pasteIntoATextViewExpandsTabsAndUndoesWhole()
+    {
+        window_stage stage;
+        stage.choose("Notes");
+        TTextView* view = stage.window->text_view(*stage.notes);
+        stage.notes->text_control->set_text("IF x");
+        view->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(QStringLiteral("\n\tSET y\n\t\tEND"));
+        stage.window->Paste1->trigger();
+        QCOMPARE(stage.notes->text_control->lines(),
+                 (std::vector<std::string>{"IF x", "    SET y", "        END"}));
+        QCOMPARE(stage.undo_caption(), std::string("Undo"));
+        stage.window->Undo1->trigger();
+        QCOMPARE(stage.notes->text_control->lines(), (std::vector<std::string>{"IF x"}));
+
+        // A locked view takes no paste.
+        stage.notes->text_control->set_locked(true);
+        stage.window->Paste1->trigger();
+        QCOMPARE(stage.notes->text_control->lines(), (std::vector<std::string>{"IF x"}));
+    }
+
+    void selectorLabelsTurnBoldUnderThePointer()
+    {
+        window_stage stage;
+        QLabel* zones = stage.label("Zones");
+        QVERIFY(!zones->font().bold());
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(zones, &enter);
+        QVERIFY(zones->font().bold());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(zones, &leave);
+        QVERIFY(!zones->font().bold());
+        // The current table's label stays bold.
+        QLabel* current = stage.label("Change Log");
+        QCoreApplication::sendEvent(current, &enter);
+        QCoreApplication::sendEvent(current, &leave);
+        QVERIFY(current->font().bold());
+    }
+
     void textViewStopsAtItsLengthLimit()
     {
         window_stage stage;
