@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSocketNotifier>
@@ -39,6 +40,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iostream>
 
 namespace zk46 {
@@ -247,6 +249,12 @@ void TMainForm::add_recent_file(const std::string& path)
 
 void TMainForm::add_tab(QWidget* window, const std::string& file_name)
 {
+    // The window factory shows a new window before the opener names its file.
+    if (std::find(tabs.begin(), tabs.end(), window) != tabs.end()) {
+        rename_tab(window, file_name);
+        select_tab(window);
+        return;
+    }
     const QString name = caption_of(file_name);
     if (TabControl1->count() == 1 && tabs.empty())
         TabControl1->setTabText(0, name);
@@ -299,6 +307,18 @@ void TMainForm::TabControl1Change(int index)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void TMainForm::set_document_menus(const QList<QMenu*>& menus)
+{
+    for (const QPointer<QAction>& action : document_menu_actions)
+        if (action)
+            menuBar()->removeAction(action);
+    document_menu_actions.clear();
+    for (QMenu* menu : menus) {
+        menuBar()->insertAction(Window1->menuAction(), menu->menuAction());
+        document_menu_actions.emplace_back(menu->menuAction());
+    }
 }
 
 void TMainForm::idle()

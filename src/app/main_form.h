@@ -5,7 +5,9 @@
 #include "app/first_idle.h"
 #include "app/recent_files.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 #include <string>
@@ -49,6 +51,10 @@ public:
     void select_tab(QWidget* window);
     void rename_tab(QWidget* window, const std::string& file_name);
     [[nodiscard]] QTabBar* tab_bar() const { return TabControl1; }
+
+    // The active document window's own menus, shown before the Window menu;
+    // an empty list takes the last ones away.
+    void set_document_menus(const QList<QMenu*>& menus);
 
     // Work repeated whenever the event loop is about to wait.
     void idle();
@@ -159,6 +165,7 @@ private:
     Trecent_files recent_files;
     std::vector<QWidget*> tabs;
     bool selecting_tab = false;
+    std::vector<QPointer<QAction>> document_menu_actions;
     std::unique_ptr<Tport_removal_monitor> port_monitor;
     // File > New's sub-menus, one per type, when there are two or more types.
     std::vector<QMenu*> new_type_menus;

@@ -41,5 +41,5 @@ expect "PDF not built" 1 "PDF output is not built into this program yet" "$gener
 expect "missing file" 1 "Could not open $work/missing.gen for read" "$generic" "$work/missing.gen" /tq3_tst
 expect "missing file reason" 1 "$work/missing.gen did not open" "$generic" "$work/missing.gen" /tq3_tst
 expect "unrecognised file" 1 "Unrecognised file format" "$generic" "$work/plain.gen" /tq3_tst
-expect "panel document without its window" 1 "No window can show ZK46 documents" "$real" "$work/panel.zk46" /tq3_tst
+expect "panel document not readable yet" 1 "did not open" "$real" "$work/panel.zk46" /tq3_tst
 [ "$failures" -eq 0 ]

@@ -18,7 +18,7 @@ struct program_exit {
 // A user interface for tests: records every message it is shown and answers
 // questions from a queue (the focus button when the queue is empty).
 // Installs itself for its lifetime.
-class scripted_ui final : public ui_services {
+class scripted_ui : public ui_services {
 public:
     struct shown_message {
         std::string text;

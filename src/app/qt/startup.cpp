@@ -2,6 +2,7 @@
 
 #include "app/change_entry_form.h"
 #include "app/db_type.h"
+#include "app/qt/document_windows.h"
 #include "app/main_form.h"
 #include "app/qt/qt_ui.h"
 #include "app/util/command_line.h"
@@ -74,10 +75,12 @@ startup_forms::startup_forms()
     create(ZK46SignalBuilderForm);
     create(FSelectPanel);
     create(PlayingAudioForm);
+    install_document_windows(*MainForm);
 }
 
 startup_forms::~startup_forms()
 {
+    uninstall_document_windows();
     while (!created.empty()) {
         created.back().form.reset();
         created.back().forget();

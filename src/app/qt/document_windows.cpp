@@ -1,0 +1,152 @@
+#include "app/qt/document_windows.h"
+
+#include "app/db_type.h"
+#include "app/main_form.h"
+#include "app/util/exception.h"
+#include "platform/qt/convert.h"
+#include "platform/qt/guarded.h"
+#include "platform/qt/qt_cell_editor_box.h"
+#include "table/base_table.h"
+#include "table/gendb.h"
+#include "views/std_child_window.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
+namespace zk46 {
+
+namespace {
+
+class main_form_host final : public Tdocument_host {
+public:
+    explicit main_form_host(TMainForm& form) : main(form) {}
+
+    void set_status_text(const std::string& text) override { main.statusBar()->showMessage(to_qstring(text)); }
+    void select_tab(QWidget* window) override { main.select_tab(window); }
+    void remove_tab(QWidget* window) override { main.remove_tab(window); }
+    [[nodiscard]] QLineEdit* edit_box() const override { return main.EditBox; }
+    [[nodiscard]] QWidget* active_document_window() const override
+    {
+        QMdiSubWindow* frame = main.mdi_area()->activeSubWindow();
+        return frame ? frame->widget() : nullptr;
+    }
+
+private:
+    TMainForm& main;
+};
+
+TStdChildf* active_child(const TMainForm& main)
+{
+    QMdiSubWindow* frame = main.mdi_area()->activeSubWindow();
+    return frame ? qobject_cast<TStdChildf*>(frame->widget()) : nullptr;
+}
+
+// Keys typed into the shared edit box pass the current column's key filter.
+class edit_box_keys final : public QObject {
+public:
+    explicit edit_box_keys(TMainForm& form) : main(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        TStdChildf* child = active_child(main);
+        if (!child || typed.size() != 1 || typed[0].unicode() < 0x20 || typed[0].unicode() >= 0x7F)
+            return false;
+        const char key = static_cast<char>(typed[0].unicode());
+        char filtered = key;
+        guarded([&] { filtered = child->filter_edit_box_key(key); });
+        if (filtered == key)
+            return false;
+        if (filtered != 0)
+            main.EditBox->insert(QString(QChar(filtered)));
+        return true;
+    }
+
+private:
+    TMainForm& main;
+};
+
+struct installed_windows {
+    TMainForm* main = nullptr;
+    std::unique_ptr<main_form_host> host;
+    std::unique_ptr<qt_cell_editor_box> box;
+    Tcell_editor_box* previous_box = nullptr;
+    edit_box_keys* keys = nullptr;
+    QMetaObject::Connection activated;
+    QMetaObject::Connection edited;
+};
+
+std::unique_ptr<installed_windows> installed;
+
+}  // namespace
+
+Twindow_view* open_document_window(std::unique_ptr<Tgendb> document)
+{
+    if (!installed)
+        throw Exception("There is no main window to open the document in");
+    TMainForm& main = *installed->main;
+    Tgendb& db = *document;
+    auto* child = new TStdChildf(*installed->host, std::move(document));
+    QMdiSubWindow* frame = main.mdi_area()->addSubWindow(child);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    child->Label1->setText(to_qstring(db.type_name));
+    main.add_tab(child, db.file_name);
+    if (db.table_count > 0)
+        child->select_table_row(*db.tables[0], -1);
+    if (main.mdi_area()->subWindowList().size() == 1)
+        frame->showMaximized();
+    else
+        frame->show();
+    main.mdi_area()->setActiveSubWindow(frame);
+    return child;
+}
+
+void install_document_windows(TMainForm& main_form)
+{
+    uninstall_document_windows();
+    auto state = std::make_unique<installed_windows>();
+    state->main = &main_form;
+    state->host = std::make_unique<main_form_host>(main_form);
+    state->box = std::make_unique<qt_cell_editor_box>(*main_form.EditBox);
+    state->previous_box = install_cell_editor_box(state->box.get());
+    state->keys = new edit_box_keys(main_form);
+    state->keys->setParent(main_form.EditBox);
+    main_form.EditBox->installEventFilter(state->keys);
+    state->activated = QObject::connect(main_form.mdi_area(), &QMdiArea::subWindowActivated, &main_form,
+                                        [&main_form](QMdiSubWindow* frame) {
+        TStdChildf* child = frame ? qobject_cast<TStdChildf*>(frame->widget()) : nullptr;
+        main_form.set_document_menus(child ? child->document_menus() : QList<QMenu*>());
+        if (child)
+            guarded([child] { child->FormActivate(); });
+    });
+    state->edited = QObject::connect(main_form.EditBox, &QLineEdit::textEdited, &main_form, [&main_form] {
+        if (TStdChildf* child = active_child(main_form))
+            guarded([child] { child->edit_box_changed(); });
+    });
+    installed = std::move(state);
+    for (int i = 0; i < db_types.count; ++i)
+        set_window_factory(i, open_document_window);
+}
+
+void uninstall_document_windows()
+{
+    if (!installed)
+        return;
+    // The windows hold on to the host: they go first.
+    for (QMdiSubWindow* frame : installed->main->mdi_area()->subWindowList())
+        delete frame;
+    QObject::disconnect(installed->activated);
+    QObject::disconnect(installed->edited);
+    delete installed->keys;
+    install_cell_editor_box(installed->previous_box);
+    installed.reset();
+}
+
+}  // namespace zk46

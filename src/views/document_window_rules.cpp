@@ -1,0 +1,77 @@
+#include "views/document_window_rules.h"
+
+#include "app/util/file_names.h"
+#include "platform/ui.h"
+#include "table/base_table.h"
+#include "table/gendb.h"
+
+#include <cstdlib>
+
+namespace zk46 {
+
+Tcaption_texts document_caption(Tgendb& db)
+{
+    Tcaption_texts texts;
+    if (db.modified)
+        texts.caption = "*";
+    texts.caption += file_name_part(db.file_name);
+    texts.status = db.file_name;
+    if (db.modified)
+        texts.status += "    (Modified)";
+    if (Tbase_table* table = db.current_table) {
+        const std::string title = table->get_title();
+        texts.caption += "    " + title;
+        texts.status += "    " + title;
+        if (table->sorted_or_filtered) {
+            texts.caption += "(Sorted or Filtered)";
+            texts.status += "(Sorted or Filtered)";
+        }
+    }
+    return texts;
+}
+
+std::string undo_caption(Tgendb& db, bool text_table)
+{
+    if (text_table)
+        return "Undo";
+    return "Undo " + db.get_undo_description();
+}
+
+bool undo_caption_enabled(const std::string& caption)
+{
+    return caption != "Undo ";
+}
+
+bool may_close_document(Tgendb& db)
+{
+    if (!db.modified)
+        return true;
+    const int answer = message_dialog(db.file_name + "\nhas been changed, Do you want to save it ?",
+                                      "Yes save file|No don't save file|Cancel closing file", "", 0, 2,
+                                      icon_question);
+    switch (answer) {
+    case 0: return db.save();
+    case 1: return true;
+    default: return false;
+    }
+}
+
+bool is_click(int press_x, int press_y, int release_x, int release_y)
+{
+    return std::abs(release_x - press_x) <= click_slop_pixels && std::abs(release_y - press_y) <= click_slop_pixels;
+}
+
+std::string expand_tabs_for_text_view(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\t')
+            out += "    ";
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace zk46

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zk46 {
+
+class Tgendb;
+
+// What the document window shows of its document: the window caption and the
+// main window's status line.
+struct Tcaption_texts {
+    std::string caption;
+    std::string status;
+};
+
+// "*name    Table(Sorted or Filtered)" and "path    (Modified)    Table...".
+[[nodiscard]] Tcaption_texts document_caption(Tgendb& db);
+
+// The Edit menu's undo item: "Undo" for a text table (the text view keeps its
+// own history), else "Undo " + the newest group's description.
+[[nodiscard]] std::string undo_caption(Tgendb& db, bool text_table);
+// The item is offered only when there is something to name.
+[[nodiscard]] bool undo_caption_enabled(const std::string& caption);
+
+// Asks whether a modified document is saved before its window closes; true
+// when the window may close. A failed save keeps it open.
+[[nodiscard]] bool may_close_document(Tgendb& db);
+
+// A release counts as a click on the pressed spot only this close to it.
+inline constexpr int click_slop_pixels = 3;
+[[nodiscard]] bool is_click(int press_x, int press_y, int release_x, int release_y);
+
+// Text pasted into a text view: every tab becomes four spaces.
+[[nodiscard]] std::string expand_tabs_for_text_view(std::string_view text);
+
+}  // namespace zk46

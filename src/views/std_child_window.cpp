@@ -1,0 +1,761 @@
+#include "views/std_child_window.h"
+
+#include "app/app_flags.h"
+#include "app/db_type.h"
+#include "app/util/scoped_flag.h"
+#include "platform/cell_editor_box.h"
+#include "platform/qt/convert.h"
+#include "platform/qt/guarded.h"
+#include "platform/ui.h"
+#include "table/base_table.h"
+#include "table/column_def.h"
+#include "table/gendb.h"
+#include "views/document_window_rules.h"
+#include "views/table_grid_widget.h"
+#include "views/text_view_widget.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zk46 {
+
+QWidget* last_activated_window = nullptr;
+
+namespace {
+
+constexpr int left_panel_width = 161;
+constexpr int selector_line_pixels = 14;
+constexpr int designed_width = 657;
+constexpr int designed_height = 754;
+
+QAction* add_item(QMenu* menu, const char* caption, const QKeySequence& shortcut = {})
+{
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+QPushButton* add_button(QWidget* parent, const char* caption)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setFixedHeight(25);
+    // The grid keeps the focus, so Edit commands keep acting on it.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
+TStdChildf::TStdChildf(Tdocument_host& window_host, std::unique_ptr<Tgendb> document, QWidget* parent)
+    : QWidget(parent), host(window_host), db(std::move(document))
+{
+    setObjectName(QStringLiteral("StdChildf"));
+    resize(designed_width, designed_height);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* Panel1 = new QWidget(this);
+    Panel1->setFixedWidth(left_panel_width);
+    layout->addWidget(Panel1);
+    auto* Panel2 = new QWidget(this);
+    layout->addWidget(Panel2, 1);
+    auto* right = new QVBoxLayout(Panel2);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    TabControl1 = new QTabBar(Panel2);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setFixedHeight(21);
+    TabControl1->setDrawBase(false);
+    TabControl1->hide();
+    right->addWidget(TabControl1);
+    grid = new TTableGrid(Panel2, *db);
+    grid->setObjectName(QStringLiteral("DrawGrid1"));
+    right->addWidget(grid, 1);
+    grid->viewport()->installEventFilter(this);
+    grid->installEventFilter(this);
+
+    build_left_panel(Panel1);
+    build_menus();
+
+    connect(TabControl1, &QTabBar::currentChanged, this, [this](int index) { guarded([&] { TabControl1Change(index); }); });
+
+    db->window = this;
+    set_current_db(db.get());
+    text_views.assign(static_cast<std::size_t>(db->table_count), nullptr);
+    for (int i = 0; i < db->table_count && db->tables[static_cast<std::size_t>(i)]; ++i)
+        add_table(i);
+    ProfileMenu->setEnabled(advanced_mode);
+    for (TTextView* view : text_views)
+        if (view)
+            right->addWidget(view, 1);
+
+    // Ctrl+Z undoes in the grid as well; the text view and the cell editor
+    // take the key first for their own undo.
+    auto* undo_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    undo_key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo_key, &QShortcut::activated, this, [this] {
+        guarded([this] {
+            if (grid_table())
+                Undo1Click();
+        });
+    });
+}
+
+TStdChildf::~TStdChildf()
+{
+    // The views hold on to the tables; they go before the document does.
+    if (db && db->current_table)
+        db->current_table->set_grid(nullptr);
+    // The event filter ignores the grid's children once it is going.
+    TTableGrid* doomed = grid;
+    grid = nullptr;
+    delete doomed;
+    for (TTextView*& view : text_views) {
+        delete view;
+        view = nullptr;
+    }
+    if (last_activated_window == this)
+        last_activated_window = nullptr;
+    if (db) {
+        db->window = nullptr;
+        forget_document(db.get());
+        db.reset();
+    }
+}
+
+void TStdChildf::build_left_panel(QWidget* panel)
+{
+    // The selector takes the height left over, so the buttons below it stay
+    // on screen in a window smaller than designed.
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(4, 2, 4, 4);
+    column->setSpacing(4);
+    const auto pair = [column](QWidget* left, QWidget* right) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(4);
+        row->addWidget(left);
+        row->addWidget(right);
+        column->addLayout(row);
+    };
+
+    Label1 = new QLabel(panel);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont title_font(QStringLiteral("Arial"));
+    title_font.setPixelSize(20);
+    Label1->setFont(title_font);
+    column->addWidget(Label1);
+
+    TableLabel = new QLabel(panel);
+    TableLabel->setObjectName(QStringLiteral("TableLabel"));
+    QFont bold(QStringLiteral("Tahoma"));
+    bold.setBold(true);
+    TableLabel->setFont(bold);
+    TableLabel->setWordWrap(true);
+    TableLabel->setFixedHeight(34);
+    TableLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(TableLabel);
+
+    Label2 = new QLabel(tr("Select Table..."), panel);
+    column->addWidget(Label2);
+
+    TableSel = new QFrame(panel);
+    TableSel->setObjectName(QStringLiteral("TableSel"));
+    TableSel->setFrameShape(QFrame::Box);
+    TableSel->setAutoFillBackground(true);
+    QPalette white = TableSel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    TableSel->setPalette(white);
+    TableSel->setMinimumHeight(3 * selector_line_pixels);
+    column->addWidget(TableSel, 1);
+
+    TableView = new QRadioButton(tr("TableView"), panel);
+    FormView = new QRadioButton(tr("FormView"), panel);
+    // The record form view is not built yet: one-row tables show in the grid.
+    FormView->setEnabled(false);
+    pair(TableView, FormView);
+    Lock = new QCheckBox(tr("Lock"), panel);
+    Lock->hide();
+    column->addWidget(Lock);
+    Previous = add_button(panel, "Previous");
+    Next = add_button(panel, "Next");
+    pair(Previous, Next);
+    Find = add_button(panel, "Find");
+    FindNext = add_button(panel, "Find Next");
+    pair(Find, FindNext);
+    GotoRelated = add_button(panel, "Goto Related");
+    column->addWidget(GotoRelated);
+    Back = add_button(panel, "Back");
+    column->addWidget(Back);
+    Find->setEnabled(false);
+    FindNext->setEnabled(false);
+    Back->setEnabled(false);
+
+    connect(TableView, &QRadioButton::clicked, this, [this] { guarded([this] { TableViewClick(); }); });
+    connect(Lock, &QCheckBox::toggled, this, [this](bool on) { guarded([&] { LockClick(on); }); });
+    connect(Previous, &QPushButton::clicked, this, [this] { guarded([this] { step_row(-1); }); });
+    connect(Next, &QPushButton::clicked, this, [this] { guarded([this] { step_row(1); }); });
+    connect(GotoRelated, &QPushButton::clicked, this, [this] { guarded([this] { GoToRelatedTable1Click(); }); });
+    connect(Back, &QPushButton::clicked, this, [this] { guarded([this] { Back1Click(Back); }); });
+}
+
+void TStdChildf::build_menus()
+{
+    Edit1 = new QMenu(tr("&Edit"), this);
+    Undo1 = add_item(Edit1, "Undo", QKeySequence(Qt::ALT | Qt::Key_Backspace));
+    Copy1 = add_item(Edit1, "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+    CopyWithFixedCols = add_item(Edit1, "Copy with header row && fixed cols");
+    Paste1 = add_item(Edit1, "Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+    Cut1 = add_item(Edit1, "Cut", QKeySequence(Qt::CTRL | Qt::Key_X));
+    Delete1 = add_item(Edit1, "Delete", QKeySequence(Qt::Key_Delete));
+    FillDown1 = add_item(Edit1, "Fill Down", QKeySequence(Qt::CTRL | Qt::Key_D));
+    FillSeries1 = add_item(Edit1, "Fill Series");
+    EditWithinCell1 = add_item(Edit1, "Edit Cell", QKeySequence(Qt::Key_F2));
+    SelectAll = add_item(Edit1, "Select All", QKeySequence(Qt::CTRL | Qt::Key_A));
+    InsertRow1 = add_item(Edit1, "Insert Row Above");
+    DeleteRow1 = add_item(Edit1, "Delete Row");
+    Edit1->addSeparator();
+    AddLogicBlock = Edit1->addMenu(tr("Add Logic Block"));
+    EditLogicBlock = Edit1->addMenu(tr("Edit Logic Block"));
+    DeleteLogicBlock = Edit1->addMenu(tr("Delete Logic Block"));
+    // Logic blocks come with the logic-block language; until then they offer nothing.
+    for (QMenu* menu : {AddLogicBlock, EditLogicBlock, DeleteLogicBlock})
+        menu->setEnabled(false);
+
+    SelectMenu = new QMenu(tr("&Select"), this);
+    ProfileMenu = new QMenu(tr("&Profile"), this);
+    for (int i = 0; i < menu_table_items; ++i) {
+        for (auto [menu, items] : {std::pair{SelectMenu, &select_items}, std::pair{ProfileMenu, &profile_items}}) {
+            QAction* item = menu->addAction(QString());
+            item->setCheckable(true);
+            item->setVisible(false);
+            items->push_back(item);
+            connect(item, &QAction::triggered, this,
+                    [this, item] { guarded([&] { SelectMenuClick(item, item->data().toInt()); }); });
+        }
+    }
+
+    View1 = new QMenu(tr("&View"), this);
+    AsTable1 = add_item(View1, "As Table", QKeySequence(Qt::CTRL | Qt::Key_T));
+    AsForm1 = add_item(View1, "As Form", QKeySequence(Qt::CTRL | Qt::Key_M));
+    AsTable1->setCheckable(true);
+    AsTable1->setChecked(true);
+    AsForm1->setCheckable(true);
+    AsForm1->setEnabled(false);
+    ShowAllRows2 = add_item(View1, "Show All Rows / Unsort", QKeySequence(Qt::CTRL | Qt::Key_W));
+    ShowUsedRows1 = add_item(View1, "Show Used Rows", QKeySequence(Qt::CTRL | Qt::Key_U));
+    CollapseAll1 = add_item(View1, "Collapse All");
+    GoToRelatedTable1 = add_item(View1, "Go To Related Table", QKeySequence(Qt::CTRL | Qt::Key_G));
+    Back1 = add_item(View1, "Back To Previous Table", QKeySequence(Qt::CTRL | Qt::Key_B));
+    Back1->setEnabled(false);
+    SortAscending1 = add_item(View1, "Sort Ascending");
+    SortDescending1 = add_item(View1, "Sort Descending");
+    Filter1 = add_item(View1, "Filter...");
+    MoveColumnLeft1 = add_item(View1, "Move Column Left", QKeySequence(Qt::CTRL | Qt::Key_L));
+    MoveColumnRight1 = add_item(View1, "Move Column Right", QKeySequence(Qt::CTRL | Qt::Key_R));
+    Find1 = add_item(View1, "Find", QKeySequence(Qt::CTRL | Qt::Key_F));
+    FindNext1 = add_item(View1, "Find Next", QKeySequence(Qt::Key_F3));
+    // Search comes with the find commands.
+    Find1->setEnabled(false);
+    FindNext1->setEnabled(false);
+
+    Check1 = new QMenu(tr("&Check"), this);
+    CheckOPLogic2 = add_item(Check1, "Check &OP Logic");
+    CheckTables1 = add_item(Check1, "Check &Tables");
+    Simulate = add_item(Check1, "Simulate");
+    Simulate->setVisible(false);
+    ShowCRC1 = add_item(Check1, "Show CRC");
+
+    const auto on = [this](QAction* action, auto body) {
+        connect(action, &QAction::triggered, this, [body] { guarded(body); });
+    };
+    connect(Edit1, &QMenu::aboutToShow, this, [this] { guarded([this] { Edit1Click(); }); });
+    on(Undo1, [this] { Undo1Click(); });
+    on(Copy1, [this] { clipboard_command(op_copy); });
+    on(Cut1, [this] { clipboard_command(op_cut); });
+    on(Paste1, [this] { clipboard_command(op_paste); });
+    on(Delete1, [this] { clipboard_command(op_delete); });
+    on(CopyWithFixedCols, [this] { CopyWithFixedColsClick(); });
+    on(FillDown1, [this] { fill_command(false); });
+    on(FillSeries1, [this] { fill_command(true); });
+    on(EditWithinCell1, [this] { EditWithinCell1Click(); });
+    on(SelectAll, [this] { SelectAllClick(); });
+    on(InsertRow1, [this] { row_command(&Tbase_table::insert_row); });
+    on(DeleteRow1, [this] { row_command(&Tbase_table::delete_row); });
+    connect(SelectMenu, &QMenu::aboutToShow, this, [this] { guarded([this] { SelectMenuParentClick(); }); });
+    on(AsTable1, [this] {
+        TableView->setChecked(true);
+        TableViewClick();
+    });
+    on(ShowAllRows2, [this] { row_command(&Tbase_table::show_all_rows); });
+    on(ShowUsedRows1, [this] { row_command(&Tbase_table::show_used_rows); });
+    on(CollapseAll1, [this] {
+        if (Tbase_table* table = grid_table())
+            table->collapse_rows(-1, false);
+        update_prev_next(-1);
+    });
+    on(GoToRelatedTable1, [this] { GoToRelatedTable1Click(); });
+    on(Back1, [this] { Back1Click(Back1); });
+    on(SortAscending1, [this] {
+        if (Tbase_table* table = grid_table())
+            table->sort_rows(false);
+        update_prev_next(-1);
+    });
+    on(SortDescending1, [this] {
+        if (Tbase_table* table = grid_table())
+            table->sort_rows(true);
+        update_prev_next(-1);
+    });
+    on(Filter1, [this] { row_command(&Tbase_table::filter_dialog); });
+    on(MoveColumnLeft1, [this] { MoveColumnClick(-1); });
+    on(MoveColumnRight1, [this] { MoveColumnClick(1); });
+    on(CheckOPLogic2, [this] { db->check_op_logic(); });
+    on(CheckTables1, [this] { CheckTables1Click(); });
+    on(Simulate, [this] { db->simulate(); });
+    on(ShowCRC1, [this] { ShowCRC1Click(); });
+}
+
+QList<QMenu*> TStdChildf::document_menus() const
+{
+    return {Edit1, SelectMenu, ProfileMenu, View1, Check1};
+}
+
+TTextView* TStdChildf::text_view(const Tbase_table& table) const
+{
+    for (int i = 0; i < db->table_count; ++i)
+        if (db->tables[static_cast<std::size_t>(i)] == &table)
+            return text_views[static_cast<std::size_t>(i)];
+    return nullptr;
+}
+
+void TStdChildf::add_table(int index)
+{
+    Tbase_table& table = *db->tables[static_cast<std::size_t>(index)];
+    const QString title = to_qstring(table.get_title());
+    const QString caption = to_qstring(table.get_menu_caption());
+    QAction* item = nullptr;
+    if (table.is_shown_in_basic_mode()) {
+        const auto basic = labels.size();
+        auto* label = new QLabel(title, TableSel);
+        label->setObjectName(title);
+        label->move(2, static_cast<int>(basic) * selector_line_pixels + 2);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(8);
+        label->setFont(font);
+        label->adjustSize();
+        label->setToolTip(QStringLiteral("Click to select ") + title);
+        label->setCursor(Qt::PointingHandCursor);
+        label->setProperty("tag", index);
+        label->installEventFilter(this);
+        labels.push_back(label);
+        if (basic < select_items.size())
+            item = select_items[basic];
+    } else {
+        const auto profile = static_cast<std::size_t>(
+            std::count_if(profile_items.begin(), profile_items.end(), [](QAction* a) { return a->isVisible(); }));
+        if (profile < profile_items.size())
+            item = profile_items[profile];
+    }
+    if (item) {
+        item->setText(caption);
+        item->setData(index);
+        item->setVisible(true);
+    }
+    if (table.get_row_count() == 0 && table.text_control) {
+        auto* view = new TTextView(this, *table.text_control, [this] { guarded([this] { db->set_modified(true); }); });
+        view->setObjectName(title);
+        view->hide();
+        text_views[static_cast<std::size_t>(index)] = view;
+    }
+}
+
+Tbase_table* TStdChildf::grid_table() const
+{
+    Tbase_table* table = db ? db->current_table : nullptr;
+    return table && !table->text_control ? table : nullptr;
+}
+
+TTextView* TStdChildf::current_text_view() const
+{
+    if (!db || !db->current_table)
+        return nullptr;
+    return text_views[static_cast<std::size_t>(db->current_table_index)];
+}
+
+void TStdChildf::repaint_grid()
+{
+    grid->viewport()->update();
+}
+
+// Choosing tables.
+
+void TStdChildf::select_table(const std::string& title, QObject* sender)
+{
+    int index = -1;
+    for (int i = 0; i < db->table_count; ++i) {
+        if (db->tables[static_cast<std::size_t>(i)]->get_title() == title) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) {
+        update_table_menus();
+        return;
+    }
+    Tbase_table& table = *db->tables[static_cast<std::size_t>(index)];
+    if (table.get_table_state() == table_not_applicable || !table.is_tab_enabled(0)) {
+        update_table_menus();
+        return;
+    }
+
+    if (Tbase_table* old = db->current_table) {
+        if (!old->text_control)
+            grid->close_editor();
+        old->save_column_widths();
+        bool committed = false;
+        {
+            Tscoped_flag selecting(old->selecting);
+            committed = old->commit_edits();
+        }
+        if (!committed) {
+            update_table_menus();
+            return;
+        }
+        // The undo history belongs to the table shown; a refused switch keeps it.
+        if (old != &table)
+            db->undo_stack.clear();
+        if (TTextView* view = text_views[static_cast<std::size_t>(db->current_table_index)])
+            view->hide();
+        if (sender != Back1 && sender != Back) {
+            back_history.push_back(old);
+            Back1->setEnabled(true);
+            Back->setEnabled(true);
+        }
+        old->set_grid(nullptr);
+    } else {
+        db->undo_stack.clear();
+    }
+
+    db->current_table = &table;
+    db->current_table_index = index;
+    if (TTextView* view = text_views[static_cast<std::size_t>(index)]) {
+        grid->hide();
+        hide_tabs();
+        view->show();
+        view->update();
+        if (isVisible())
+            view->setFocus();
+        if (Tcell_editor_box* box = cell_editor_box()) {
+            box->set_text({});
+            box->set_enabled(false);
+        }
+        view->document()->clearUndoRedoStacks();
+        Previous->setEnabled(false);
+        Next->setEnabled(false);
+        update_caption();
+        update_table_menus();
+        table.refresh();
+        const bool lockable = table.get_lock_column() >= 0;
+        if (lockable) {
+            Tscoped_flag guard(lock_guard);
+            Lock->setChecked(table.text_locked);
+        }
+        table.text_control->set_locked(lockable && table.text_locked);
+        view->lock_changed();
+        Lock->setVisible(lockable);
+        TableView->hide();
+        FormView->hide();
+        return;
+    }
+
+    if (!sender)
+        table.show_all_rows();
+    table.set_grid(grid);
+    table.refresh();
+    if (Tcell_editor_box* box = cell_editor_box())
+        box->set_enabled(true);
+    TableView->setChecked(true);
+    AsTable1->setChecked(true);
+    table.show_in_grid(false);
+    grid->show();
+    grid->setFocus();
+    // A one-row table belongs in the record form view; until that view
+    // exists it shows in the grid, without the view switch.
+    const bool one_row = table.get_row_count() == 1;
+    TableView->setVisible(!one_row);
+    FormView->setVisible(!one_row);
+    update_table_menus();
+    update_prev_next(-1);
+    update_caption();
+    Lock->hide();
+}
+
+void TStdChildf::select_table_row(Tbase_table& table, int row)
+{
+    if (!table.is_selectable())
+        return;
+    select_table(table.get_title(), this);
+    if (row >= 0 && db->current_table == &table && !table.text_control)
+        table.goto_cell(-1, row, true);
+}
+
+void TStdChildf::show_table_position(Tbase_table& table, int col, int row, int selection_start, int selection_length)
+{
+    show();
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        frame->show();
+        frame->raise();
+        if (frame->mdiArea())
+            frame->mdiArea()->setActiveSubWindow(frame);
+    }
+    if (&table != db->current_table)
+        select_table(table.get_title(), nullptr);
+    Tbase_table* current = db->current_table;
+    if (!current)
+        return;
+    if (current->get_row_count() > 0)
+        current->goto_cell(col, row, true);
+    if (selection_start < 0 || selection_length < 0)
+        return;
+    if (TTextView* view = current_text_view()) {
+        current->text_control->select(selection_start, selection_length);
+        view->setFocus();
+        return;
+    }
+    grid->edit_cell_text(selection_start, selection_length, true);
+}
+
+void TStdChildf::SelectMenuClick(QObject* sender, int tag)
+{
+    if (!qobject_cast<QAction*>(sender) && !qobject_cast<QLabel*>(sender))
+        return;
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    if (tag < 0 || tag >= db->table_count)
+        return;
+    select_table_row(*db->tables[static_cast<std::size_t>(tag)], -1);
+}
+
+void TStdChildf::Back1Click(QObject* sender)
+{
+    if (back_history.empty())
+        return;
+    Tbase_table* table = back_history.back();
+    back_history.pop_back();
+    Back1->setEnabled(!back_history.empty());
+    Back->setEnabled(!back_history.empty());
+    select_table(table->get_title(), sender);
+}
+
+// Caption, selector, menus.
+
+void TStdChildf::update_caption()
+{
+    if (!db)
+        return;
+    const Tcaption_texts texts = document_caption(*db);
+    if (db->current_table)
+        TableLabel->setText(to_qstring(db->current_table->get_title()));
+    setWindowTitle(to_qstring(texts.caption));
+    host.set_status_text(texts.status);
+}
+
+void TStdChildf::style_label(QLabel* label)
+{
+    const int tag = label->property("tag").toInt();
+    Tbase_table& table = *db->tables[static_cast<std::size_t>(tag)];
+    const bool current = db->current_table && label->text() == to_qstring(db->current_table->get_title());
+    const bool hovered = label == hovered_label;
+    QFont font = label->font();
+    font.setBold(current || hovered);
+    if (current) {
+        label->setEnabled(true);
+        font.setUnderline(false);
+        label->setStyleSheet(QStringLiteral("QLabel { color: white; background: blue; }"));
+        label->setToolTip(QString());
+    } else {
+        const bool selectable = table.is_selectable();
+        label->setEnabled(selectable);
+        font.setUnderline(selectable);
+        label->setStyleSheet(QStringLiteral("QLabel { color: blue; background: transparent; }"));
+        label->setToolTip(selectable ? QStringLiteral("Click to select ") + label->text() : QString());
+    }
+    label->setFont(font);
+    label->adjustSize();
+}
+
+void TStdChildf::update_table_selector()
+{
+    if (!db || !db->current_table)
+        return;
+    for (QLabel* label : labels)
+        style_label(label);
+    for (QAction* item : profile_items) {
+        if (!item->isVisible())
+            continue;
+        Tbase_table& table = *db->tables[static_cast<std::size_t>(item->data().toInt())];
+        item->setEnabled(table.get_table_state() != table_not_applicable && table.is_tab_enabled(0));
+    }
+}
+
+void TStdChildf::update_table_menus()
+{
+    update_table_selector();
+    for (const auto* items : {&select_items, &profile_items})
+        for (QAction* item : *items)
+            item->setChecked(item->isVisible() && db->current_table && item->data().toInt() == db->current_table_index);
+}
+
+void TStdChildf::update_prev_next(int row)
+{
+    Tbase_table* table = grid_table();
+    if (!table) {
+        Previous->setEnabled(false);
+        Next->setEnabled(false);
+        return;
+    }
+    if (row == -1)
+        row = grid->row();
+    Next->setEnabled(row < grid->row_count() - 1);
+    Previous->setEnabled(row > 1);
+}
+
+void TStdChildf::SelectMenuParentClick()
+{
+    for (QAction* item : select_items)
+        if (item->isVisible())
+            item->setEnabled(db->tables[static_cast<std::size_t>(item->data().toInt())]->is_selectable());
+}
+
+// Activation and closing.
+
+void TStdChildf::FormActivate()
+{
+    set_current_db(db.get());
+    if (host.active_document_window() == last_activated_window)
+        return;
+    last_activated_window = this;
+    update_caption();
+    if (TTextView* view = current_text_view()) {
+        view->setFocus();
+        if (Tcell_editor_box* box = cell_editor_box()) {
+            box->set_text({});
+            box->set_enabled(false);
+        }
+    } else if (Tbase_table* table = grid_table()) {
+        if (Tcell_editor_box* box = cell_editor_box())
+            box->set_enabled(true);
+        if (grid->row() > 0) {
+            table->select_cell(grid->col(), grid->row());
+            update_prev_next(grid->row());
+        }
+    }
+    host.select_tab(this);
+}
+
+void TStdChildf::closeEvent(QCloseEvent* event)
+{
+    bool may_close = false;
+    guarded([&] {
+        if (grid_table())
+            grid->close_editor();
+        may_close = may_close_document(*db);
+    });
+    if (!may_close) {
+        event->ignore();
+        return;
+    }
+    host.remove_tab(this);
+    set_current_db(nullptr);
+    event->accept();
+}
+
+// Sub-table tabs.
+
+bool TStdChildf::tabs_shown() const
+{
+    return !TabControl1->isHidden();
+}
+
+void TStdChildf::hide_tabs()
+{
+    TabControl1->hide();
+}
+
+std::vector<std::string> TStdChildf::tab_captions() const
+{
+    std::vector<std::string> captions;
+    for (int i = 0; i < TabControl1->count(); ++i)
+        captions.push_back(from_qstring(TabControl1->tabText(i)));
+    return captions;
+}
+
+void TStdChildf::set_tabs(const std::vector<std::string>& captions)
+{
+    const QSignalBlocker quiet(TabControl1);
+    while (TabControl1->count() > 0)
+        TabControl1->removeTab(0);
+    Tbase_table* table = db->current_table;
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        const int tab = TabControl1->addTab(to_qstring(captions[i]));
+        if (table)
+            TabControl1->setTabToolTip(tab, to_qstring(table->get_tab_hint(tab)));
+    }
+    TabControl1->show();
+}
+
+void TStdChildf::select_tab(int tab)
+{
+    const QSignalBlocker quiet(TabControl1);
+    TabControl1->setCurrentIndex(tab);
+}
+
+void TStdChildf::set_tab_width(int width)
+{
+    TabControl1->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: %1px; }").arg(width));
+}
+
+void TStdChildf::TabControl1Change(int index)
+{
+    if (Tbase_table* table = grid_table(); table && index >= 0)
+        table->set_tab(index, true);
+}
+
+void TStdChildf::enable_command(Twindow_command command, bool enabled)
+{
+    switch (command) {
+    case Twindow_command::insert_row: InsertRow1->setEnabled(enabled); break;
+    case Twindow_command::delete_row: DeleteRow1->setEnabled(enabled); break;
+    case Twindow_command::fill_down: FillDown1->setEnabled(enabled); break;
+    case Twindow_command::fill_series: FillSeries1->setEnabled(enabled); break;
+    }
+}
+
+// The record form view is not built yet: the grid shows every table.
+bool TStdChildf::is_form_view_shown() const
+{
+    return false;
+}
+
+void TStdChildf::refresh_form_view() {}
+
+void TStdChildf::focus_form_field(int col) {}
+
+// Search is not built yet: its commands stay disabled.
+void TStdChildf::open_find_dialog() {}
+
+}  // namespace zk46

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "platform/window_view.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+class QWheelEvent;
+
+namespace zk46 {
+
+class Tbase_table;
+class Tgendb;
+class TTableGrid;
+class TTextView;
+
+// What a document window needs of the main window that holds it.
+class Tdocument_host {
+public:
+    virtual ~Tdocument_host() = default;
+    virtual void set_status_text(const std::string& text) = 0;
+    virtual void select_tab(QWidget* window) = 0;
+    virtual void remove_tab(QWidget* window) = 0;
+    // The main window's shared edit box; null when there is none.
+    [[nodiscard]] virtual QLineEdit* edit_box() const = 0;
+    // The document window the user works in now; null for none.
+    [[nodiscard]] virtual QWidget* active_document_window() const = 0;
+};
+
+// The window of one open document: the table selector on the left, the
+// current table on the right (in the grid, or in a text view for a text
+// table), and the document's Edit, Select, Profile, View and Check menus,
+// which the main window shows while this window is active. The window owns
+// its document.
+class TStdChildf final : public QWidget, public Twindow_view {
+    Q_OBJECT
+
+public:
+    TStdChildf(Tdocument_host& host, std::unique_ptr<Tgendb> document, QWidget* parent = nullptr);
+    ~TStdChildf() override;
+
+    [[nodiscard]] Tgendb& document() const { return *db; }
+    [[nodiscard]] TTableGrid* table_grid() const { return grid; }
+    // The text view of a text table; null for a grid table.
+    [[nodiscard]] TTextView* text_view(const Tbase_table& table) const;
+    // The menus the main window shows while this window is active.
+    [[nodiscard]] QList<QMenu*> document_menus() const;
+    [[nodiscard]] const std::vector<Tbase_table*>& back_tables() const { return back_history; }
+    [[nodiscard]] const std::vector<QLabel*>& selector_labels() const { return labels; }
+
+    void select_table(const std::string& title, QObject* sender);
+    void update_table_menus();
+    void update_prev_next(int row);
+    // The window became the active document window.
+    void FormActivate();
+
+    // The main window's shared edit box hands its typing to the active window.
+    [[nodiscard]] char filter_edit_box_key(char key);
+    void edit_box_changed();
+
+    // Twindow_view
+    [[nodiscard]] bool is_visible() const override { return isVisible(); }
+    void update_caption() override;
+    void update_table_selector() override;
+    void select_table_row(Tbase_table& table, int row) override;
+    void show_table_position(Tbase_table& table, int col, int row, int selection_start,
+                             int selection_length) override;
+    [[nodiscard]] bool tabs_shown() const override;
+    void hide_tabs() override;
+    [[nodiscard]] std::vector<std::string> tab_captions() const override;
+    void set_tabs(const std::vector<std::string>& captions) override;
+    void select_tab(int tab) override;
+    void set_tab_width(int width) override;
+    void enable_command(Twindow_command command, bool enabled) override;
+    [[nodiscard]] bool is_form_view_shown() const override;
+    void refresh_form_view() override;
+    void focus_form_field(int col) override;
+    void open_find_dialog() override;
+
+    // Designed controls, named as the rest of the program knows them.
+    QLabel* Label1;
+    QLabel* TableLabel;
+    QLabel* Label2;
+    QFrame* TableSel;
+    QRadioButton* TableView;
+    QRadioButton* FormView;
+    QCheckBox* Lock;
+    QPushButton* Previous;
+    QPushButton* Next;
+    QPushButton* Find;
+    QPushButton* FindNext;
+    QPushButton* GotoRelated;
+    QPushButton* Back;
+    QTabBar* TabControl1;
+
+    QMenu* Edit1;
+    QAction* Undo1;
+    QAction* Copy1;
+    QAction* CopyWithFixedCols;
+    QAction* Paste1;
+    QAction* Cut1;
+    QAction* Delete1;
+    QAction* FillDown1;
+    QAction* FillSeries1;
+    QAction* EditWithinCell1;
+    QAction* SelectAll;
+    QAction* InsertRow1;
+    QAction* DeleteRow1;
+    QMenu* AddLogicBlock;
+    QMenu* EditLogicBlock;
+    QMenu* DeleteLogicBlock;
+    QMenu* SelectMenu;
+    std::vector<QAction*> select_items;
+    QMenu* ProfileMenu;
+    std::vector<QAction*> profile_items;
+    QMenu* View1;
+    QAction* AsTable1;
+    QAction* AsForm1;
+    QAction* ShowAllRows2;
+    QAction* ShowUsedRows1;
+    QAction* CollapseAll1;
+    QAction* GoToRelatedTable1;
+    QAction* Back1;
+    QAction* SortAscending1;
+    QAction* SortDescending1;
+    QAction* Filter1;
+    QAction* MoveColumnLeft1;
+    QAction* MoveColumnRight1;
+    QAction* Find1;
+    QAction* FindNext1;
+    QMenu* Check1;
+    QAction* CheckOPLogic2;
+    QAction* CheckTables1;
+    QAction* Simulate;
+    QAction* ShowCRC1;
+
+    // Menu items of a document hold at most this many tables of each kind.
+    static constexpr int menu_table_items = 35;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum clipboard_op : int { op_copy, op_cut, op_paste, op_delete };
+
+    void build_left_panel(QWidget* panel);
+    void build_menus();
+    void add_table(int index);
+    void style_label(QLabel* label);
+    void SelectMenuClick(QObject* sender, int tag);
+    void Back1Click(QObject* sender);
+    void Edit1Click();
+    void Undo1Click();
+    void clipboard_command(int command);
+    void run_clipboard_command(int command);
+    void CopyWithFixedColsClick();
+    void fill_command(bool series);
+    void EditWithinCell1Click();
+    void SelectAllClick();
+    void SelectMenuParentClick();
+    void TableViewClick();
+    void step_row(int delta);
+    void row_command(void (Tbase_table::*command)());
+    void MoveColumnClick(int delta);
+    void GoToRelatedTable1Click();
+    void CheckTables1Click();
+    void ShowCRC1Click();
+    void LockClick(bool checked);
+    void TabControl1Change(int index);
+    void grid_mouse_released(QObject* watched, QEvent* event);
+    void grid_wheel(QWheelEvent* event);
+    [[nodiscard]] Tbase_table* grid_table() const;
+    [[nodiscard]] TTextView* current_text_view() const;
+    void repaint_grid();
+
+    Tdocument_host& host;
+    bool lock_guard = false;
+    TTableGrid* grid = nullptr;
+    std::unique_ptr<Tgendb> db;
+    std::vector<Tbase_table*> back_history;
+    // Per table index: its text view, or null for a grid table.
+    std::vector<TTextView*> text_views;
+    std::vector<QLabel*> labels;
+    QLabel* hovered_label = nullptr;
+};
+
+// The last document window activated; null at start and after it closed.
+extern QWidget* last_activated_window;
+
+}  // namespace zk46

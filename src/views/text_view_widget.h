@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/text_buffer.h"
+
+#include <QPlainTextEdit>
+
+#include <functional>
+
+namespace zk46 {
+
+// The editor of a text table (scripts, notes). The table's Ttext_buffer is
+// the model: the editor shows it again whenever it changes, and every change
+// the user makes goes back into the buffer at once.
+class TTextView final : public QPlainTextEdit, public Ttext_buffer_view {
+public:
+    // The longest text a user may type or paste, in characters.
+    static constexpr int max_text_chars = 0x400000;
+
+    // changed runs after each change the user made.
+    TTextView(QWidget* parent, Ttext_buffer& buffer, std::function<void()> changed);
+    ~TTextView() override;
+
+    // Ttext_buffer_view
+    void text_replaced() override;
+    void lock_changed() override;
+    void selection_changed() override;
+
+    // Pastes the clipboard's text with every tab as four spaces, as one undo step.
+    void paste_expanded();
+    // The Delete key's work: the selection, or the character after the caret.
+    void delete_forward();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    // Inserts at the caret what still fits under max_text_chars.
+    void insert_within_limit(const QString& text);
+    // Characters the text may still grow by once the selection is replaced.
+    [[nodiscard]] int room_left() const;
+    void on_text_changed();
+    void on_cursor_moved();
+
+    Ttext_buffer& buffer;
+    std::function<void()> changed;
+    // Set while the editor is being made to show the buffer: that is no user change.
+    bool mirroring = false;
+};
+
+}  // namespace zk46

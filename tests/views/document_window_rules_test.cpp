@@ -1,0 +1,135 @@
+#include "views/document_window_rules.h"
+
+#include "support/scripted_ui.h"
+#include "support/test_document.h"
+#include "table/column_def.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zk46 {
+namespace {
+
+constexpr column_def zone_columns[] = {
+    {.name = "Zone Name", .type = ft_string, .flags = 24},
+};
+
+class saving_document final : public test::test_document {
+public:
+    bool save() override
+    {
+        ++saves;
+        return save_works;
+    }
+    int saves = 0;
+    bool save_works = true;
+};
+
+TEST(DocumentCaption, ShowsModifiedMarkTableAndFilter)
+{
+    struct Case {
+        std::string_view name;
+        bool modified;
+        bool with_table;
+        bool filtered;
+        std::string caption;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"unmodified, no table", false, false, false, "Site A.zk46", "/data/Site A.zk46"},
+        {"unmodified", false, true, false, "Site A.zk46    Emergency Zones", "/data/Site A.zk46    Emergency Zones"},
+        {"modified", true, true, false, "*Site A.zk46    Emergency Zones",
+         "/data/Site A.zk46    (Modified)    Emergency Zones"},
+        {"modified and filtered", true, true, true, "*Site A.zk46    Emergency Zones(Sorted or Filtered)",
+         "/data/Site A.zk46    (Modified)    Emergency Zones(Sorted or Filtered)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::test_document db;
+        test::test_table& zones = db.add<test::test_table>("Emergency Zones", zone_columns, 3);
+        db.file_name = "/data/Site A.zk46";
+        db.modified = c.modified;
+        if (c.with_table)
+            db.current_table = &zones;
+        zones.sorted_or_filtered = c.filtered;
+        const Tcaption_texts texts = document_caption(db);
+        EXPECT_EQ(texts.caption, c.caption);
+        EXPECT_EQ(texts.status, c.status);
+    }
+}
+
+TEST(CloseQuestion, ThreeAnswersDecideWhetherTheWindowCloses)
+{
+    struct Case {
+        std::string_view name;
+        bool modified;
+        int answer;
+        bool save_works;
+        bool closes;
+        int saves;
+    };
+    const Case cases[] = {
+        {"unmodified closes unasked", false, -1, true, true, 0},
+        {"Yes save file", true, 0, true, true, 1},
+        {"Yes save file, save fails", true, 0, false, false, 1},
+        {"No don't save file", true, 1, true, true, 0},
+        {"Cancel closing file", true, 2, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scripted_ui ui;
+        saving_document db;
+        db.file_name = "/data/Site A.zk46";
+        db.modified = c.modified;
+        db.save_works = c.save_works;
+        if (c.answer >= 0)
+            ui.answer(c.answer);
+        EXPECT_EQ(may_close_document(db), c.closes);
+        EXPECT_EQ(db.saves, c.saves);
+        if (c.answer < 0) {
+            EXPECT_TRUE(ui.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "/data/Site A.zk46\nhas been changed, Do you want to save it ?");
+        EXPECT_EQ(ui.messages[0].buttons, "Yes save file|No don't save file|Cancel closing file");
+        EXPECT_EQ(ui.messages[0].icon, icon_question);
+    }
+}
+
+TEST(UndoCaption, NamesTheNewestGroupForGridTables)
+{
+    test::test_document db;
+    EXPECT_EQ(undo_caption(db, false), "Undo ");
+    EXPECT_FALSE(undo_caption_enabled(undo_caption(db, false)));
+    db.undo_stack.push_back({0, 0, "old"});
+    db.begin_undo_group("Fill");
+    EXPECT_EQ(undo_caption(db, false), "Undo Fill");
+    EXPECT_TRUE(undo_caption_enabled(undo_caption(db, false)));
+    // A text view keeps its own history.
+    EXPECT_EQ(undo_caption(db, true), "Undo");
+}
+
+TEST(GridClick, ReleaseWithinThreePixelsOfThePress)
+{
+    struct Case {
+        int dx;
+        int dy;
+        bool click;
+    };
+    const Case cases[] = {{0, 0, true}, {3, -3, true}, {4, 0, false}, {0, -4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+        EXPECT_EQ(is_click(100, 50, 100 + c.dx, 50 + c.dy), c.click);
+    }
+}
+
+TEST(TextViewPaste, TabsBecomeFourSpaces)
+{
+    EXPECT_EQ(expand_tabs_for_text_view("\tIF x\r\n\t\tSET y"), "    IF x\r\n        SET y");
+    EXPECT_EQ(expand_tabs_for_text_view("plain"), "plain");
+}
+
+}  // namespace
+}  // namespace zk46

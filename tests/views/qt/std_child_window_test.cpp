@@ -1,0 +1,844 @@
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "app/db_type.h"
+#include "app/main_form.h"
+#include "app/qt/document_windows.h"
+#include "platform/qt/text_positions.h"
+#include "support/memory_clipboard.h"
+#include "support/qt/qt_test_main.h"
+#include "support/scripted_ui.h"
+#include "support/test_document.h"
+#include "support/test_table.h"
+#include "table/column_def.h"
+#include "table/modification_record.h"
+#include "views/std_child_window.h"
+#include "views/table_grid_widget.h"
+#include "views/text_entry_form.h"
+#include "views/text_view_widget.h"
+
+#include <memory>
+#include <optional>
+
+namespace zk46 {
+namespace {
+
+enum : int { c_zone, c_name, c_enabled, c_level, c_mode, c_fitted };
+
+const char* const modes[] = {"Alarm", "Bell", "Buzzer", nullptr};
+
+constexpr column_def zone_columns[] = {
+    {.name = "Zone", .type = ft_int, .flags = cf_key | 600},
+    {.name = "Zone Name", .type = ft_string, .flags = 24},
+    {.name = "Enabled", .type = ft_bool, .flags = 1},
+    {.name = "Level", .type = ft_int, .flags = 99},
+    {.name = "Mode", .type = ft_choice, .choices = modes},
+    {.name = "Fitted", .type = ft_string, .flags = cf_read_only | 24},
+};
+
+constexpr column_def profile_columns[] = {
+    {.name = "Profile Name", .type = ft_string, .flags = 24},
+};
+
+// A table that shows only in advanced mode, so it sits in the Profile menu.
+class profile_table final : public test::test_table {
+public:
+    profile_table() : test_table("Profiles", profile_columns, 3) {}
+    bool is_shown_in_basic_mode() override { return false; }
+};
+
+// A table the panel does not use: shown in the selector, never selectable.
+class unused_table final : public test::test_table {
+public:
+    unused_table() : test_table("Relays", profile_columns, 2) {}
+    int get_table_state() override { return table_not_applicable; }
+};
+
+// A document whose save answers what the test wants.
+class stage_document final : public test::test_document {
+public:
+    bool save() override
+    {
+        ++saves;
+        return save_result;
+    }
+    int saves = 0;
+    bool save_result = true;
+};
+
+std::unique_ptr<Tgendb> make_stage_document()
+{
+    return std::make_unique<stage_document>();
+}
+
+// The row filter goes through the real dialog; every other question is scripted.
+class dialog_filter_ui final : public test::scripted_ui {
+public:
+    bool row_filter(const std::string& caption, const std::string& label, std::string& text, bool& hide) override
+    {
+        return TextEntry->ask(caption, label, text, hide);
+    }
+};
+
+constexpr const char* names[] = {"Delta", "Alpha", "Charlie", "Bravo", "Echo", "Foxtrot"};
+
+// The main window with the document windows installed and one document open:
+// the change log, a zone table, notes and a profile table.
+struct window_stage {
+    window_stage()
+    {
+        clear_db_types();
+        add_db_type("Test", "tst", nullptr, nullptr, nullptr, nullptr, nullptr, false, make_stage_document, nullptr);
+        main = std::make_unique<TMainForm>();
+        MainForm = main.get();
+        filter_dialog = std::make_unique<TTextEntry>();
+        TextEntry = filter_dialog.get();
+        install_document_windows(*main);
+        main->show();
+        (void)QTest::qWaitForWindowExposed(main.get());
+        window = open();
+        document = static_cast<stage_document*>(&window->document());
+    }
+
+    ~window_stage()
+    {
+        for (QMdiSubWindow* frame : main->mdi_area()->subWindowList())
+            delete frame;
+        uninstall_document_windows();
+        TextEntry = nullptr;
+        MainForm = nullptr;
+        main.reset();
+        clear_db_types();
+    }
+
+    // A new document in a window made by the type's window factory.
+    TStdChildf* open()
+    {
+        auto doc = std::make_unique<stage_document>();
+        doc->file_name = "/data/Site A.tst";
+        doc->type_name = "Test";
+        doc->add<Tmodification_record>();
+        zones = &doc->add<test::test_table>("Zones", zone_columns, 6);
+        for (int r = 0; r < 6; ++r) {
+            zones->set_cell_value(r + 1, c_zone, r);
+            zones->set_cell_text(names[r], c_name, r);
+            zones->set_cell_text("Panel " + std::to_string(r + 1), c_fitted, r);
+        }
+        zones->set_cell_value(1, c_enabled, 2);
+        notes = &doc->add_text_table("Notes");
+        doc->add<profile_table>();
+        system = &doc->add<test::test_table>("System", profile_columns, 1);
+        doc->add<unused_table>();
+        Twindow_view* view = db_types.entries[0].window_factory(std::move(doc));
+        auto* child = dynamic_cast<TStdChildf*>(view);
+        (void)QTest::qWaitForWindowExposed(child);
+        return child;
+    }
+
+    QLabel* label(const char* title) const
+    {
+        for (QLabel* l : window->selector_labels())
+            if (l->text() == QString::fromUtf8(title))
+                return l;
+        return nullptr;
+    }
+
+    void choose(const char* title) const { QTest::mouseClick(label(title), Qt::LeftButton); }
+
+    QPoint centre(int col, int row) const { return window->table_grid()->cell_rect(col, row).center(); }
+    void click(int col, int row) const
+    {
+        QTest::mouseClick(window->table_grid()->viewport(), Qt::LeftButton, {}, centre(col, row));
+    }
+    std::string caption() const { return window->windowTitle().toStdString(); }
+    std::string status() const { return main->statusBar()->currentMessage().toStdString(); }
+    std::string undo_caption() const
+    {
+        QMetaObject::invokeMethod(window->Edit1, "aboutToShow");
+        return window->Undo1->text().toStdString();
+    }
+
+    dialog_filter_ui ui;
+    test::memory_clipboard clipboard;
+    std::unique_ptr<TMainForm> main;
+    std::unique_ptr<TTextEntry> filter_dialog;
+    TStdChildf* window = nullptr;
+    stage_document* document = nullptr;
+    test::test_table* zones = nullptr;
+    test::test_table* notes = nullptr;
+    test::test_table* system = nullptr;
+};
+
+}  // namespace
+
+class StdChildWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensWithTheFirstTableAndItsMenus()
+    {
+        window_stage stage;
+        QCOMPARE(stage.window->Label1->text(), QStringLiteral("Test"));
+        QCOMPARE(stage.caption(), std::string("Site A.tst    Change Log"));
+        QCOMPARE(stage.status(), std::string("/data/Site A.tst    Change Log"));
+        QCOMPARE(stage.window->TableLabel->text(), QStringLiteral("Change Log"));
+        QCOMPARE(current_db, static_cast<Tgendb*>(stage.document));
+        QCOMPARE(stage.document->window, static_cast<Twindow_view*>(stage.window));
+
+        // Basic-mode tables get a selector label and a Select item; the other a Profile item.
+        QCOMPARE(static_cast<int>(stage.window->selector_labels().size()), 5);
+        QVERIFY(!stage.label("Profiles"));
+        QVERIFY(stage.window->select_items[4]->isVisible());
+        QVERIFY(!stage.window->select_items[5]->isVisible());
+        QVERIFY(stage.window->profile_items[0]->isVisible());
+        QVERIFY(!stage.window->profile_items[1]->isVisible());
+        QVERIFY(stage.window->select_items[0]->isChecked());
+
+        // The window's menus sit in the main menu bar, before Window.
+        QStringList bar;
+        for (QAction* action : stage.main->menuBar()->actions())
+            bar << action->text();
+        const int edit = bar.indexOf(QStringLiteral("&Edit"));
+        QVERIFY(edit > 0);
+        QCOMPARE(bar.mid(edit, 6), (QStringList{QStringLiteral("&Edit"), QStringLiteral("&Select"),
+                                                QStringLiteral("&Profile"), QStringLiteral("&View"),
+                                                QStringLiteral("&Check"), QStringLiteral("&Window")}));
+        // Search stays off until it is built.
+        QVERIFY(!stage.window->Find->isEnabled());
+        QVERIFY(!stage.window->Find1->isEnabled());
+    }
+
+    void aNewWindowBecomesTheActiveOne()
+    {
+        window_stage stage;
+        stage.window->select_items[1]->trigger();
+        TStdChildf* second = stage.open();
+        QCOMPARE(stage.main->mdi_area()->activeSubWindow()->widget(), static_cast<QWidget*>(second));
+        QCOMPARE(current_db, &second->document());
+        QCOMPARE(stage.status(), std::string("/data/Site A.tst    Change Log"));
+        QCOMPARE(stage.main->tab_bar()->count(), 2);
+        QCOMPARE(stage.main->tab_bar()->currentIndex(), 1);
+
+        // Back in the first window: its document, caption, status and menus.
+        stage.main->mdi_area()->setActiveSubWindow(stage.main->mdi_area()->subWindowList().at(0));
+        QCOMPARE(current_db, static_cast<Tgendb*>(stage.document));
+        QCOMPARE(stage.status(), std::string("/data/Site A.tst    Zones"));
+        QCOMPARE(stage.main->tab_bar()->currentIndex(), 0);
+        QVERIFY(stage.main->menuBar()->actions().contains(stage.window->Edit1->menuAction()));
+        QVERIFY(!stage.main->menuBar()->actions().contains(second->Edit1->menuAction()));
+
+        // Activating the window activated last leaves caption and edit box alone.
+        stage.main->statusBar()->showMessage(QStringLiteral("kept"));
+        stage.main->EditBox->setText(QStringLiteral("kept"));
+        stage.window->FormActivate();
+        QCOMPARE(stage.status(), std::string("kept"));
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("kept"));
+    }
+
+    void choosingTablesKeepsTheBackHistory()
+    {
+        window_stage stage;
+        Tbase_table* change_log = stage.document->tables[0];
+        stage.choose("Zones");
+        QCOMPARE(stage.document->current_table, static_cast<Tbase_table*>(stage.zones));
+        QCOMPARE(stage.caption(), std::string("Site A.tst    Zones"));
+        QVERIFY(stage.window->TableView->isVisible());
+        QVERIFY(stage.window->table_grid()->isVisible());
+
+        stage.window->select_items[2]->trigger();
+        QCOMPARE(stage.document->current_table, static_cast<Tbase_table*>(stage.notes));
+        // A text table: its view instead of the grid, no view switch, no row buttons, no edit box.
+        QVERIFY(stage.window->text_view(*stage.notes)->isVisible());
+        QVERIFY(!stage.window->table_grid()->isVisible());
+        QVERIFY(!stage.window->TableView->isVisible());
+        QVERIFY(!stage.window->FormView->isVisible());
+        QVERIFY(!stage.window->Previous->isEnabled());
+        QVERIFY(!stage.window->Next->isEnabled());
+        QVERIFY(!stage.main->EditBox->isEnabled());
+        QCOMPARE(stage.window->back_tables(),
+                 (std::vector<Tbase_table*>{change_log, stage.zones}));
+
+        stage.window->Back1->trigger();
+        QCOMPARE(stage.document->current_table, static_cast<Tbase_table*>(stage.zones));
+        QVERIFY(stage.main->EditBox->isEnabled());
+        QTest::mouseClick(stage.window->Back, Qt::LeftButton);
+        QCOMPARE(stage.document->current_table, change_log);
+        // Going back never adds to the history; at its end Back is off.
+        QVERIFY(stage.window->back_tables().empty());
+        QVERIFY(!stage.window->Back->isEnabled());
+        QVERIFY(!stage.window->Back1->isEnabled());
+
+        // Choosing the table shown again still enters it in the history.
+        stage.window->select_items[0]->trigger();
+        QCOMPARE(stage.window->back_tables(), (std::vector<Tbase_table*>{change_log}));
+        QVERIFY(stage.window->Back->isEnabled());
+    }
+
+    void undoHistoryStaysWhenTheTableStays()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        stage.click(c_enabled, 1);
+        QCOMPARE(stage.document->get_undo_description(), std::string("Toggle"));
+        stage.choose("Zones");
+        QCOMPARE(stage.document->get_undo_description(), std::string("Toggle"));
+        stage.choose("Change Log");
+        QCOMPARE(stage.document->get_undo_description(), std::string());
+    }
+
+    void leavingATableWithAnInvalidCell_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("Highlight error so it can be fixed") << 0 << false;
+        QTest::newRow("Ignore errors in this table for now") << 1 << true;
+    }
+
+    void leavingATableWithAnInvalidCell()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, leaves);
+        window_stage stage;
+        stage.choose("Zones");
+        stage.click(c_enabled, 1);
+        stage.zones->set_cell_value(150, c_level, 2);
+        stage.ui.answer(answer);
+        stage.choose("Change Log");
+        QCOMPARE(static_cast<int>(stage.ui.messages.size()), 1);
+        if (leaves) {
+            QCOMPARE(stage.document->current_table, stage.document->tables[0]);
+            QCOMPARE(stage.document->get_undo_description(), std::string());
+            return;
+        }
+        // A refused switch keeps the table, its undo history and shows the cell.
+        QCOMPARE(stage.document->current_table, static_cast<Tbase_table*>(stage.zones));
+        QCOMPARE(stage.document->get_undo_description(), std::string("Toggle"));
+        QCOMPARE(stage.window->table_grid()->col(), int(c_level));
+        QCOMPARE(stage.window->table_grid()->row(), 3);
+        QCOMPARE(stage.window->back_tables().size(), std::size_t{1});
+        QCOMPARE(stage.caption(), std::string("*Site A.tst    Zones"));
+    }
+
+    void editsCellsByTypingPopupAndToggleAndUndoes()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        TTableGrid* grid = stage.window->table_grid();
+        QCOMPARE(stage.undo_caption(), std::string("Undo "));
+        QVERIFY(!stage.window->Undo1->isEnabled());
+
+        stage.click(c_name, 3);
+        QTest::keyClicks(grid, "N");
+        QTest::keyClicks(grid->open_editor(), "orth");
+        QTest::keyClick(grid->open_editor(), Qt::Key_Return);
+        QCOMPARE(stage.zones->get_cell_text(c_name, 2), std::string("North"));
+        QCOMPARE(stage.caption(), std::string("*Site A.tst    Zones"));
+        QCOMPARE(stage.status(), std::string("/data/Site A.tst    (Modified)    Zones"));
+
+        const std::string enabled_before = stage.zones->get_cell_text(c_enabled, 0);
+        stage.click(c_enabled, 1);
+        QVERIFY(stage.zones->get_cell_text(c_enabled, 0) != enabled_before);
+
+        // Edit Cell on a choice offers its values; the popup's answer is stored.
+        stage.click(c_mode, 2);
+        stage.ui.answer_popup(2);
+        stage.window->EditWithinCell1->trigger();
+        QCOMPARE(stage.zones->get_cell_text(c_mode, 1), std::string("Buzzer"));
+
+        struct Case {
+            const char* caption;
+            int col;
+            int row;
+            std::string before;
+        };
+        const Case cases[] = {
+            {"Undo Multichoice", c_mode, 1, "Alarm"},
+            {"Undo Toggle", c_enabled, 0, enabled_before},
+            {"Undo Typing", c_name, 2, "Charlie"},
+        };
+        for (const Case& c : cases) {
+            QCOMPARE(stage.undo_caption(), std::string(c.caption));
+            QVERIFY(stage.window->Undo1->isEnabled());
+            stage.window->Undo1->trigger();
+            QCOMPARE(stage.zones->get_cell_text(c.col, c.row), c.before);
+        }
+        QCOMPARE(stage.undo_caption(), std::string("Undo "));
+    }
+
+    void editCellLeavesLockedCellsAlone()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        stage.click(c_fitted, 1);
+        stage.window->EditWithinCell1->trigger();
+        QVERIFY(!stage.window->table_grid()->open_editor());
+        stage.click(c_name, 1);
+        stage.window->EditWithinCell1->trigger();
+        QLineEdit* editor = stage.window->table_grid()->open_editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->cursorPosition(), 5);
+    }
+
+    void cutCopyAndPasteGoThroughTheTableClipboard()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        stage.click(c_name, 2);
+        stage.window->Copy1->trigger();
+        QCOMPARE(stage.clipboard.stored_text, std::string("Alpha\r\n"));
+        QCOMPARE(stage.caption(), std::string("Site A.tst    Zones"));
+
+        stage.window->CopyWithFixedCols->trigger();
+        QCOMPARE(stage.clipboard.stored_text, std::string("Zone\tZone Name\r\n2\tAlpha\r\n"));
+
+        stage.window->Cut1->trigger();
+        QCOMPARE(stage.zones->get_cell_text(c_name, 1), std::string());
+        QCOMPARE(stage.caption(), std::string("*Site A.tst    Zones"));
+
+        stage.click(c_name, 4);
+        stage.window->Paste1->trigger();
+        QCOMPARE(stage.zones->get_cell_text(c_name, 3), std::string("Alpha"));
+        QCOMPARE(stage.undo_caption(), std::string("Undo Paste"));
+
+        // With the cell editor open, the commands act on its text instead.
+        stage.click(c_name, 4);
+        QVERIFY(stage.window->table_grid()->open_editor());
+        stage.clipboard.stored_text.clear();
+        stage.window->Copy1->trigger();
+        QVERIFY(stage.clipboard.stored_text.empty());
+    }
+
+    void sortAndFilterThroughTheDialog_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("Escape stays, Enter is OK") << false << QStringList{QStringLiteral("Bravo")};
+        QTest::newRow("Cancel keeps the rows")
+            << true
+            << QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie"),
+                           QStringLiteral("Delta"), QStringLiteral("Echo"), QStringLiteral("Foxtrot")};
+    }
+
+    void sortAndFilterThroughTheDialog()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QStringList, shown);
+        window_stage stage;
+        stage.choose("Zones");
+        stage.click(c_name, 1);
+        stage.window->SortAscending1->trigger();
+        QCOMPARE(stage.zones->get_cell_text(c_name, stage.zones->model_row_at(1)), std::string("Alpha"));
+        QCOMPARE(stage.caption(), std::string("Site A.tst    Zones(Sorted or Filtered)"));
+
+        stage.click(c_name, 4);
+        bool escape_kept_it_open = false;
+        QString preset;
+        QTimer::singleShot(0, [&] {
+            QLineEdit* edit = TextEntry->edit();
+            preset = edit->text();
+            QTest::keyClick(edit, Qt::Key_Escape);
+            escape_kept_it_open = TextEntry->isVisible();
+            if (cancel) {
+                QTest::mouseClick(TextEntry->cancel_button(), Qt::LeftButton);
+                return;
+            }
+            edit->setText(QStringLiteral("Bravo"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        stage.window->Filter1->trigger();
+        QVERIFY(escape_kept_it_open);
+        QCOMPARE(preset, QStringLiteral("Delta"));
+        QStringList rows;
+        for (int r = 1; r <= stage.zones->display_row_count; ++r)
+            rows << QString::fromStdString(stage.zones->get_cell_text(c_name, stage.zones->model_row_at(r)));
+        QCOMPARE(rows, shown);
+        QVERIFY(stage.status().ends_with("Zones(Sorted or Filtered)"));
+
+        stage.window->ShowAllRows2->trigger();
+        QCOMPARE(stage.zones->display_row_count, 6);
+        QCOMPARE(stage.caption(), std::string("Site A.tst    Zones"));
+    }
+
+    void closeQuestionHasThreeAnswers_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("save_works");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("saves");
+        QTest::newRow("unmodified: no question") << false << -1 << true << true << 0;
+        QTest::newRow("Yes save file") << true << 0 << true << true << 1;
+        QTest::newRow("Yes save file, save fails") << true << 0 << false << false << 1;
+        QTest::newRow("No don't save file") << true << 1 << true << true << 0;
+        QTest::newRow("Cancel closing file") << true << 2 << true << false << 0;
+    }
+
+    void closeQuestionHasThreeAnswers()
+    {
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(bool, save_works);
+        QFETCH(bool, closes);
+        QFETCH(int, saves);
+        window_stage stage;
+        stage.document->save_result = save_works;
+        if (modified)
+            stage.document->set_modified(true);
+        if (answer >= 0)
+            stage.ui.answer(answer);
+        QPointer<QMdiSubWindow> frame = stage.main->mdi_area()->subWindowList().at(0);
+        frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(frame.isNull(), closes);
+        if (answer >= 0) {
+            QCOMPARE(static_cast<int>(stage.ui.messages.size()), 1);
+            QCOMPARE(stage.ui.messages[0].text,
+                     std::string("/data/Site A.tst\nhas been changed, Do you want to save it ?"));
+            QCOMPARE(stage.ui.messages[0].buttons, std::string("Yes save file|No don't save file|Cancel closing file"));
+        } else {
+            QVERIFY(stage.ui.messages.empty());
+        }
+        if (closes) {
+            QCOMPARE(current_db, static_cast<Tgendb*>(nullptr));
+            return;
+        }
+        QCOMPARE(stage.document->saves, saves);
+        QVERIFY(stage.document->modified);
+        QCOMPARE(stage.document->window, static_cast<Twindow_view*>(stage.window));
+    }
+
+    void textTableMirrorsItsBuffer()
+    {
+        window_stage stage;
+        stage.choose("Notes");
+        TTextView* view = stage.window->text_view(*stage.notes);
+        QTest::keyClicks(view, "Siren ");
+        view->insertPlainText(QStringLiteral("\u00e9"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, "two");
+        QCOMPARE(stage.notes->text_control->lines(), (std::vector<std::string>{"Siren \xC3\xA9", "two"}));
+        QVERIFY(stage.document->modified);
+        QCOMPARE(stage.caption(), std::string("*Site A.tst    Notes"));
+
+        stage.notes->text_control->set_text("Zone \xC3\xA9 ok\nend");
+        QCOMPARE(view->toPlainText(), QStringLiteral("Zone \u00e9 ok\nend"));
+        // Positions from a check or a search count UTF-8 bytes.
+        stage.window->show_table_position(*stage.notes, -1, -1, 5, 5);
+        QCOMPARE(view->textCursor().selectedText(), QStringLiteral("\u00e9 ok"));
+        QVERIFY(!stage.window->table_grid()->isVisible());
+    }
+
+    void pasteIntoATextViewExpandsTabsAndUndoesWhole()
+    {
+        window_stage stage;
+        stage.choose("Notes");
+        TTextView* view = stage.window->text_view(*stage.notes);
+        stage.notes->text_control->set_text("IF x");
+        view->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(QStringLiteral("\n\tSET y\n\t\tEND"));
+        stage.window->Paste1->trigger();
+        QCOMPARE(stage.notes->text_control->lines(),
+                 (std::vector<std::string>{"IF x", "    SET y", "        END"}));
+        QCOMPARE(stage.undo_caption(), std::string("Undo"));
+        stage.window->Undo1->trigger();
+        QCOMPARE(stage.notes->text_control->lines(), (std::vector<std::string>{"IF x"}));
+
+        // A locked view takes no paste.
+        stage.notes->text_control->set_locked(true);
+        stage.window->Paste1->trigger();
+        QCOMPARE(stage.notes->text_control->lines(), (std::vector<std::string>{"IF x"}));
+    }
+
+    void selectorLabelsTurnBoldUnderThePointer()
+    {
+        window_stage stage;
+        QLabel* zones = stage.label("Zones");
+        QVERIFY(!zones->font().bold());
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(zones, &enter);
+        QVERIFY(zones->font().bold());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(zones, &leave);
+        QVERIFY(!zones->font().bold());
+        // The current table's label stays bold.
+        QLabel* current = stage.label("Change Log");
+        QCoreApplication::sendEvent(current, &enter);
+        QCoreApplication::sendEvent(current, &leave);
+        QVERIFY(current->font().bold());
+    }
+
+    void textViewStopsAtItsLengthLimit()
+    {
+        window_stage stage;
+        stage.choose("Notes");
+        TTextView* view = stage.window->text_view(*stage.notes);
+        const int limit = TTextView::max_text_chars;
+        // Lines of 63 letters and a line break, the last one short.
+        std::string text;
+        text.reserve(static_cast<std::size_t>(limit));
+        while (static_cast<int>(text.size()) + 64 <= limit - 4)
+            text.append(63, 'a').push_back('\n');
+        text.append(static_cast<std::size_t>(limit - 4) - text.size(), 'a');
+        stage.notes->text_control->set_text(text);
+        view->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(QStringLiteral("0123456789"));
+        stage.window->Paste1->trigger();
+        QCOMPARE(view->document()->characterCount() - 1, limit);
+        QVERIFY(view->toPlainText().endsWith(QStringLiteral("a0123")));
+        QTest::keyClick(view, 'z');
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->document()->characterCount() - 1, limit);
+        // Typing over a selection replaces it, so it still fits.
+        view->moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
+        QTest::keyClick(view, 'z');
+        QVERIFY(view->toPlainText().endsWith(QStringLiteral("a012z")));
+    }
+
+    void sharedEditBoxTypesIntoTheCurrentCell()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        stage.click(c_name, 2);
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Alpha"));
+        stage.main->EditBox->setFocus();
+        stage.main->EditBox->selectAll();
+        QTest::keyClicks(stage.main->EditBox, "Hall");
+        QCOMPARE(stage.zones->get_cell_text(c_name, 1), std::string("Hall"));
+        QCOMPARE(stage.document->get_undo_description(), std::string("Typing"));
+        // With the box focused, Copy takes its text, not the grid's cell.
+        stage.main->EditBox->selectAll();
+        stage.clipboard.stored_text.clear();
+        stage.window->Copy1->trigger();
+        QVERIFY(stage.clipboard.stored_text.empty());
+    }
+
+    void tablesNotInUseCannotBeChosen()
+    {
+        window_stage stage;
+        QVERIFY(!stage.label("Relays")->isEnabled());
+        QVERIFY(stage.label("Zones")->isEnabled());
+        QVERIFY(stage.label("Zones")->font().underline());
+        QVERIFY(stage.label("Change Log")->font().bold());
+        QMetaObject::invokeMethod(stage.window->SelectMenu, "aboutToShow");
+        QVERIFY(!stage.window->select_items[4]->isEnabled());
+        QVERIFY(stage.window->select_items[1]->isEnabled());
+
+        // A jump to it from another table is ignored without a word.
+        stage.window->select_table_row(*stage.document->tables[5], 1);
+        QCOMPARE(stage.document->current_table, stage.document->tables[0]);
+        QVERIFY(stage.ui.messages.empty());
+        QVERIFY(stage.window->back_tables().empty());
+    }
+
+    void oneRowTableShowsInTheGridWithoutTheViewSwitch()
+    {
+        window_stage stage;
+        stage.choose("System");
+        QCOMPARE(stage.document->current_table, static_cast<Tbase_table*>(stage.system));
+        QVERIFY(stage.window->table_grid()->isVisible());
+        QVERIFY(!stage.window->TableView->isVisible());
+        QVERIFY(!stage.window->FormView->isVisible());
+        QVERIFY(!stage.window->Previous->isEnabled());
+        QVERIFY(!stage.window->Next->isEnabled());
+    }
+
+    void lockableTextTableLocksOnlyWhenTheUserAgrees_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("Yes I'm sure") << 0 << true;
+        QTest::newRow("No") << 1 << false;
+    }
+
+    void lockableTextTableLocksOnlyWhenTheUserAgrees()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, locked);
+        window_stage stage;
+        stage.notes->lock_column = 0;
+        stage.choose("Notes");
+        QVERIFY(stage.window->Lock->isVisible());
+        QVERIFY(!stage.window->Lock->isChecked());
+        stage.ui.answer(answer);
+        stage.window->Lock->click();
+        QCOMPARE(stage.notes->text_locked, locked);
+        // A refusal shows on the check box too.
+        QCOMPARE(stage.window->Lock->isChecked(), locked);
+        QCOMPARE(stage.window->text_view(*stage.notes)->isReadOnly(), locked);
+
+        // Another text table has no lock.
+        stage.choose("Zones");
+        QVERIFY(!stage.window->Lock->isVisible());
+    }
+
+    void ctrlZUndoesInTheGrid()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        const std::string before = stage.zones->get_cell_text(c_enabled, 1);
+        stage.click(c_enabled, 2);
+        QVERIFY(stage.zones->get_cell_text(c_enabled, 1) != before);
+        QTest::keyClick(stage.window->table_grid(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(stage.zones->get_cell_text(c_enabled, 1), before);
+    }
+
+    void previousAndNextFollowTheGridRow()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        struct Case {
+            QPushButton* button;
+            int row;
+            bool previous;
+            bool next;
+        };
+        const Case cases[] = {
+            {nullptr, 1, false, true},
+            {stage.window->Next, 2, true, true},
+            {stage.window->Previous, 1, false, true},
+        };
+        for (const Case& c : cases) {
+            if (c.button)
+                QTest::mouseClick(c.button, Qt::LeftButton);
+            QCOMPARE(stage.window->table_grid()->row(), c.row);
+            QCOMPARE(stage.zones->current_row, c.row);
+            QCOMPARE(stage.window->Previous->isEnabled(), c.previous);
+            QCOMPARE(stage.window->Next->isEnabled(), c.next);
+        }
+        stage.click(c_name, 6);
+        QCoreApplication::processEvents();
+        QVERIFY(!stage.window->Next->isEnabled());
+        QVERIFY(stage.window->Previous->isEnabled());
+        // Enter in the cell editor moves on to the last row: the buttons follow that too.
+        stage.click(c_name, 5);
+        QTest::keyClicks(stage.window->table_grid(), "E");
+        QTest::keyClick(stage.window->table_grid()->open_editor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(stage.window->table_grid()->row(), 6);
+        QVERIFY(!stage.window->Next->isEnabled());
+    }
+
+    void rightClickOpensThePopupOnlyWhenReleasedNearThePress_data()
+    {
+        QTest::addColumn<int>("moved");
+        QTest::addColumn<int>("popups");
+        QTest::newRow("released on the spot") << 0 << 1;
+        QTest::newRow("released 3 pixels away") << 3 << 1;
+        QTest::newRow("released 4 pixels away") << 4 << 0;
+    }
+
+    void rightClickOpensThePopupOnlyWhenReleasedNearThePress()
+    {
+        QFETCH(int, moved);
+        QFETCH(int, popups);
+        window_stage stage;
+        stage.choose("Zones");
+        QWidget* viewport = stage.window->table_grid()->viewport();
+        const QPoint at = stage.centre(c_name, 2);
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at + QPoint(moved, 0));
+        QCOMPARE(static_cast<int>(stage.ui.popups.size()), popups);
+    }
+
+    void wheelScrollsOneRowAtATime()
+    {
+        window_stage stage;
+        stage.main->resize(700, 260);
+        stage.choose("Zones");
+        QCoreApplication::processEvents();
+        TTableGrid* grid = stage.window->table_grid();
+        QVERIFY(grid->verticalScrollBar()->maximum() > 0);
+        const auto turn = [&](int delta) {
+            QWheelEvent wheel(QPointF(20, 40), grid->viewport()->mapToGlobal(QPointF(20, 40)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(grid->viewport(), &wheel);
+        };
+        turn(120);
+        QCOMPARE(grid->top_row(), 1);
+        turn(-120);
+        QCOMPARE(grid->top_row(), 2);
+        turn(120);
+        QCOMPARE(grid->top_row(), 1);
+    }
+
+    void editBoxKeysPassTheColumnsFilter()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        stage.click(c_level, 2);
+        stage.main->EditBox->setFocus();
+        stage.main->EditBox->selectAll();
+        QTest::keyClicks(stage.main->EditBox, "4x2");
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("42"));
+        QCOMPARE(stage.zones->get_cell_value(c_level, 1), 42);
+    }
+
+    void showTablePositionOpensTheCellEditorWithTheSelection()
+    {
+        window_stage stage;
+        stage.choose("Notes");
+        stage.window->show_table_position(*stage.zones, c_name, 3, 1, 2);
+        QCOMPARE(stage.document->current_table, static_cast<Tbase_table*>(stage.zones));
+        QLineEdit* editor = stage.window->table_grid()->open_editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("Bravo"));
+        QCOMPARE(editor->selectedText(), QStringLiteral("ra"));
+    }
+
+    void utf8AndUtf16PositionsMeet_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("units");
+        const QString mixed = QStringLiteral("a\u00e9\u20ac\U0001F514b");  // 1, 2, 3, 4 and 1 bytes
+        QTest::newRow("start") << mixed << 0 << 0;
+        QTest::newRow("after one byte") << mixed << 1 << 1;
+        QTest::newRow("after two bytes") << mixed << 3 << 2;
+        QTest::newRow("after three bytes") << mixed << 6 << 3;
+        QTest::newRow("after a pair") << mixed << 10 << 5;
+        QTest::newRow("end") << mixed << 11 << 6;
+    }
+
+    void utf8AndUtf16PositionsMeet()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, bytes);
+        QFETCH(int, units);
+        const QByteArray utf8 = text.toUtf8();
+        const std::string_view view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        QCOMPARE(utf16_position(view, bytes), units);
+        QCOMPARE(utf8_offset(text, units), bytes);
+    }
+
+    void positionsInsideACharacterMoveToItsStart()
+    {
+        const QString text = QStringLiteral("a\u20ac\U0001F514");
+        const QByteArray utf8 = text.toUtf8();
+        const std::string_view view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        QCOMPARE(utf16_position(view, 2), 1);   // inside the euro sign
+        QCOMPARE(utf16_position(view, 6), 2);   // inside the bell
+        QCOMPARE(utf16_position(view, 99), 4);  // past the end
+        QCOMPARE(utf8_offset(text, 3), 4);      // between the halves of the pair
+    }
+};
+
+}  // namespace zk46
+
+ZK46_QT_TEST_MAIN(zk46::StdChildWindowTest)
+#include "std_child_window_test.moc"
