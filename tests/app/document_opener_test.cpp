@@ -62,14 +62,6 @@ protected:
         return path;
     }
 
-    std::vector<std::string> message_texts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : ui.messages)
-            texts.push_back(m.text);
-        return texts;
-    }
-
     test::registered_test_types types;
     test::scripted_ui ui;
     test::temp_folder dir;
@@ -190,7 +182,7 @@ TEST_F(DocumentOpener, RefusesAFileAlreadyOpenUnderAnotherSpelling)
         SCOPED_TRACE(spelling);
         EXPECT_EQ(open_database_file(spelling, false, host), nullptr);
     }
-    EXPECT_EQ(message_texts(), (std::vector<std::string>{"That file is already open", "That file is already open"}));
+    EXPECT_EQ(ui.message_texts(), (std::vector<std::string>{"That file is already open", "That file is already open"}));
     EXPECT_EQ(test::fake_document_window::live, 1);
 
     // Names differing in case are different files here.
@@ -219,7 +211,7 @@ TEST_F(DocumentOpener, ReportsFilesOfNoKnownKindAndCreatesNothing)
         SCOPED_TRACE(c.name);
         ui.messages.clear();
         EXPECT_EQ(open_database_file(c.file, false, host), nullptr);
-        EXPECT_EQ(message_texts(), std::vector<std::string>{c.error});
+        EXPECT_EQ(ui.message_texts(), std::vector<std::string>{c.error});
     }
     EXPECT_EQ(test::fake_document_window::live, 0);
     EXPECT_TRUE(host.recent.empty());
@@ -274,7 +266,7 @@ TEST_F(DocumentOpener, AMissingTemplateStillGivesANewDocumentOfItsType)
     EXPECT_EQ(db->file_name, dir.path() + "/NONAME1");
     EXPECT_TRUE(dynamic_cast<test::xml_document&>(*db).loaded_from.empty());
     EXPECT_EQ(host.shown.size(), 1U);
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"Could not open template file, initial data NOT correct"});
+    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"Could not open template file, initial data NOT correct"});
 
     EXPECT_EQ(open_database_file(dir.file("normal.unknown"), true, host), nullptr);
     EXPECT_EQ(host.shown.size(), 1U);
@@ -284,7 +276,7 @@ TEST_F(DocumentOpener, ATypeWithoutAWindowCannotOpen)
 {
     set_window_factory(1, nullptr);
     EXPECT_EQ(open_database_file(write("a.gen", "<GENDOC>\r\n</GENDOC>\r\n"), false, host), nullptr);
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"No window can show GEN documents"});
+    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"No window can show GEN documents"});
 }
 
 TEST(SiteFilePath, LooksInTheFolderOfTheNumberRange)

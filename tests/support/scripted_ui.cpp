@@ -20,6 +20,14 @@ int scripted_ui::message_dialog(const std::string& text, const std::string& butt
     return answer;
 }
 
+std::vector<std::string> scripted_ui::message_texts() const
+{
+    std::vector<std::string> texts;
+    for (const auto& m : messages)
+        texts.push_back(m.text);
+    return texts;
+}
+
 void scripted_ui::message_box(const std::string& text, const std::string& caption, int icon)
 {
     messages.push_back({text, "OK", icon, caption});

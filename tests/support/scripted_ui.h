@@ -90,6 +90,7 @@ public:
 
     // What was shown.
     std::vector<shown_message> messages;
+    [[nodiscard]] std::vector<std::string> message_texts() const;
     // What the Results window was told, one entry per call: "line: ...",
     // "clear", "show: caption", "ask: message [first|second] caption".
     std::vector<std::string> results_log;

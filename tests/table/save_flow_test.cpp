@@ -160,14 +160,6 @@ protected:
         EXPECT_TRUE(doc.writing_file_name.empty());
     }
 
-    std::vector<std::string> message_texts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : ui.messages)
-            texts.push_back(m.text);
-        return texts;
-    }
-
     test::scripted_ui ui;
     test::fixed_clock clock;
     test::temp_folder folder;
@@ -459,7 +451,7 @@ TEST_F(SaveFlow, UnwritablePlaceIsReportedAndOfferedSaveAs)
 
     EXPECT_EQ(file_content(target), old_content);
     EXPECT_TRUE(doc.modified);
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"Could not open " + target + " for write"});
+    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"Could not open " + target + " for write"});
     ASSERT_EQ(ui.file_dialogs.size(), 1u);
     EXPECT_EQ(ui.file_dialogs[0].path, target);
     ::unlink((target + ".saving/keep").c_str());
@@ -488,7 +480,7 @@ TEST_F(SaveFlow, ReadOnlyFolderKeepsTheOldFile)
     EXPECT_EQ(folder_entries(locked), std::vector<std::string>{"site.zk46"});
     EXPECT_TRUE(doc.modified);
     EXPECT_EQ(doc.file_name, in_locked);
-    EXPECT_EQ(message_texts(), (std::vector<std::string>{"Could not open " + in_locked + " for write",
+    EXPECT_EQ(ui.message_texts(), (std::vector<std::string>{"Could not open " + in_locked + " for write",
                                                           "Could not open " + locked + "/copy.zk46 for write"}));
     EXPECT_EQ(ui.file_dialogs.size(), 2u);
 }
@@ -498,7 +490,7 @@ TEST_F(SaveFlow, DiagsSwitchTellsTheFileSize)
     set_program_arguments(std::vector<std::string>{"zk46config", "/diags"});
     ASSERT_TRUE(doc.do_save());
     const std::string written = file_content(target);
-    EXPECT_EQ(message_texts(), std::vector<std::string>{"File size " + std::to_string(written.size()) + " bytes"});
+    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"File size " + std::to_string(written.size()) + " bytes"});
 }
 
 }  // namespace
