@@ -87,24 +87,6 @@ QColor screen_colour(Tcolour colour, const QPalette& palette)
     return qt_canvas(painter, 96, palette).qcolor(colour);
 }
 
-Tshift_state shift_of(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
-{
-    Tshift_state shift = shift_none;
-    if (modifiers & Qt::ShiftModifier)
-        shift |= shift_shift;
-    if (modifiers & Qt::AltModifier)
-        shift |= shift_alt;
-    if (modifiers & Qt::ControlModifier)
-        shift |= shift_ctrl;
-    if (buttons & Qt::LeftButton)
-        shift |= shift_left;
-    if (buttons & Qt::RightButton)
-        shift |= shift_right;
-    if (buttons & Qt::MiddleButton)
-        shift |= shift_middle;
-    return shift;
-}
-
 }  // namespace
 
 // The single-line cell editor. A paste is handed to the grid from every way
@@ -326,6 +308,18 @@ QRect TTableGrid::cell_rect(int col, int row) const
     if (x < 0 || y < 0 || x > viewport()->width() || y > viewport()->height())
         return {};
     return {x, y, widths[static_cast<std::size_t>(col)], heights[static_cast<std::size_t>(row)]};
+}
+
+// A table paints a cell up to and including its last pixels, where the grid
+// lines go.
+static Trect drawn_rect(const QRect& cell)
+{
+    return {cell.left(), cell.top(), cell.right(), cell.bottom()};
+}
+
+Trect TTableGrid::drawn_cell(int col, int row) const
+{
+    return drawn_rect(cell_rect(col, row));
 }
 
 bool TTableGrid::cell_at(int x, int y, int& col, int& row) const
@@ -664,7 +658,7 @@ void TTableGrid::paintEvent(QPaintEvent* event)
                 if (!state.fixed)
                     painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
                 painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
-                current->draw_cell(c, r, {rect.left(), rect.top(), rect.right(), rect.bottom()}, state, canvas);
+                current->draw_cell(c, r, drawn_rect(rect), state, canvas);
             }
         };
         for (int r = 0; r < fixed_row_count && r < rows; ++r)
@@ -1020,8 +1014,6 @@ void TTableGrid::mouseReleaseEvent(QMouseEvent* event)
         const bool same_cell = on_cell && col == down_col && row == down_row;
         if (on_mouse_up)
             on_mouse_up(*event);
-        else if (Tbase_table* clicked = table(); left_button && same_cell && clicked && row >= fixed_row_count)
-            clicked->start_cell_edit(col, row, shift_of(event->modifiers(), Qt::LeftButton), true);
         // Asked again: a popup the click opened may have switched the table.
         Tbase_table* current = table();
         if (!left_button || !same_cell || !down_on_current || !current || row < fixed_row_count)
@@ -1236,7 +1228,8 @@ void TTableGrid::keyPressEvent(QKeyEvent* event)
             if (ctrl)
                 row = rows - 1;
             break;
-        case Qt::Key_Tab: move_by(1, 0); return;
+        // Shift+Tab arrives as Backtab from most keyboards, as Shift and Tab from some.
+        case Qt::Key_Tab: move_by(extend ? -1 : 1, 0); return;
         case Qt::Key_Backtab: move_by(-1, 0); return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -1313,7 +1306,7 @@ bool TTableGrid::editor_key(QKeyEvent* event)
         if (mods & Qt::AltModifier)
             return false;
         close_editor();
-        move_by(event->key() == Qt::Key_Tab ? 1 : -1, 0);
+        move_by(event->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier) ? 1 : -1, 0);
         return true;
     default: break;
     }
