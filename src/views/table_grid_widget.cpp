@@ -238,7 +238,7 @@ void TTableGrid::set_selection(const Tgrid_block& block)
 
 void TTableGrid::set_top_row(int row)
 {
-    top = std::clamp(row, fixed_row_count, std::max(rows - 1, fixed_row_count));
+    top = std::clamp(row, fixed_row_count, max_top_row());
     verticalScrollBar()->setValue(top - fixed_row_count);
     viewport()->update();
 }
@@ -396,6 +396,7 @@ void TTableGrid::set_col_width(int col, int width)
     if (col < 0 || col >= col_count())
         return;
     widths[static_cast<std::size_t>(col)] = width;
+    update_scroll_bars();
     place_editor();
     viewport()->update();
 }
@@ -410,6 +411,7 @@ void TTableGrid::set_row_height(int row, int height)
     if (row < 0 || row >= rows)
         return;
     heights[static_cast<std::size_t>(row)] = height;
+    update_scroll_bars();
     place_editor();
     viewport()->update();
 }
@@ -418,6 +420,7 @@ void TTableGrid::set_default_row_height(int height)
 {
     default_height = height;
     std::fill(heights.begin(), heights.end(), height);
+    update_scroll_bars();
     place_editor();
     viewport()->update();
 }
@@ -602,11 +605,39 @@ void TTableGrid::refresh_current_cell()
     invalidate_grown(cell_rect(cur_col, cur_row));
 }
 
+// The first of the last sizes that fit in `room` together; `count` when not
+// even the last one fits. Scrolling stops there: the last rows or columns
+// then fill the window.
+static int first_of_last_fitting(const std::vector<int>& sizes, int fixed, int count, int room)
+{
+    for (int i = 0; i < std::min(fixed, count); ++i)
+        room -= sizes[static_cast<std::size_t>(i)];
+    int first = count;
+    while (first > fixed && room >= sizes[static_cast<std::size_t>(first - 1)]) {
+        --first;
+        room -= sizes[static_cast<std::size_t>(first)];
+    }
+    return first;
+}
+
+int TTableGrid::max_top_row() const
+{
+    const int first = first_of_last_fitting(heights, fixed_row_count, rows, viewport()->height());
+    return std::max(std::min(first, rows - 1), fixed_row_count);
+}
+
+int TTableGrid::max_left_col() const
+{
+    const int first = first_of_last_fitting(widths, fixed_col_count, col_count(), viewport()->width());
+    return std::max(std::min(first, col_count() - 1), fixed_col_count);
+}
+
 void TTableGrid::update_scroll_bars()
 {
-    verticalScrollBar()->setRange(0, std::max(rows - 1 - fixed_row_count, 0));
+    // A table that fits needs no scroll bar, and none scrolls its last rows out of view.
+    verticalScrollBar()->setRange(0, max_top_row() - fixed_row_count);
     verticalScrollBar()->setPageStep(std::max(last_visible_row() - top, 1));
-    horizontalScrollBar()->setRange(0, std::max(col_count() - 1 - fixed_col_count, 0));
+    horizontalScrollBar()->setRange(0, max_left_col() - fixed_col_count);
     horizontalScrollBar()->setPageStep(1);
 }
 
@@ -960,7 +991,6 @@ void TTableGrid::mouseMoveEvent(QMouseEvent* event)
         update_hint(col, row);
         if (sizing_col >= 0) {
             set_col_width(sizing_col, std::max(sizing_from_width + at.x() - sizing_from_x, min_col_width));
-            update_scroll_bars();
             return;
         }
         if (drag_selecting && (event->buttons() & Qt::LeftButton)) {

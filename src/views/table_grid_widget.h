@@ -155,6 +155,9 @@ private:
     void wheel_step(bool down, bool sideways);
     [[nodiscard]] int full_visible_rows() const;
     [[nodiscard]] int full_visible_cols() const;
+    // The last top row and left column worth scrolling to.
+    [[nodiscard]] int max_top_row() const;
+    [[nodiscard]] int max_left_col() const;
     void update_scroll_bars();
     [[nodiscard]] int col_x(int col) const;
     [[nodiscard]] int row_y(int row) const;

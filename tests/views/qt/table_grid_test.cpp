@@ -684,6 +684,44 @@ private slots:
         QVERIFY(stage.grid->cell_rect(0, 600).bottom() < port->height());
     }
 
+    void scrollBarsStopWhereTheLastCellsShow()
+    {
+        struct Case {
+            const char* name;
+            int rows;
+            QSize size;
+            bool scrolls_down;
+            bool scrolls_across;
+        };
+        const Case cases[] = {
+            {"everything fits", 5, QSize(1200, 400), false, false},
+            {"many rows", 600, QSize(1200, 400), true, false},
+            {"a narrow window", 5, QSize(200, 400), false, true},
+        };
+        for (const Case& c : cases) {
+            grid_stage stage(c.rows);
+            stage.grid->resize(c.size);
+            QCoreApplication::processEvents();
+            QScrollBar* down = stage.grid->verticalScrollBar();
+            QScrollBar* across = stage.grid->horizontalScrollBar();
+            QVERIFY2((down->maximum() > 0) == c.scrolls_down, c.name);
+            QVERIFY2((across->maximum() > 0) == c.scrolls_across, c.name);
+            // Scrolled all the way, the last row and column show whole.
+            down->setValue(down->maximum());
+            across->setValue(across->maximum());
+            const QRect viewport = stage.grid->viewport()->rect();
+            const QRect last = stage.grid->cell_rect(stage.grid->col_count() - 1, stage.grid->row_count() - 1);
+            QVERIFY2(viewport.contains(last), c.name);
+            // The row before the top one would not fit as well.
+            const int top = stage.grid->top_row();
+            if (top > 1)
+                QVERIFY2(last.bottom() + stage.grid->row_height(top - 1) >= viewport.height(), c.name);
+            // The table cannot push the rows further either.
+            stage.grid->set_top_row(c.rows);
+            QVERIFY2(stage.grid->top_row() == top, c.name);
+        }
+    }
+
     void wheelOverTheEditor()
     {
         grid_stage stage(600);
