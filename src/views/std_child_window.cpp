@@ -129,8 +129,16 @@ TStdChildf::~TStdChildf()
         delete view;
         view = nullptr;
     }
-    if (last_activated_window == this)
+    if (last_activated_window == this) {
         last_activated_window = nullptr;
+        // The main window no longer shows this document's cell or name; the
+        // next window activated shows its own.
+        if (Tcell_editor_box* box = cell_editor_box()) {
+            box->set_text({});
+            box->set_enabled(false);
+        }
+        host.set_status_text({});
+    }
     if (db) {
         db->window = nullptr;
         forget_document(db.get());

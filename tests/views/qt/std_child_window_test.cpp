@@ -573,6 +573,33 @@ private slots:
         QCOMPARE(stage.document->window, static_cast<Twindow_view*>(stage.window));
     }
 
+    void closingAWindowLeavesTheMainWindowToTheNextOne()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        TStdChildf* second = stage.open();
+        second->select_table_row(*second->document().tables[1], -1);
+        second->table_grid()->move_to(1, 3);
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Charlie"));
+
+        // The first window comes back with its own cell and name.
+        QMdiArea* area = stage.main->mdi_area();
+        area->subWindowList().at(1)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(area->subWindowList().size(), 1);
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Delta"));
+        QVERIFY(stage.main->EditBox->isEnabled());
+        QCOMPARE(stage.status(), std::string("/data/Site A.tst    Zones"));
+
+        // With the last window gone, the edit box and status line show nothing.
+        area->subWindowList().at(0)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(area->subWindowList().isEmpty());
+        QCOMPARE(stage.main->EditBox->text(), QString());
+        QVERIFY(!stage.main->EditBox->isEnabled());
+        QCOMPARE(stage.status(), std::string());
+    }
+
     void textTableMirrorsItsBuffer()
     {
         window_stage stage;
@@ -1032,6 +1059,8 @@ private slots:
         QFETCH(bool, loads);
         QFETCH(bool, throws);
         window_stage stage;
+        stage.choose("Zones");
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Delta"));
         test::temp_folder folder;
         const std::string path = folder.file("site.gen");
         test::put_file(path, "<GENDOC>\r\n<Sites SiteNo=\"1\" SiteName=\"Quay\" />\r\n"
@@ -1057,6 +1086,10 @@ private slots:
             for (QAction* action : stage.main->menuBar()->actions())
                 if (action->text() == QStringLiteral("&Edit"))
                     QCOMPARE(action, stage.window->Edit1->menuAction());
+            // The window left shows its own cell and name again.
+            QCOMPARE(stage.main->mdi_area()->activeSubWindow()->widget(), static_cast<QWidget*>(stage.window));
+            QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Delta"));
+            QCOMPARE(stage.status(), std::string("/data/Site A.tst    Zones"));
             return;
         }
         QCOMPARE(sites_document::live, 1);
