@@ -517,8 +517,11 @@ void TStdChildf::select_table_row(Tbase_table& table, int row)
     if (!table.is_selectable())
         return;
     select_table(table.get_title(), this);
-    if (row >= 0 && db->current_table == &table && !table.text_control)
+    if (row >= 0 && db->current_table == &table && !table.text_control) {
         table.goto_cell(-1, row, true);
+        // The table moved the cursor itself, which the grid passes on to no one.
+        update_prev_next(-1);
+    }
 }
 
 void TStdChildf::show_table_position(Tbase_table& table, int col, int row, int selection_start, int selection_length)
@@ -535,8 +538,10 @@ void TStdChildf::show_table_position(Tbase_table& table, int col, int row, int s
     Tbase_table* current = db->current_table;
     if (!current)
         return;
-    if (current->get_row_count() > 0)
+    if (current->get_row_count() > 0) {
         current->goto_cell(col, row, true);
+        update_prev_next(-1);
+    }
     if (selection_start < 0 || selection_length < 0)
         return;
     if (TTextView* view = current_text_view()) {

@@ -901,6 +901,35 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->text(), text);
         QCOMPARE(editor->selectedText(), selected);
+        QVERIFY(stage.window->Previous->isEnabled());
+        QVERIFY(stage.window->Next->isEnabled());
+    }
+
+    void jumpsToARowMoveThePreviousAndNextButtonsAlong()
+    {
+        window_stage stage;
+        struct Case {
+            const char* name;
+            int row;
+            bool previous;
+            bool next;
+        };
+        const Case cases[] = {
+            {"the last row", 5, true, false},
+            {"the first row", 0, false, true},
+            {"a middle row", 2, true, true},
+        };
+        for (const Case& c : cases) {
+            stage.choose("Change Log");
+            stage.window->select_table_row(*stage.zones, c.row);
+            QVERIFY2(stage.window->table_grid()->row() == c.row + 1, c.name);
+            QVERIFY2(stage.window->Previous->isEnabled() == c.previous, c.name);
+            QVERIFY2(stage.window->Next->isEnabled() == c.next, c.name);
+            // A check pointing at a cell of the table shown.
+            stage.window->show_table_position(*stage.zones, c_name, 5 - c.row, -1, -1);
+            QVERIFY2(stage.window->Previous->isEnabled() == (c.row != 5), c.name);
+            QVERIFY2(stage.window->Next->isEnabled() == (c.row != 0), c.name);
+        }
     }
 
     void leftClickWorksTheControlOnlyInsideItsBox_data()
