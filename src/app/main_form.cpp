@@ -18,6 +18,7 @@
 #include "platform/settings.h"
 #include "platform/window_view.h"
 #include "table/gendb.h"
+#include "views/std_child_window.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -451,6 +452,9 @@ void TMainForm::window_opened(Twindow_view& window, Tgendb& document)
     widget->show();
     sub->show();
     mdi->setActiveSubWindow(sub);
+    // The window showed its first table before the document had loaded.
+    if (auto* child = qobject_cast<TStdChildf*>(widget))
+        child->show_loaded_document();
 }
 
 void TMainForm::destroy_window(Twindow_view& window)

@@ -61,6 +61,24 @@ bool is_click(int press_x, int press_y, int release_x, int release_y)
     return std::abs(release_x - press_x) <= click_slop_pixels && std::abs(release_y - press_y) <= click_slop_pixels;
 }
 
+Trect cell_click_box(const Trect& cell, bool drop_down, int pixels_per_inch)
+{
+    const auto px = [pixels_per_inch](int value) { return scale_pixels(value, pixels_per_inch); };
+    if (drop_down) {
+        const int left = cell.right - px(15);
+        const int top = cell.top + px(3);
+        return {left, top, left + px(10), top + px(8)};
+    }
+    const int left = cell.right - px(21);
+    const int top = cell.top + px(9);
+    return {left, top, left + px(11), top + px(11)};
+}
+
+bool is_in_click_box(const Trect& box, int x, int y)
+{
+    return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+}
+
 std::string expand_tabs_for_text_view(std::string_view text)
 {
     std::string out;

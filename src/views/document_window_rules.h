@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/geometry.h"
+
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,13 @@ struct Tcaption_texts {
 // A release counts as a click on the pressed spot only this close to it.
 inline constexpr int click_slop_pixels = 3;
 [[nodiscard]] bool is_click(int press_x, int press_y, int release_x, int release_y);
+
+// The part of a cell that a left click must hit to work the cell's control:
+// the arrow of a drop-down column, else the check box (or the tree glyph of
+// a key cell). The cell is the rectangle its table paints in; the box's
+// edges count as inside.
+[[nodiscard]] Trect cell_click_box(const Trect& cell, bool drop_down, int pixels_per_inch);
+[[nodiscard]] bool is_in_click_box(const Trect& box, int x, int y);
 
 // Text pasted into a text view: every tab becomes four spaces.
 [[nodiscard]] std::string expand_tabs_for_text_view(std::string_view text);

@@ -10,6 +10,7 @@
 #include "table/base_table.h"
 #include "table/column_def.h"
 #include "table/gendb.h"
+#include "table/grid_flags.h"
 #include "views/document_window_rules.h"
 #include "views/table_grid_widget.h"
 #include "views/text_view_widget.h"
@@ -21,9 +22,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
-#include <QTimer>
-#include <QWheelEvent>
 
 #include <cstdio>
 
@@ -33,6 +31,26 @@ namespace {
 
 // Where the last mouse button went down in any table grid, in viewport pixels.
 QPoint grid_mouse_down;
+
+Tshift_state shift_of(const QMouseEvent& event)
+{
+    Tshift_state shift = shift_none;
+    const Qt::KeyboardModifiers keys = event.modifiers();
+    if (keys & Qt::ShiftModifier)
+        shift |= shift_shift;
+    if (keys & Qt::AltModifier)
+        shift |= shift_alt;
+    if (keys & Qt::ControlModifier)
+        shift |= shift_ctrl;
+    const Qt::MouseButtons buttons = event.buttons() | event.button();
+    if (buttons & Qt::LeftButton)
+        shift |= shift_left;
+    if (buttons & Qt::RightButton)
+        shift |= shift_right;
+    if (buttons & Qt::MiddleButton)
+        shift |= shift_middle;
+    return shift;
+}
 
 }  // namespace
 
@@ -92,7 +110,6 @@ void TStdChildf::clipboard_command(int command)
 
 void TStdChildf::run_clipboard_command(int command)
 {
-    QWidget* focused = QApplication::focusWidget();
     auto on_line_edit = [command](QLineEdit* edit) {
         switch (command) {
         case op_copy: edit->copy(); break;
@@ -101,7 +118,7 @@ void TStdChildf::run_clipboard_command(int command)
         default: edit->del(); break;
         }
     };
-    if (QLineEdit* box = host.edit_box(); box && focused == box) {
+    if (QLineEdit* box = host.edit_box(); box && QApplication::focusWidget() == box) {
         on_line_edit(box);
         return;
     }
@@ -119,14 +136,17 @@ void TStdChildf::run_clipboard_command(int command)
     Tbase_table* table = grid_table();
     if (!table)
         return;
-    if (QLineEdit* editor = grid->open_editor()) {
-        on_line_edit(editor);
+    // The control of this window the user worked in last, whichever window is active now.
+    QWidget* active = focusWidget();
+    if (active && active != grid && !grid->isAncestorOf(active)) {
+        if (auto* edit = qobject_cast<QLineEdit*>(active))
+            on_line_edit(edit);
         return;
     }
-    if (auto* edit = qobject_cast<QLineEdit*>(focused); edit && isAncestorOf(edit)) {
-        on_line_edit(edit);
+    static constexpr editor_command on_editor[] = {editor_command::copy, editor_command::cut, editor_command::paste,
+                                                   editor_command::clear};
+    if (grid->perform_on_editor(on_editor[command]))
         return;
-    }
     switch (command) {
     case op_copy: table->copy_selection(false); break;
     case op_cut:
@@ -193,13 +213,8 @@ void TStdChildf::SelectAllClick()
     if (!table || !grid->isVisible() || grid->row_count() <= 1)
         return;
     const int first = grid->fixed_cols();
-    table->cursor_col = first;
-    table->cursor_row = 1;
-    table->top_row = 1;
-    table->restore_cursor();
-    table->select_cell(first, 1);
+    grid->move_to(first, 1);
     grid->set_selection({first, 1, grid->col_count() - 1, grid->row_count() - 1});
-    repaint_grid();
 }
 
 void TStdChildf::row_command(void (Tbase_table::*command)())
@@ -235,12 +250,7 @@ void TStdChildf::step_row(int delta)
     const int row = grid->row() + delta;
     if (row < 1 || row >= grid->row_count())
         return;
-    grid->close_editor();
-    table->cursor_col = grid->col();
-    table->cursor_row = row;
-    table->top_row = grid->top_row();
-    table->restore_cursor();
-    table->select_cell(grid->col(), grid->row());
+    grid->move_to(grid->col(), row);
     update_prev_next(-1);
     grid->setFocus();
 }
@@ -295,111 +305,83 @@ void TStdChildf::LockClick(bool checked)
     }
 }
 
-// Events of the selector labels and the grid.
+// Events of the selector labels.
 
 bool TStdChildf::eventFilter(QObject* watched, QEvent* event)
 {
-    if (auto* label = qobject_cast<QLabel*>(watched); label && label->parent() == TableSel) {
-        switch (event->type()) {
-        case QEvent::Enter:
-            hovered_label = label;
-            guarded([&] { style_label(label); });
-            break;
-        case QEvent::Leave:
-            if (hovered_label == label)
-                hovered_label = nullptr;
-            guarded([&] { style_label(label); });
-            break;
-        case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && label->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
-                guarded([&] { SelectMenuClick(label, label->property("tag").toInt()); });
-            return true;
-        default: break;
-        }
-        return false;
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (!label || label->parent() != TableSel)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Enter:
+        hovered_label = label;
+        guarded([&] { style_label(label); });
+        break;
+    case QEvent::Leave:
+        if (hovered_label == label)
+            hovered_label = nullptr;
+        guarded([&] { style_label(label); });
+        break;
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint()))
+            guarded([&] { SelectMenuClick(label, label->property("tag").toInt()); });
+        return true;
     }
-    // Previous and Next follow the grid's cursor once the grid has handled
-    // the key or click that moved it.
-    // The cell editor is made on first use, inside the viewport.
-    auto* widget = qobject_cast<QWidget*>(watched);
-    const bool in_grid = grid && widget && (widget == grid || grid->isAncestorOf(widget));
-    if (in_grid && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease))
-        QTimer::singleShot(0, this, [this] { guarded([this] { update_prev_next(-1); }); });
-    if (in_grid && watched == grid->viewport() && event->type() == QEvent::ChildAdded)
-        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
-            child->installEventFilter(this);
-    if (grid && watched == grid->viewport()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            grid_mouse_down = static_cast<QMouseEvent*>(event)->position().toPoint();
-            break;
-        case QEvent::MouseButtonRelease:
-            guarded([&] { grid_mouse_released(watched, event); });
-            break;
-        case QEvent::Wheel:
-            guarded([&] { grid_wheel(static_cast<QWheelEvent*>(event)); });
-            return true;
-        case QEvent::MouseButtonDblClick:
-            guarded([&] {
-                int col = -1;
-                int row = -1;
-                Tbase_table* table = grid_table();
-                if (table && grid->cell_at(grid_mouse_down.x(), grid_mouse_down.y(), col, row))
-                    table->on_cell_double_click(col, row);
-            });
-            break;
-        default: break;
-        }
+    default: break;
     }
-    return QWidget::eventFilter(watched, event);
+    return false;
 }
 
-void TStdChildf::grid_wheel(QWheelEvent* event)
+// Events of the grid, which it hands on in the middle of its own handling.
+
+void TStdChildf::DrawGrid1MouseDown(const QMouseEvent& event)
 {
-    // One row, or with Shift one column, per turn of the wheel.
-    const QPoint turn = event->angleDelta();
-    const int delta = turn.y() != 0 ? turn.y() : turn.x();
-    if (delta == 0 || !grid_table())
-        return;
-    if (event->modifiers() & Qt::ShiftModifier) {
-        QScrollBar* bar = grid->horizontalScrollBar();
-        const int visible_cols = grid->last_visible_col() - grid->left_col() + 1;
-        if (delta < 0 && grid->left_col() < grid->col_count() - visible_cols)
-            bar->setValue(bar->value() + 1);
-        else if (delta > 0 && grid->left_col() > grid->fixed_cols())
-            bar->setValue(bar->value() - 1);
-        return;
-    }
-    const int visible_rows = grid->verticalScrollBar()->pageStep();
-    if (delta < 0 && grid->top_row() < grid->row_count() - visible_rows)
-        grid->set_top_row(grid->top_row() + 1);
-    else if (delta > 0 && grid->top_row() > 1)
-        grid->set_top_row(grid->top_row() - 1);
+    grid_mouse_down = event.position().toPoint();
 }
 
-void TStdChildf::grid_mouse_released(QObject* watched, QEvent* event)
+void TStdChildf::DrawGrid1MouseUp(const QMouseEvent& event)
 {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    // Left clicks are the grid's own gesture (select, then edit on a second click).
-    if (mouse->button() == Qt::LeftButton)
-        return;
     Tbase_table* table = grid_table();
-    const QPoint at = mouse->position().toPoint();
+    const QPoint at = event.position().toPoint();
     int col = -1;
     int row = -1;
     if (!table || !grid->cell_at(at.x(), at.y(), col, row) ||
         !is_click(grid_mouse_down.x(), grid_mouse_down.y(), at.x(), at.y()))
         return;
-    Tshift_state shift = mouse->button() == Qt::RightButton ? shift_right : shift_middle;
-    if (mouse->modifiers() & Qt::ShiftModifier)
-        shift |= shift_shift;
-    if (mouse->modifiers() & Qt::ControlModifier)
-        shift |= shift_ctrl;
-    if (mouse->modifiers() & Qt::AltModifier)
-        shift |= shift_alt;
-    table->build_popup_menu(col, row, shift);
-    repaint_grid();
-    update_prev_next(-1);
+    const Tshift_state shift = shift_of(event);
+    if (event.button() != Qt::LeftButton) {
+        table->build_popup_menu(col, row, shift);
+        repaint_grid();
+        update_prev_next(-1);
+        return;
+    }
+    if (row == 0)
+        return;
+    const int model_col = table->logical_column(col);
+    const bool drop_down =
+        table->get_column_type(model_col) == ft_choice || (table->get_column_flags(model_col) & cf_dropdown);
+    const Trect box = cell_click_box(grid->drawn_cell(col, row), drop_down, grid->pixels_per_inch());
+    table->start_cell_edit(col, row, shift, is_in_click_box(box, at.x(), at.y()));
+}
+
+void TStdChildf::DrawGrid1DblClick()
+{
+    int col = -1;
+    int row = -1;
+    Tbase_table* table = grid_table();
+    if (table && grid->cell_at(grid_mouse_down.x(), grid_mouse_down.y(), col, row))
+        table->on_cell_double_click(col, row);
+}
+
+void TStdChildf::DrawGrid1SelectCell(int col, int row)
+{
+    Tbase_table* table = grid_table();
+    // The table's own layout moves the cursor where the table already knows it is.
+    if (!table || row == 0 || grid_positioning)
+        return;
+    table->select_cell(col, row);
+    update_prev_next(row);
 }
 
 }  // namespace zk46

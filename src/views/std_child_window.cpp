@@ -86,8 +86,10 @@ TStdChildf::TStdChildf(Tdocument_host& window_host, std::unique_ptr<Tgendb> docu
     grid = new TTableGrid(Panel2, *db);
     grid->setObjectName(QStringLiteral("DrawGrid1"));
     right->addWidget(grid, 1);
-    grid->viewport()->installEventFilter(this);
-    grid->installEventFilter(this);
+    grid->on_mouse_down = [this](QMouseEvent& event) { DrawGrid1MouseDown(event); };
+    grid->on_mouse_up = [this](QMouseEvent& event) { DrawGrid1MouseUp(event); };
+    grid->on_double_click = [this] { DrawGrid1DblClick(); };
+    grid->on_select_cell = [this](int col, int row) { DrawGrid1SelectCell(col, row); };
 
     build_left_panel(Panel1);
     build_menus();
@@ -121,16 +123,22 @@ TStdChildf::~TStdChildf()
     // The views hold on to the tables; they go before the document does.
     if (db && db->current_table)
         db->current_table->set_grid(nullptr);
-    // The event filter ignores the grid's children once it is going.
-    TTableGrid* doomed = grid;
+    delete grid;
     grid = nullptr;
-    delete doomed;
     for (TTextView*& view : text_views) {
         delete view;
         view = nullptr;
     }
-    if (last_activated_window == this)
+    if (last_activated_window == this) {
         last_activated_window = nullptr;
+        // The main window no longer shows this document's cell or name; the
+        // next window activated shows its own.
+        if (Tcell_editor_box* box = cell_editor_box()) {
+            box->set_text({});
+            box->set_enabled(false);
+        }
+        host.set_status_text({});
+    }
     if (db) {
         db->window = nullptr;
         forget_document(db.get());
@@ -509,8 +517,11 @@ void TStdChildf::select_table_row(Tbase_table& table, int row)
     if (!table.is_selectable())
         return;
     select_table(table.get_title(), this);
-    if (row >= 0 && db->current_table == &table && !table.text_control)
+    if (row >= 0 && db->current_table == &table && !table.text_control) {
         table.goto_cell(-1, row, true);
+        // The table moved the cursor itself, which the grid passes on to no one.
+        update_prev_next(-1);
+    }
 }
 
 void TStdChildf::show_table_position(Tbase_table& table, int col, int row, int selection_start, int selection_length)
@@ -527,8 +538,10 @@ void TStdChildf::show_table_position(Tbase_table& table, int col, int row, int s
     Tbase_table* current = db->current_table;
     if (!current)
         return;
-    if (current->get_row_count() > 0)
+    if (current->get_row_count() > 0) {
         current->goto_cell(col, row, true);
+        update_prev_next(-1);
+    }
     if (selection_start < 0 || selection_length < 0)
         return;
     if (TTextView* view = current_text_view()) {
@@ -656,15 +669,32 @@ void TStdChildf::FormActivate()
             box->set_text({});
             box->set_enabled(false);
         }
-    } else if (Tbase_table* table = grid_table()) {
+    } else if (grid_table()) {
         if (Tcell_editor_box* box = cell_editor_box())
             box->set_enabled(true);
-        if (grid->row() > 0) {
-            table->select_cell(grid->col(), grid->row());
-            update_prev_next(grid->row());
-        }
+        DrawGrid1SelectCell(grid->col(), grid->row());
     }
     host.select_tab(this);
+}
+
+void TStdChildf::show_loaded_document()
+{
+    if (Tbase_table* table = grid_table()) {
+        // The load may have added rows; the layout puts the shared edit box
+        // on the current cell again.
+        table->refresh();
+        table->show_in_grid(false);
+    }
+    update_table_menus();
+    update_prev_next(-1);
+    update_caption();
+}
+
+void TStdChildf::clear_back_history()
+{
+    back_history.clear();
+    Back1->setEnabled(false);
+    Back->setEnabled(false);
 }
 
 void TStdChildf::closeEvent(QCloseEvent* event)

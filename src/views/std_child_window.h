@@ -15,10 +15,10 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMouseEvent;
 class QPushButton;
 class QRadioButton;
 class QTabBar;
-class QWheelEvent;
 
 namespace zk46 {
 
@@ -66,6 +66,9 @@ public:
     void update_prev_next(int row);
     // The window became the active document window.
     void FormActivate();
+    // The document has loaded into the window made for it: the table shown
+    // was laid out while the document was still empty.
+    void show_loaded_document();
 
     // The main window's shared edit box hands its typing to the active window.
     [[nodiscard]] char filter_edit_box_key(char key);
@@ -89,6 +92,7 @@ public:
     void refresh_form_view() override;
     void focus_form_field(int col) override;
     void open_find_dialog() override;
+    void clear_back_history() override;
 
     // Designed controls, named as the rest of the program knows them.
     QLabel* Label1;
@@ -181,8 +185,10 @@ private:
     void ShowCRC1Click();
     void LockClick(bool checked);
     void TabControl1Change(int index);
-    void grid_mouse_released(QObject* watched, QEvent* event);
-    void grid_wheel(QWheelEvent* event);
+    void DrawGrid1MouseDown(const QMouseEvent& event);
+    void DrawGrid1MouseUp(const QMouseEvent& event);
+    void DrawGrid1DblClick();
+    void DrawGrid1SelectCell(int col, int row);
     [[nodiscard]] Tbase_table* grid_table() const;
     [[nodiscard]] TTextView* current_text_view() const;
     void repaint_grid();

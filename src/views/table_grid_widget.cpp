@@ -87,24 +87,6 @@ QColor screen_colour(Tcolour colour, const QPalette& palette)
     return qt_canvas(painter, 96, palette).qcolor(colour);
 }
 
-Tshift_state shift_of(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
-{
-    Tshift_state shift = shift_none;
-    if (modifiers & Qt::ShiftModifier)
-        shift |= shift_shift;
-    if (modifiers & Qt::AltModifier)
-        shift |= shift_alt;
-    if (modifiers & Qt::ControlModifier)
-        shift |= shift_ctrl;
-    if (buttons & Qt::LeftButton)
-        shift |= shift_left;
-    if (buttons & Qt::RightButton)
-        shift |= shift_right;
-    if (buttons & Qt::MiddleButton)
-        shift |= shift_middle;
-    return shift;
-}
-
 }  // namespace
 
 // The single-line cell editor. A paste is handed to the grid from every way
@@ -256,7 +238,7 @@ void TTableGrid::set_selection(const Tgrid_block& block)
 
 void TTableGrid::set_top_row(int row)
 {
-    top = std::clamp(row, fixed_row_count, std::max(rows - 1, fixed_row_count));
+    top = std::clamp(row, fixed_row_count, max_top_row());
     verticalScrollBar()->setValue(top - fixed_row_count);
     viewport()->update();
 }
@@ -326,6 +308,18 @@ QRect TTableGrid::cell_rect(int col, int row) const
     if (x < 0 || y < 0 || x > viewport()->width() || y > viewport()->height())
         return {};
     return {x, y, widths[static_cast<std::size_t>(col)], heights[static_cast<std::size_t>(row)]};
+}
+
+// A table paints a cell up to and including its last pixels, where the grid
+// lines go.
+static Trect drawn_rect(const QRect& cell)
+{
+    return {cell.left(), cell.top(), cell.right(), cell.bottom()};
+}
+
+Trect TTableGrid::drawn_cell(int col, int row) const
+{
+    return drawn_rect(cell_rect(col, row));
 }
 
 bool TTableGrid::cell_at(int x, int y, int& col, int& row) const
@@ -402,6 +396,7 @@ void TTableGrid::set_col_width(int col, int width)
     if (col < 0 || col >= col_count())
         return;
     widths[static_cast<std::size_t>(col)] = width;
+    update_scroll_bars();
     place_editor();
     viewport()->update();
 }
@@ -416,6 +411,7 @@ void TTableGrid::set_row_height(int row, int height)
     if (row < 0 || row >= rows)
         return;
     heights[static_cast<std::size_t>(row)] = height;
+    update_scroll_bars();
     place_editor();
     viewport()->update();
 }
@@ -424,6 +420,7 @@ void TTableGrid::set_default_row_height(int height)
 {
     default_height = height;
     std::fill(heights.begin(), heights.end(), height);
+    update_scroll_bars();
     place_editor();
     viewport()->update();
 }
@@ -608,11 +605,39 @@ void TTableGrid::refresh_current_cell()
     invalidate_grown(cell_rect(cur_col, cur_row));
 }
 
+// The first of the last sizes that fit in `room` together; `count` when not
+// even the last one fits. Scrolling stops there: the last rows or columns
+// then fill the window.
+static int first_of_last_fitting(const std::vector<int>& sizes, int fixed, int count, int room)
+{
+    for (int i = 0; i < std::min(fixed, count); ++i)
+        room -= sizes[static_cast<std::size_t>(i)];
+    int first = count;
+    while (first > fixed && room >= sizes[static_cast<std::size_t>(first - 1)]) {
+        --first;
+        room -= sizes[static_cast<std::size_t>(first)];
+    }
+    return first;
+}
+
+int TTableGrid::max_top_row() const
+{
+    const int first = first_of_last_fitting(heights, fixed_row_count, rows, viewport()->height());
+    return std::max(std::min(first, rows - 1), fixed_row_count);
+}
+
+int TTableGrid::max_left_col() const
+{
+    const int first = first_of_last_fitting(widths, fixed_col_count, col_count(), viewport()->width());
+    return std::max(std::min(first, col_count() - 1), fixed_col_count);
+}
+
 void TTableGrid::update_scroll_bars()
 {
-    verticalScrollBar()->setRange(0, std::max(rows - 1 - fixed_row_count, 0));
+    // A table that fits needs no scroll bar, and none scrolls its last rows out of view.
+    verticalScrollBar()->setRange(0, max_top_row() - fixed_row_count);
     verticalScrollBar()->setPageStep(std::max(last_visible_row() - top, 1));
-    horizontalScrollBar()->setRange(0, std::max(col_count() - 1 - fixed_col_count, 0));
+    horizontalScrollBar()->setRange(0, max_left_col() - fixed_col_count);
     horizontalScrollBar()->setPageStep(1);
 }
 
@@ -664,7 +689,7 @@ void TTableGrid::paintEvent(QPaintEvent* event)
                 if (!state.fixed)
                     painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
                 painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
-                current->draw_cell(c, r, {rect.left(), rect.top(), rect.right(), rect.bottom()}, state, canvas);
+                current->draw_cell(c, r, drawn_rect(rect), state, canvas);
             }
         };
         for (int r = 0; r < fixed_row_count && r < rows; ++r)
@@ -966,7 +991,6 @@ void TTableGrid::mouseMoveEvent(QMouseEvent* event)
         update_hint(col, row);
         if (sizing_col >= 0) {
             set_col_width(sizing_col, std::max(sizing_from_width + at.x() - sizing_from_x, min_col_width));
-            update_scroll_bars();
             return;
         }
         if (drag_selecting && (event->buttons() & Qt::LeftButton)) {
@@ -1020,8 +1044,6 @@ void TTableGrid::mouseReleaseEvent(QMouseEvent* event)
         const bool same_cell = on_cell && col == down_col && row == down_row;
         if (on_mouse_up)
             on_mouse_up(*event);
-        else if (Tbase_table* clicked = table(); left_button && same_cell && clicked && row >= fixed_row_count)
-            clicked->start_cell_edit(col, row, shift_of(event->modifiers(), Qt::LeftButton), true);
         // Asked again: a popup the click opened may have switched the table.
         Tbase_table* current = table();
         if (!left_button || !same_cell || !down_on_current || !current || row < fixed_row_count)
@@ -1236,7 +1258,8 @@ void TTableGrid::keyPressEvent(QKeyEvent* event)
             if (ctrl)
                 row = rows - 1;
             break;
-        case Qt::Key_Tab: move_by(1, 0); return;
+        // Shift+Tab arrives as Backtab from most keyboards, as Shift and Tab from some.
+        case Qt::Key_Tab: move_by(extend ? -1 : 1, 0); return;
         case Qt::Key_Backtab: move_by(-1, 0); return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -1313,7 +1336,7 @@ bool TTableGrid::editor_key(QKeyEvent* event)
         if (mods & Qt::AltModifier)
             return false;
         close_editor();
-        move_by(event->key() == Qt::Key_Tab ? 1 : -1, 0);
+        move_by(event->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier) ? 1 : -1, 0);
         return true;
     default: break;
     }

@@ -88,12 +88,18 @@ public:
     bool cell_at(int x, int y, int& col, int& row) const;
     // A cell's rectangle in viewport pixels; empty when it does not show.
     [[nodiscard]] QRect cell_rect(int col, int row) const;
+    // The rectangle the table paints a cell in, as Tbase_table::draw_cell gets it.
+    [[nodiscard]] Trect drawn_cell(int col, int row) const;
+
+    // Moves the cursor as the user does: the editor closes, the block
+    // shrinks to the cell, the cell scrolls into view and on_select_cell
+    // hears of it. Nothing happens when the cell is current already.
+    void move_to(int col, int row);
 
     // The window's handlers of the grid's events. The grid runs each one in
-    // the middle of its own handling, as the window expects. While none is
-    // set for a move or a click, the grid does the table's part itself: a move
-    // goes to Tbase_table::select_cell, a left click on a cell to
-    // Tbase_table::start_cell_edit.
+    // the middle of its own handling, as the window expects. What a click
+    // means is the window's alone; while on_select_cell is unset, the grid
+    // tells the table of a move itself (Tbase_table::select_cell).
     std::function<void(QMouseEvent&)> on_mouse_down;
     std::function<void(QMouseEvent&)> on_mouse_up;
     std::function<void()> on_double_click;
@@ -110,11 +116,11 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab move between cells; they never take the focus elsewhere.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     [[nodiscard]] Tbase_table* table() const;
-    // Moves the cursor for the user and tells the table.
-    void move_to(int col, int row);
     void move_by(int dcol, int drow);
     // Sets the current cell for the table, without calling back.
     void set_current(int col, int row);
@@ -149,6 +155,9 @@ private:
     void wheel_step(bool down, bool sideways);
     [[nodiscard]] int full_visible_rows() const;
     [[nodiscard]] int full_visible_cols() const;
+    // The last top row and left column worth scrolling to.
+    [[nodiscard]] int max_top_row() const;
+    [[nodiscard]] int max_left_col() const;
     void update_scroll_bars();
     [[nodiscard]] int col_x(int col) const;
     [[nodiscard]] int row_y(int row) const;

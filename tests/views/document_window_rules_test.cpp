@@ -125,6 +125,44 @@ TEST(GridClick, ReleaseWithinThreePixelsOfThePress)
     }
 }
 
+TEST(GridClick, OnlyTheCellsControlCountsAsClicked)
+{
+    // A cell whose painted rectangle runs from (200, 40) to (300, 67).
+    const Trect cell{200, 40, 300, 67};
+    struct Case {
+        std::string_view name;
+        bool drop_down;
+        int ppi;
+        int x;
+        int y;
+        bool in_box;
+    };
+    const Case cases[] = {
+        {"check box, top left corner", false, 96, 279, 49, true},
+        {"check box, bottom right corner", false, 96, 290, 60, true},
+        {"left of the check box", false, 96, 278, 55, false},
+        {"right of the check box", false, 96, 291, 55, false},
+        {"above the check box", false, 96, 285, 48, false},
+        {"below the check box", false, 96, 285, 61, false},
+        {"middle of the cell", false, 96, 250, 53, false},
+        {"arrow, top left corner", true, 96, 285, 43, true},
+        {"arrow, bottom right corner", true, 96, 295, 51, true},
+        {"left of the arrow", true, 96, 284, 47, false},
+        {"below the arrow", true, 96, 290, 52, false},
+        {"where a check box would be", true, 96, 280, 55, false},
+        // At 144 pixels per inch every distance grows by half, rounded.
+        {"check box at 144 ppi, top left", false, 144, 268, 54, true},
+        {"check box at 144 ppi, bottom right", false, 144, 285, 71, true},
+        {"just left of it at 144 ppi", false, 144, 267, 60, false},
+        {"arrow at 144 ppi, top left", true, 144, 277, 45, true},
+        {"arrow at 144 ppi, bottom right", true, 144, 292, 57, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(is_in_click_box(cell_click_box(cell, c.drop_down, c.ppi), c.x, c.y), c.in_box);
+    }
+}
+
 TEST(TextViewPaste, TabsBecomeFourSpaces)
 {
     EXPECT_EQ(expand_tabs_for_text_view("\tIF x\r\n\t\tSET y"), "    IF x\r\n        SET y");

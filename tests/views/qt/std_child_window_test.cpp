@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -18,11 +20,14 @@
 
 #include "app/db_type.h"
 #include "app/main_form.h"
+#include "app/document_opener.h"
 #include "app/qt/document_windows.h"
 #include "platform/qt/text_positions.h"
 #include "support/memory_clipboard.h"
+#include "support/opener_fakes.h"
 #include "support/qt/qt_test_main.h"
 #include "support/scripted_ui.h"
+#include "support/temp_folder.h"
 #include "support/test_document.h"
 #include "support/test_table.h"
 #include "table/column_def.h"
@@ -32,13 +37,15 @@
 #include "views/text_entry_form.h"
 #include "views/text_view_widget.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace zk46 {
 namespace {
 
-enum : int { c_zone, c_name, c_enabled, c_level, c_mode, c_fitted };
+enum : int { c_zone, c_name, c_enabled, c_level, c_mode, c_fitted, c_remarks };
 
 const char* const modes[] = {"Alarm", "Bell", "Buzzer", nullptr};
 
@@ -49,10 +56,23 @@ constexpr column_def zone_columns[] = {
     {.name = "Level", .type = ft_int, .flags = 99},
     {.name = "Mode", .type = ft_choice, .choices = modes},
     {.name = "Fitted", .type = ft_string, .flags = cf_read_only | 24},
+    {.name = "Remarks", .type = ft_string, .flags = cf_multiline | 40},
 };
 
 constexpr column_def profile_columns[] = {
     {.name = "Profile Name", .type = ft_string, .flags = 24},
+};
+
+// The zone table; counts what the grid's moves tell it.
+class zone_table final : public test::test_table {
+public:
+    zone_table() : test_table("Zones", zone_columns, 6) {}
+    void select_cell(int display_col, int display_row) override
+    {
+        ++selects;
+        test_table::select_cell(display_col, display_row);
+    }
+    int selects = 0;
 };
 
 // A table that shows only in advanced mode, so it sits in the Profile menu.
@@ -95,6 +115,19 @@ public:
     }
 };
 
+// A document of sites read from a file; counts the live ones.
+class sites_document final : public test::xml_document {
+public:
+    sites_document() { ++live; }
+    ~sites_document() override { --live; }
+    static inline int live = 0;
+};
+
+std::unique_ptr<Tgendb> make_sites_document()
+{
+    return std::make_unique<sites_document>();
+}
+
 constexpr const char* names[] = {"Delta", "Alpha", "Charlie", "Bravo", "Echo", "Foxtrot"};
 
 // The main window with the document windows installed and one document open:
@@ -104,6 +137,8 @@ struct window_stage {
     {
         clear_db_types();
         add_db_type("Test", "tst", nullptr, nullptr, nullptr, nullptr, nullptr, false, make_stage_document, nullptr);
+        add_db_type("GEN", "gen", "", "GENDOC", "blank.gent", "#generic", nullptr, false, make_sites_document,
+                    nullptr);
         main = std::make_unique<TMainForm>();
         MainForm = main.get();
         filter_dialog = std::make_unique<TTextEntry>();
@@ -120,6 +155,10 @@ struct window_stage {
         for (QMdiSubWindow* frame : main->mdi_area()->subWindowList())
             delete frame;
         uninstall_document_windows();
+        while (!open_documents().empty())
+            forget_open_document(open_documents().back());
+        test::xml_document::load_result = true;
+        test::xml_document::load_throws = false;
         TextEntry = nullptr;
         MainForm = nullptr;
         main.reset();
@@ -133,7 +172,7 @@ struct window_stage {
         doc->file_name = "/data/Site A.tst";
         doc->type_name = "Test";
         doc->add<Tmodification_record>();
-        zones = &doc->add<test::test_table>("Zones", zone_columns, 6);
+        zones = &doc->add<zone_table>();
         for (int r = 0; r < 6; ++r) {
             zones->set_cell_value(r + 1, c_zone, r);
             zones->set_cell_text(names[r], c_name, r);
@@ -165,6 +204,17 @@ struct window_stage {
     {
         QTest::mouseClick(window->table_grid()->viewport(), Qt::LeftButton, {}, centre(col, row));
     }
+    // A point of a cell, measured from its right edge and its top.
+    QPoint from_right(int col, int row, int left_of_right, int below_top) const
+    {
+        const QRect cell = window->table_grid()->cell_rect(col, row);
+        return {cell.right() - left_of_right, cell.top() + below_top};
+    }
+    // A click in the middle of a bool cell's check box (at 96 pixels per inch).
+    void tick(int col, int row) const
+    {
+        QTest::mouseClick(window->table_grid()->viewport(), Qt::LeftButton, {}, from_right(col, row, 15, 15));
+    }
     std::string caption() const { return window->windowTitle().toStdString(); }
     std::string status() const { return main->statusBar()->currentMessage().toStdString(); }
     std::string undo_caption() const
@@ -179,7 +229,7 @@ struct window_stage {
     std::unique_ptr<TTextEntry> filter_dialog;
     TStdChildf* window = nullptr;
     stage_document* document = nullptr;
-    test::test_table* zones = nullptr;
+    zone_table* zones = nullptr;
     test::test_table* notes = nullptr;
     test::test_table* system = nullptr;
 };
@@ -293,7 +343,7 @@ private slots:
     {
         window_stage stage;
         stage.choose("Zones");
-        stage.click(c_enabled, 1);
+        stage.tick(c_enabled, 1);
         QCOMPARE(stage.document->get_undo_description(), std::string("Toggle"));
         stage.choose("Zones");
         QCOMPARE(stage.document->get_undo_description(), std::string("Toggle"));
@@ -315,7 +365,7 @@ private slots:
         QFETCH(bool, leaves);
         window_stage stage;
         stage.choose("Zones");
-        stage.click(c_enabled, 1);
+        stage.tick(c_enabled, 1);
         stage.zones->set_cell_value(150, c_level, 2);
         stage.ui.answer(answer);
         stage.choose("Change Log");
@@ -351,7 +401,7 @@ private slots:
         QCOMPARE(stage.status(), std::string("/data/Site A.tst    (Modified)    Zones"));
 
         const std::string enabled_before = stage.zones->get_cell_text(c_enabled, 0);
-        stage.click(c_enabled, 1);
+        stage.tick(c_enabled, 1);
         QVERIFY(stage.zones->get_cell_text(c_enabled, 0) != enabled_before);
 
         // Edit Cell on a choice offers its values; the popup's answer is stored.
@@ -523,6 +573,33 @@ private slots:
         QCOMPARE(stage.document->window, static_cast<Twindow_view*>(stage.window));
     }
 
+    void closingAWindowLeavesTheMainWindowToTheNextOne()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        TStdChildf* second = stage.open();
+        second->select_table_row(*second->document().tables[1], -1);
+        second->table_grid()->move_to(1, 3);
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Charlie"));
+
+        // The first window comes back with its own cell and name.
+        QMdiArea* area = stage.main->mdi_area();
+        area->subWindowList().at(1)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(area->subWindowList().size(), 1);
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Delta"));
+        QVERIFY(stage.main->EditBox->isEnabled());
+        QCOMPARE(stage.status(), std::string("/data/Site A.tst    Zones"));
+
+        // With the last window gone, the edit box and status line show nothing.
+        area->subWindowList().at(0)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(area->subWindowList().isEmpty());
+        QCOMPARE(stage.main->EditBox->text(), QString());
+        QVERIFY(!stage.main->EditBox->isEnabled());
+        QCOMPARE(stage.status(), std::string());
+    }
+
     void textTableMirrorsItsBuffer()
     {
         window_stage stage;
@@ -692,7 +769,7 @@ private slots:
         window_stage stage;
         stage.choose("Zones");
         const std::string before = stage.zones->get_cell_text(c_enabled, 1);
-        stage.click(c_enabled, 2);
+        stage.tick(c_enabled, 2);
         QVERIFY(stage.zones->get_cell_text(c_enabled, 1) != before);
         QTest::keyClick(stage.window->table_grid(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(stage.zones->get_cell_text(c_enabled, 1), before);
@@ -759,22 +836,30 @@ private slots:
     void wheelScrollsOneRowAtATime()
     {
         window_stage stage;
-        stage.main->resize(700, 260);
         stage.choose("Zones");
         QCoreApplication::processEvents();
         TTableGrid* grid = stage.window->table_grid();
-        QVERIFY(grid->verticalScrollBar()->maximum() > 0);
+        // Rows as tall as the window leaves under the header: one shows at a time.
+        const int room = grid->viewport()->height() - grid->row_height(0);
+        for (int r = 1; r < grid->row_count(); ++r)
+            grid->set_row_height(r, room - 1);
         const auto turn = [&](int delta) {
             QWheelEvent wheel(QPointF(20, 40), grid->viewport()->mapToGlobal(QPointF(20, 40)), QPoint(),
                               QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(grid->viewport(), &wheel);
         };
-        turn(120);
-        QCOMPARE(grid->top_row(), 1);
-        turn(-120);
-        QCOMPARE(grid->top_row(), 2);
-        turn(120);
-        QCOMPARE(grid->top_row(), 1);
+        struct Case {
+            int delta;
+            int top;
+        };
+        // Up at the first row stays; down stops once the last row shows whole.
+        const Case cases[] = {{120, 1}, {-120, 2}, {-120, 3}, {-240, 5}, {-120, 6}, {-120, 6}, {120, 5}};
+        for (const Case& c : cases) {
+            turn(c.delta);
+            QCOMPARE(grid->top_row(), c.top);
+        }
+        // The current cell stays where it was.
+        QCOMPARE(grid->row(), 1);
     }
 
     void editBoxKeysPassTheColumnsFilter()
@@ -789,16 +874,273 @@ private slots:
         QCOMPARE(stage.zones->get_cell_value(c_level, 1), 42);
     }
 
+    void showTablePositionOpensTheCellEditorWithTheSelection_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("plain letters") << QStringLiteral("Bravo") << 1 << 2 << QStringLiteral("ra");
+        // A check counts the bytes of the stored text: the accented letter takes two.
+        QTest::newRow("after an accented letter") << QStringLiteral("Zon\u00e9 North") << 6 << 5
+                                                   << QStringLiteral("North");
+    }
+
     void showTablePositionOpensTheCellEditorWithTheSelection()
     {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        QFETCH(QString, selected);
         window_stage stage;
+        stage.zones->set_cell_text(text.toStdString(), c_name, 3);
         stage.choose("Notes");
-        stage.window->show_table_position(*stage.zones, c_name, 3, 1, 2);
+        stage.window->show_table_position(*stage.zones, c_name, 3, start, length);
         QCOMPARE(stage.document->current_table, static_cast<Tbase_table*>(stage.zones));
         QLineEdit* editor = stage.window->table_grid()->open_editor();
         QVERIFY(editor);
-        QCOMPARE(editor->text(), QStringLiteral("Bravo"));
-        QCOMPARE(editor->selectedText(), QStringLiteral("ra"));
+        QCOMPARE(editor->text(), text);
+        QCOMPARE(editor->selectedText(), selected);
+        QVERIFY(stage.window->Previous->isEnabled());
+        QVERIFY(stage.window->Next->isEnabled());
+    }
+
+    void jumpsToARowMoveThePreviousAndNextButtonsAlong()
+    {
+        window_stage stage;
+        struct Case {
+            const char* name;
+            int row;
+            bool previous;
+            bool next;
+        };
+        const Case cases[] = {
+            {"the last row", 5, true, false},
+            {"the first row", 0, false, true},
+            {"a middle row", 2, true, true},
+        };
+        for (const Case& c : cases) {
+            stage.choose("Change Log");
+            stage.window->select_table_row(*stage.zones, c.row);
+            QVERIFY2(stage.window->table_grid()->row() == c.row + 1, c.name);
+            QVERIFY2(stage.window->Previous->isEnabled() == c.previous, c.name);
+            QVERIFY2(stage.window->Next->isEnabled() == c.next, c.name);
+            // A check pointing at a cell of the table shown.
+            stage.window->show_table_position(*stage.zones, c_name, 5 - c.row, -1, -1);
+            QVERIFY2(stage.window->Previous->isEnabled() == (c.row != 5), c.name);
+            QVERIFY2(stage.window->Next->isEnabled() == (c.row != 0), c.name);
+        }
+    }
+
+    void leftClickWorksTheControlOnlyInsideItsBox_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QPoint>("pressed");
+        QTest::addColumn<int>("moved");
+        QTest::addColumn<bool>("works");
+        // Points are measured leftwards from the cell's right edge and down from its top.
+        QTest::newRow("check box, top left corner") << int(c_enabled) << QPoint(21, 9) << 0 << true;
+        QTest::newRow("check box, bottom right corner") << int(c_enabled) << QPoint(10, 20) << 0 << true;
+        QTest::newRow("left of the check box") << int(c_enabled) << QPoint(22, 15) << 0 << false;
+        QTest::newRow("below the check box") << int(c_enabled) << QPoint(15, 21) << 0 << false;
+        QTest::newRow("far left in a bool cell") << int(c_enabled) << QPoint(40, 15) << 0 << false;
+        QTest::newRow("released 3 pixels from the press") << int(c_enabled) << QPoint(18, 15) << 3 << true;
+        QTest::newRow("released 4 pixels from the press") << int(c_enabled) << QPoint(19, 15) << 4 << false;
+        QTest::newRow("drop-down arrow") << int(c_mode) << QPoint(10, 7) << 0 << true;
+        QTest::newRow("left of the arrow") << int(c_mode) << QPoint(16, 7) << 0 << false;
+        QTest::newRow("below the arrow") << int(c_mode) << QPoint(10, 12) << 0 << false;
+    }
+
+    void leftClickWorksTheControlOnlyInsideItsBox()
+    {
+        QFETCH(int, col);
+        QFETCH(QPoint, pressed);
+        QFETCH(int, moved);
+        QFETCH(bool, works);
+        window_stage stage;
+        stage.choose("Zones");
+        TTableGrid* grid = stage.window->table_grid();
+        QCOMPARE(grid->pixels_per_inch(), 96);
+        grid->scroll_into_view(col, 2);
+        const std::string before = stage.zones->get_cell_text(col, 1);
+        stage.ui.answer_popup(2);
+        const QPoint at = stage.from_right(col, 2, pressed.x(), pressed.y());
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at + QPoint(moved, 0));
+        // The press always makes the cell current; only a click on its control works it.
+        QCOMPARE(grid->col(), col);
+        QCOMPARE(grid->row(), 2);
+        QCOMPARE(stage.zones->get_cell_text(col, 1) != before, works);
+        QCOMPARE(static_cast<int>(stage.ui.popups.size()), col == c_mode && works ? 1 : 0);
+        QCOMPARE(stage.document->modified, works);
+    }
+
+    void everyMoveTellsTheTableOnceAndTheEditBoxFollows()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        TTableGrid* grid = stage.window->table_grid();
+        QWidget* viewport = grid->viewport();
+        const auto key = [grid](Qt::Key k) { return [grid, k] { QTest::keyClick(grid, k); }; };
+        const auto click = [&stage](int col, int row) { return [&stage, col, row] { stage.click(col, row); }; };
+        const auto press = [](QPushButton* button) { return [button] { QTest::mouseClick(button, Qt::LeftButton); }; };
+        struct Case {
+            const char* name;
+            std::function<void()> act;
+            int col;
+            int row;
+            int selects;
+            bool previous;
+            bool next;
+        };
+        const Case cases[] = {
+            {"Down", key(Qt::Key_Down), c_name, 2, 1, true, true},
+            {"click on another cell", click(c_level, 4), c_level, 4, 1, true, true},
+            {"click on the current cell", click(c_level, 4), c_level, 4, 0, true, true},
+            {"Next", press(stage.window->Next), c_level, 5, 1, true, true},
+            {"Previous", press(stage.window->Previous), c_level, 4, 1, true, true},
+            {"Enter in the cell editor",
+             [grid] {
+                 QTest::keyClicks(grid, "7");
+                 QTest::keyClick(grid->open_editor(), Qt::Key_Return);
+             },
+             c_level, 5, 1, true, true},
+            {"Ctrl+End", [grid] { QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier); }, c_remarks, 6, 1, true,
+             false},
+            {"Next on the last row", press(stage.window->Next), c_remarks, 6, 0, true, false},
+            {"Select All", [&stage] { stage.window->SelectAll->trigger(); }, c_name, 1, 1, false, true},
+            {"Tab", key(Qt::Key_Tab), c_enabled, 1, 1, false, true},
+            {"a drag to another row", [&stage, viewport] {
+                 QTest::mousePress(viewport, Qt::LeftButton, {}, stage.centre(c_name, 3));
+                 QTest::mouseRelease(viewport, Qt::LeftButton, {}, stage.centre(c_name, 5));
+             },
+             c_name, 3, 1, true, true},
+        };
+        for (const Case& c : cases) {
+            const int selects_before = stage.zones->selects;
+            c.act();
+            QVERIFY2(grid->col() == c.col && grid->row() == c.row, c.name);
+            QVERIFY2(stage.zones->selects - selects_before == c.selects, c.name);
+            QVERIFY2(stage.zones->current_row == c.row, c.name);
+            QVERIFY2(stage.window->Previous->isEnabled() == c.previous, c.name);
+            QVERIFY2(stage.window->Next->isEnabled() == c.next, c.name);
+            const std::string shown = stage.zones->get_cell_text(c.col, stage.zones->model_row_at(c.row));
+            QVERIFY2(stage.main->EditBox->text().toStdString() == shown, c.name);
+        }
+        QCOMPARE(stage.zones->get_cell_value(c_level, 3), 7);
+    }
+
+    void clipboardCommandsWorkInTheMultiLineEditor()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        stage.zones->set_cell_text("Siren\r\nHorn", c_remarks, 1);
+        TTableGrid* grid = stage.window->table_grid();
+        grid->scroll_into_view(c_remarks, 2);
+        stage.click(c_remarks, 2);
+        stage.window->EditWithinCell1->trigger();
+        QPlainTextEdit* editor = grid->open_text_editor();
+        QVERIFY(editor);
+        editor->moveCursor(QTextCursor::StartOfLine, QTextCursor::KeepAnchor);
+        QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("Horn"));
+        QApplication::clipboard()->clear();
+
+        struct Case {
+            const char* name;
+            QAction* command;
+            QString text;
+            QString clipboard;
+        };
+        const Case cases[] = {
+            {"Cut", stage.window->Cut1, QStringLiteral("Siren\n"), QStringLiteral("Horn")},
+            {"Paste", stage.window->Paste1, QStringLiteral("Siren\nHorn"), QStringLiteral("Horn")},
+        };
+        for (const Case& c : cases) {
+            c.command->trigger();
+            QVERIFY2(editor->toPlainText() == c.text, c.name);
+            QVERIFY2(QApplication::clipboard()->text() == c.clipboard, c.name);
+            QVERIFY2(grid->editor_widget() == editor, c.name);
+        }
+        editor->moveCursor(QTextCursor::Start);
+        stage.window->Delete1->trigger();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("iren\nHorn"));
+        editor->selectAll();
+        stage.window->Copy1->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("iren\nHorn"));
+        // The table's own clipboard and the cell stay as they were until the editor closes.
+        QVERIFY(stage.clipboard.stored_text.empty());
+        QCOMPARE(stage.zones->get_cell_text(c_remarks, 1), std::string("Siren\r\nHorn"));
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(stage.zones->get_cell_text(c_remarks, 1), std::string("iren\r\nHorn"));
+    }
+
+    void openedFileShowsWhatItHolds_data()
+    {
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("loads") << true << false;
+        QTest::newRow("load fails") << false << false;
+        QTest::newRow("load throws") << false << true;
+    }
+
+    void openedFileShowsWhatItHolds()
+    {
+        QFETCH(bool, loads);
+        QFETCH(bool, throws);
+        window_stage stage;
+        stage.choose("Zones");
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Delta"));
+        test::temp_folder folder;
+        const std::string path = folder.file("site.gen");
+        test::put_file(path, "<GENDOC>\r\n<Sites SiteNo=\"1\" SiteName=\"Quay\" />\r\n"
+                             "<Sites SiteNo=\"2\" SiteName=\"Harbour\" />\r\n</GENDOC>\r\n");
+        test::xml_document::load_result = loads;
+        test::xml_document::load_throws = throws;
+        Tgendb* opened = nullptr;
+        bool threw = false;
+        try {
+            opened = stage.main->open_database_file(path, false);
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(threw, throws);
+        if (!loads) {
+            // The window made for the document has gone, and the document with it.
+            QVERIFY(!opened);
+            QCOMPARE(sites_document::live, 0);
+            QCOMPARE(stage.main->findChildren<TStdChildf*>().size(), 1);
+            QCOMPARE(stage.main->mdi_area()->subWindowList().size(), 1);
+            QCOMPARE(stage.main->tab_bar()->count(), 1);
+            for (QAction* action : stage.main->menuBar()->actions())
+                if (action->text() == QStringLiteral("&Edit"))
+                    QCOMPARE(action, stage.window->Edit1->menuAction());
+            // The window left shows its own cell and name again.
+            QCOMPARE(stage.main->mdi_area()->activeSubWindow()->widget(), static_cast<QWidget*>(stage.window));
+            QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Delta"));
+            QCOMPARE(stage.status(), std::string("/data/Site A.tst    Zones"));
+            return;
+        }
+        QCOMPARE(sites_document::live, 1);
+        auto* child = qobject_cast<TStdChildf*>(stage.main->mdi_area()->activeSubWindow()->widget());
+        QVERIFY(child);
+        QCOMPARE(&child->document(), opened);
+        // The first table, laid out before the load, shows what the file holds.
+        TTableGrid* grid = child->table_grid();
+        QCOMPARE(grid->row_count(), 4);
+        QCOMPARE(grid->col(), 1);
+        QCOMPARE(grid->row(), 1);
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Quay"));
+        QVERIFY(stage.main->EditBox->isEnabled());
+        QCOMPARE(child->windowTitle(), QStringLiteral("site.gen    Sites"));
+        QVERIFY(child->Next->isEnabled());
+        QVERIFY(!child->Previous->isEnabled());
+        QVERIFY(!child->Back->isEnabled());
+        QVERIFY(!child->Back1->isEnabled());
+        QCOMPARE(stage.main->tab_bar()->count(), 2);
+        // Each move shows its cell in the edit box.
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Harbour"));
     }
 
     void utf8AndUtf16PositionsMeet_data()

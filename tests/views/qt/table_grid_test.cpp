@@ -214,6 +214,11 @@ private slots:
             {Qt::Key_Return, last_col, 20},  // Enter on the last row stays there
             {Qt::Key_Home, 0, 20},
             {Qt::Key_Home, 0, 1, Qt::ControlModifier},
+            // Tab goes from cell to cell, never to another control.
+            {Qt::Key_Tab, 1, 1},
+            {Qt::Key_Tab, 0, 1, Qt::ShiftModifier},
+            {Qt::Key_Tab, 1, 1},
+            {Qt::Key_Backtab, 0, 1},
         };
         for (const Case& c : cases) {
             QTest::keyClick(stage.grid.get(), c.key, c.modifiers);
@@ -222,6 +227,7 @@ private slots:
             // The table hears of every move, so the shared edit box follows.
             QCOMPARE(stage.table->cursor_col, c.col);
             QCOMPARE(stage.table->cursor_row, c.row);
+            QVERIFY(stage.grid->hasFocus());
         }
         stage.grid->set_top_row(1);
         for (int i = 0; i < 30; ++i)
@@ -230,17 +236,18 @@ private slots:
         QVERIFY(!stage.grid->cell_rect(0, 20).isEmpty());
     }
 
-    void clickTogglesABoolCell()
+    void spaceTogglesABoolCell()
     {
         grid_stage stage(5);
         const int before = stage.table->get_cell_value(c_enabled, 1);
+        // A click makes the cell current; what it does to the cell is the window's to decide.
         QTest::mouseClick(stage.grid->viewport(), Qt::LeftButton, {}, stage.centre(c_enabled, 2));
         QCOMPARE(stage.grid->row(), 2);
         QCOMPARE(stage.grid->col(), c_enabled);
+        QCOMPARE(stage.table->get_cell_value(c_enabled, 1), before);
+        QTest::keyClick(stage.grid.get(), ' ');
         QCOMPARE(stage.table->get_cell_value(c_enabled, 1), 1 - before);
         QCOMPARE(stage.document.get_undo_description(), std::string("Toggle"));
-        QTest::keyClick(stage.grid.get(), ' ');
-        QCOMPARE(stage.table->get_cell_value(c_enabled, 1), before);
         // Neither opens an editor.
         QVERIFY(!stage.grid->open_editor());
     }
@@ -675,6 +682,44 @@ private slots:
         QVERIFY(!stage.grid->cell_rect(0, 600).isEmpty());
         QVERIFY(bottom_top < 600);
         QVERIFY(stage.grid->cell_rect(0, 600).bottom() < port->height());
+    }
+
+    void scrollBarsStopWhereTheLastCellsShow()
+    {
+        struct Case {
+            const char* name;
+            int rows;
+            QSize size;
+            bool scrolls_down;
+            bool scrolls_across;
+        };
+        const Case cases[] = {
+            {"everything fits", 5, QSize(1200, 400), false, false},
+            {"many rows", 600, QSize(1200, 400), true, false},
+            {"a narrow window", 5, QSize(200, 400), false, true},
+        };
+        for (const Case& c : cases) {
+            grid_stage stage(c.rows);
+            stage.grid->resize(c.size);
+            QCoreApplication::processEvents();
+            QScrollBar* down = stage.grid->verticalScrollBar();
+            QScrollBar* across = stage.grid->horizontalScrollBar();
+            QVERIFY2((down->maximum() > 0) == c.scrolls_down, c.name);
+            QVERIFY2((across->maximum() > 0) == c.scrolls_across, c.name);
+            // Scrolled all the way, the last row and column show whole.
+            down->setValue(down->maximum());
+            across->setValue(across->maximum());
+            const QRect viewport = stage.grid->viewport()->rect();
+            const QRect last = stage.grid->cell_rect(stage.grid->col_count() - 1, stage.grid->row_count() - 1);
+            QVERIFY2(viewport.contains(last), c.name);
+            // The row before the top one would not fit as well.
+            const int top = stage.grid->top_row();
+            if (top > 1)
+                QVERIFY2(last.bottom() + stage.grid->row_height(top - 1) >= viewport.height(), c.name);
+            // The table cannot push the rows further either.
+            stage.grid->set_top_row(c.rows);
+            QVERIFY2(stage.grid->top_row() == top, c.name);
+        }
     }
 
     void wheelOverTheEditor()
