@@ -35,8 +35,9 @@ namespace zk46 {
 void init_application(QApplication& app)
 {
     QApplication::setApplicationName(QString::fromUtf8(program_name));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(program_name));
     QApplication::setOrganizationName(QStringLiteral("Ostervan"));
+    // No display name: Qt would append it to every window title, the main
+    // window's "ZK46Config - [document]" included.
 
     // The dialogs are laid out for Tahoma 8 pt at 96 pixels per inch; these
     // faces have near enough the same metrics.
