@@ -322,26 +322,47 @@ Trect TTableGrid::drawn_cell(int col, int row) const
     return drawn_rect(cell_rect(col, row));
 }
 
+// Where each column or row up to `last` starts on the screen: the fixed ones,
+// then the scrolled ones from `first`; -1 for those scrolled out before it.
+static std::vector<int> shown_starts(const std::vector<int>& sizes, int fixed, int first, int last)
+{
+    std::vector<int> starts(static_cast<std::size_t>(std::max(last + 1, 0)), -1);
+    int at = 0;
+    for (int i = 0; i <= last && i < fixed; ++i) {
+        starts[static_cast<std::size_t>(i)] = at;
+        at += sizes[static_cast<std::size_t>(i)];
+    }
+    for (int i = std::max(first, fixed); i <= last; ++i) {
+        starts[static_cast<std::size_t>(i)] = at;
+        at += sizes[static_cast<std::size_t>(i)];
+    }
+    return starts;
+}
+
+std::vector<int> TTableGrid::shown_col_starts() const
+{
+    return shown_starts(widths, fixed_col_count, left, last_visible_col());
+}
+
+std::vector<int> TTableGrid::shown_row_starts() const
+{
+    return shown_starts(heights, fixed_row_count, top, last_visible_row());
+}
+
+// The shown index whose span holds `at`, else -1.
+static int index_at(const std::vector<int>& starts, const std::vector<int>& sizes, int at)
+{
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (starts[i] >= 0 && at >= starts[i] && at < starts[i] + sizes[i])
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 bool TTableGrid::cell_at(int x, int y, int& col, int& row) const
 {
-    col = -1;
-    row = -1;
-    const int last_col = last_visible_col();
-    for (int c = 0; c <= last_col; ++c) {
-        const int cx = col_x(c);
-        if (cx >= 0 && x >= cx && x < cx + widths[static_cast<std::size_t>(c)]) {
-            col = c;
-            break;
-        }
-    }
-    const int last_row = last_visible_row();
-    for (int r = 0; r <= last_row; ++r) {
-        const int ry = row_y(r);
-        if (ry >= 0 && y >= ry && y < ry + heights[static_cast<std::size_t>(r)]) {
-            row = r;
-            break;
-        }
-    }
+    col = index_at(shown_col_starts(), widths, x);
+    row = index_at(shown_row_starts(), heights, y);
     return col >= 0 && row >= 0;
 }
 
@@ -499,18 +520,8 @@ bool TTableGrid::perform_on_editor(editor_command command)
         return false;
     switch (command) {
     case editor_command::paste: handle_paste(QClipboard::Clipboard); break;
-    case editor_command::cut:
-        if (multi_line_open())
-            text_editor->cut();
-        else
-            line_editor->cut();
-        break;
-    case editor_command::copy:
-        if (multi_line_open())
-            text_editor->copy();
-        else
-            line_editor->copy();
-        break;
+    case editor_command::cut: multi_line_open() ? text_editor->cut() : line_editor->cut(); break;
+    case editor_command::copy: multi_line_open() ? text_editor->copy() : line_editor->copy(); break;
     case editor_command::clear:
         if (multi_line_open()) {
             QTextCursor cursor = text_editor->textCursor();
@@ -593,10 +604,18 @@ void TTableGrid::invalidate_grown(const QRect& rect)
 
 QRect TTableGrid::row_band(int row) const
 {
+    if (row < 0 || row >= rows)
+        return {};
+    const int y = row_y(row);
+    if (y < 0 || y > viewport()->height())
+        return {};
     QRect band;
-    const int last = last_visible_col();
-    for (int c = 0; c <= last; ++c)
-        band |= cell_rect(c, row);
+    const int width = viewport()->width();
+    const std::vector<int> xs = shown_col_starts();
+    for (std::size_t c = 0; c < xs.size(); ++c) {
+        if (xs[c] >= 0 && xs[c] <= width)
+            band |= QRect(xs[c], y, widths[c], heights[static_cast<std::size_t>(row)]);
+    }
     return band;
 }
 
@@ -668,14 +687,22 @@ void TTableGrid::paintEvent(QPaintEvent* event)
             update_scroll_bars();
         qt_canvas canvas(painter, pixels_per_inch(), palette());
         const QRect dirty = event->rect();
-        const int last_row = last_visible_row();
-        const int last_col = last_visible_col();
+        // The cells' corners, laid out once for the whole paint.
+        const std::vector<int> xs = shown_col_starts();
+        const std::vector<int> ys = shown_row_starts();
+        const int width = viewport()->width();
+        const int height = viewport()->height();
         const QPen line_pen(palette().color(QPalette::Mid), 1);
         auto paint_row = [&](int r) {
-            for (int c = 0; c <= last_col; ++c) {
-                if (c >= fixed_col_count && c < left)
+            const int y = ys[static_cast<std::size_t>(r)];
+            if (y > height)
+                return;
+            for (std::size_t i = 0; i < xs.size(); ++i) {
+                const int x = xs[i];
+                if (x < 0 || x > width)
                     continue;
-                const QRect rect = cell_rect(c, r);
+                const int c = static_cast<int>(i);
+                const QRect rect(x, y, widths[i], heights[static_cast<std::size_t>(r)]);
                 if (rect.isEmpty() || !rect.intersects(dirty))
                     continue;
                 Tdraw_state state;
@@ -692,10 +719,10 @@ void TTableGrid::paintEvent(QPaintEvent* event)
                 current->draw_cell(c, r, drawn_rect(rect), state, canvas);
             }
         };
-        for (int r = 0; r < fixed_row_count && r < rows; ++r)
-            paint_row(r);
-        for (int r = top; r <= last_row; ++r)
-            paint_row(r);
+        for (std::size_t r = 0; r < ys.size(); ++r) {
+            if (ys[r] >= 0)
+                paint_row(static_cast<int>(r));
+        }
 
         painter.setBrush(Qt::NoBrush);
         const QRect band = row_band(cur_row);
@@ -937,13 +964,10 @@ int TTableGrid::sizing_edge_at(const QPoint& at) const
         fixed_height += heights[static_cast<std::size_t>(r)];
     if (at.y() < 0 || at.y() >= fixed_height)
         return -1;
-    const int last = last_visible_col();
-    for (int c = 0; c <= last; ++c) {
-        const int x = col_x(c);
-        if (x < 0)
-            continue;
-        if (std::abs(at.x() - (x + widths[static_cast<std::size_t>(c)] - 1)) <= sizing_grip_px)
-            return c;
+    const std::vector<int> starts = shown_col_starts();
+    for (std::size_t c = 0; c < starts.size(); ++c) {
+        if (starts[c] >= 0 && std::abs(at.x() - (starts[c] + widths[c] - 1)) <= sizing_grip_px)
+            return static_cast<int>(c);
     }
     return -1;
 }
@@ -1081,30 +1105,28 @@ void TTableGrid::mouseDoubleClickEvent(QMouseEvent* event)
     });
 }
 
+// How many of the scrolled sizes from `first` show whole in `room` below or
+// beside the fixed ones.
+static int whole_in(const std::vector<int>& sizes, int fixed, int first, int count, int room)
+{
+    for (int i = 0; i < fixed && i < count; ++i)
+        room -= sizes[static_cast<std::size_t>(i)];
+    int whole = 0;
+    for (int i = first; i < count && room >= sizes[static_cast<std::size_t>(i)]; ++i) {
+        room -= sizes[static_cast<std::size_t>(i)];
+        ++whole;
+    }
+    return whole;
+}
+
 int TTableGrid::full_visible_rows() const
 {
-    int room = viewport()->height();
-    for (int r = 0; r < fixed_row_count && r < rows; ++r)
-        room -= heights[static_cast<std::size_t>(r)];
-    int count = 0;
-    for (int r = top; r < rows && room >= heights[static_cast<std::size_t>(r)]; ++r) {
-        room -= heights[static_cast<std::size_t>(r)];
-        ++count;
-    }
-    return count;
+    return whole_in(heights, fixed_row_count, top, rows, viewport()->height());
 }
 
 int TTableGrid::full_visible_cols() const
 {
-    int room = viewport()->width();
-    for (int c = 0; c < fixed_col_count && c < col_count(); ++c)
-        room -= widths[static_cast<std::size_t>(c)];
-    int count = 0;
-    for (int c = left; c < col_count() && room >= widths[static_cast<std::size_t>(c)]; ++c) {
-        room -= widths[static_cast<std::size_t>(c)];
-        ++count;
-    }
-    return count;
+    return whole_in(widths, fixed_col_count, left, col_count(), viewport()->width());
 }
 
 void TTableGrid::wheel_step(bool down, bool sideways)

@@ -162,6 +162,9 @@ private:
     [[nodiscard]] int col_x(int col) const;
     [[nodiscard]] int row_y(int row) const;
     [[nodiscard]] int last_visible_row() const;
+    // Where each column (row) up to the last shown one starts; -1 for those scrolled out.
+    [[nodiscard]] std::vector<int> shown_col_starts() const;
+    [[nodiscard]] std::vector<int> shown_row_starts() const;
     void invalidate_grown(const QRect& rect);
     [[nodiscard]] QRect row_band(int row) const;
 
