@@ -58,6 +58,15 @@ QPushButton* add_button(QWidget* parent, const char* caption)
     return button;
 }
 
+// The shared edit box shows nothing of a document while no grid cell is current.
+void blank_cell_editor_box()
+{
+    if (Tcell_editor_box* box = cell_editor_box()) {
+        box->set_text({});
+        box->set_enabled(false);
+    }
+}
+
 }  // namespace
 
 TStdChildf::TStdChildf(Tdocument_host& window_host, std::unique_ptr<Tgendb> document, QWidget* parent)
@@ -133,10 +142,7 @@ TStdChildf::~TStdChildf()
         last_activated_window = nullptr;
         // The main window no longer shows this document's cell or name; the
         // next window activated shows its own.
-        if (Tcell_editor_box* box = cell_editor_box()) {
-            box->set_text({});
-            box->set_enabled(false);
-        }
+        blank_cell_editor_box();
         host.set_status_text({});
     }
     if (db) {
@@ -318,16 +324,13 @@ void TStdChildf::build_menus()
     });
     on(GoToRelatedTable1, [this] { GoToRelatedTable1Click(); });
     on(Back1, [this] { Back1Click(Back1); });
-    on(SortAscending1, [this] {
-        if (Tbase_table* table = grid_table())
-            table->sort_rows(false);
-        update_prev_next(-1);
-    });
-    on(SortDescending1, [this] {
-        if (Tbase_table* table = grid_table())
-            table->sort_rows(true);
-        update_prev_next(-1);
-    });
+    for (auto [action, descending] : {std::pair{SortAscending1, false}, std::pair{SortDescending1, true}}) {
+        on(action, [this, descending] {
+            if (Tbase_table* table = grid_table())
+                table->sort_rows(descending);
+            update_prev_next(-1);
+        });
+    }
     on(Filter1, [this] { row_command(&Tbase_table::filter_dialog); });
     on(MoveColumnLeft1, [this] { MoveColumnClick(-1); });
     on(MoveColumnRight1, [this] { MoveColumnClick(1); });
@@ -450,8 +453,7 @@ void TStdChildf::select_table(const std::string& title, QObject* sender)
             view->hide();
         if (sender != Back1 && sender != Back) {
             back_history.push_back(old);
-            Back1->setEnabled(true);
-            Back->setEnabled(true);
+            enable_back();
         }
         old->set_grid(nullptr);
     } else {
@@ -467,10 +469,7 @@ void TStdChildf::select_table(const std::string& title, QObject* sender)
         view->update();
         if (isVisible())
             view->setFocus();
-        if (Tcell_editor_box* box = cell_editor_box()) {
-            box->set_text({});
-            box->set_enabled(false);
-        }
+        blank_cell_editor_box();
         view->document()->clearUndoRedoStacks();
         Previous->setEnabled(false);
         Next->setEnabled(false);
@@ -569,8 +568,7 @@ void TStdChildf::Back1Click(QObject* sender)
         return;
     Tbase_table* table = back_history.back();
     back_history.pop_back();
-    Back1->setEnabled(!back_history.empty());
-    Back->setEnabled(!back_history.empty());
+    enable_back();
     select_table(table->get_title(), sender);
 }
 
@@ -665,10 +663,7 @@ void TStdChildf::FormActivate()
     update_caption();
     if (TTextView* view = current_text_view()) {
         view->setFocus();
-        if (Tcell_editor_box* box = cell_editor_box()) {
-            box->set_text({});
-            box->set_enabled(false);
-        }
+        blank_cell_editor_box();
     } else if (grid_table()) {
         if (Tcell_editor_box* box = cell_editor_box())
             box->set_enabled(true);
@@ -693,8 +688,13 @@ void TStdChildf::show_loaded_document()
 void TStdChildf::clear_back_history()
 {
     back_history.clear();
-    Back1->setEnabled(false);
-    Back->setEnabled(false);
+    enable_back();
+}
+
+void TStdChildf::enable_back()
+{
+    Back1->setEnabled(!back_history.empty());
+    Back->setEnabled(!back_history.empty());
 }
 
 void TStdChildf::closeEvent(QCloseEvent* event)

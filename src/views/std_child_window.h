@@ -167,6 +167,8 @@ private:
     void style_label(QLabel* label);
     void SelectMenuClick(QObject* sender, int tag);
     void Back1Click(QObject* sender);
+    // Back is on while there is a table to go back to.
+    void enable_back();
     void Edit1Click();
     void Undo1Click();
     void clipboard_command(int command);
