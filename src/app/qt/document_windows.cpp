@@ -39,10 +39,14 @@ private:
     TMainForm& main;
 };
 
+TStdChildf* child_of(const QMdiSubWindow* frame)
+{
+    return frame ? qobject_cast<TStdChildf*>(frame->widget()) : nullptr;
+}
+
 TStdChildf* active_child(const TMainForm& main)
 {
-    QMdiSubWindow* frame = main.mdi_area()->activeSubWindow();
-    return frame ? qobject_cast<TStdChildf*>(frame->widget()) : nullptr;
+    return child_of(main.mdi_area()->activeSubWindow());
 }
 
 // Keys typed into the shared edit box pass the current column's key filter.
@@ -121,7 +125,7 @@ void install_document_windows(TMainForm& main_form)
     main_form.EditBox->installEventFilter(state->keys);
     state->activated = QObject::connect(main_form.mdi_area(), &QMdiArea::subWindowActivated, &main_form,
                                         [&main_form](QMdiSubWindow* frame) {
-        TStdChildf* child = frame ? qobject_cast<TStdChildf*>(frame->widget()) : nullptr;
+        TStdChildf* child = child_of(frame);
         main_form.set_document_menus(child ? child->document_menus() : QList<QMenu*>());
         if (child)
             guarded([child] { child->FormActivate(); });
