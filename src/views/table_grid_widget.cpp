@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 
 namespace zk46 {
 namespace {
@@ -243,6 +244,13 @@ void TTableGrid::set_top_row(int row)
     viewport()->update();
 }
 
+// The room the fixed columns or rows take.
+static int fixed_extent(const std::vector<int>& sizes, int fixed)
+{
+    const auto end = sizes.begin() + std::clamp<std::ptrdiff_t>(fixed, 0, static_cast<std::ptrdiff_t>(sizes.size()));
+    return std::accumulate(sizes.begin(), end, 0);
+}
+
 // Pixel offset of a column or row: the fixed ones first, then the scrolled
 // ones from the first shown; -1 for one scrolled out before it.
 static int offset_in(const std::vector<int>& sizes, int fixed, int first, int index, int limit)
@@ -287,10 +295,8 @@ int TTableGrid::last_visible_col() const
 
 int TTableGrid::last_visible_row() const
 {
-    int y = 0;
+    int y = fixed_extent(heights, fixed_row_count);
     const int height = viewport()->height();
-    for (int r = 0; r < fixed_row_count && r < rows; ++r)
-        y += heights[static_cast<std::size_t>(r)];
     int last = std::min(fixed_row_count, rows) - 1;
     for (int r = top; r < rows && y < height; ++r) {
         y += heights[static_cast<std::size_t>(r)];
@@ -373,10 +379,7 @@ void TTableGrid::scroll_into_view(int col, int row)
             set_top_row(row);
         } else {
             // Lower the top row until the whole row fits under the fixed rows.
-            int fixed_height = 0;
-            for (int r = 0; r < fixed_row_count; ++r)
-                fixed_height += heights[static_cast<std::size_t>(r)];
-            int room = viewport()->height() - fixed_height;
+            int room = viewport()->height() - fixed_extent(heights, fixed_row_count);
             int first = row;
             room -= heights[static_cast<std::size_t>(row)];
             while (first > top && room >= heights[static_cast<std::size_t>(first - 1)]) {
@@ -391,10 +394,7 @@ void TTableGrid::scroll_into_view(int col, int row)
         if (col < left) {
             left = col;
         } else {
-            int fixed_width = 0;
-            for (int c = 0; c < fixed_col_count; ++c)
-                fixed_width += widths[static_cast<std::size_t>(c)];
-            int room = viewport()->width() - fixed_width - widths[static_cast<std::size_t>(col)];
+            int room = viewport()->width() - fixed_extent(widths, fixed_col_count) - widths[static_cast<std::size_t>(col)];
             int first = col;
             while (first > left && room >= widths[static_cast<std::size_t>(first - 1)]) {
                 room -= widths[static_cast<std::size_t>(first - 1)];
@@ -629,8 +629,7 @@ void TTableGrid::refresh_current_cell()
 // then fill the window.
 static int first_of_last_fitting(const std::vector<int>& sizes, int fixed, int count, int room)
 {
-    for (int i = 0; i < std::min(fixed, count); ++i)
-        room -= sizes[static_cast<std::size_t>(i)];
+    room -= fixed_extent(sizes, fixed);
     int first = count;
     while (first > fixed && room >= sizes[static_cast<std::size_t>(first - 1)]) {
         --first;
@@ -959,10 +958,7 @@ void TTableGrid::close_editor()
 
 int TTableGrid::sizing_edge_at(const QPoint& at) const
 {
-    int fixed_height = 0;
-    for (int r = 0; r < fixed_row_count && r < rows; ++r)
-        fixed_height += heights[static_cast<std::size_t>(r)];
-    if (at.y() < 0 || at.y() >= fixed_height)
+    if (at.y() < 0 || at.y() >= fixed_extent(heights, fixed_row_count))
         return -1;
     const std::vector<int> starts = shown_col_starts();
     for (std::size_t c = 0; c < starts.size(); ++c) {
@@ -1109,8 +1105,7 @@ void TTableGrid::mouseDoubleClickEvent(QMouseEvent* event)
 // beside the fixed ones.
 static int whole_in(const std::vector<int>& sizes, int fixed, int first, int count, int room)
 {
-    for (int i = 0; i < fixed && i < count; ++i)
-        room -= sizes[static_cast<std::size_t>(i)];
+    room -= fixed_extent(sizes, fixed);
     int whole = 0;
     for (int i = first; i < count && room >= sizes[static_cast<std::size_t>(i)]; ++i) {
         room -= sizes[static_cast<std::size_t>(i)];
