@@ -260,7 +260,6 @@ void Tbase_table::on_cell_changed(int col, int row) {}
 
 void Tbase_table::on_cell_edit_done(int col, int row) {}
 
-
 void Tbase_table::refresh_grid()
 {
     if (grid)
@@ -518,7 +517,8 @@ bool Tbase_table::is_cell_saved(int col, int row)
     case ft_bool:
         return get_cell_value(col, row) != 0 || get_default_value(col, -1) != 0;
     case ft_string:
-        return !Tbase_table::get_cell_text(col, row).empty();
+        // The model's own text, read in place: asked for every cell of a save.
+        return !get_cell(col, row).text.empty();
     default:
         return false;
     }

@@ -2,6 +2,7 @@
 // defaults, resets, locks and choice lists.
 #include "table/base_table.h"
 
+#include "app/results.h"
 #include "app/util/exception.h"
 #include "app/util/int_text.h"
 #include "app/util/scoped_flag.h"
@@ -18,7 +19,6 @@ constexpr const char* unlock_question =
     "This row is locked.   WARNING The changing of standard profiles and/or system logic can alter system "
     "operation severely, and invalidate compliance with standards.  \nDo you really want to unlock?";
 constexpr const char* unlock_buttons = "Yes unlock. I accept the consequences|Cancel Unlock";
-constexpr int all_value = 255;
 
 bool user_agrees_to_lock()
 {
@@ -28,18 +28,6 @@ bool user_agrees_to_lock()
 bool user_agrees_to_unlock()
 {
     return message_dialog(unlock_question, unlock_buttons, "", 0, 1, icon_question) == 0;
-}
-
-// The longest start of a UTF-8 text that has at most max bytes and does not
-// end inside a character.
-std::string_view utf8_head(std::string_view text, std::size_t max)
-{
-    if (text.size() <= max)
-        return text;
-    std::size_t cut = max;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return text.substr(0, cut);
 }
 
 void assign_texts(vec<std::string>& out, const char* const* texts)
@@ -72,23 +60,10 @@ std::string Tbase_table::get_cell_text(int col, int row)
     const int type = storage_type(get_column_type(col), flags);
     const Tcell& cell = get_cell(col, row);
     switch (type) {
-    case ft_int: {
-        const int value = cell.value;
-        if (value == 0) {
-            if (flags & cf_disabled)
-                return "Disabled";
-            if (flags & cf_default)
-                return "Default";
-            if (flags & cf_blank_zero)
-                return {};
-            if (flags & cf_none)
-                return "None";
-            return "0";
-        }
-        if (value == all_value && (flags & cf_list))
-            return "All";
-        return int_to_text(value);
-    }
+    case ft_int:
+        if (const char* word = int_value_word(cell.value, flags))
+            return word;
+        return int_to_text(cell.value);
     case ft_choice: {
         int index = cell.value;
         // Indexes kept in a byte and widened with their sign come back as 0 to 255.
@@ -125,7 +100,7 @@ bool Tbase_table::is_special_value(int value, int col, int row)
     if (value == 0 && get_min_value(col, row) > 0 &&
         (flags & (cf_disabled | cf_default | cf_blank_zero | cf_none | cf_list)))
         return true;
-    return value == all_value && get_max_value(col, row) < all_value && (flags & cf_list);
+    return value == list_all_value && get_max_value(col, row) < list_all_value && (flags & cf_list);
 }
 
 // Storing values and texts.
@@ -190,7 +165,7 @@ bool Tbase_table::store_int_text(std::string_view text, std::uint32_t flags, int
         else if (stop == 'N' && (flags & cf_none))
             special = 0;
         else if (stop == 'A' && (flags & cf_list))
-            special = all_value;
+            special = list_all_value;
         if (special >= 0) {
             get_cell(col, row).value = special;
             return true;
@@ -210,7 +185,7 @@ bool Tbase_table::store_string_text(std::string_view text, std::uint32_t flags, 
     }
     const int max = get_max_value(col, row);
     if (max != 0 && text.size() > static_cast<std::size_t>(max)) {
-        get_cell(col, row).text.assign(utf8_head(text, static_cast<std::size_t>(max)));
+        get_cell(col, row).text.assign(utf8_prefix(text, static_cast<std::size_t>(max)));
         return false;
     }
     get_cell(col, row).text.assign(text);

@@ -34,6 +34,30 @@ enum : std::uint32_t {
     cf_reference = 0x20000000,      // text naming sub-points of another table
 };
 
+// The value a number column with cf_list shows as "All".
+inline constexpr int list_all_value = 255;
+
+// The word a number column shows in place of a value, by the column's flags:
+// "Disabled", "Default", "" or "None" for 0, "All" for list_all_value; null
+// when the value shows as its number.
+[[nodiscard]] constexpr const char* int_value_word(int value, std::uint32_t flags)
+{
+    if (value == 0) {
+        if (flags & cf_disabled)
+            return "Disabled";
+        if (flags & cf_default)
+            return "Default";
+        if (flags & cf_blank_zero)
+            return "";
+        if (flags & cf_none)
+            return "None";
+        return nullptr;
+    }
+    if (value == list_all_value && (flags & cf_list))
+        return "All";
+    return nullptr;
+}
+
 // Lock states of a cell.
 enum : int {
     lock_editable = 0,

@@ -14,11 +14,6 @@ namespace zk46 {
 
 namespace {
 
-json_value copied_string(std::string_view text, json_allocator& allocator)
-{
-    return json_value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
-}
-
 void append_two_digits(std::string& text, int value)
 {
     text += static_cast<char>('0' + value / 10 % 10);
@@ -27,7 +22,6 @@ void append_two_digits(std::string& text, int value)
 
 }  // namespace
 
-// "d/mm/yyyy h:nnam/pm", as in 5/03/2024 2:07pm.
 std::string short_date_text(const local_date_time& when)
 {
     std::string text;
@@ -76,10 +70,10 @@ void Tgendb::write_config_json(byte_stream& stream, const std::string& save_name
     part.SetObject();
     json_allocator& allocator = part.GetAllocator();
     json_value info(rapidjson::kObjectType);
-    info.AddMember("ProgVer", copied_string(program_version, allocator), allocator);
-    info.AddMember("SaveDateTime", copied_string(save_date_time_text(program_clock().local_now()), allocator),
+    info.AddMember("ProgVer", json_string_copy(program_version, allocator), allocator);
+    info.AddMember("SaveDateTime", json_string_copy(save_date_time_text(program_clock().local_now()), allocator),
                    allocator);
-    info.AddMember("SaveName", copied_string(save_name, allocator), allocator);
+    info.AddMember("SaveName", json_string_copy(save_name, allocator), allocator);
     part.AddMember(" Info", info, allocator);
     write_members(part);
 

@@ -272,6 +272,13 @@ public:
     bool undo_recording_off = false;
 };
 
+// The document's undo_recording_off, or spare for a table outside a document:
+// what a block command that records its cells itself holds set while it runs.
+[[nodiscard]] inline bool& undo_recording_off_flag(Tgendb* document, bool& spare)
+{
+    return document ? document->undo_recording_off : spare;
+}
+
 struct local_date_time;
 
 // The short date of saved files and the change log: d/mm/yyyy, as in 5/03/2024.

@@ -15,6 +15,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "app/util/exception.h"
 #include "table/json_fwd.h"
@@ -122,5 +123,11 @@ private:
 
 // Writes the whole document in that layout.
 void write_json_pretty(const json_document& document, byte_stream& stream);
+
+// A string value that holds its own copy of the text.
+[[nodiscard]] inline json_value json_string_copy(std::string_view text, json_allocator& allocator)
+{
+    return json_value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
+}
 
 }  // namespace zk46

@@ -333,7 +333,7 @@ void Tbase_table::paste_block(int first_col, int& grid_row, std::span<const std:
     if (!grid)
         return;
     bool spare = false;
-    Tscoped_flag recording_off(document ? document->undo_recording_off : spare);
+    Tscoped_flag recording_off(undo_recording_off_flag(document, spare));
     Tscoped_flag paste_guard(pasting);
     walk_block(*this, first_col, grid_row, block, last_row, true,
                [&](int col, int, Eclipboard_type type, std::span<const std::uint8_t>) {
@@ -356,7 +356,7 @@ void Tbase_table::paste_text(int first_col, int& grid_row, std::string_view text
     if (!grid)
         return;
     bool spare = false;
-    Tscoped_flag recording_off(document ? document->undo_recording_off : spare);
+    Tscoped_flag recording_off(undo_recording_off_flag(document, spare));
     Tscoped_flag paste_guard(pasting);
     walk_text(*this, first_col, grid_row, text, last_row,
               [&](int col, int row, std::string_view) { push_undo(get_cell_text(col, row), col, row); });

@@ -16,12 +16,6 @@ namespace zk46 {
 
 namespace {
 
-// The document's undo_recording_off, or a spare flag for a table outside a document.
-bool& recording_off_flag(Tgendb* document, bool& spare)
-{
-    return document ? document->undo_recording_off : spare;
-}
-
 std::size_t skip_non_digits(std::string_view text, std::size_t pos)
 {
     while (pos < text.size() && !is_ascii_digit(text[pos]))
@@ -111,7 +105,7 @@ void run_fill(Tbase_table& table, std::string_view description, Fill_column fill
     Tbusy_cursor busy;
     table.record_selection_undo(description);
     bool spare = false;
-    Tscoped_flag recording_off(recording_off_flag(table.document, spare));
+    Tscoped_flag recording_off(undo_recording_off_flag(table.document, spare));
     Tscoped_flag fill_guard(table.filling);
 
     const Tgrid_block selection = table.grid->selection();
@@ -221,7 +215,7 @@ void Tbase_table::delete_selection()
         return;
     record_selection_undo("Delete");
     bool spare = false;
-    Tscoped_flag recording_off(recording_off_flag(document, spare));
+    Tscoped_flag recording_off(undo_recording_off_flag(document, spare));
 
     const Tgrid_block selection = grid->selection();
     const int lock_col = get_lock_column();

@@ -21,13 +21,7 @@ namespace zk46 {
 
 namespace {
 
-constexpr int all_value = 255;
 constexpr const char* subrows_member = "Subrows";
-
-json_value copied_string(std::string_view text, json_allocator& allocator)
-{
-    return json_value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
-}
 
 std::string_view string_of(const json_value& value)
 {
@@ -284,7 +278,7 @@ void Tbase_table::write_json(json_document& document)
         const std::vector<std::string>& text_lines = text_control->lines();
         lines.Reserve(static_cast<rapidjson::SizeType>(text_lines.size()), allocator);
         for (const std::string& line : text_lines)
-            lines.PushBack(copied_string(line, allocator), allocator);
+            lines.PushBack(json_string_copy(line, allocator), allocator);
         value.AddMember("Lines", lines, allocator);
     } else if (get_row_count() == 1) {
         value.SetObject();
@@ -295,7 +289,7 @@ void Tbase_table::write_json(json_document& document)
         value.SetArray();
         write_json_rows(value, allocator);
     }
-    document.AddMember(copied_string(get_key(), allocator), value, allocator);
+    document.AddMember(json_string_copy(get_key(), allocator), value, allocator);
 }
 
 void Tbase_table::write_json_rows(json_value& rows, json_allocator& allocator)
@@ -356,7 +350,7 @@ void Tbase_table::write_json_row(json_value& object, json_allocator& allocator, 
         write_json_cell(cell, c, row, allocator);
         const std::string& group = groups[static_cast<std::size_t>(c)];
         if (group.empty()) {
-            object.AddMember(copied_string(key, allocator), cell, allocator);
+            object.AddMember(json_string_copy(key, allocator), cell, allocator);
             continue;
         }
         // Later cells of the group, also of a separate run of columns of the
@@ -365,10 +359,10 @@ void Tbase_table::write_json_row(json_value& object, json_allocator& allocator, 
             return m.value.IsObject() && string_of(m.name) == group;
         });
         if (member == object.MemberEnd()) {
-            object.AddMember(copied_string(group, allocator), json_value(rapidjson::kObjectType), allocator);
+            object.AddMember(json_string_copy(group, allocator), json_value(rapidjson::kObjectType), allocator);
             member = object.MemberEnd() - 1;
         }
-        member->value.AddMember(copied_string(key, allocator), cell, allocator);
+        member->value.AddMember(json_string_copy(key, allocator), cell, allocator);
     }
 }
 
@@ -378,22 +372,10 @@ void Tbase_table::write_json_cell(json_value& out, int col, int row, json_alloca
     switch (get_column_type(col)) {
     case ft_int: {
         const int value = get_cell_value(col, row);
-        if (value == 0) {
-            if (flags & cf_disabled)
-                out.SetString(rapidjson::StringRef("Disabled"));
-            else if (flags & cf_default)
-                out.SetString(rapidjson::StringRef("Default"));
-            else if (flags & cf_blank_zero)
-                out.SetString(rapidjson::StringRef(""));
-            else if (flags & cf_none)
-                out.SetString(rapidjson::StringRef("None"));
-            else
-                out.SetInt(0);
-        } else if (value == all_value && (flags & cf_list)) {
-            out.SetString(rapidjson::StringRef("All"));
-        } else {
+        if (const char* word = int_value_word(value, flags))
+            out.SetString(rapidjson::StringRef(word));
+        else
             out.SetInt(value);
-        }
         return;
     }
     case ft_choice: {
@@ -442,7 +424,7 @@ void Tbase_table::write_json_cell(json_value& out, int col, int row, json_alloca
         std::size_t start = 0;
         while (true) {
             const std::size_t end = text.find("\r\n", start);
-            out.PushBack(copied_string(std::string_view(text).substr(start, end - start), allocator), allocator);
+            out.PushBack(json_string_copy(std::string_view(text).substr(start, end - start), allocator), allocator);
             if (end == std::string::npos)
                 break;
             start = end + 2;
@@ -494,7 +476,7 @@ void Tbase_table::write_json_item(json_value& out, const Tcell_item& item, json_
     for (const int number : item.numbers)
         out.PushBack(number, allocator);
     if (!item.prefix.empty())
-        out.PushBack(copied_string(item.prefix, allocator), allocator);
+        out.PushBack(json_string_copy(item.prefix, allocator), allocator);
 }
 
 // Reading.
@@ -696,7 +678,7 @@ void Tbase_table::read_json_cell(const json_value& value, int col, int row)
     switch (get_column_type(col)) {
     case ft_int:
         if (value.IsString())
-            set_cell_value(equal_ignoring_case(string_of(value), "All") ? all_value : 0, col, row);
+            set_cell_value(equal_ignoring_case(string_of(value), "All") ? list_all_value : 0, col, row);
         else
             set_cell_value(value.GetInt(), col, row);
         return;
@@ -811,7 +793,7 @@ int Tbase_table::find_column_by_key(std::string_view name, int first)
 int Tbase_table::json_int_value(const json_value& value)
 {
     if (value.IsString())
-        return string_of(value) == "All" ? all_value : 0;
+        return string_of(value) == "All" ? list_all_value : 0;
     return value.GetInt();
 }
 

@@ -239,9 +239,7 @@ void Tbase_table::filter_rows(std::string_view text, bool invert, int col)
         const std::string_view pattern = prefix ? text.substr(0, text.size() - 1) : text;
         keep_displayed_rows([&](int row) {
             const std::string cell = shown_as_empty(row) ? std::string() : get_cell_text(col, row);
-            const bool match = prefix ? cell.size() >= pattern.size() &&
-                                            equal_ignoring_case(std::string_view(cell).substr(0, pattern.size()), pattern)
-                                      : equal_ignoring_case(cell, pattern);
+            const bool match = prefix ? begins_ignoring_case(cell, pattern) : equal_ignoring_case(cell, pattern);
             return match != invert;
         });
     } else {

@@ -2,6 +2,7 @@
 // grid rows that show multi-line texts.
 #include "table/base_table.h"
 
+#include "app/util/text_cursor.h"
 #include "platform/window_view.h"
 
 #include <algorithm>
@@ -21,8 +22,7 @@ int editor_line_count(std::string_view text)
 // Lines of a stored text: trailing CR LF pairs add none, nor does a final line feed.
 int stored_line_count(std::string_view text)
 {
-    while (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n")
-        text.remove_suffix(2);
+    text = text.substr(0, static_cast<std::size_t>(strip_trailing_crlf(text)));
     if (text.empty())
         return 1;
     return 1 + static_cast<int>(std::count(text.begin(), text.end() - 1, '\n'));

@@ -2,7 +2,6 @@
 // the keys each column takes, and which tables may be shown.
 #include "table/base_table.h"
 
-#include "app/app_flags.h"
 #include "app/util/int_text.h"
 #include "app/util/text_case.h"
 #include "platform/ui.h"
@@ -258,8 +257,7 @@ void Tbase_table::filter_key(char& key, int col, int row)
 
 bool Tbase_table::is_selectable()
 {
-    return get_table_state() != table_not_applicable && is_tab_enabled(0) &&
-           (advanced_mode || is_tab_shown_in_basic_mode(0));
+    return get_table_state() != table_not_applicable && is_tab_visible(0);
 }
 
 }  // namespace zk46
