@@ -205,10 +205,15 @@ TEST(WriteWholeFile, FailedWriteLeavesTargetAndNoSibling)
     EXPECT_FALSE(file_exists(target + ".saving"));
 }
 
-TEST(FileReplacement, AbandonedReplacementRemovesItsSibling)
-{
+// Each case replaces doc.zk46 in a folder of its own.
+class FileReplacement : public ::testing::Test {
+protected:
     test::temp_folder folder;
     const std::string target = folder.file("doc.zk46");
+};
+
+TEST_F(FileReplacement, AbandonedReplacementRemovesItsSibling)
+{
     put_file(target, "precious");
     try {
         file_replacement replacement(target);
@@ -221,10 +226,8 @@ TEST(FileReplacement, AbandonedReplacementRemovesItsSibling)
     EXPECT_FALSE(file_exists(target + ".saving"));
 }
 
-TEST(FileReplacement, SiblingIsPrivateUntilCommit)
+TEST_F(FileReplacement, SiblingIsPrivateUntilCommit)
 {
-    test::temp_folder folder;
-    const std::string target = folder.file("doc.zk46");
     put_file(target, "old");
     ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
     file_replacement replacement(target);
@@ -235,21 +238,17 @@ TEST(FileReplacement, SiblingIsPrivateUntilCommit)
     EXPECT_EQ(mode_of(target), 0644u);
 }
 
-TEST(FileReplacement, StaleSiblingOfAnEarlierSaveIsReplaced)
+TEST_F(FileReplacement, StaleSiblingOfAnEarlierSaveIsReplaced)
 {
-    test::temp_folder folder;
-    const std::string target = folder.file("doc.zk46");
     put_file(target + ".saving", "left over from a crash, and long");
     write_whole_file(target, bytes_of("new"));
     EXPECT_EQ(file_content(target), "new");
     EXPECT_FALSE(file_exists(target + ".saving"));
 }
 
-TEST(FileReplacement, WriterByPathMayPutANewFileInPlace)
+TEST_F(FileReplacement, WriterByPathMayPutANewFileInPlace)
 {
     // Archive libraries write their own file and rename it over the path given.
-    test::temp_folder folder;
-    const std::string target = folder.file("doc.zk46");
     put_file(target, "old");
     ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
     file_replacement replacement(target);
@@ -261,10 +260,8 @@ TEST(FileReplacement, WriterByPathMayPutANewFileInPlace)
     EXPECT_EQ(mode_of(target), 0604u);
 }
 
-TEST(FileReplacement, CommitFailsWhenTheNewContentIsGone)
+TEST_F(FileReplacement, CommitFailsWhenTheNewContentIsGone)
 {
-    test::temp_folder folder;
-    const std::string target = folder.file("doc.zk46");
     put_file(target, "precious");
     file_replacement replacement(target);
     replacement.write(bytes_of("new"));
@@ -272,6 +269,32 @@ TEST(FileReplacement, CommitFailsWhenTheNewContentIsGone)
     const file_error e = caught_file_error([&] { replacement.commit(); });
     EXPECT_EQ(e.error_number(), ENOENT);
     EXPECT_EQ(file_content(target), "precious");
+}
+
+TEST(FileKinds, RegularFilesAndFoldersFollowLinks)
+{
+    test::temp_folder folder;
+    const std::string file = folder.file("doc.zk46");
+    put_file(file, "x");
+    const std::string link = folder.file("link.zk46");
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    const std::string folder_link = folder.file("folder_link");
+    ASSERT_EQ(::symlink(folder.path().c_str(), folder_link.c_str()), 0);
+    struct Case {
+        std::string path;
+        bool regular;
+        bool is_a_folder;
+    };
+    const Case cases[] = {
+        {file, true, false},          {link, true, false},   {folder.path(), false, true},
+        {folder_link, false, true},   {folder.file("gone"), false, false},
+        {"", false, false},           {"/dev/null", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(is_regular_file(c.path), c.regular);
+        EXPECT_EQ(is_folder(c.path), c.is_a_folder);
+    }
 }
 
 TEST(ReadWholeFile, ReadsEveryByteAndReplacesWhatTheBufferHeld)
