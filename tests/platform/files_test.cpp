@@ -17,6 +17,7 @@ namespace {
 
 using test::file_content;
 using test::file_exists;
+using test::file_mode;
 using test::put_file;
 
 std::span<const char> bytes_of(std::string_view text)
@@ -29,11 +30,6 @@ struct stat stat_of(const std::string& path)
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info;
-}
-
-unsigned mode_of(const std::string& path)
-{
-    return stat_of(path).st_mode & 07777;
 }
 
 mode_t current_umask()
@@ -87,7 +83,7 @@ TEST(WriteWholeFile, CreatesNewFileWithTheUsualMode)
     const std::string target = folder.file("new.zk46");
     write_whole_file(target, bytes_of(std::string_view("abc\0def", 7)));
     EXPECT_EQ(file_content(target), std::string("abc\0def", 7));
-    EXPECT_EQ(mode_of(target), 0666u & ~current_umask());
+    EXPECT_EQ(file_mode(target), 0666u & ~current_umask());
     EXPECT_FALSE(file_exists(target + ".saving"));
 }
 
@@ -102,7 +98,7 @@ TEST(WriteWholeFile, ReplacesExistingFileKeepingItsMode)
     write_whole_file(target, bytes_of("new"));
 
     EXPECT_EQ(file_content(target), "new");
-    EXPECT_EQ(mode_of(target), 0640u);
+    EXPECT_EQ(file_mode(target), 0640u);
     // Replaced by a rename, never rewritten in place.
     EXPECT_NE(stat_of(target).st_ino, old_inode);
     EXPECT_FALSE(file_exists(target + ".saving"));
@@ -232,10 +228,10 @@ TEST_F(FileReplacement, SiblingIsPrivateUntilCommit)
     ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
     file_replacement replacement(target);
     EXPECT_EQ(replacement.sibling_path(), target + ".saving");
-    EXPECT_EQ(mode_of(replacement.sibling_path()), 0600u);
+    EXPECT_EQ(file_mode(replacement.sibling_path()), 0600u);
     replacement.write(bytes_of("new"));
     replacement.commit();
-    EXPECT_EQ(mode_of(target), 0644u);
+    EXPECT_EQ(file_mode(target), 0644u);
 }
 
 TEST_F(FileReplacement, StaleSiblingOfAnEarlierSaveIsReplaced)
@@ -257,7 +253,7 @@ TEST_F(FileReplacement, WriterByPathMayPutANewFileInPlace)
     ASSERT_EQ(::rename(elsewhere.c_str(), replacement.sibling_path().c_str()), 0);
     replacement.commit();
     EXPECT_EQ(file_content(target), "written by the library");
-    EXPECT_EQ(mode_of(target), 0604u);
+    EXPECT_EQ(file_mode(target), 0604u);
 }
 
 TEST_F(FileReplacement, CommitFailsWhenTheNewContentIsGone)
@@ -371,14 +367,14 @@ TEST_F(TempFolderEnv, PrivateTempFilesAreUniquePrivateAndRemoved)
         private_temp_file second;
         for (const private_temp_file* file : {&first, &second}) {
             EXPECT_EQ(file->path().rfind(folder.path() + "/", 0), 0u) << file->path();
-            EXPECT_EQ(mode_of(file->path()), 0600u);
+            EXPECT_EQ(file_mode(file->path()), 0600u);
             EXPECT_EQ(stat_of(file->path()).st_size, 0);
             names.insert(file->path());
         }
         EXPECT_EQ(names.size(), 2u);
         // Content written into it later stays private.
         write_whole_file(first.path(), bytes_of("expanded document"));
-        EXPECT_EQ(mode_of(first.path()), 0600u);
+        EXPECT_EQ(file_mode(first.path()), 0600u);
     }
     for (const std::string& name : names)
         EXPECT_FALSE(file_exists(name));
@@ -398,7 +394,7 @@ TEST_F(TempFolderEnv, PrivateTempDirIsTheUsersOwnAndRefusesAnyOtherFolder)
 {
     const std::string dir = private_temp_dir();
     EXPECT_EQ(dir, folder.path() + "/zk46config-" + std::to_string(::getuid()));
-    EXPECT_EQ(mode_of(dir), 0700u);
+    EXPECT_EQ(file_mode(dir), 0700u);
     EXPECT_EQ(private_temp_dir(), dir) << "found again";
 
     ::chmod(dir.c_str(), 0755);
