@@ -2,13 +2,13 @@
 
 #include "app/document_opener.h"
 #include "app/util/exception.h"
+#include "app/util/file_names.h"
 #include "app/util/text_case.h"
 #include "comms/terminal_session.h"
 #include "table/gendb.h"
 #include "zk46db/zk46db.h"
 
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -95,14 +95,10 @@ void forget_document(const Tgendb* db)
 
 namespace {
 
-// The text after the last dot of the file name part; nothing without a dot.
-std::optional<std::string_view> extension_of(std::string_view path)
+// The extension without its dot; "" for a name without one.
+std::string_view without_dot(const std::string& extension)
 {
-    const std::size_t name = path.find_last_of('/') + 1;
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string_view::npos || dot < name)
-        return std::nullopt;
-    return path.substr(dot + 1);
+    return extension.empty() ? std::string_view() : std::string_view(extension).substr(1);
 }
 
 bool extension_is(std::string_view extension, const char* wanted)
@@ -114,15 +110,15 @@ bool extension_is(std::string_view extension, const char* wanted)
 
 int db_type_of_file_name(const std::string& path)
 {
-    const std::optional<std::string_view> e = extension_of(path);
-    if (!e)
+    const std::string dotted = file_extension(path);
+    if (dotted.empty())
         return -1;
+    const std::string_view e = without_dot(dotted);
     for (int i = 0; i < db_types.count; ++i) {
         const Tdb_type& t = db_types.entries[static_cast<std::size_t>(i)];
-        const std::optional<std::string_view> template_extension =
-            t.template_file ? extension_of(t.template_file) : std::nullopt;
-        if (extension_is(*e, t.extension) || extension_is(*e, t.import_extension) ||
-            (template_extension && equal_ignoring_case(*e, *template_extension)))
+        const std::string template_extension = t.template_file ? file_extension(t.template_file) : std::string();
+        if (extension_is(e, t.extension) || extension_is(e, t.import_extension) ||
+            (!template_extension.empty() && equal_ignoring_case(e, without_dot(template_extension))))
             return i;
     }
     return -1;

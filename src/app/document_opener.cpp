@@ -30,12 +30,6 @@ struct file_closer {
 };
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
 
-bool is_regular_file(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
 // Folders and devices are no documents; a pipe would even wait for a writer.
 file_handle open_for_read(const std::string& path)
 {
@@ -111,26 +105,14 @@ Tfile_format scan_lines(std::FILE* file, const std::string& load_path)
     return format_error(unrecognised());
 }
 
-std::string join_path(std::string_view folder, std::string_view name)
-{
-    if (folder.empty())
-        return std::string(name);
-    return with_trailing_slash(folder) + std::string(name);
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool is_q(char c)
 {
-    return c == 'Q' || c == 'q';
+    return ascii_upper(c) == 'Q';
 }
 
 bool is_x(char c)
 {
-    return c == 'X' || c == 'x';
+    return ascii_upper(c) == 'X';
 }
 
 // The template path's type when the template itself cannot be read.
@@ -268,13 +250,13 @@ std::string site_file_path(std::string_view path, std::string_view default_exten
 {
     const std::string folder = file_folder(path);
     const std::string name = file_name_part(path);
-    if (name.size() <= 5 || !is_q(name[0]) || !is_digit(name[2]) || !is_digit(name[3]) || !is_digit(name[4]) ||
-        !is_digit(name[5]))
+    if (name.size() <= 5 || !is_q(name[0]) || !is_ascii_digit(name[2]) || !is_ascii_digit(name[3]) || !is_ascii_digit(name[4]) ||
+        !is_ascii_digit(name[5]))
         return "";
 
     std::string result;
     std::string last = file_name_part(folder);
-    if (last.size() > 5 && is_q(last[0]) && is_digit(last[2]) && is_digit(last[3]) && is_x(last[4]) && is_x(last[5])) {
+    if (last.size() > 5 && is_q(last[0]) && is_ascii_digit(last[2]) && is_ascii_digit(last[3]) && is_x(last[4]) && is_x(last[5])) {
         last[2] = name[2];
         last[3] = name[3];
         result = join_path(join_path(file_folder(folder), last), name);

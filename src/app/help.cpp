@@ -1,9 +1,9 @@
 #include "app/help.h"
 
+#include "app/util/file_names.h"
 #include "app/util/folders.h"
+#include "platform/files.h"
 #include "platform/ui.h"
-
-#include <sys/stat.h>
 
 namespace zk46 {
 
@@ -11,8 +11,7 @@ namespace {
 
 bool has_extension(std::string_view name)
 {
-    const std::size_t dot = name.find_last_of('.');
-    return dot != std::string_view::npos && name.find('/', dot) == std::string_view::npos;
+    return !file_extension(name).empty();
 }
 
 }  // namespace
@@ -25,10 +24,7 @@ Thelp_page help_page(std::string_view topic, std::string_view file, std::string_
         book.erase(book.find_last_of('.'));
 
     Thelp_page page;
-    page.path = std::string(installed_dir);
-    if (!page.path.empty() && page.path.back() != '/')
-        page.path += '/';
-    page.path += "help/" + book + "/";
+    page.path = join_path(installed_dir, "help/" + book + "/");
     if (topic.empty()) {
         page.path += "index.htm";
         return page;
@@ -46,8 +42,7 @@ Thelp_page help_page(std::string_view topic, std::string_view file, std::string_
 void show_help(const std::string& topic, const std::string& file)
 {
     const Thelp_page page = help_page(topic, file, installed_data_dir());
-    struct stat info {};
-    if (::stat(page.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!is_regular_file(page.path)) {
         show_error("Help page not found: " + page.path);
         return;
     }

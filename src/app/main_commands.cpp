@@ -7,12 +7,12 @@
 #include "app/util/file_names.h"
 #include "app/util/folders.h"
 #include "app/version_info.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "table/gendb.h"
 
 #include <malloc.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <typeinfo>
@@ -159,12 +159,8 @@ std::string licence_document(std::string_view part)
 
 void open_installed_document(std::string_view name, std::string_view what, const std::string& installed_dir)
 {
-    std::string path = installed_dir;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    path += name;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    const std::string path = join_path(installed_dir, name);
+    if (!is_regular_file(path)) {
         show_error(std::string(what) + " not found: " + path);
         return;
     }

@@ -356,11 +356,6 @@ void not_built(const std::string& what)
     show_error(what + not_built_yet);
 }
 
-QString file_caption(const std::string& path)
-{
-    return to_qstring(file_name_caption(path));
-}
-
 // The document of an MDI window: the document window is the MDI frame itself or sits inside one.
 Tgendb* document_of(QMdiSubWindow* sub)
 {
@@ -577,7 +572,7 @@ void TMainForm::fill_new_menu(QMenu* menu, int type_index)
     menu->clear();
     const Tnew_menu items = new_menu_items(type_index, installed_data_dir(), data_dir());
     const auto add = [menu](const Ttemplate_item& t) {
-        QAction* item = menu->addAction(file_caption(t.caption));
+        QAction* item = menu->addAction(caption_of(t.caption));
         item->setData(to_qstring(t.path));
         if (t.is_default) {
             QFont bold = item->font();

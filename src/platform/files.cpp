@@ -290,11 +290,22 @@ void file_replacement::commit()
     sync_folder(resolved);
 }
 
+bool is_regular_file(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool is_folder(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::string temp_folder()
 {
     if (const char* env = std::getenv("TMPDIR"); env && *env == '/') {
-        struct stat info {};
-        if (::stat(env, &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (is_folder(env)) {
             std::string folder(env);
             while (folder.size() > 1 && folder.back() == '/')
                 folder.pop_back();

@@ -83,6 +83,12 @@ private:
     std::string file_path;
 };
 
+// Whether the path (links followed) names a regular file: folders, devices
+// and pipes are no documents.
+[[nodiscard]] bool is_regular_file(const std::string& path);
+// Whether the path (links followed) names a folder.
+[[nodiscard]] bool is_folder(const std::string& path);
+
 // $TMPDIR when it names a folder, else /tmp; no trailing '/'.
 std::string temp_folder();
 

@@ -17,6 +17,7 @@ namespace {
 
 using test::file_content;
 using test::file_exists;
+using test::file_mode;
 using test::put_file;
 
 std::span<const char> bytes_of(std::string_view text)
@@ -29,11 +30,6 @@ struct stat stat_of(const std::string& path)
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info;
-}
-
-unsigned mode_of(const std::string& path)
-{
-    return stat_of(path).st_mode & 07777;
 }
 
 mode_t current_umask()
@@ -87,7 +83,7 @@ TEST(WriteWholeFile, CreatesNewFileWithTheUsualMode)
     const std::string target = folder.file("new.zk46");
     write_whole_file(target, bytes_of(std::string_view("abc\0def", 7)));
     EXPECT_EQ(file_content(target), std::string("abc\0def", 7));
-    EXPECT_EQ(mode_of(target), 0666u & ~current_umask());
+    EXPECT_EQ(file_mode(target), 0666u & ~current_umask());
     EXPECT_FALSE(file_exists(target + ".saving"));
 }
 
@@ -102,7 +98,7 @@ TEST(WriteWholeFile, ReplacesExistingFileKeepingItsMode)
     write_whole_file(target, bytes_of("new"));
 
     EXPECT_EQ(file_content(target), "new");
-    EXPECT_EQ(mode_of(target), 0640u);
+    EXPECT_EQ(file_mode(target), 0640u);
     // Replaced by a rename, never rewritten in place.
     EXPECT_NE(stat_of(target).st_ino, old_inode);
     EXPECT_FALSE(file_exists(target + ".saving"));
@@ -205,10 +201,15 @@ TEST(WriteWholeFile, FailedWriteLeavesTargetAndNoSibling)
     EXPECT_FALSE(file_exists(target + ".saving"));
 }
 
-TEST(FileReplacement, AbandonedReplacementRemovesItsSibling)
-{
+// Each case replaces doc.zk46 in a folder of its own.
+class FileReplacement : public ::testing::Test {
+protected:
     test::temp_folder folder;
     const std::string target = folder.file("doc.zk46");
+};
+
+TEST_F(FileReplacement, AbandonedReplacementRemovesItsSibling)
+{
     put_file(target, "precious");
     try {
         file_replacement replacement(target);
@@ -221,35 +222,29 @@ TEST(FileReplacement, AbandonedReplacementRemovesItsSibling)
     EXPECT_FALSE(file_exists(target + ".saving"));
 }
 
-TEST(FileReplacement, SiblingIsPrivateUntilCommit)
+TEST_F(FileReplacement, SiblingIsPrivateUntilCommit)
 {
-    test::temp_folder folder;
-    const std::string target = folder.file("doc.zk46");
     put_file(target, "old");
     ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
     file_replacement replacement(target);
     EXPECT_EQ(replacement.sibling_path(), target + ".saving");
-    EXPECT_EQ(mode_of(replacement.sibling_path()), 0600u);
+    EXPECT_EQ(file_mode(replacement.sibling_path()), 0600u);
     replacement.write(bytes_of("new"));
     replacement.commit();
-    EXPECT_EQ(mode_of(target), 0644u);
+    EXPECT_EQ(file_mode(target), 0644u);
 }
 
-TEST(FileReplacement, StaleSiblingOfAnEarlierSaveIsReplaced)
+TEST_F(FileReplacement, StaleSiblingOfAnEarlierSaveIsReplaced)
 {
-    test::temp_folder folder;
-    const std::string target = folder.file("doc.zk46");
     put_file(target + ".saving", "left over from a crash, and long");
     write_whole_file(target, bytes_of("new"));
     EXPECT_EQ(file_content(target), "new");
     EXPECT_FALSE(file_exists(target + ".saving"));
 }
 
-TEST(FileReplacement, WriterByPathMayPutANewFileInPlace)
+TEST_F(FileReplacement, WriterByPathMayPutANewFileInPlace)
 {
     // Archive libraries write their own file and rename it over the path given.
-    test::temp_folder folder;
-    const std::string target = folder.file("doc.zk46");
     put_file(target, "old");
     ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
     file_replacement replacement(target);
@@ -258,13 +253,11 @@ TEST(FileReplacement, WriterByPathMayPutANewFileInPlace)
     ASSERT_EQ(::rename(elsewhere.c_str(), replacement.sibling_path().c_str()), 0);
     replacement.commit();
     EXPECT_EQ(file_content(target), "written by the library");
-    EXPECT_EQ(mode_of(target), 0604u);
+    EXPECT_EQ(file_mode(target), 0604u);
 }
 
-TEST(FileReplacement, CommitFailsWhenTheNewContentIsGone)
+TEST_F(FileReplacement, CommitFailsWhenTheNewContentIsGone)
 {
-    test::temp_folder folder;
-    const std::string target = folder.file("doc.zk46");
     put_file(target, "precious");
     file_replacement replacement(target);
     replacement.write(bytes_of("new"));
@@ -272,6 +265,32 @@ TEST(FileReplacement, CommitFailsWhenTheNewContentIsGone)
     const file_error e = caught_file_error([&] { replacement.commit(); });
     EXPECT_EQ(e.error_number(), ENOENT);
     EXPECT_EQ(file_content(target), "precious");
+}
+
+TEST(FileKinds, RegularFilesAndFoldersFollowLinks)
+{
+    test::temp_folder folder;
+    const std::string file = folder.file("doc.zk46");
+    put_file(file, "x");
+    const std::string link = folder.file("link.zk46");
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    const std::string folder_link = folder.file("folder_link");
+    ASSERT_EQ(::symlink(folder.path().c_str(), folder_link.c_str()), 0);
+    struct Case {
+        std::string path;
+        bool regular;
+        bool is_a_folder;
+    };
+    const Case cases[] = {
+        {file, true, false},          {link, true, false},   {folder.path(), false, true},
+        {folder_link, false, true},   {folder.file("gone"), false, false},
+        {"", false, false},           {"/dev/null", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(is_regular_file(c.path), c.regular);
+        EXPECT_EQ(is_folder(c.path), c.is_a_folder);
+    }
 }
 
 TEST(ReadWholeFile, ReadsEveryByteAndReplacesWhatTheBufferHeld)
@@ -348,14 +367,14 @@ TEST_F(TempFolderEnv, PrivateTempFilesAreUniquePrivateAndRemoved)
         private_temp_file second;
         for (const private_temp_file* file : {&first, &second}) {
             EXPECT_EQ(file->path().rfind(folder.path() + "/", 0), 0u) << file->path();
-            EXPECT_EQ(mode_of(file->path()), 0600u);
+            EXPECT_EQ(file_mode(file->path()), 0600u);
             EXPECT_EQ(stat_of(file->path()).st_size, 0);
             names.insert(file->path());
         }
         EXPECT_EQ(names.size(), 2u);
         // Content written into it later stays private.
         write_whole_file(first.path(), bytes_of("expanded document"));
-        EXPECT_EQ(mode_of(first.path()), 0600u);
+        EXPECT_EQ(file_mode(first.path()), 0600u);
     }
     for (const std::string& name : names)
         EXPECT_FALSE(file_exists(name));
@@ -375,7 +394,7 @@ TEST_F(TempFolderEnv, PrivateTempDirIsTheUsersOwnAndRefusesAnyOtherFolder)
 {
     const std::string dir = private_temp_dir();
     EXPECT_EQ(dir, folder.path() + "/zk46config-" + std::to_string(::getuid()));
-    EXPECT_EQ(mode_of(dir), 0700u);
+    EXPECT_EQ(file_mode(dir), 0700u);
     EXPECT_EQ(private_temp_dir(), dir) << "found again";
 
     ::chmod(dir.c_str(), 0755);

@@ -42,5 +42,7 @@ private:
 void put_file(const std::string& path, std::string_view content);
 [[nodiscard]] std::string file_content(const std::string& path);
 [[nodiscard]] bool file_exists(const std::string& path);
+// The permission bits (07777) of the file, links followed.
+[[nodiscard]] unsigned file_mode(const std::string& path);
 
 }  // namespace zk46::test

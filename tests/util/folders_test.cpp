@@ -67,13 +67,6 @@ TEST(Folders, ProgramFolderIsWhereThisProgramLives)
     EXPECT_EQ(installed_data_dir(), std::string(ZK46_BUILD_SHARE_DIR) + "/");
 }
 
-mode_t mode_of(const std::string& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0);
-    return info.st_mode & 07777;
-}
-
 // A home folder of the test's own, with the variables that lead to it.
 class DataFolder : public ::testing::Test {
 protected:
@@ -122,8 +115,8 @@ TEST_F(DataFolder, MadeInDocumentsAndNeverWorldWritable)
     const std::string folder = common_data_dir();
     EXPECT_EQ(folder, home.file("Documents/ZK46Config"));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
-    EXPECT_EQ(mode_of(folder), 0755u);
-    EXPECT_EQ(mode_of(home.file("Documents")), 0755u);
+    EXPECT_EQ(test::file_mode(folder), 0755u);
+    EXPECT_EQ(test::file_mode(home.file("Documents")), 0755u);
     EXPECT_TRUE(ui.messages.empty());
     // A second start finds it.
     EXPECT_EQ(common_data_dir(), folder);

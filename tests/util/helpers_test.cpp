@@ -1,5 +1,7 @@
 #include "app/util/helpers.h"
 
+#include "platform/geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -7,7 +9,7 @@
 namespace zk46 {
 namespace {
 
-TEST(ScaleForDpi, RoundsToNearestWithHalvesAwayFromZero)
+TEST(ScalePixels, RoundsToNearestWithHalvesAwayFromZero)
 {
     struct Case {
         int value, ppi, scaled;
@@ -18,7 +20,7 @@ TEST(ScaleForDpi, RoundsToNearestWithHalvesAwayFromZero)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " at " << c.ppi);
-        EXPECT_EQ(scale_for_dpi(c.value, c.ppi), c.scaled);
+        EXPECT_EQ(scale_pixels(c.value, c.ppi), c.scaled);
     }
 }
 

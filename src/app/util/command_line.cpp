@@ -1,5 +1,7 @@
 #include "app/util/command_line.h"
 
+#include "app/util/text_case.h"
+
 #include <algorithm>
 
 namespace zk46 {
@@ -10,17 +12,6 @@ std::vector<std::string>& arguments_store()
 {
     static std::vector<std::string> arguments;
     return arguments;
-}
-
-char lower_ascii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower_ascii(x) == lower_ascii(y); });
 }
 
 }  // namespace
@@ -48,7 +39,7 @@ bool has_switch(std::string_view name)
 {
     const auto& arguments = arguments_store();
     return std::any_of(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end(),
-                       [&](const std::string& argument) { return same_ignoring_case(argument, name); });
+                       [&](const std::string& argument) { return equal_ignoring_case(argument, name); });
 }
 
 std::optional<std::string> switch_value(std::string_view prefix)
@@ -56,7 +47,7 @@ std::optional<std::string> switch_value(std::string_view prefix)
     const auto& arguments = arguments_store();
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
-        if (argument.size() >= prefix.size() && same_ignoring_case(argument.substr(0, prefix.size()), prefix))
+        if (begins_ignoring_case(argument, prefix))
             return std::string(argument.substr(prefix.size()));
     }
     return std::nullopt;

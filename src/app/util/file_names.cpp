@@ -62,6 +62,15 @@ std::string strip_trailing_slashes(std::string_view folder)
     return result;
 }
 
+std::string join_path(std::string_view folder, std::string_view name)
+{
+    if (folder.empty())
+        return std::string(name);
+    std::string path = with_trailing_slash(folder);
+    path += name;
+    return path;
+}
+
 std::string file_folder(std::string_view path)
 {
     const std::size_t slash = path.rfind('/');

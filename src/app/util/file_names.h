@@ -17,6 +17,9 @@ namespace zk46 {
 // Everything up to the last '/', without that '/' unless it is the root:
 // "/x/y.txt" gives "/x", "/y.txt" gives "/", "y.txt" gives "".
 [[nodiscard]] std::string file_folder(std::string_view path);
+// The name in the folder: folder + '/' + name, with the folder's trailing
+// '/'s made one; just the name when the folder is "".
+[[nodiscard]] std::string join_path(std::string_view folder, std::string_view name);
 // The name after the last '/'.
 [[nodiscard]] std::string file_name_part(std::string_view path);
 // The last '.' of the name part and what follows ("/x/site.zk46" gives

@@ -34,12 +34,6 @@ std::string& data_dir_store()
     return folder;
 }
 
-bool is_folder(const std::string& path)
-{
-    struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Makes the folder and any missing parents; false with errno set on failure.
 bool make_folders(const std::string& path)
 {

@@ -1,5 +1,7 @@
 #include "app/util/helpers.h"
 
+#include "app/util/text_case.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,30 +9,6 @@
 namespace zk46 {
 
 namespace {
-
-bool is_ascii_alnum(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char upper_ascii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Byte length of the UTF-8 character that starts with this byte (1 for a
-// stray continuation byte, so a scan always moves on).
-std::size_t utf8_length(char lead)
-{
-    const auto b = static_cast<unsigned char>(lead);
-    if (b >= 0xF0)
-        return 4;
-    if (b >= 0xE0)
-        return 3;
-    if (b >= 0xC0)
-        return 2;
-    return 1;
-}
 
 class accelerator_set {
 public:
@@ -42,19 +20,11 @@ public:
     }
 
 private:
-    static std::size_t index(char c) { return static_cast<unsigned char>(upper_ascii(c)); }
+    static std::size_t index(char c) { return static_cast<unsigned char>(ascii_upper(c)); }
     std::array<bool, 128> used{};
 };
 
 }  // namespace
-
-int scale_for_dpi(int value, int pixels_per_inch)
-{
-    constexpr std::int64_t design_ppi = 96;
-    const std::int64_t product = static_cast<std::int64_t>(value) * pixels_per_inch;
-    const std::int64_t half = product >= 0 ? design_ppi / 2 : -design_ppi / 2;
-    return static_cast<int>((product + half) / design_ppi);
-}
 
 std::string strip_accelerator(std::string_view caption)
 {
@@ -88,7 +58,7 @@ void assign_unique_accelerators(std::vector<std::string>& captions)
             continue;
         // ASCII bytes are whole characters in UTF-8, so any one of them is a
         // safe place for the '&'.
-        for (std::size_t at = utf8_length(caption[0]); at < caption.size(); ++at) {
+        for (std::size_t at = utf8_char_length(caption[0]); at < caption.size(); ++at) {
             if (used.is_free(caption[at])) {
                 used.mark(caption[at]);
                 caption.insert(at, 1, '&');

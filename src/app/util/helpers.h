@@ -11,9 +11,6 @@
 
 namespace zk46 {
 
-// value × pixels_per_inch / 96, rounded to nearest (halves away from zero):
-// layout constants are given for 96 pixels per inch.
-[[nodiscard]] int scale_for_dpi(int value, int pixels_per_inch);
 
 // The caption without its first '&' ("Save && Exit" gives "Save & Exit").
 [[nodiscard]] std::string strip_accelerator(std::string_view caption);

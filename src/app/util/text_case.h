@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace zk46 {
@@ -38,6 +39,14 @@ constexpr bool is_ascii_alnum(char c)
 constexpr bool is_ascii_space(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Byte length of the UTF-8 character that starts with this byte (1 for a
+// stray continuation byte, so a scan always moves on).
+constexpr std::size_t utf8_char_length(char lead)
+{
+    const auto b = static_cast<unsigned char>(lead);
+    return b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
 }
 
 [[nodiscard]] bool equal_ignoring_case(std::string_view a, std::string_view b);

@@ -1,5 +1,7 @@
 #include "platform/qt/text_positions.h"
 
+#include "app/util/text_case.h"
+
 #include <algorithm>
 
 namespace zk46 {
@@ -10,14 +12,7 @@ int utf16_position(std::string_view utf8, int byte_offset)
     int units = 0;
     std::size_t i = 0;
     while (i < end) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = 1;
-        if (lead >= 0xF0)
-            length = 4;
-        else if (lead >= 0xE0)
-            length = 3;
-        else if (lead >= 0xC0)
-            length = 2;
+        const std::size_t length = utf8_char_length(utf8[i]);
         // A character cut by the offset counts from its start only.
         if (i + length > end)
             break;
