@@ -116,10 +116,8 @@ void ScriptParser::CompileWait()
     if (context == ScriptContext::Fixed || context == ScriptContext::SimulatorLine)
         throw ScriptError("WAIT is not permitted in this script context");
     const std::size_t start = mainCode.size();
-    exprCode.clear();
     Advance();
-    ParseExpression();
-    mainCode.append(exprCode);
+    AppendExpression();
     mainCode.emit_wait(Distance(mainCode.size(), start));
 }
 
@@ -146,9 +144,7 @@ void ScriptParser::CompileAssignmentOrCall()
 
 void ScriptParser::CompileAssignedValue()
 {
-    exprCode.clear();
-    ParseExpression();
-    mainCode.append(exprCode);
+    AppendExpression();
     fixedN.reset();
 }
 
@@ -193,9 +189,7 @@ void ScriptParser::CompileIf()
 void ScriptParser::CompileCondition()
 {
     Advance();
-    exprCode.clear();
-    ParseExpression();
-    mainCode.append(exprCode);
+    AppendExpression();
     Advance();
     ExpectType(TokenType::EndOfLine);
 }
