@@ -13,10 +13,6 @@ constexpr std::array<std::string_view, 7> kAssignOperators = {"=", "&=", "|=", "
 static_assert(kAssignOperators.size() ==
               static_cast<std::size_t>(Opcode::DivAssign) - static_cast<std::size_t>(Opcode::Assign) + 1);
 
-// VC module command number, for token ids 100 to 105.
-constexpr std::array<std::string_view, 6> kVifCommandNames = {"PA", "WA", "P", "W", "PC", "WC"};
-static_assert(kVifCommandNames.size() == token_rows::kVifCommands.size());
-
 constexpr int kTimerLetters = 26;
 
 bool IsVifCommand(std::int16_t tokenId)
@@ -27,7 +23,7 @@ bool IsVifCommand(std::int16_t tokenId)
 
 std::string_view VifCommandName(std::int16_t tokenId)
 {
-    return kVifCommandNames[static_cast<std::size_t>(tokenId - token_rows::kVifCommands.front().id)];
+    return token_rows::kVifCommandNames[static_cast<std::size_t>(tokenId - token_rows::kVifCommands.front().id)];
 }
 
 void AppendParams(std::string& text, ParamSpan params)
