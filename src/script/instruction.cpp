@@ -1,8 +1,9 @@
 #include "script/instruction.h"
 
-#include <array>
-
+#include "app/util/int_text.h"
 #include "script/token_table.h"
+
+#include <array>
 
 namespace zk46::script {
 
@@ -32,7 +33,7 @@ void AppendParams(std::string& text, ParamSpan params)
     for (std::uint32_t i = 0; i < params.size(); ++i) {
         if (i > 0)
             text += ", ";
-        text += std::to_string(params[i]);
+        append_int(text, params[i]);
     }
     text += ')';
 }
@@ -49,9 +50,10 @@ std::string TokenInstructionText(Opcode op, std::int16_t tokenId, ParamSpan para
 
     std::string text;
     if (IsVifCommand(tokenId) && params.size() >= 2) {
-        text = "VC" + std::to_string(params[0]);
+        text = "VC";
+        append_int(text, params[0]);
         text += VifCommandName(tokenId);
-        text += std::to_string(params[1]);
+        append_int(text, params[1]);
     } else {
         if (op == Opcode::Read)
             text = "?";
@@ -76,7 +78,7 @@ std::string TokenInstructionText(Opcode op, std::int16_t tokenId, ParamSpan para
         text += ' ';
         text += assignOperator;
         text += ' ';
-        text += std::to_string(value);
+        append_int(text, value);
     }
     return text;
 }
