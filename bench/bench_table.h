@@ -4,17 +4,21 @@
 
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zk46::bench {
 
 // A table of plain cells laid out from the given column definitions, for
-// benchmarks of the table model.
+// benchmarks of the table model; without a key column unless given one.
 class bench_table : public Tbase_table {
 public:
-    bench_table(std::span<const column_def> definitions, int rows)
-        : rows(rows),
+    bench_table(std::span<const column_def> definitions, int rows, std::string title = "Emergency Zones",
+                int key_col = -1)
+        : title(std::move(title)),
+          rows(rows),
           columns_total(static_cast<int>(definitions.size())),
+          key_col(key_col),
           cells(static_cast<std::size_t>(rows) * definitions.size())
     {
         set_layout(definitions);
@@ -28,11 +32,14 @@ public:
     }
     int get_row_count() override { return rows; }
     int get_column_count() override { return columns_total; }
-    std::string get_title() override { return "Emergency Zones"; }
+    std::string get_title() override { return title; }
+    int get_key_column() override { return key_col; }
 
 private:
+    std::string title;
     int rows;
     int columns_total;
+    int key_col;
     std::vector<Tcell> cells;
 };
 

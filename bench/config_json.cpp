@@ -4,6 +4,7 @@
 // into a Document and its bare pretty-writing of an equal Document.
 #include "table/gendb.h"
 
+#include "bench_table.h"
 #include "platform/byte_stream.h"
 #include "platform/ui.h"
 #include "table/base_table.h"
@@ -62,36 +63,7 @@ constexpr column_def system_columns[] = {
     {.name = "Language", .type = ft_choice, .choices = mode_choices},
 };
 
-class bench_table : public Tbase_table {
-public:
-    bench_table(std::string title, std::span<const column_def> definitions, int rows, int key_col)
-        : title(std::move(title)),
-          rows(rows),
-          cols(static_cast<int>(definitions.size())),
-          key_col(key_col),
-          cells(static_cast<std::size_t>(rows) * definitions.size())
-    {
-        set_layout(definitions);
-    }
-
-    Tcell* get_row(int row) override
-    {
-        if (row < 0 || row >= rows)
-            throw_row_range_error(row);
-        return cells.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
-    }
-    int get_row_count() override { return rows; }
-    int get_column_count() override { return cols; }
-    std::string get_title() override { return title; }
-    int get_key_column() override { return key_col; }
-
-private:
-    std::string title;
-    int rows;
-    int cols;
-    int key_col;
-    std::vector<Tcell> cells;
-};
+using bench::bench_table;
 
 class bench_document : public Tgendb {
 public:
@@ -99,22 +71,22 @@ public:
     explicit bench_document(bool fill)
     {
         std::mt19937 random(46);
-        add(std::make_unique<bench_table>("System", system_columns, 1, -1));
+        add(std::make_unique<bench_table>(system_columns, 1, "System"));
         for (int t = 0; t < 12; ++t) {
-            auto& table = add(std::make_unique<bench_table>("Numbered " + std::to_string(t), numbered_columns,
-                                                            row_total, -1));
+            auto& table =
+                add(std::make_unique<bench_table>(numbered_columns, row_total, "Numbered " + std::to_string(t)));
             for (int r = 0; r < row_total; ++r)
                 table.set_cell_value(r + 1, 0, r);
             if (fill)
                 fill_numbered(table, random);
         }
         for (int t = 0; t < 14; ++t) {
-            auto& table = add(std::make_unique<bench_table>("Named " + std::to_string(t), named_columns, row_total, 0));
+            auto& table = add(std::make_unique<bench_table>(named_columns, row_total, "Named " + std::to_string(t), 0));
             if (fill)
                 fill_named(table, random);
         }
         for (int t = 0; t < 4; ++t) {
-            auto& table = add(std::make_unique<bench_table>("Script " + std::to_string(t), named_columns, 0, -1));
+            auto& table = add(std::make_unique<bench_table>(named_columns, 0, "Script " + std::to_string(t)));
             table.text_control = std::make_unique<Ttext_buffer>();
             if (fill)
                 for (int line = 0; line < 400; ++line)
@@ -201,6 +173,11 @@ public:
         return false;
     }
     void open_document(const std::string&, const std::string&) override {}
+    int popup_menu(const std::vector<popup_item>&, int, int, int) override { return -1; }
+    bool row_filter(const std::string&, const std::string&, std::string&, bool&) override { return false; }
+    void add_recent_file(const std::string&) override {}
+    void rename_window_tab(Twindow_view&, const std::string&) override {}
+    bool select_merge_tables(const std::string&, std::vector<merge_table_choice>&) override { return false; }
 
 private:
     ui_services* previous;

@@ -107,9 +107,8 @@ std::int16_t ScriptMachine::ReadBuiltinToken(std::int16_t tokenId, ParamSpan tok
 {
     switch (tokenId) {
     case kNamedVariableId:
-        return VariableRef(env->variables, tokenParams[0]);
     case kLocalNamedVariableId:
-        return VariableRef(locals, tokenParams[0]);
+        return NamedVariable(tokenId, tokenParams[0]);
     case kGeneralTimerId:
         return Numbered(env->generalTimers, tokenParams[0]).Read(Panel());
     case kAmp:
@@ -156,10 +155,8 @@ void ScriptMachine::AssignBuiltinToken(std::int16_t tokenId, ParamSpan tokenPara
 {
     switch (tokenId) {
     case kNamedVariableId:
-        VariableRef(env->variables, tokenParams[0]) = value;
-        break;
     case kLocalNamedVariableId:
-        VariableRef(locals, tokenParams[0]) = value;
+        NamedVariable(tokenId, tokenParams[0]) = value;
         break;
     case kGeneralTimerId:
         // 0 leaves a running timer running.

@@ -1,8 +1,9 @@
 #include "script/instruction.h"
 
-#include <array>
-
+#include "app/util/int_text.h"
 #include "script/token_table.h"
+
+#include <array>
 
 namespace zk46::script {
 
@@ -12,10 +13,6 @@ namespace {
 constexpr std::array<std::string_view, 7> kAssignOperators = {"=", "&=", "|=", "+=", "-=", "*=", "/="};
 static_assert(kAssignOperators.size() ==
               static_cast<std::size_t>(Opcode::DivAssign) - static_cast<std::size_t>(Opcode::Assign) + 1);
-
-// VC module command number, for token ids 100 to 105.
-constexpr std::array<std::string_view, 6> kVifCommandNames = {"PA", "WA", "P", "W", "PC", "WC"};
-static_assert(kVifCommandNames.size() == token_rows::kVifCommands.size());
 
 constexpr int kTimerLetters = 26;
 
@@ -27,7 +24,7 @@ bool IsVifCommand(std::int16_t tokenId)
 
 std::string_view VifCommandName(std::int16_t tokenId)
 {
-    return kVifCommandNames[static_cast<std::size_t>(tokenId - token_rows::kVifCommands.front().id)];
+    return token_rows::kVifCommandNames[static_cast<std::size_t>(tokenId - token_rows::kVifCommands.front().id)];
 }
 
 void AppendParams(std::string& text, ParamSpan params)
@@ -36,7 +33,7 @@ void AppendParams(std::string& text, ParamSpan params)
     for (std::uint32_t i = 0; i < params.size(); ++i) {
         if (i > 0)
             text += ", ";
-        text += std::to_string(params[i]);
+        append_int(text, params[i]);
     }
     text += ')';
 }
@@ -53,9 +50,10 @@ std::string TokenInstructionText(Opcode op, std::int16_t tokenId, ParamSpan para
 
     std::string text;
     if (IsVifCommand(tokenId) && params.size() >= 2) {
-        text = "VC" + std::to_string(params[0]);
+        text = "VC";
+        append_int(text, params[0]);
         text += VifCommandName(tokenId);
-        text += std::to_string(params[1]);
+        append_int(text, params[1]);
     } else {
         if (op == Opcode::Read)
             text = "?";
@@ -80,7 +78,7 @@ std::string TokenInstructionText(Opcode op, std::int16_t tokenId, ParamSpan para
         text += ' ';
         text += assignOperator;
         text += ' ';
-        text += std::to_string(value);
+        append_int(text, value);
     }
     return text;
 }

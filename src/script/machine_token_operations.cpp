@@ -131,15 +131,19 @@ std::int16_t ScriptMachine::PhasingLocal(std::int16_t i) const
     return locals.at(static_cast<std::size_t>(i));
 }
 
-void ScriptMachine::LoadPhasingData()
+ScriptMachine::PhasingStage ScriptMachine::CurrentPhasingStage()
 {
     RequirePhasingContext();
     const std::int16_t phasingZone = PhasingLocal(static_cast<std::int16_t>(FixedLocal::PhasingZone));
     const std::int32_t stage = PhasingLocal(static_cast<std::int16_t>(FixedLocal::Stage));
     CheckZone(phasingZone);
-    ScriptPanel& panel = Panel();
-    const PhasingRow row = panel.GetPhasingData(phasingZone);
-    const auto zones = static_cast<std::uint32_t>(std::max<std::int16_t>(panel.GetZoneCount(), 0));
+    return {Panel().GetPhasingData(phasingZone), stage};
+}
+
+void ScriptMachine::LoadPhasingData()
+{
+    const auto [row, stage] = CurrentPhasingStage();
+    const auto zones = static_cast<std::uint32_t>(std::max<std::int16_t>(Panel().GetZoneCount(), 0));
     const std::uint32_t count = std::min(zones, row.size());
     // Zones 1 to count lie inside the panel: marked without a check each.
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -167,11 +171,7 @@ std::int16_t ScriptMachine::EvacThisStage(ParamSpan zones)
 // 1 when one of the zones goes to alert (or evac) exactly at the current stage.
 std::int16_t ScriptMachine::StageMatches(ParamSpan zones, bool evac)
 {
-    RequirePhasingContext();
-    const std::int16_t phasingZone = PhasingLocal(static_cast<std::int16_t>(FixedLocal::PhasingZone));
-    const std::int32_t stage = PhasingLocal(static_cast<std::int16_t>(FixedLocal::Stage));
-    CheckZone(phasingZone);
-    const PhasingRow row = Panel().GetPhasingData(phasingZone);
+    const auto [row, stage] = CurrentPhasingStage();
     for (const std::int16_t zone : zones) {
         const std::uint32_t word = row.at(static_cast<std::uint32_t>(static_cast<std::int32_t>(zone) - 1));
         const std::uint32_t zoneStage = evac ? EvacStage(word) : AlertStage(word);

@@ -178,6 +178,11 @@ std::int16_t& ScriptMachine::VariableRef(std::vector<std::int16_t>& variables, s
     return variables[slot];
 }
 
+std::int16_t& ScriptMachine::NamedVariable(std::int16_t tokenId, std::int16_t id)
+{
+    return VariableRef(tokenId == kLocalNamedVariableId ? locals : env->variables, id);
+}
+
 void ScriptMachine::Push(std::int16_t value)
 {
     if (depth == stack.size())
@@ -257,9 +262,8 @@ std::int16_t ScriptMachine::ReadTokenOrVariable(std::int16_t tokenId, ParamSpan 
 {
     switch (tokenId) {
     case kNamedVariableId:
-        return VariableRef(env->variables, tokenParams[0]);
     case kLocalNamedVariableId:
-        return VariableRef(locals, tokenParams[0]);
+        return NamedVariable(tokenId, tokenParams[0]);
     default:
         return ReadToken(tokenId, tokenParams);
     }
@@ -269,10 +273,8 @@ void ScriptMachine::AssignTokenOrVariable(std::int16_t tokenId, ParamSpan tokenP
 {
     switch (tokenId) {
     case kNamedVariableId:
-        VariableRef(env->variables, tokenParams[0]) = value;
-        break;
     case kLocalNamedVariableId:
-        VariableRef(locals, tokenParams[0]) = value;
+        NamedVariable(tokenId, tokenParams[0]) = value;
         break;
     default:
         AssignToken(tokenId, tokenParams, value);

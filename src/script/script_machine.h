@@ -162,12 +162,22 @@ private:
     void ExecuteToken(Opcode op);
     [[nodiscard]] std::int16_t ReadTokenOrVariable(std::int16_t tokenId, ParamSpan tokenParams);
     void AssignTokenOrVariable(std::int16_t tokenId, ParamSpan tokenParams, std::int16_t value);
+    // The storage of a $name (global) or LOCAL $name variable, by its token id.
+    [[nodiscard]] std::int16_t& NamedVariable(std::int16_t tokenId, std::int16_t id);
     [[noreturn]] void FailRun(std::uint32_t at, std::uint32_t stackDepth);
     void LocateFailure(ScriptError& error) const;
     [[nodiscard]] std::int16_t ReadElapsed(std::int16_t seconds);
     [[nodiscard]] std::int16_t StageMatches(ParamSpan zones, bool evac);
     void SetStageZone(std::vector<bool>& stageZones, std::int32_t zone, bool on, bool evac);
     [[nodiscard]] std::int16_t PhasingLocal(std::int16_t i) const;
+    // What the phasing-matrix tokens work on, once RequirePhasingContext has
+    // passed: the row of the phasing zone (LOCAL 1, checked as a zone) and the
+    // stage (LOCAL 2).
+    struct PhasingStage {
+        BufferSpan<const std::uint32_t> row;
+        std::int32_t stage;
+    };
+    [[nodiscard]] PhasingStage CurrentPhasingStage();
 
     // The stack's storage; depth values of it are in use.
     std::vector<std::int16_t> stack;

@@ -163,9 +163,7 @@ void ScriptParser::CompileExpression()
     StartLine();
     if (lineTokens.empty())
         throw ScriptError("Expression cannot be empty");
-    exprCode.clear();
-    ParseExpression();
-    mainCode.append(exprCode);
+    AppendExpression();
     Advance();
     ExpectType(TokenType::EndOfLine);
     StartLine();
@@ -177,6 +175,13 @@ void ScriptParser::CompileExpression()
 void ScriptParser::ParseExpression()
 {
     ParseBinary(kLoosestLevel);
+}
+
+void ScriptParser::AppendExpression()
+{
+    exprCode.clear();
+    ParseExpression();
+    mainCode.append(exprCode);
 }
 
 // The operands and operators from here on that bind at least as tight as

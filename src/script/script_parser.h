@@ -98,6 +98,8 @@ private:
     // Expressions, all emitted into exprCode (script_parser.cpp).
     void CompileExpression();
     void ParseExpression();
+    // An expression compiled afresh into exprCode, then appended to mainCode.
+    void AppendExpression();
     void ParseBinary(int minLevel);
     void ParseUnary();
     void ParsePrimary();

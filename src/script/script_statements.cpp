@@ -8,6 +8,8 @@
 #include "script/token_table.h"
 
 #include <cstddef>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,25 +42,26 @@ const AssignOperator* FindAssignOperator(const Token& token) noexcept
 // VC module command number = value. A VIF module has two lines for the
 // line commands and dials numbers 1 to 99.
 struct VifCommand {
-    std::string_view name;
-    std::size_t slot;  // in TokenTable::VifCommands
     std::int16_t highestNumber;
     const char* refusal;
 };
 
 constexpr const char* kTwoLines = "VIF only has two lines";
 constexpr const char* kDialNumbers = "Only dial numbers 1-99 supported";
+// In the order of TokenTable::VifCommands: PA, WA, P, W, PC, WC.
 constexpr VifCommand kVifCommandRows[] = {
-    {"PA", 0, 2, kTwoLines},   {"WA", 1, 2, kTwoLines}, {"P", 2, 99, kDialNumbers},
-    {"W", 3, 99, kDialNumbers}, {"PC", 4, 2, kTwoLines}, {"WC", 5, 2, kTwoLines},
+    {2, kTwoLines}, {2, kTwoLines}, {99, kDialNumbers}, {99, kDialNumbers}, {2, kTwoLines}, {2, kTwoLines},
 };
+static_assert(std::size(kVifCommandRows) == token_rows::kVifCommandNames.size(), "one row per VIF command");
 
-const VifCommand* FindVifCommand(std::string_view name) noexcept
+// The command's slot in TokenTable::VifCommands; nothing for another name.
+std::optional<std::size_t> FindVifCommand(std::string_view name) noexcept
 {
-    for (const VifCommand& command : kVifCommandRows)
-        if (command.name == name)
-            return &command;
-    return nullptr;
+    const auto& names = token_rows::kVifCommandNames;
+    for (std::size_t slot = 0; slot < names.size(); ++slot)
+        if (names[slot] == name)
+            return slot;
+    return std::nullopt;
 }
 
 bool IsKeyword(const Token& token, std::string_view word) noexcept
@@ -116,10 +119,8 @@ void ScriptParser::CompileWait()
     if (context == ScriptContext::Fixed || context == ScriptContext::SimulatorLine)
         throw ScriptError("WAIT is not permitted in this script context");
     const std::size_t start = mainCode.size();
-    exprCode.clear();
     Advance();
-    ParseExpression();
-    mainCode.append(exprCode);
+    AppendExpression();
     mainCode.emit_wait(Distance(mainCode.size(), start));
 }
 
@@ -146,9 +147,7 @@ void ScriptParser::CompileAssignmentOrCall()
 
 void ScriptParser::CompileAssignedValue()
 {
-    exprCode.clear();
-    ParseExpression();
-    mainCode.append(exprCode);
+    AppendExpression();
     fixedN.reset();
 }
 
@@ -193,9 +192,7 @@ void ScriptParser::CompileIf()
 void ScriptParser::CompileCondition()
 {
     Advance();
-    exprCode.clear();
-    ParseExpression();
-    mainCode.append(exprCode);
+    AppendExpression();
     Advance();
     ExpectType(TokenType::EndOfLine);
 }
@@ -305,14 +302,15 @@ ScriptParser::TokenUse ScriptParser::CompileVifTarget()
     const std::string_view name = Current().text;
     Advance();
     const std::int16_t number = ParseLiteral();
-    const VifCommand* command = FindVifCommand(name);
-    if (command == nullptr)
+    const std::optional<std::size_t> slot = FindVifCommand(name);
+    if (!slot)
         throw ScriptError("Unsupported VIF command");
-    if (number < 1 || number > command->highestNumber)
-        throw ScriptError(command->refusal);
+    const VifCommand& command = kVifCommandRows[*slot];
+    if (number < 1 || number > command.highestNumber)
+        throw ScriptError(command.refusal);
     targetCode.emit_push(module);
     targetCode.emit_push(number);
-    return {&tokenTable.VifCommands[command->slot], 2};
+    return {&tokenTable.VifCommands[*slot], 2};
 }
 
 // TA..TZ literal | TA..TZ ( expression )

@@ -295,6 +295,8 @@ inline constexpr TokenInfo kGeneralPurposeTimer{3, {A(2), R(1)}};  // TA to TZ; 
 inline constexpr std::array<TokenInfo, 6> kVifCommands{{
     {100, {A(2)}}, {101, {A(2)}}, {102, {A(2)}}, {103, {A(2)}}, {104, {A(2)}}, {105, {A(2)}},
 }};
+// Their names after the module number, in the same order.
+inline constexpr std::array<std::string_view, kVifCommands.size()> kVifCommandNames{"PA", "WA", "P", "W", "PC", "WC"};
 
 inline constexpr std::size_t kNamedTokenCount = 176;
 inline constexpr std::int16_t kHighestTokenId = 184;
