@@ -1,8 +1,8 @@
 // CRC-32 and LZMA over a 10 MB document, each beside its library's raw speed
 // on the same bytes (the anchors): ours must stay within 10% of them.
 
-#include "app/util/checksum.h"
-#include "app/util/lzma_file.h"
+#include "util/checksum.h"
+#include "util/lzma_file.h"
 #include "platform/files.h"
 
 #include <benchmark/benchmark.h>

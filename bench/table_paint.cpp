@@ -1,7 +1,7 @@
 // Painting one screen of a 600-row table (40 rows of 20 columns, with the
 // header row) onto a canvas that only counts, and sorting the 600 rows by a
 // text column; beside them, a plain stable sort of the same 600 texts.
-#include "app/util/text_case.h"
+#include "util/text_case.h"
 #include "bench_table.h"
 #include "platform/canvas.h"
 #include "table/base_table.h"

@@ -1,10 +1,10 @@
 #include "app/document_opener.h"
 
-#include "app/db_type.h"
-#include "app/program.h"
-#include "app/util/file_names.h"
-#include "app/util/lzma_file.h"
-#include "app/util/text_case.h"
+#include "table/db_types.h"
+#include "util/program.h"
+#include "util/file_names.h"
+#include "util/lzma_file.h"
+#include "util/text_case.h"
 #include "platform/ui.h"
 #include "platform/window_view.h"
 #include "table/gendb.h"
@@ -18,12 +18,6 @@
 namespace zk46 {
 
 namespace {
-
-std::vector<Tgendb*>& open_list()
-{
-    static std::vector<Tgendb*> documents;
-    return documents;
-}
 
 struct file_closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -151,7 +145,7 @@ Twindow_view* create_document(int type_index, const std::string& document_name, 
 
 void show_opened(Twindow_view& window, Tgendb& db, Topen_host& host)
 {
-    open_list().push_back(&db);
+    add_open_document(db);
     window.clear_back_history();
     window.update_caption();
     host.window_opened(window, db);
@@ -166,26 +160,6 @@ void discard_window(Twindow_view& window, Tgendb* db, Topen_host& host)
 
 }  // namespace
 
-const std::vector<Tgendb*>& open_documents()
-{
-    return open_list();
-}
-
-void forget_open_document(const Tgendb* db)
-{
-    std::erase(open_list(), db);
-}
-
-Tgendb* document_of_window(const Twindow_view* window)
-{
-    if (!window)
-        return nullptr;
-    for (Tgendb* db : open_list())
-        if (db->window == window)
-            return db;
-    return nullptr;
-}
-
 std::string canonical_path(const std::string& path)
 {
     if (path.empty())
@@ -198,7 +172,7 @@ std::string canonical_path(const std::string& path)
 bool is_file_open(const std::string& path)
 {
     const std::string wanted = canonical_path(path);
-    return std::any_of(open_list().begin(), open_list().end(),
+    return std::any_of(open_documents().begin(), open_documents().end(),
                        [&](const Tgendb* db) { return canonical_path(db->file_name) == wanted; });
 }
 

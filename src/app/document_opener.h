@@ -13,13 +13,6 @@ namespace zk46 {
 class Tgendb;
 class Twindow_view;
 
-// The documents that have a document window, in the order their windows opened.
-[[nodiscard]] const std::vector<Tgendb*>& open_documents();
-// Takes a document off the list (its window is going away).
-void forget_open_document(const Tgendb* db);
-// The document shown in the window; null when the window holds none of ours.
-[[nodiscard]] Tgendb* document_of_window(const Twindow_view* window);
-
 // The absolute path with links, "." and ".." resolved as far as the path
 // exists: two spellings of one file give the same text.
 [[nodiscard]] std::string canonical_path(const std::string& path);

@@ -1,8 +1,8 @@
 #include "app/first_idle.h"
 
-#include "app/db_type.h"
-#include "app/program.h"
-#include "app/util/text_case.h"
+#include "table/db_types.h"
+#include "util/program.h"
+#include "util/text_case.h"
 #include "table/gendb.h"
 
 #include <cstdlib>

@@ -1,4 +1,5 @@
-#include "app/db_type.h"
+#include "app/register_db_types.h"
+#include "table/db_types.h"
 #include "app/qt/startup.h"
 
 int main(int argc, char** argv)

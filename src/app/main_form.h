@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_flags.h"
+#include "util/app_flags.h"
 #include "app/document_opener.h"
 #include "app/first_idle.h"
 #include "app/recent_files.h"

@@ -1,7 +1,7 @@
 #include "app/message_buttons.h"
 
-#include "app/program.h"
-#include "app/util/helpers.h"
+#include "util/program.h"
+#include "util/helpers.h"
 
 namespace zk46 {
 

@@ -1,7 +1,7 @@
 #include "app/message_dialog.h"
 
-#include "app/help.h"
-#include "app/util/helpers.h"
+#include "util/help.h"
+#include "util/helpers.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"
 #include "platform/ui.h"

@@ -1,6 +1,6 @@
 #include "app/multi_input.h"
 
-#include "app/util/match_pattern.h"
+#include "util/match_pattern.h"
 #include "platform/ui.h"
 
 namespace zk46 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/util/vec.h"
+#include "util/vec.h"
 
 #include <string>
 #include <vector>

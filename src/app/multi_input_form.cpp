@@ -1,7 +1,7 @@
 #include "app/multi_input_form.h"
 
 #include "app/multi_input.h"
-#include "app/program.h"
+#include "util/program.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"
 #include "platform/qt/scrolling_page.h"

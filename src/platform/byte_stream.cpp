@@ -1,6 +1,6 @@
 #include "platform/byte_stream.h"
 
-#include "app/util/exception.h"
+#include "platform/exception.h"
 #include "platform/files.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/util/exception.h"
+#include "platform/exception.h"
 
 #include <cstddef>
 #include <span>

@@ -1,6 +1,6 @@
 #include "platform/settings.h"
 
-#include "app/util/exception.h"
+#include "platform/exception.h"
 
 namespace zk46 {
 

@@ -1,6 +1,6 @@
 #include "platform/ui.h"
 
-#include "app/util/exception.h"
+#include "platform/exception.h"
 
 namespace zk46 {
 

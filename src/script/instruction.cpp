@@ -1,6 +1,6 @@
 #include "script/instruction.h"
 
-#include "app/util/int_text.h"
+#include "util/int_text.h"
 #include "script/token_table.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/util/exception.h"
+#include "platform/exception.h"
 #include "script/buffer_span.h"
 
 namespace zk46::script {

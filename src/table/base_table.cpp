@@ -1,8 +1,8 @@
 #include "table/base_table.h"
 
-#include "app/util/exception.h"
-#include "app/util/int_text.h"
-#include "app/util/range_errors.h"
+#include "platform/exception.h"
+#include "util/int_text.h"
+#include "util/range_errors.h"
 #include "table/keys.h"
 
 namespace zk46 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/util/vec.h"
+#include "util/vec.h"
 #include "platform/colour.h"
 #include "platform/geometry.h"
 #include "platform/grid_view.h"

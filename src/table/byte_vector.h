@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/util/range_errors.h"
+#include "util/range_errors.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,11 +2,11 @@
 // defaults, resets, locks and choice lists.
 #include "table/base_table.h"
 
-#include "app/results.h"
-#include "app/util/exception.h"
-#include "app/util/int_text.h"
-#include "app/util/scoped_flag.h"
-#include "app/util/text_case.h"
+#include "util/results.h"
+#include "platform/exception.h"
+#include "util/int_text.h"
+#include "util/scoped_flag.h"
+#include "util/text_case.h"
 #include "platform/ui.h"
 #include "table/keys.h"
 

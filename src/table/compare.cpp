@@ -2,7 +2,7 @@
 // deleted row, as the changes that lead from the other table to this one.
 #include "table/base_table.h"
 
-#include "app/results.h"
+#include "util/results.h"
 
 #include <unordered_map>
 #include <unordered_set>

@@ -2,9 +2,9 @@
 // member saying which program wrote it, when and under what name.
 #include "table/gendb.h"
 
-#include "app/results.h"
-#include "app/util/int_text.h"
-#include "app/version_info.h"
+#include "util/results.h"
+#include "util/int_text.h"
+#include "util/version_info.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "table/base_table.h"

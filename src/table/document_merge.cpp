@@ -2,7 +2,7 @@
 // document, each table keeping its rows, taking the file's, or both.
 #include "table/gendb.h"
 
-#include "app/program.h"
+#include "util/program.h"
 #include "platform/files.h"
 #include "platform/text_buffer.h"
 #include "platform/ui.h"

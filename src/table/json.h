@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/util/exception.h"
+#include "platform/exception.h"
 #include "table/json_fwd.h"
 
 namespace zk46 {

@@ -2,9 +2,9 @@
 // sub-points and the profile that applies to an item.
 #include "table/base_table.h"
 
-#include "app/util/exception.h"
-#include "app/util/int_text.h"
-#include "app/util/text_cursor.h"
+#include "platform/exception.h"
+#include "util/int_text.h"
+#include "util/text_cursor.h"
 
 #include <climits>
 

@@ -1,7 +1,7 @@
 #include "table/number_list.h"
 
-#include "app/util/int_text.h"
-#include "app/util/text_case.h"
+#include "util/int_text.h"
+#include "util/text_case.h"
 #include "table/cell_item.h"
 
 namespace zk46 {

@@ -3,8 +3,8 @@
 // typed item, and plain text for and from other programs.
 #include "table/base_table.h"
 
-#include "app/util/exception.h"
-#include "app/util/scoped_flag.h"
+#include "platform/exception.h"
+#include "util/scoped_flag.h"
 #include "platform/clipboard.h"
 #include "platform/ui.h"
 #include "table/byte_vector.h"

@@ -2,9 +2,9 @@
 // mirrors the current cell in the shared edit box and paints its cells.
 #include "table/base_table.h"
 
-#include "app/app_flags.h"
-#include "app/util/exception.h"
-#include "app/util/scoped_flag.h"
+#include "util/app_flags.h"
+#include "platform/exception.h"
+#include "util/scoped_flag.h"
 #include "platform/canvas.h"
 #include "platform/cell_editor_box.h"
 #include "platform/window_view.h"

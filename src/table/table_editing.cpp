@@ -2,10 +2,10 @@
 // value popups and the jump to a related table.
 #include "table/base_table.h"
 
-#include "app/program.h"
-#include "app/util/int_text.h"
-#include "app/util/text_case.h"
-#include "app/util/scoped_flag.h"
+#include "util/program.h"
+#include "util/int_text.h"
+#include "util/text_case.h"
+#include "util/scoped_flag.h"
 #include "platform/cell_editor_box.h"
 #include "platform/grid_view.h"
 #include "platform/ui.h"

@@ -2,9 +2,9 @@
 // the row commands Insert Row Above and Delete Row.
 #include "table/base_table.h"
 
-#include "app/util/int_text.h"
-#include "app/util/scoped_flag.h"
-#include "app/util/text_case.h"
+#include "util/int_text.h"
+#include "util/scoped_flag.h"
+#include "util/text_case.h"
 #include "platform/ui.h"
 #include "table/gendb.h"
 

@@ -2,12 +2,12 @@
 // and list items.
 #include "table/base_table.h"
 
-#include "app/results.h"
-#include "app/util/exception.h"
-#include "app/util/int_text.h"
-#include "app/util/scoped_flag.h"
-#include "app/util/scoped_value.h"
-#include "app/util/text_case.h"
+#include "util/results.h"
+#include "platform/exception.h"
+#include "util/int_text.h"
+#include "util/scoped_flag.h"
+#include "util/scoped_value.h"
+#include "util/text_case.h"
 #include "platform/ui.h"
 #include "table/json.h"
 #include "table/keys.h"

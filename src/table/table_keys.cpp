@@ -1,9 +1,9 @@
 // Keys of tables and columns, finding rows by key, list items and sub-points.
 #include "table/keys.h"
 
-#include "app/util/exception.h"
-#include "app/util/int_text.h"
-#include "app/util/text_case.h"
+#include "platform/exception.h"
+#include "util/int_text.h"
+#include "util/text_case.h"
 #include "table/base_table.h"
 
 #include <climits>

@@ -3,9 +3,9 @@
 // user's column widths and column moves.
 #include "table/base_table.h"
 
-#include "app/util/int_text.h"
-#include "app/util/scoped_value.h"
-#include "app/util/text_case.h"
+#include "util/int_text.h"
+#include "util/scoped_value.h"
+#include "util/text_case.h"
 #include "platform/ui.h"
 #include "platform/window_view.h"
 #include "table/gendb.h"

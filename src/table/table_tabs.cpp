@@ -2,7 +2,7 @@
 // grid rows that show multi-line texts.
 #include "table/base_table.h"
 
-#include "app/util/text_cursor.h"
+#include "util/text_cursor.h"
 #include "platform/window_view.h"
 
 #include <algorithm>

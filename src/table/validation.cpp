@@ -2,8 +2,8 @@
 // the keys each column takes, and which tables may be shown.
 #include "table/base_table.h"
 
-#include "app/util/int_text.h"
-#include "app/util/text_case.h"
+#include "util/int_text.h"
+#include "util/text_case.h"
 #include "platform/ui.h"
 #include "table/gendb.h"
 #include "table/keys.h"

@@ -1,6 +1,6 @@
 #include "views/document_window_rules.h"
 
-#include "app/util/file_names.h"
+#include "util/file_names.h"
 #include "platform/ui.h"
 #include "table/base_table.h"
 #include "table/gendb.h"

@@ -2,7 +2,7 @@
 // Check menus, the buttons, and the grid's events that the window answers.
 #include "views/std_child_window.h"
 
-#include "app/util/scoped_flag.h"
+#include "util/scoped_flag.h"
 #include "platform/cell_editor_box.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"

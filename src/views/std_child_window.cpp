@@ -1,8 +1,8 @@
 #include "views/std_child_window.h"
 
-#include "app/app_flags.h"
-#include "app/db_type.h"
-#include "app/util/scoped_flag.h"
+#include "util/app_flags.h"
+#include "table/db_types.h"
+#include "util/scoped_flag.h"
 #include "platform/cell_editor_box.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"

@@ -2,7 +2,7 @@
 
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"
-#include "app/util/scoped_flag.h"
+#include "util/scoped_flag.h"
 #include "platform/qt/qt_canvas.h"
 #include "table/base_table.h"
 #include "table/column_def.h"

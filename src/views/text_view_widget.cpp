@@ -1,6 +1,6 @@
 #include "views/text_view_widget.h"
 
-#include "app/util/scoped_flag.h"
+#include "util/scoped_flag.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/text_positions.h"
 #include "views/document_window_rules.h"

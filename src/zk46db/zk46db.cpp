@@ -1,6 +1,6 @@
 #include "zk46db/zk46db.h"
 
-#include "app/db_type.h"
+#include "table/db_types.h"
 
 namespace zk46 {
 
@@ -11,8 +11,14 @@ std::unique_ptr<Tgendb> create_zk46db()
 
 int register_db_type()
 {
-    return add_db_type("ZK46", "zk46", "cfg", "ZK46", "normal.zk46t", ";Created by ZkCfg", nullptr, true,
-                       create_zk46db, nullptr);
+    return add_db_type({.name = "ZK46",
+                        .extension = "zk46",
+                        .import_extension = "cfg",
+                        .panel_marker = "ZK46",
+                        .template_file = "normal.zk46t",
+                        .header_line = ";Created by ZkCfg",
+                        .zip_tagged = true,
+                        .factory = create_zk46db});
 }
 
 }  // namespace zk46

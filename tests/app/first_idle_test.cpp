@@ -1,8 +1,9 @@
 #include "app/first_idle.h"
 
-#include "app/db_type.h"
-#include "app/results.h"
-#include "app/util/folders.h"
+#include "app/register_db_types.h"
+#include "table/db_types.h"
+#include "util/results.h"
+#include "util/folders.h"
 #include "support/opener_fakes.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"

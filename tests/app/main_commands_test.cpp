@@ -1,8 +1,8 @@
 #include "app/main_commands.h"
 
-#include "app/app_flags.h"
-#include "app/db_type.h"
-#include "app/util/folders.h"
+#include "util/app_flags.h"
+#include "table/db_types.h"
+#include "util/folders.h"
 #include "platform/memory_settings.h"
 #include "support/opener_fakes.h"
 #include "support/scripted_ui.h"

@@ -1,5 +1,5 @@
 #include "app/recent_files.h"
-#include "app/version_info.h"
+#include "util/version_info.h"
 #include "platform/memory_settings.h"
 
 #include <gtest/gtest.h>

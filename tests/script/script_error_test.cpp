@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/util/exception.h"
+#include "platform/exception.h"
 #include "script/instruction.h"
 #include "script/script_tokenizer.h"
 

@@ -1,6 +1,6 @@
 #include "support/opener_fakes.h"
 
-#include "app/db_type.h"
+#include "table/db_types.h"
 #include "table/column_def.h"
 
 #include <stdexcept>
@@ -73,12 +73,24 @@ Twindow_view* make_fake_document_window(std::unique_ptr<Tgendb> document)
 registered_test_types::registered_test_types(bool both)
 {
     clear_db_types();
-    add_db_type("ZK46", "zk46", "cfg", "ZK46", "normal.zk46t", ";Created by ZkCfg", nullptr, true, make_xml_document,
-                nullptr);
+    add_db_type({.name = "ZK46",
+                 .extension = "zk46",
+                 .import_extension = "cfg",
+                 .panel_marker = "ZK46",
+                 .template_file = "normal.zk46t",
+                 .header_line = ";Created by ZkCfg",
+                 .zip_tagged = true,
+                 .factory = make_xml_document});
     set_window_factory(0, make_fake_document_window);
     if (both) {
-        add_db_type("GEN", "gen", "", "GENDOC", "blank.gent", "#generic", "#second generic", false,
-                    make_other_document, nullptr);
+        add_db_type({.name = "GEN",
+                     .extension = "gen",
+                     .import_extension = "",
+                     .panel_marker = "GENDOC",
+                     .template_file = "blank.gent",
+                     .header_line = "#generic",
+                     .header_line_2 = "#second generic",
+                     .factory = make_other_document});
         set_window_factory(1, make_fake_document_window);
     }
     xml_document::load_result = true;

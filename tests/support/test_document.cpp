@@ -1,6 +1,6 @@
 #include "support/test_document.h"
 
-#include "app/util/int_text.h"
+#include "util/int_text.h"
 #include "table/base_table.h"
 
 namespace zk46::test {

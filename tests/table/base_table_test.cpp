@@ -1,4 +1,4 @@
-#include "app/util/range_errors.h"
+#include "util/range_errors.h"
 #include "support/memory_views.h"
 #include "support/test_table.h"
 #include "table/base_table.h"

@@ -1,4 +1,4 @@
-#include "app/util/range_errors.h"
+#include "util/range_errors.h"
 #include "edit_table.h"
 #include "support/memory_clipboard.h"
 #include "table/base_table.h"

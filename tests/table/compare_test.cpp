@@ -1,6 +1,6 @@
 #include "table/base_table.h"
 
-#include "app/results.h"
+#include "util/results.h"
 #include "support/scripted_ui.h"
 #include "support/test_document.h"
 #include "support/test_table.h"

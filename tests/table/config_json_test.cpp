@@ -1,7 +1,7 @@
 #include "table/gendb.h"
 
-#include "app/results.h"
-#include "app/version_info.h"
+#include "util/results.h"
+#include "util/version_info.h"
 #include "platform/byte_stream.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_ui.h"

@@ -1,5 +1,5 @@
-#include "app/util/exception.h"
-#include "app/util/scoped_flag.h"
+#include "platform/exception.h"
+#include "util/scoped_flag.h"
 #include "edit_table.h"
 #include "platform/ui.h"
 #include "table/base_table.h"

@@ -1,9 +1,9 @@
 #include "table/gendb.h"
 
-#include "app/app_flags.h"
-#include "app/db_type.h"
-#include "app/results.h"
-#include "app/util/command_line.h"
+#include "util/app_flags.h"
+#include "table/db_types.h"
+#include "util/results.h"
+#include "util/command_line.h"
 #include "platform/files.h"
 #include "support/fixed_clock.h"
 #include "support/memory_views.h"

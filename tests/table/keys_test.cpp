@@ -1,4 +1,4 @@
-#include "app/util/exception.h"
+#include "platform/exception.h"
 #include "support/test_table.h"
 #include "table/keys.h"
 

@@ -1,4 +1,4 @@
-#include "app/util/exception.h"
+#include "platform/exception.h"
 #include "support/memory_views.h"
 #include "support/scripted_ui.h"
 #include "support/test_table.h"

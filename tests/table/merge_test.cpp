@@ -1,4 +1,4 @@
-#include "app/results.h"
+#include "util/results.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"

@@ -1,4 +1,4 @@
-#include "app/util/range_errors.h"
+#include "util/range_errors.h"
 #include "table/modification_record.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "table/rtl_streambuf.h"
 
-#include "app/util/exception.h"
+#include "platform/exception.h"
 #include "platform/byte_stream.h"
 #include "support/temp_folder.h"
 

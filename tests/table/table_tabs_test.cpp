@@ -1,4 +1,4 @@
-#include "app/util/scoped_flag.h"
+#include "util/scoped_flag.h"
 #include "support/display_stage.h"
 #include "table/base_table.h"
 

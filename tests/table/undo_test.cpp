@@ -1,4 +1,4 @@
-#include "app/util/scoped_flag.h"
+#include "util/scoped_flag.h"
 #include "edit_table.h"
 #include "platform/ui.h"
 #include "table/base_table.h"

@@ -1,6 +1,6 @@
 #include "table/base_table.h"
 
-#include "app/app_flags.h"
+#include "util/app_flags.h"
 #include "platform/byte_stream.h"
 #include "support/memory_views.h"
 #include "support/scripted_ui.h"

@@ -1,7 +1,7 @@
 #include "table/xml_text.h"
 
-#include "app/results.h"
-#include "app/version_info.h"
+#include "util/results.h"
+#include "util/version_info.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_ui.h"
 #include "support/test_document.h"

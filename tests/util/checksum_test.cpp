@@ -1,4 +1,4 @@
-#include "app/util/checksum.h"
+#include "util/checksum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/util/command_line.h"
+#include "util/command_line.h"
 
 #include <gtest/gtest.h>
 

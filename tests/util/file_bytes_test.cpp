@@ -1,5 +1,5 @@
-#include "app/util/file_bytes.h"
-#include "app/util/system_error.h"
+#include "util/file_bytes.h"
+#include "util/system_error.h"
 #include "platform/files.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"

@@ -1,5 +1,5 @@
-#include "app/util/file_names.h"
-#include "app/util/folders.h"
+#include "util/file_names.h"
+#include "util/folders.h"
 #include "support/scripted_ui.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/util/folders.h"
+#include "util/folders.h"
 #include "build_info.h"
 #include "platform/memory_settings.h"
 #include "support/scripted_ui.h"

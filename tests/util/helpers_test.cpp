@@ -1,4 +1,4 @@
-#include "app/util/helpers.h"
+#include "util/helpers.h"
 
 #include "platform/geometry.h"
 

@@ -1,4 +1,4 @@
-#include "app/util/int_text.h"
+#include "util/int_text.h"
 
 #include <gtest/gtest.h>
 

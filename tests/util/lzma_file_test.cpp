@@ -1,5 +1,5 @@
-#include "app/util/lzma_file.h"
-#include "app/util/range_errors.h"
+#include "util/lzma_file.h"
+#include "util/range_errors.h"
 #include "platform/files.h"
 #include "support/temp_folder.h"
 

@@ -1,5 +1,5 @@
-#include "app/util/exception.h"
-#include "app/util/match_pattern.h"
+#include "platform/exception.h"
+#include "util/match_pattern.h"
 
 #include <gtest/gtest.h>
 

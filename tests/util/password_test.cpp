@@ -1,4 +1,4 @@
-#include "app/util/password.h"
+#include "util/password.h"
 
 #include <gtest/gtest.h>
 

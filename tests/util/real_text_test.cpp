@@ -1,4 +1,4 @@
-#include "app/util/real_text.h"
+#include "util/real_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/util/text_case.h"
+#include "util/text_case.h"
 
 #include <gtest/gtest.h>
 

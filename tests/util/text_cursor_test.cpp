@@ -1,5 +1,5 @@
-#include "app/util/exception.h"
-#include "app/util/text_cursor.h"
+#include "platform/exception.h"
+#include "util/text_cursor.h"
 
 #include <gtest/gtest.h>
 

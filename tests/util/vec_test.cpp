@@ -1,5 +1,5 @@
-#include "app/util/scoped_flag.h"
-#include "app/util/vec.h"
+#include "util/scoped_flag.h"
+#include "util/vec.h"
 
 #include <gtest/gtest.h>
 

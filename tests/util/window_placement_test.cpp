@@ -1,4 +1,4 @@
-#include "app/util/window_placement.h"
+#include "util/window_placement.h"
 #include "platform/memory_settings.h"
 
 #include <gtest/gtest.h>

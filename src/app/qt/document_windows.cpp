@@ -1,8 +1,8 @@
 #include "app/qt/document_windows.h"
 
-#include "app/db_type.h"
+#include "table/db_types.h"
 #include "app/main_form.h"
-#include "app/util/exception.h"
+#include "platform/exception.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"
 #include "platform/qt/qt_cell_editor_box.h"
@@ -135,8 +135,10 @@ void install_document_windows(TMainForm& main_form)
             guarded([child] { child->edit_box_changed(); });
     });
     installed = std::move(state);
+    // A type that brings its own window keeps it.
     for (int i = 0; i < db_types.count; ++i)
-        set_window_factory(i, open_document_window);
+        if (!db_types.entries[static_cast<std::size_t>(i)].window_factory)
+            set_window_factory(i, open_document_window);
 }
 
 void uninstall_document_windows()

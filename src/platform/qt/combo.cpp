@@ -1,6 +1,6 @@
 #include "platform/qt/combo.h"
 
-#include "app/util/helpers.h"
+#include "util/helpers.h"
 #include "platform/qt/convert.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "platform/qt/form_placement.h"
 
-#include "app/util/window_placement.h"
+#include "util/window_placement.h"
 #include "platform/settings.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "platform/qt/text_positions.h"
 
-#include "app/util/text_case.h"
+#include "util/text_case.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "app/progress_cancel_form.h"
 #include "app/qt/qt_ui.h"
 #include "app/qt/startup.h"
-#include "app/results.h"
+#include "util/results.h"
 #include "app/results_form.h"
 #include "views/text_entry_form.h"
 #include "platform/qt/guarded.h"

@@ -4,7 +4,7 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "app/db_type.h"
+#include "table/db_types.h"
 #include "platform/memory_settings.h"
 #include "support/qt/qt_test_main.h"
 #include "table/gendb.h"

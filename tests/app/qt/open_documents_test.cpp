@@ -10,11 +10,11 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "app/db_type.h"
+#include "table/db_types.h"
 #include "app/document_opener.h"
-#include "app/util/command_line.h"
-#include "app/util/file_names.h"
-#include "app/util/folders.h"
+#include "util/command_line.h"
+#include "util/file_names.h"
+#include "util/folders.h"
 #include "support/opener_fakes.h"
 #include "support/qt/placeholder_document_window.h"
 #include "support/qt/qt_test_main.h"
@@ -48,7 +48,13 @@ private slots:
     void init()
     {
         clear_db_types();
-        add_db_type("GEN", "gen", "", "GENDOC", "blank.gent", "#generic", nullptr, false, make_document, nullptr);
+        add_db_type({.name = "GEN",
+                     .extension = "gen",
+                     .import_extension = "",
+                     .panel_marker = "GENDOC",
+                     .template_file = "blank.gent",
+                     .header_line = "#generic",
+                     .factory = make_document});
         set_window_factory(0, test::make_placeholder_document_window);
         ui = std::make_unique<test::scripted_ui>();
         restart_new_document_names();
@@ -169,7 +175,12 @@ private slots:
 
     void twoTypesGetNewAndTransferItemsEach()
     {
-        add_db_type("ALT", "alt", "", "ALTDOC", "blank.altt", nullptr, nullptr, false, make_document, nullptr);
+        add_db_type({.name = "ALT",
+                     .extension = "alt",
+                     .import_extension = "",
+                     .panel_marker = "ALTDOC",
+                     .template_file = "blank.altt",
+                     .factory = make_document});
         set_window_factory(1, test::make_placeholder_document_window);
         TMainForm form;
         form.build_type_menus("filter");

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "app/main_form.h"
-#include "app/util/real_text.h"
+#include "util/real_text.h"
 #include "comms/terminal_form.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"

@@ -1,11 +1,10 @@
 // The program with one generic kind of document ("GEN", files *.gen in the
-// text form, marker GENDOC) shown in a placeholder window: for end-to-end
-// runs of start-up, opening and the batch switches.
+// text form, marker GENDOC) shown in the program's own document window: for
+// end-to-end runs of start-up, opening and the batch switches.
 
-#include "app/db_type.h"
+#include "table/db_types.h"
 #include "app/qt/startup.h"
 #include "support/opener_fakes.h"
-#include "support/qt/placeholder_document_window.h"
 
 namespace {
 
@@ -16,8 +15,13 @@ std::unique_ptr<zk46::Tgendb> make_document()
 
 void register_generic_type()
 {
-    zk46::add_db_type("GEN", "gen", "", "GENDOC", "blank.gent", "#generic", nullptr, false, make_document, nullptr);
-    zk46::set_window_factory(0, zk46::test::make_placeholder_document_window);
+    zk46::add_db_type({.name = "GEN",
+                       .extension = "gen",
+                       .import_extension = "",
+                       .panel_marker = "GENDOC",
+                       .template_file = "blank.gent",
+                       .header_line = "#generic",
+                       .factory = make_document});
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/db_type.h"
+#include "table/db_types.h"
 #include "app/main_form.h"
 #include "platform/qt/convert.h"
 #include "platform/window_view.h"

@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "app/db_type.h"
+#include "table/db_types.h"
 #include "app/main_form.h"
 #include "app/document_opener.h"
 #include "app/qt/document_windows.h"
@@ -136,9 +136,14 @@ struct window_stage {
     window_stage()
     {
         clear_db_types();
-        add_db_type("Test", "tst", nullptr, nullptr, nullptr, nullptr, nullptr, false, make_stage_document, nullptr);
-        add_db_type("GEN", "gen", "", "GENDOC", "blank.gent", "#generic", nullptr, false, make_sites_document,
-                    nullptr);
+        add_db_type({.name = "Test", .extension = "tst", .factory = make_stage_document});
+        add_db_type({.name = "GEN",
+                     .extension = "gen",
+                     .import_extension = "",
+                     .panel_marker = "GENDOC",
+                     .template_file = "blank.gent",
+                     .header_line = "#generic",
+                     .factory = make_sites_document});
         main = std::make_unique<TMainForm>();
         MainForm = main.get();
         filter_dialog = std::make_unique<TTextEntry>();

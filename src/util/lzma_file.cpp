@@ -1,0 +1,232 @@
+#include "util/lzma_file.h"
+
+#include "platform/files.h"
+
+#include <lzma.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace zk46 {
+
+namespace {
+
+// The fastest preset: documents are small and saved often.
+constexpr std::uint32_t encoder_preset = 0;
+// A compressed file is never much larger than the document it holds.
+constexpr std::size_t max_compressed_file_bytes = max_lzma_document_bytes + max_lzma_document_bytes / 2;
+// First guess of the expanded size, as a multiple of the compressed size; the
+// buffer grows from there up to the stated size, so a damaged size field
+// costs memory only as far as the data really goes.
+constexpr std::size_t first_guess_ratio = 8;
+constexpr std::size_t min_first_guess_bytes = std::size_t{1} << 20;
+// Compression starts with room for this fraction of the document.
+constexpr std::size_t first_output_fraction = 4;
+// Expanding into a file goes through a buffer of this size, small enough to
+// stay in the processor's cache.
+constexpr std::size_t expand_piece_bytes = 256 * 1024;
+
+struct stream_owner {
+    lzma_stream stream = LZMA_STREAM_INIT;
+    stream_owner() = default;
+    ~stream_owner() { lzma_end(&stream); }
+    stream_owner(const stream_owner&) = delete;
+    stream_owner& operator=(const stream_owner&) = delete;
+};
+
+struct free_options {
+    void operator()(void* options) const { std::free(options); }
+};
+
+void put_le(char* at, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint64_t get_le(const char* at, int bytes)
+{
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(at[i]);
+    return value;
+}
+
+void set_input(lzma_stream& stream, std::span<const char> in)
+{
+    stream.next_in = reinterpret_cast<const std::uint8_t*>(in.data());
+    stream.avail_in = in.size();
+}
+
+// Runs the coder over the rest of its input into out from offset `from`,
+// growing out (never beyond `cap`) while the coder wants more room.
+lzma_ret run_to_end(lzma_stream& stream, std::vector<char>& out, std::size_t from, std::size_t cap)
+{
+    std::size_t done = from;
+    for (;;) {
+        if (done == out.size()) {
+            if (out.size() >= cap)
+                return LZMA_BUF_ERROR;
+            out.resize(std::min(cap, std::max(out.size() * 2, from + 4096)));
+        }
+        stream.next_out = reinterpret_cast<std::uint8_t*>(out.data() + done);
+        stream.avail_out = out.size() - done;
+        const lzma_ret ret = lzma_code(&stream, LZMA_FINISH);
+        done = out.size() - stream.avail_out;
+        if (ret == LZMA_STREAM_END) {
+            out.resize(done);
+            return LZMA_OK;
+        }
+        if (ret != LZMA_OK)
+            return ret;
+    }
+}
+
+int fail(std::vector<char>& out, int code)
+{
+    out.clear();
+    return code;
+}
+
+// The decoder of one compressed file, set up from its header and fed the
+// stream that follows it.
+class document_decoder {
+public:
+    // 0 when ready, else the result to report.
+    int open(std::span<const char> file, std::uint64_t max_bytes)
+    {
+        if (file.size() < lzma_header_bytes)
+            return lzma_file_too_short;
+        size = get_le(file.data() + 5, 8);
+        if (size > max_bytes || size > max_lzma_document_bytes)
+            return LZMA_MEMLIMIT_ERROR;
+
+        lzma_filter properties_filter = {LZMA_FILTER_LZMA1, nullptr};
+        const lzma_ret decoded =
+            lzma_properties_decode(&properties_filter, nullptr, reinterpret_cast<const std::uint8_t*>(file.data()), 5);
+        const std::unique_ptr<void, free_options> options_owner(properties_filter.options);
+        if (decoded != LZMA_OK)
+            return decoded;
+        auto& options = *static_cast<lzma_options_lzma*>(properties_filter.options);
+        // A dictionary larger than the document is never used; capping it
+        // keeps a damaged dictionary size from costing memory.
+        options.dict_size = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(options.dict_size, std::max<std::uint64_t>(size, LZMA_DICT_SIZE_MIN)));
+        options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
+        lzma_set_ext_size(options, size);
+        const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+        if (lzma_raw_decoder_memusage(filters) > lzma_decoder_memory_limit_bytes)
+            return LZMA_MEMLIMIT_ERROR;
+        if (const lzma_ret ret = lzma_raw_decoder(&coder.stream, filters); ret != LZMA_OK)
+            return ret;
+        set_input(coder.stream, file.subspan(lzma_header_bytes));
+        return 0;
+    }
+
+    [[nodiscard]] std::uint64_t document_size() const { return size; }
+    lzma_stream& stream() { return coder.stream; }
+
+private:
+    stream_owner coder;
+    std::uint64_t size = 0;
+};
+
+}  // namespace
+
+int lzma_compress_bytes(std::span<const char> in, std::vector<char>& out)
+{
+    out.clear();
+    lzma_options_lzma options{};
+    if (lzma_lzma_preset(&options, encoder_preset))
+        return LZMA_OPTIONS_ERROR;
+    // No end marker: the size in the header says where the data ends.
+    options.ext_flags = 0;
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    const lzma_filter properties_filter = {LZMA_FILTER_LZMA1, &options};
+
+    const std::size_t n = in.size();
+    // Documents shrink several times over; starting small touches only the
+    // memory the stream needs, and the buffer grows for data that does not
+    // compress.
+    out.resize(lzma_header_bytes + n / first_output_fraction + 4096);
+    if (const lzma_ret ret = lzma_properties_encode(&properties_filter, reinterpret_cast<std::uint8_t*>(out.data()));
+        ret != LZMA_OK)
+        return fail(out, ret);
+    put_le(out.data() + 5, n, 8);
+
+    stream_owner coder;
+    if (const lzma_ret ret = lzma_raw_encoder(&coder.stream, filters); ret != LZMA_OK)
+        return fail(out, ret);
+    set_input(coder.stream, in);
+    // LZMA grows incompressible data by far less than this (its own advice
+    // for a whole buffer is n + n / 3 + 128).
+    const std::size_t most_room = lzma_header_bytes + n + n / 2 + 4096;
+    if (const lzma_ret ret = run_to_end(coder.stream, out, lzma_header_bytes, most_room); ret != LZMA_OK)
+        return fail(out, ret);
+    return 0;
+}
+
+int lzma_expand_bytes(std::span<const char> in, std::vector<char>& out, std::uint64_t max_bytes)
+{
+    out.clear();
+    document_decoder decoder;
+    if (const int ret = decoder.open(in, max_bytes); ret != 0)
+        return ret;
+    const auto size = static_cast<std::size_t>(decoder.document_size());
+    const std::size_t compressed = in.size() - lzma_header_bytes;
+    out.resize(std::min(size, std::max(min_first_guess_bytes, compressed * first_guess_ratio)));
+    // An empty document still has its stream; the coder needs room to say so.
+    if (const lzma_ret ret = run_to_end(decoder.stream(), out, 0, std::max<std::size_t>(size, 1)); ret != LZMA_OK)
+        return fail(out, ret);
+    if (out.size() != size)
+        return fail(out, LZMA_DATA_ERROR);
+    return 0;
+}
+
+int lzma_compress_file(const std::string& source, const std::string& target)
+{
+    std::vector<char> document;
+    read_whole_file(source, document, max_lzma_document_bytes);
+    std::vector<char> compressed;
+    if (const int ret = lzma_compress_bytes(document, compressed); ret != 0)
+        return ret;
+    write_whole_file(target, compressed);
+    return 0;
+}
+
+int lzma_decompress_file(const std::string& source, const std::string& target)
+{
+    std::vector<char> compressed;
+    read_whole_file(source, compressed, max_compressed_file_bytes);
+    document_decoder decoder;
+    if (const int ret = decoder.open(compressed, max_lzma_document_bytes); ret != 0)
+        return ret;
+    // Decoded piece by piece into the target: no buffer the size of the
+    // document, and a failure removes what was written (the target stays).
+    file_replacement replacement(target);
+    lzma_stream& stream = decoder.stream();
+    std::vector<char> piece(static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(decoder.document_size(), 1, expand_piece_bytes)));
+    for (;;) {
+        stream.next_out = reinterpret_cast<std::uint8_t*>(piece.data());
+        stream.avail_out = piece.size();
+        const lzma_ret ret = lzma_code(&stream, LZMA_FINISH);
+        replacement.write(std::span<const char>(piece.data(), piece.size() - stream.avail_out));
+        if (ret == LZMA_STREAM_END)
+            break;
+        if (ret != LZMA_OK)
+            return ret;
+    }
+    if (stream.total_out != decoder.document_size())
+        return LZMA_DATA_ERROR;
+    replacement.commit();
+    return 0;
+}
+
+bool is_lzma_header(const vec<char>& header)
+{
+    return header[1] == 0 && header[9] == 0;
+}
+
+}  // namespace zk46
