@@ -107,6 +107,13 @@ void show_write_error(serial_slot& slot, int error_number)
     show_system_error(error_number, "Error writing to " + slot.name);
 }
 
+void refill_ring(serial_slot& slot)
+{
+    const auto count = std::min(slot.tx_overflow.size(), static_cast<std::size_t>(slot.tx_ring->room()));
+    const int put = slot.tx_ring->put(slot.tx_overflow.front(), static_cast<int>(count));
+    slot.tx_overflow.pop_front(static_cast<std::size_t>(put));
+}
+
 // Hands the device what it has room for: the rest of the chunk in progress,
 // then chunks from the ring while the device's queue has room for one.
 void serial_pump(serial_slot& slot)
@@ -129,13 +136,7 @@ void serial_pump(serial_slot& slot)
             show_write_error(slot, errno);
             return;
         }
-        while (!slot.tx_overflow.empty() && slot.tx_ring->room() > 0) {
-            const int put = slot.tx_ring->put(slot.tx_overflow.front(),
-                                              static_cast<int>(std::min<std::size_t>(
-                                                  slot.tx_overflow.size(), static_cast<std::size_t>(
-                                                                               slot.tx_ring->room()))));
-            slot.tx_overflow.pop_front(static_cast<std::size_t>(put));
-        }
+        refill_ring(slot);
         int queued = 0;
         // A device that cannot tell its queue is always given a chunk.
         if (::ioctl(slot.fd.get(), TIOCOUTQ, &queued) == 0 && driver_queue_bytes - queued <= tx_chunk_bytes)

@@ -96,6 +96,12 @@ int hex_attribute(udev_device* device, const char* name)
     return text && parse_hex(text, value) ? value : -1;
 }
 
+bool equal_subsystem(udev_device* device, std::string_view subsystem)
+{
+    const char* name = udev_device_get_subsystem(device);
+    return name && subsystem == name;
+}
+
 }  // namespace
 
 int com_port_number(std::string_view name)
@@ -104,8 +110,8 @@ int com_port_number(std::string_view name)
         return 0;
     int number = 0;
     const auto [end, error] = std::from_chars(name.data() + 3, name.data() + name.size(), number);
-    return error == std::errc{} && end == name.data() + name.size() && number > 0 ? number
-                                                                                                        : 0;
+    const bool whole = error == std::errc{} && end == name.data() + name.size();
+    return whole && number > 0 ? number : 0;
 }
 
 bool com_port_name_less(std::string_view a, std::string_view b)
@@ -138,9 +144,7 @@ std::vector<std::string> com_ports_among(const std::vector<tty_device>& devices,
     std::vector<std::string> ports;
     if (!fixed_list)
         for (const tty_device& device : devices)
-            // Virtual terminals have nothing behind them; the kernel keeps
-            // placeholder UARTs (ttyS4 to ttyS31) on the platform bus.
-            if (!device.node.empty() && !device.parent_subsystem.empty() && device.parent_subsystem != "platform")
+            if (!device.node.empty() && !device.hardware_subsystem.empty() && device.hardware_name != "serial8250")
                 ports.push_back(device.node);
     if (ports.empty())
         for (int n = 0; n < fixed_port_count; ++n)
@@ -186,9 +190,16 @@ std::vector<tty_device> present_tty_devices()
         tty_device tty;
         tty.node = node;
         // Parents belong to the device; they are not released on their own.
-        if (udev_device* parent = udev_device_get_parent(device.get()))
-            if (const char* subsystem = udev_device_get_subsystem(parent))
-                tty.parent_subsystem = subsystem;
+        // Newer kernels put serial core's own port devices in between.
+        udev_device* hardware = udev_device_get_parent(device.get());
+        while (hardware && equal_subsystem(hardware, "serial-base"))
+            hardware = udev_device_get_parent(hardware);
+        if (hardware) {
+            const char* subsystem = udev_device_get_subsystem(hardware);
+            const char* sysname = udev_device_get_sysname(hardware);
+            tty.hardware_subsystem = subsystem ? subsystem : "?";
+            tty.hardware_name = sysname ? sysname : "";
+        }
         udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device.get(), "usb", "usb_device");
         tty.usb_vendor = hex_attribute(usb, "idVendor");
         tty.usb_product = hex_attribute(usb, "idProduct");

@@ -14,9 +14,11 @@ inline constexpr std::string_view panel_usb_serial_id_key = "panel_usb_serial_id
 // A tty device as the system lists it.
 struct tty_device {
     std::string node;  // "/dev/ttyUSB0"
-    // Subsystem of the device behind the tty: "" for a virtual terminal,
-    // "platform" for a placeholder UART with no hardware known behind it.
-    std::string parent_subsystem;
+    // The device behind the tty ("pnp", "00:05"; "usb", "1-2:1.0"): none for
+    // a virtual terminal, the platform device "serial8250" for a placeholder
+    // UART that the kernel keeps without knowing of hardware.
+    std::string hardware_subsystem;
+    std::string hardware_name;
     // The USB device and interface behind it; -1 when it is not on USB.
     int usb_vendor = -1;
     int usb_product = -1;
