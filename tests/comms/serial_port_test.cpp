@@ -1,16 +1,14 @@
 #include "comms/serial_port.h"
 
 #include "comms/serial_line.h"
-
 #include "support/port_peers.h"
 #include "support/scripted_ui.h"
 
-#include <sys/ioctl.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <numeric>
 #include <string_view>
 #include <vector>
@@ -281,12 +279,12 @@ TEST_F(SerialPort, XoffFromTheDeviceHoldsOutputUntilXon)
 
     write_all(pty.master(), {17});
     std::vector<std::uint8_t> got;
-    while (got.size() < held.size()) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::peer_wait_ms);
+    while (got.size() < held.size() && std::chrono::steady_clock::now() < give_up) {
+        // Polling hands the held bytes on once the XON has been obeyed.
         (void)serial_tx_pending(index);
-        const std::vector<std::uint8_t> more = read_some(pty.master(), 1000, 20);
+        const std::vector<std::uint8_t> more = read_some(pty.master(), 1000, 10);
         got.insert(got.end(), more.begin(), more.end());
-        if (more.empty() && serial_tx_pending(index) == 0 && !test::readable(pty.master(), 200))
-            break;
     }
     EXPECT_EQ(got, held);
 
