@@ -14,6 +14,8 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zk46 {
 
