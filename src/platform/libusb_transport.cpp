@@ -217,9 +217,9 @@ libusb_transport::~libusb_transport()
 template <typename Visit>
 void libusb_transport::for_each_panel(Visit&& visit)
 {
+    const std::vector<panel_usb_id> ids = parse_panel_usb_ids(settings().read_string(panel_usb_ids_key, ""));
     if (!context)
         return;
-    const std::vector<panel_usb_id> ids = parse_panel_usb_ids(settings().read_string(panel_usb_ids_key, ""));
     libusb_device** list = nullptr;
     const ssize_t count = libusb_get_device_list(context, &list);
     if (count < 0)

@@ -278,8 +278,12 @@ usb_result usb_emulator::wait_write(int slot)
     if (slot < 0 || slot >= write_slots || !writes[slot].busy)
         return {};
     pending_write& w = writes[slot];
-    while (!w.failure && opened && opened->writes_held && opened->connected && !cancelling)
+    while (!w.failure && opened && opened->writes_held && opened->connected && !cancelling) {
+        write_blocked = true;
+        changed.notify_all();
         changed.wait(lock);
+        write_blocked = false;
+    }
     if (!w.failure && cancelling)
         w.failure = failed(usb_status::cancelled);
     if (w.failure) {
@@ -394,6 +398,12 @@ void usb_emulator::wait_until_read_blocked()
 {
     std::unique_lock lock(mutex);
     changed.wait(lock, [this] { return read_blocked; });
+}
+
+void usb_emulator::wait_until_write_blocked()
+{
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return write_blocked; });
 }
 
 int usb_emulator::outstanding_writes() const

@@ -157,6 +157,8 @@ public:
 
     // Blocks until a read is waiting on held reads (for a cancel from another thread).
     void wait_until_read_blocked();
+    // Blocks until a wait for an asynchronous write waits on held writes.
+    void wait_until_write_blocked();
     // Asynchronous writes started and not yet waited for.
     [[nodiscard]] int outstanding_writes() const;
 
@@ -185,6 +187,7 @@ private:
     pending_write writes[write_slots];
     bool cancelling = false;
     bool read_blocked = false;
+    bool write_blocked = false;
 };
 
 }  // namespace zk46::test
