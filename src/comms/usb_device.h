@@ -136,22 +136,28 @@ private:
     friend class Tusb_streambuf;
 
     usb_transport& transport();
+    usb_transport& open_link();
     void check_cancelled() const;
-    [[noreturn]] void raise(const usb_result& result, bool reading);
-    std::size_t read_pipe(char* buffer, std::size_t max);
+    [[noreturn]] void raise(const usb_result& result);
+    usb_result open_pipes(const std::string& path);
+    // usb_read repeated while it returns nothing, up to the pipe time-out.
+    std::size_t read_some(char* buffer, std::size_t max);
+    std::size_t write_all(const char* bytes, std::size_t count);
 
     usb_transport* fixed_transport;
-    usb_transport* open_transport = nullptr;
+    std::atomic<usb_transport*> open_transport{nullptr};
     std::vector<std::string> paths;
     usb_endpoints pipes;
     unsigned timeout_ms = default_timeout_ms;
-    // Bytes of a read rounded up to whole packets, kept for the next read.
+    // A read that asks for less than whole packets reads whole packets here;
+    // what it did not hand out goes to the next read.
     std::vector<char> surplus;
-    std::size_t surplus_at = 0;
+    std::size_t surplus_begin = 0;
+    std::size_t surplus_end = 0;
     Tusb_streambuf stream_buffer;
     std::mutex reset_mutex;
     std::condition_variable reset_signal;
-    bool reset_done = false;
+    bool reset_done = true;
     std::atomic<bool> cancelled{false};
     std::atomic<bool> is_disconnected{false};
 };

@@ -98,11 +98,17 @@ public:
                                                 unsigned timeout_ms) = 0;
     [[nodiscard]] virtual usb_result control_out(std::uint8_t request, unsigned timeout_ms) = 0;
 
-    // Ends every transfer in flight with usb_status::cancelled. Safe from any
-    // thread while another waits in read, write or wait_write.
+    // Ends every bulk transfer in flight with usb_status::cancelled, and every
+    // one started after it until resume(), so that a transfer started just as
+    // the cancel came cannot wait out its time-out. Vendor requests still go.
+    // Safe from any thread while another waits in read, write or wait_write.
     virtual void cancel() = 0;
+    virtual void resume() = 0;
     // Clears a halt on both bulk endpoints.
     virtual usb_result clear_halt() = 0;
+    // Gives the panel time to settle after a reset: sleeps on a real bus,
+    // moves virtual time in the emulator.
+    virtual void pause(unsigned ms) = 0;
 };
 
 // The transport the program's link uses: the installed one, else the libusb

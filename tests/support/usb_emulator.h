@@ -50,13 +50,13 @@ struct usb_device_setup {
 
 // One entry of the emulator's transcript.
 struct usb_log_entry {
-    enum class kind { open, close, out, control_in, control_out, read, cancel, clear_halt };
+    enum class kind { open, close, out, control_in, control_out, read, cancel, resume, clear_halt, pause };
     kind what = kind::out;
     std::string device;  // path
     std::string bytes;   // out: the bytes sent
     std::uint8_t request = 0;
     std::size_t size = 0;  // read: the size asked for
-    unsigned timeout_ms = 0;
+    unsigned timeout_ms = 0;  // read, out, control: the time-out; pause: its length
 };
 
 // A device on the emulated bus. The IN side is a queue: each item is what
@@ -82,6 +82,8 @@ public:
     void hold_reads(bool hold);
     // Asynchronous writes stay outstanding until a cancel.
     void hold_writes(bool hold);
+    // The next write transfers only this many bytes and reports success.
+    void short_next_write(std::size_t bytes);
     // Gone from the bus: every transfer fails with usb_status::no_device.
     void disconnect();
 
@@ -98,6 +100,7 @@ private:
     usb_panel_side* panel = nullptr;
     std::deque<in_item> in_queue;
     std::optional<in_item> write_failure;
+    std::optional<std::size_t> short_write;
     bool reads_held = false;
     bool writes_held = false;
     bool connected = true;
@@ -142,7 +145,9 @@ public:
                                         unsigned timeout_ms) override;
     [[nodiscard]] usb_result control_out(std::uint8_t request, unsigned timeout_ms) override;
     void cancel() override;
+    void resume() override;
     usb_result clear_halt() override;
+    void pause(unsigned ms) override;
 
     // The transcript, and views of it.
     [[nodiscard]] std::vector<usb_log_entry> log() const;
@@ -152,6 +157,8 @@ public:
 
     // Blocks until a read is waiting on held reads (for a cancel from another thread).
     void wait_until_read_blocked();
+    // Blocks until a wait for an asynchronous write waits on held writes.
+    void wait_until_write_blocked();
     // Asynchronous writes started and not yet waited for.
     [[nodiscard]] int outstanding_writes() const;
 
@@ -164,10 +171,9 @@ private:
         const char* bytes = nullptr;
         std::size_t size = 0;
         unsigned timeout_ms = 0;
-        std::optional<usb_result> early;
+        std::optional<usb_result> failure;
     };
 
-    usb_emulated_device* current_locked();
     void append(usb_log_entry entry);
     usb_result deliver_out(const char* bytes, std::size_t size, unsigned timeout_ms);
 
@@ -179,8 +185,9 @@ private:
     usb_emulated_device* opened = nullptr;
     std::vector<usb_log_entry> transcript;
     pending_write writes[write_slots];
-    std::uint64_t cancels = 0;
+    bool cancelling = false;
     bool read_blocked = false;
+    bool write_blocked = false;
 };
 
 }  // namespace zk46::test
