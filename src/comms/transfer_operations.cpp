@@ -7,7 +7,7 @@
 #include "platform/byte_stream.h"
 #include "platform/files.h"
 #include "platform/zip_file.h"
-#include "util/app_flags.h"
+#include "table/gendb.h"
 #include "util/checksum.h"
 #include "util/file_names.h"
 #include "util/folders.h"

@@ -204,28 +204,32 @@ void Ttransfer_runner::retire_worker()
 {
     if (retired.joinable())
         retired.join();
-    if (!worker.joinable())
-        return;
-    if (finishing)
+    retired_run.reset();
+    if (finishing && worker.joinable()) {
         retired = std::move(worker);
-    else
+        retired_run = std::move(run);
+        return;
+    }
+    if (worker.joinable())
         worker.join();
+    run.reset();
 }
 
-bool Ttransfer_runner::start(std::unique_ptr<Ttransfer_thread> run)
+bool Ttransfer_runner::start(std::unique_ptr<Ttransfer_thread> next)
 {
     if (running && !finishing)
         return false;
     retire_worker();
+    run = std::move(next);
     run->begin();
     const std::uint64_t id = ++generation;
     link = &run->link();
     finishing = false;
     running = true;
-    worker = std::thread([this, id, owned = std::move(run)] {
-        owned->Execute();
+    worker = std::thread([this, id, going = run.get()] {
+        going->Execute();
         finishing = true;
-        installed_ui_thread().synchronize([&owned] { owned->on_transfer_done(); });
+        installed_ui_thread().synchronize([going] { going->on_transfer_done(); });
         // A run started by the end of this one owns the flags now.
         if (generation == id)
             running = false;
@@ -240,6 +244,7 @@ void Ttransfer_runner::wait()
         worker.join();
     if (retired.joinable())
         retired.join();
+    retired_run.reset();
 }
 
 void Ttransfer_runner::shutdown()

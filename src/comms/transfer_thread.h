@@ -140,6 +140,8 @@ public:
     // does not count.
     bool start(std::unique_ptr<Ttransfer_thread> run);
     [[nodiscard]] bool busy() const { return running.load(); }
+    // The run started last; it lives until the next one starts.
+    [[nodiscard]] const Ttransfer_thread* last_run() const { return run.get(); }
     // Cancels a run in progress and waits for its thread while the UI thread
     // keeps serving the calls the worker waits for.
     void shutdown();
@@ -150,8 +152,10 @@ private:
     void retire_worker();
 
     std::thread worker;
-    // A worker that has handed its end over and only waits to return.
+    std::unique_ptr<Ttransfer_thread> run;
+    // A worker that has handed its end over and only waits to return, and its run.
     std::thread retired;
+    std::unique_ptr<Ttransfer_thread> retired_run;
     std::atomic<bool> running{false};
     std::atomic<bool> finishing{false};
     std::atomic<std::uint64_t> generation{0};

@@ -6,9 +6,6 @@ namespace zk46 {
 
 // "Comp&ress Files when Saving": documents are compressed as they are saved.
 extern bool compress_files;
-// The compression method of configuration archive members: 8 (deflate)
-// while compress_files is set, else 0 (stored).
-[[nodiscard]] int get_zip_compression();
 // Columns and tables hidden in basic mode are shown. Set at start-up.
 extern bool advanced_mode;
 

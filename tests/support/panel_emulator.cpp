@@ -38,15 +38,15 @@ panel_emulator::panel_emulator(usb_emulated_device& device) : device(device)
     device.set_panel(this);
 }
 
-void panel_emulator::fail_next(std::string command_prefix, fault kind, std::string text)
+void panel_emulator::fail_next(std::string command, fault kind, std::string text)
 {
-    faults.push_back({std::move(command_prefix), kind, std::move(text)});
+    faults.push_back({std::move(command), kind, std::move(text)});
 }
 
 std::optional<panel_emulator::planned_fault> panel_emulator::take_fault(const std::string& line)
 {
     for (auto it = faults.begin(); it != faults.end(); ++it) {
-        if (line.starts_with(it->prefix)) {
+        if (line == it->prefix || (it->prefix.ends_with(':') && line.starts_with(it->prefix))) {
             planned_fault found = *it;
             faults.erase(it);
             return found;
@@ -172,7 +172,7 @@ void panel_emulator::on_line(const std::string& line)
         }
     }
     const auto starts_body_from_pc = line == "PUT CONFIG" || line == "PUT LOSTSIG" ||
-                                     line.starts_with("PUT FILE:") && line != "PUT FILE:NEEDED?" ||
+                                     (line.starts_with("PUT FILE:") && line != "PUT FILE:NEEDED?") ||
                                      line.starts_with("PUT FIRMWARE:") || line.starts_with("PUT MUI:FIRMWARE:");
     if (needs_login(line) && !logged_in) {
         reply("Error: Not logged in\n");

@@ -23,7 +23,8 @@ public:
         std::optional<std::string> volumes;
     };
 
-    // What to do to the answer of the next command that starts with a prefix.
+    // What to do to the answer of the next command that equals the given one,
+    // or starts with it when it ends with ':'.
     enum class fault {
         error_reply,     // "Error: " + text instead of the answer
         raw_reply,       // text + "\n" instead of the answer
@@ -36,7 +37,7 @@ public:
 
     explicit panel_emulator(usb_emulated_device& device);
 
-    void fail_next(std::string command_prefix, fault kind, std::string text = {});
+    void fail_next(std::string command, fault kind, std::string text = {});
 
     // The panel's state.
     std::string user = "engineer";
