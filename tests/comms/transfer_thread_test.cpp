@@ -406,5 +406,23 @@ TEST_F(Transfers, CancelEndsARunWithoutAWord)
     EXPECT_EQ(host.fills, 1);
 }
 
+TEST_F(Transfers, TheEndOfAReadMayStartTheLogOff)
+{
+    host.dialog_visible = true;
+    panel.logged_in = true;
+    bool started = false;
+    host.on_close = [&] { started = runner.start(operation(Ttransfer_thread::logoff, false)); };
+    auto thread = operation(Ttransfer_thread::read_database, false);
+    thread->read_slot = 1;
+    ASSERT_TRUE(runner.start(std::move(thread)));
+    runner.wait();
+    EXPECT_TRUE(started);
+    EXPECT_EQ(panel.commands.back(), "DEAUTH");
+    EXPECT_FALSE(panel.logged_in);
+    EXPECT_FALSE(link.usb_is_open());
+    EXPECT_EQ(host.opened, strings{data.file("NONAME1")});
+    EXPECT_TRUE(host.main_form_enabled);
+}
+
 }  // namespace
 }  // namespace zk46

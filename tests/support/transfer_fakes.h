@@ -87,6 +87,8 @@ public:
     {
         dialog_visible = false;
         ++dialog_closes;
+        if (on_close)
+            on_close();
     }
     void fill_programming_dialog(const Ttransfer_thread& run) override;
     void open_read_configuration(const std::string& path) override { opened.push_back(path); }
@@ -101,6 +103,8 @@ public:
     std::optional<int> active;
     bool site_volumes = false;
     std::vector<std::string> opened;
+    // What closing the programming dialog does (the panel document logs off).
+    std::function<void()> on_close;
 
 private:
     transfer_host* previous;
