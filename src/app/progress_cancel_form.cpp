@@ -26,16 +26,27 @@ TProgressCancelForm::TProgressCancelForm(QWidget* parent)
     layout->addWidget(LabelStatus);
     layout->addWidget(ProgressBar);
     layout->addWidget(ButtonCancel, 0, Qt::AlignHCenter);
+    install_progress(this);
 }
 
-void TProgressCancelForm::start(const std::string& caption, int maximum, const std::string& status)
+TProgressCancelForm::~TProgressCancelForm()
 {
-    setWindowTitle(to_qstring(caption));
+    progress_view* installed = install_progress(nullptr);
+    if (installed != this)
+        install_progress(installed);
+}
+
+void TProgressCancelForm::started(const std::string& caption, int maximum, const std::string& status)
+{
+    set_caption(caption);
     ProgressBar->setRange(0, maximum);
     ProgressBar->setValue(0);
-    cancelled = false;
-    LabelStatus->setText(to_qstring(status));
-    on_cancel = nullptr;
+    set_status(status);
+}
+
+void TProgressCancelForm::set_caption(const std::string& caption)
+{
+    setWindowTitle(to_qstring(caption));
 }
 
 void TProgressCancelForm::set_status(const std::string& text)
@@ -43,11 +54,14 @@ void TProgressCancelForm::set_status(const std::string& text)
     LabelStatus->setText(to_qstring(text));
 }
 
+void TProgressCancelForm::set_position(int position)
+{
+    ProgressBar->setValue(position);
+}
+
 void TProgressCancelForm::ButtonCancelClick()
 {
-    cancelled = true;
-    if (on_cancel)
-        on_cancel();
+    cancel_pressed();
 }
 
 void TProgressCancelForm::reject()

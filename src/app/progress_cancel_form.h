@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/progress_view.h"
+
 #include <QDialog>
 
-#include <atomic>
-#include <functional>
 #include <string>
 
 class QLabel;
@@ -14,25 +14,26 @@ namespace zk46 {
 
 // The one progress dialog: a status line, a bar and Cancel. Cancelling only
 // records the request (the worker reads the flag) and calls the callback.
-class TProgressCancelForm final : public QDialog {
+// start() resets caption, bar (0 .. maximum), status, the flag and the
+// callback; it neither shows nor hides the dialog.
+class TProgressCancelForm final : public QDialog, public progress_view {
     Q_OBJECT
 
 public:
     explicit TProgressCancelForm(QWidget* parent = nullptr);
+    ~TProgressCancelForm() override;
 
-    // Resets caption, bar (0 .. maximum), status, the flag and the callback;
-    // neither shows nor hides the dialog.
-    void start(const std::string& caption, int maximum, const std::string& status);
-    void set_status(const std::string& text);
+    void set_caption(const std::string& caption) override;
+    void set_status(const std::string& text) override;
+    void set_position(int position) override;
+    void show() override { QDialog::show(); }
+    void hide() override { QDialog::hide(); }
 
     [[nodiscard]] QProgressBar* progress_bar() const { return ProgressBar; }
     [[nodiscard]] QPushButton* cancel_button() const { return ButtonCancel; }
 
-    std::atomic<bool> cancelled{false};
-    // Runs on the UI thread when Cancel is pressed; assign after start().
-    std::function<void()> on_cancel;
-
 protected:
+    void started(const std::string& caption, int maximum, const std::string& status) override;
     void reject() override;
 
 private:

@@ -274,6 +274,19 @@ bool is_regular_file(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool publish_as_new_file(const std::string& from, const std::string& to)
+{
+    // link() never replaces a file, unlike rename(): a name taken meanwhile stays as it is.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        if (error == EEXIST)
+            return false;
+        throw file_error(writing_message(to), system_error_text(error), error);
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
 bool is_folder(const std::string& path)
 {
     struct stat info {};

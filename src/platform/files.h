@@ -89,6 +89,11 @@ private:
 // Whether the path (links followed) names a folder.
 [[nodiscard]] bool is_folder(const std::string& path);
 
+// Gives the file at from the new name to and takes the old name away, unless
+// something already has the name to: then false and nothing changes. Raises
+// file_error on any other failure.
+bool publish_as_new_file(const std::string& from, const std::string& to);
+
 // $TMPDIR when it names a folder, else /tmp; no trailing '/'.
 std::string temp_folder();
 

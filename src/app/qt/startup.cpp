@@ -5,6 +5,8 @@
 #include "app/qt/document_windows.h"
 #include "app/main_form.h"
 #include "app/qt/qt_ui.h"
+#include "app/qt/transfer_windows.h"
+#include "platform/qt/qt_ui_thread.h"
 #include "util/command_line.h"
 #include "util/program.h"
 #include "app/progress_cancel_form.h"
@@ -105,6 +107,7 @@ int run_program(int argc, char** argv, void (*register_types)())
     install_settings(&settings);
     qt_clipboard clipboard;
     install_clipboard(&clipboard);
+    qt_ui_thread ui_thread;
 
     try {
         register_types();
@@ -116,10 +119,14 @@ int run_program(int argc, char** argv, void (*register_types)())
     int code = 0;
     {
         startup_forms forms;
+        main_transfer_host transfers;
         MainForm->show();
         // The first idle event: the main window is on screen and the loop runs.
         QTimer::singleShot(0, MainForm, [] { MainForm->first_idle(); });
         code = QApplication::exec();
+        // A transfer still running is cancelled; its worker may still wait
+        // for the windows, so they stay until it has gone.
+        transfer_runner().shutdown();
     }
     clear_db_types();
     return code;

@@ -1,0 +1,46 @@
+#include "app/qt/transfer_windows.h"
+
+#include "app/main_form.h"
+#include "comms/tq3_prog_form.h"
+
+namespace zk46 {
+
+main_transfer_host::main_transfer_host() : previous(install_transfer_host(this)) {}
+
+main_transfer_host::~main_transfer_host()
+{
+    install_transfer_host(previous);
+}
+
+void main_transfer_host::set_main_form_enabled(bool enabled)
+{
+    if (MainForm)
+        MainForm->setEnabled(enabled);
+}
+
+bool main_transfer_host::programming_dialog_visible()
+{
+    return FTQ3Prog && FTQ3Prog->isVisible();
+}
+
+void main_transfer_host::close_programming_dialog()
+{
+    if (FTQ3Prog)
+        FTQ3Prog->close();
+}
+
+void main_transfer_host::fill_programming_dialog(const Ttransfer_thread&)
+{
+    // The programming dialog's contents come with the dialog itself; until
+    // then the run's end shows it as it is.
+    if (FTQ3Prog && !FTQ3Prog->isVisible())
+        FTQ3Prog->show();
+}
+
+void main_transfer_host::open_read_configuration(const std::string& path)
+{
+    if (MainForm)
+        MainForm->open_database_file(path, false);
+}
+
+}  // namespace zk46

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "comms/transfer_thread.h"
+
+namespace zk46 {
+
+// Where a panel transfer's end lands in the program: the main window, the
+// programming dialog, and a configuration read from the panel opened in its
+// own window. Installs itself for its lifetime.
+class main_transfer_host final : public transfer_host {
+public:
+    main_transfer_host();
+    ~main_transfer_host() override;
+    main_transfer_host(const main_transfer_host&) = delete;
+    main_transfer_host& operator=(const main_transfer_host&) = delete;
+
+    void set_main_form_enabled(bool enabled) override;
+    [[nodiscard]] bool programming_dialog_visible() override;
+    void close_programming_dialog() override;
+    void fill_programming_dialog(const Ttransfer_thread& run) override;
+    void open_read_configuration(const std::string& path) override;
+
+private:
+    transfer_host* previous;
+};
+
+}  // namespace zk46

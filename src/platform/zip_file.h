@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/byte_stream.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct zip;
+
+namespace zk46 {
+
+// Compression methods of archive members.
+inline constexpr int zip_stored = 0;
+inline constexpr int zip_deflated = 8;
+
+// A member's size and CRC-32 as the archive's directory gives them.
+struct zip_member_info {
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+};
+
+// A zip archive opened for reading. Member data is inflated while it is read
+// and checked against the member's CRC-32 at its end.
+class zip_reader {
+public:
+    // Raises zk46::Exception naming the file when it is no readable archive.
+    explicit zip_reader(const std::string& path);
+    ~zip_reader();
+    zip_reader(const zip_reader&) = delete;
+    zip_reader& operator=(const zip_reader&) = delete;
+
+    [[nodiscard]] std::string comment() const;
+    [[nodiscard]] std::vector<std::string> member_names() const;
+    [[nodiscard]] bool has_member(const std::string& name) const;
+    // Raises zk46::Exception when the archive has no member of that name.
+    [[nodiscard]] zip_member_info member_info(const std::string& name) const;
+    // The member's data as a stream that reads forward only. A read that finds
+    // the data shorter than the directory says, or failing its CRC-32, raises
+    // zk46::Exception.
+    [[nodiscard]] std::unique_ptr<byte_stream> open_member(const std::string& name) const;
+
+private:
+    [[nodiscard]] std::int64_t index_of(const std::string& name) const;
+
+    std::string path;
+    zip* archive = nullptr;
+};
+
+// A new zip archive. Nothing reaches the disk before commit(); an archive
+// destroyed without commit leaves nothing behind.
+class zip_writer {
+public:
+    // Raises zk46::Exception naming the file when it cannot be created. An
+    // existing file at path is replaced on commit.
+    explicit zip_writer(const std::string& path);
+    ~zip_writer();
+    zip_writer(const zip_writer&) = delete;
+    zip_writer& operator=(const zip_writer&) = delete;
+
+    // Adds a member holding bytes (kept by the writer until commit).
+    void add(const std::string& name, std::string bytes, int compression);
+    void set_comment(std::string_view comment);
+    // Writes the archive; raises zk46::Exception on failure, leaving no file.
+    void commit();
+
+private:
+    std::string path;
+    zip* archive = nullptr;
+    std::vector<std::unique_ptr<std::string>> members;
+};
+
+}  // namespace zk46
