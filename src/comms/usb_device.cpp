@@ -171,23 +171,24 @@ std::vector<usb_panel> Tusb_device::list_usb_panels()
     for (const usb_found_device& device : found) {
         paths.push_back(device.path);
         usb_panel panel{device.path, {}, true};
+        const auto cannot_open = [&](std::string_view why) {
+            panel.name = "panel " + device.ids + " at " + device.path + ": " + std::string(why);
+            panel.can_open = false;
+        };
         try {
             const usb_result result = open_pipes(device.path);
             if (result.status == usb_status::access_denied) {
-                panel.name = "panel " + device.ids + " at " + device.path +
-                             ": no permission to open it (install the udev rule that comes with the program)";
-                panel.can_open = false;
+                cannot_open("no permission to open it (install the udev rule " + std::string(panel_udev_rule) +
+                            " that comes with the program)");
             } else if (!result.ok()) {
-                panel.name = "panel " + device.ids + " at " + device.path + ": " + std::string(usb_open_failed_message);
-                panel.can_open = false;
+                cannot_open(usb_open_failed_message);
             } else {
                 panel.name = usb_product_name();
                 if (panel.name.empty())
                     panel.name = "unnamed";
             }
         } catch (const Exception& e) {
-            panel.name = "panel " + device.ids + " at " + device.path + ": " + e.what();
-            panel.can_open = false;
+            cannot_open(e.what());
         }
         usb_close();
         panels.push_back(std::move(panel));

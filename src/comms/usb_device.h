@@ -32,6 +32,8 @@ public:
 inline constexpr std::string_view usb_open_failed_message = "can't open USB device";
 inline constexpr std::string_view usb_disconnected_message = "USB disconnected";
 inline constexpr std::string_view usb_general_failure_message = "USB general failure - low quality or damaged cable?";
+// The udev rule in the program's data folder that lets the user open panels.
+inline constexpr std::string_view panel_udev_rule = "udev/70-zk46config-panel.rules";
 
 // A connected panel as the dialogs list it. They open it again by path, so a
 // panel plugged in between listing and opening is never taken for another.

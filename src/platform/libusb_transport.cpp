@@ -477,8 +477,10 @@ usb_transport& installed_usb_transport()
 {
     if (installed_transport)
         return *installed_transport;
-    static libusb_transport system_transport;
-    return system_transport;
+    // Never destroyed: the program's link may still close its panel while
+    // statics are torn down at exit.
+    static libusb_transport* const system_transport = new libusb_transport;
+    return *system_transport;
 }
 
 usb_transport* install_usb_transport(usb_transport* transport)

@@ -119,7 +119,8 @@ TEST_F(usb_link, PanelWithoutPermissionIsListedOnceWithANoteAndHidesNoOther)
     EXPECT_FALSE(panels[1].can_open);
     EXPECT_EQ(panels[1].path, "1-2:1.0@3");
     EXPECT_EQ(panels[1].name,
-              "panel 1a2b:0002 at 1-2:1.0@3: no permission to open it (install the udev rule that comes with the program)");
+              "panel 1a2b:0002 at 1-2:1.0@3: no permission to open it (install the udev rule "
+              "udev/70-zk46config-panel.rules that comes with the program)");
     EXPECT_EQ(panels[2].name, "South");
     EXPECT_TRUE(panels[2].can_open);
 }
