@@ -500,8 +500,9 @@ void TMainForm::window_opened(Twindow_view& window, Tgendb& document)
         sub->setAttribute(Qt::WA_DeleteOnClose);
         if (maximised)
             sub->setWindowState(Qt::WindowMaximized);
-        mdi->addSubWindow(sub);
     }
+    if (!sub->mdiArea())
+        mdi->addSubWindow(sub);
     keep_close_off_document_keys(*sub);
     add_tab(widget, document.file_name);
     sub->show();

@@ -262,8 +262,9 @@ struct window_stage {
         clear_db_types();
     }
 
-    // A new document in a window made by the type's window factory.
-    TStdChildf* open()
+    // A new document in a window made by the type's window factory; in the
+    // frame given, or in one the main window makes.
+    TStdChildf* open(QMdiSubWindow* frame = nullptr)
     {
         auto doc = std::make_unique<stage_document>();
         doc->file_name = "/data/Site A.tst";
@@ -284,6 +285,8 @@ struct window_stage {
         Tgendb& db = *doc;
         Twindow_view* view = db_types.entries[0].window_factory(std::move(doc));
         add_open_document(db);
+        if (frame)
+            frame->setWidget(dynamic_cast<QWidget*>(view));
         main->window_opened(*view, db);
         auto* child = dynamic_cast<TStdChildf*>(view);
         (void)QTest::qWaitForWindowExposed(child);
@@ -1304,7 +1307,13 @@ private slots:
     void noTwoLiveCommandsShareAShortcut()
     {
         window_stage stage;
-        stage.open();
+        // A frame's Close has the platform's keys: under X11 Ctrl+F4 and Ctrl+W.
+        auto* frame = new QMdiSubWindow;
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        for (QAction* action : frame->systemMenu()->actions())
+            if (action->text().contains(QStringLiteral("Close")))
+                action->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
+        stage.window = stage.open(frame);
         stage.choose("Zones");
         for (const auto& [key, commands] : live_shortcuts(*stage.main)) {
             if (commands > 1)
