@@ -92,6 +92,10 @@ public:
     void Compare1Click();
     void MergeClick();
     void TransferSelectedClick(int type_index);
+    // Terminal Window > "Current / Default", the terminal tool button and the rate rows.
+    void TermCurrentDefaultClick();
+    void TermButtonClick();
+    void open_terminal(int baud);
     void HelpAbout1Execute();
     // A non-empty text goes to the status bar (and, while hint_at_cursor is
     // set, to the hint window); an empty one hides the hint window, clears
@@ -122,6 +126,7 @@ public:
     QAction* PrintLabels1;
     QAction* Compare1;
     QMenu* TerminalWindow1;
+    QAction* TermCurrentDefault = nullptr;
     QAction* TransferCurrent;
     QMenu* TransferPanel;
     std::vector<QAction*> recent_items;
@@ -159,6 +164,11 @@ private:
     void fill_new_menu(QMenu* menu, int type_index);
     void TabControl1Change(int index);
     void watch_port_removal();
+    void build_terminal_menu();
+    // The terminal window and this one tell each other when it shows and closes.
+    void connect_terminal();
+    // Brings a visible terminal to the front, else opens it at the document's rate; false when neither.
+    bool terminal_current_or_default();
 
     QMdiArea* mdi;
     QTabBar* TabControl1;
@@ -173,6 +183,8 @@ private:
     // Made on first use.
     QLabel* hint_label = nullptr;
     QSocketNotifier* port_notifier = nullptr;
+    QMenu* term_button_popup = nullptr;
+    bool terminal_connected = false;
 };
 
 extern TMainForm* MainForm;
