@@ -1,9 +1,14 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zk46 {
 
@@ -49,6 +54,28 @@ constexpr bool is_printable_byte(std::uint8_t c)
     return c >= 32 && c <= 126;
 }
 
+// The end of the run of printable bytes that starts at p. Most of what a
+// device sends is text, so the run is found 16 bytes at a time.
+inline const std::uint8_t* printable_run_end(const std::uint8_t* p, const std::uint8_t* end)
+{
+#if defined(__SSE2__)
+    // As signed bytes, everything outside 32..126 is below 32 or equal to 127.
+    const __m128i space = _mm_set1_epi8(32);
+    const __m128i del = _mm_set1_epi8(127);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del));
+        const int mask = _mm_movemask_epi8(outside);
+        if (mask != 0)
+            return p + std::countr_zero(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && is_printable_byte(*p))
+        ++p;
+    return p;
+}
+
 template <class Sink>
 void Tescape_parser::feed(const std::uint8_t* bytes, std::size_t count, Sink& sink)
 {
@@ -58,8 +85,7 @@ void Tescape_parser::feed(const std::uint8_t* bytes, std::size_t count, Sink& si
         if (length == 0) {
             // Text comes in runs; the screen copies a run row by row.
             const std::uint8_t* run = p;
-            while (p < end && is_printable_byte(*p))
-                ++p;
+            p = printable_run_end(p, end);
             if (p != run) {
                 sink.print(run, static_cast<std::size_t>(p - run));
                 continue;
@@ -71,11 +97,22 @@ void Tescape_parser::feed(const std::uint8_t* bytes, std::size_t count, Sink& si
                 sink.control(c);
             continue;
         }
+        if (length >= 2 && buffer[1] == '[') {
+            // Parameter bytes of a control sequence are only collected.
+            while (p < end && length <= max_sequence_bytes && ((*p >= '0' && *p <= '9') || *p == ';'))
+                buffer[static_cast<std::size_t>(length++)] = *p++;
+            if (p == end)
+                break;
+        }
         const std::uint8_t c = *p++;
-        if (c == esc_byte)
+        if (c == esc_byte) {
             length = 1;  // an unfinished sequence is dropped; a new one begins
-        else
+        } else if (length == 1 && c == '[') {
+            buffer[1] = c;  // CSI: parameters follow
+            length = 2;
+        } else {
             sequence_byte(c, sink);
+        }
     }
 }
 

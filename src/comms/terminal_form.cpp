@@ -93,6 +93,7 @@ void TTerminalf::build()
     panel->setFixedHeight(panel_height);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(4);
 
     auto push = [this, panel, row](const char* name, const char* caption, const char* hint, auto handler) {
         auto* b = new QPushButton(QString::fromUtf8(caption), panel);
@@ -108,6 +109,7 @@ void TTerminalf::build()
     PortLabel->setObjectName(QStringLiteral("PortLabel"));
     PortLabel->setReadOnly(true);
     PortLabel->setFocusPolicy(Qt::NoFocus);
+    PortLabel->setMinimumWidth(110);
     row->addWidget(PortLabel);
     AutoSend = new QCheckBox(QStringLiteral("A&uto Navigate"), panel);
     AutoSend->setObjectName(QStringLiteral("AutoSend"));
@@ -131,6 +133,7 @@ void TTerminalf::build()
     AutoStatus->setFrame(false);
     AutoStatus->setFocusPolicy(Qt::NoFocus);
     AutoStatus->setBackgroundRole(QPalette::Button);
+    AutoStatus->setMinimumWidth(110);
     row->addWidget(AutoStatus, 1);
     Capture = push("Capture", "C&apture\nDatabase", "Capture the database from the connected panel", [this] {
         focus_keyboard_sink();
