@@ -104,6 +104,7 @@ TOptionsForm::TOptionsForm(Tterminal_options& terminal_options, QWidget* parent)
     layout->addLayout(top);
     layout->addLayout(bottom);
     load_options();
+    QColorDialog::setCustomColor(0, qcolor(options.colours.background));
 }
 
 void TOptionsForm::load_options()

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "comms/terminal_form.h"
+#include "comms/terminal_options_form.h"
 #include "comms/terminal_screen_widget.h"
 #include "comms/terminal_session.h"
 #include "platform/settings.h"
@@ -172,6 +173,32 @@ private slots:
         QCOMPARE(bar->value(), bottom - 24);
         QTest::keyClick(screen, Qt::Key_PageDown, Qt::ControlModifier);
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void optionsInsertMarksAtTheCaretAndCancelRestores()
+    {
+        TOptionsForm* options = window->options_form();
+        options->show();
+        options->InsSpecialClick(true);  // no F-key edit has had the focus yet
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(options->key_edit(i)->text(), QString());
+
+        QLineEdit* f2 = options->key_edit(1);
+        f2->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(f2, QStringLiteral("AT"));
+        options->InsSpecialClick(true);
+        QCOMPARE(f2->text(), QStringLiteral("AT\u00b6"));
+        QCOMPARE(f2->cursorPosition(), 3);
+        f2->setCursorPosition(1);
+        options->InsSpecialClick(false);
+        QCOMPARE(f2->text(), QStringLiteral("A\u00a7T\u00b6"));
+        // In force at once, before OK.
+        QCOMPARE(session->options().key_strings[1], std::string("A\u00a7T\u00b6"));
+
+        options->CancelButtonClick();
+        QCOMPARE(session->options().key_strings[1], std::string());
+        QCOMPARE(f2->text(), QString());
     }
 
     // Under a display, ZK46_TERMINAL_SHOT names a PNG to write of a session
