@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/fd_owner.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,30 +32,6 @@ std::string writing_message(const std::string& path)
 {
     return "Error writing file " + path;
 }
-
-class fd_owner {
-public:
-    explicit fd_owner(int fd) : fd(fd) {}
-    ~fd_owner()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    fd_owner(const fd_owner&) = delete;
-    fd_owner& operator=(const fd_owner&) = delete;
-
-    [[nodiscard]] int get() const { return fd; }
-    // Closes now and tells whether the close went well (a deferred write
-    // error can show up only here).
-    bool close()
-    {
-        const int closing = std::exchange(fd, -1);
-        return ::close(closing) == 0 || errno == EINTR;
-    }
-
-private:
-    int fd;
-};
 
 std::string folder_of(const std::string& path)
 {

@@ -123,10 +123,12 @@ bool scripted_ui::row_filter(const std::string& caption, const std::string& labe
     return true;
 }
 
-bool scripted_ui::multi_input(const std::string& title, const std::vector<std::string>&,
+bool scripted_ui::multi_input(const std::string& title, const std::vector<std::string>& labels,
                               std::vector<std::string>& texts, const std::vector<std::string>&)
 {
     input_titles.push_back(title);
+    input_labels.push_back(labels);
+    input_first_texts.push_back(texts);
     if (multi_inputs.empty() || !multi_inputs.front()) {
         if (!multi_inputs.empty())
             multi_inputs.pop_front();

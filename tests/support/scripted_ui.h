@@ -99,6 +99,9 @@ public:
     bool shift_held = false;
     int change_entry_questions = 0;
     std::vector<std::string> input_titles;
+    // The labels and the first texts of each multi-field input shown.
+    std::vector<std::vector<std::string>> input_labels;
+    std::vector<std::vector<std::string>> input_first_texts;
     // The items of each popup menu shown.
     std::vector<std::vector<popup_item>> popups;
     // Where each popup menu opened, on the screen.
