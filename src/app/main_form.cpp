@@ -11,6 +11,7 @@
 #include "util/scoped_flag.h"
 #include "util/version_info.h"
 #include "comms/port_monitor.h"
+#include "comms/terminal_form.h"
 #include "comms/terminal_session.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/form_placement.h"
@@ -204,7 +205,7 @@ void TMainForm::build_menus()
     Compare1 = File1->addAction(tr("Co&mpare"));
     File1->addSeparator();
     TerminalWindow1 = File1->addMenu(tr("Terminal &Window"));
-    submenu_stand_ins.push_back(stand_in_for(File1, TerminalWindow1));
+    build_terminal_menu();
     TransferCurrent = File1->addAction(tr("Trans&fer Current DB type to/from Panel"));
     TransferPanel = File1->addMenu(tr("Transfer Selected DB T&ype to/from Panel"));
     submenu_stand_ins.push_back(stand_in_for(File1, TransferPanel));
@@ -267,9 +268,8 @@ void TMainForm::build_tool_bar()
     TermButton = new QToolButton(bar);
     TermButton->setText(tr("Terminal"));
     TermButton->setToolTip(tr("Terminal"));
-    // The terminal is not built into this program yet.
-    TermButton->setEnabled(false);
     bar->addWidget(TermButton);
+    connect(TermButton, &QToolButton::clicked, this, [this] { guarded([this] { TermButtonClick(); }); });
     TransferButton = bar->addAction(tr("Transfer"));
     TransferButton->setToolTip(tr("Transfer database to / from panel"));
     TransferButton->setEnabled(false);
@@ -447,6 +447,12 @@ void TMainForm::connect_commands()
     on(Merge, [this] { MergeClick(); });
     on(TransferCurrent, [this] { transfer_current(); });
     on(TransferButton, [this] { transfer_current(); });
+    on(TerminalSelect, [] {
+        if (Terminalf && Terminalf->isVisible()) {
+            Terminalf->raise();
+            Terminalf->activateWindow();
+        }
+    });
     on(Results1, [] {
         if (ResultsForm && ResultsForm->isVisible()) {
             ResultsForm->raise();
@@ -607,7 +613,8 @@ void TMainForm::File1Click()
 
 void TMainForm::update_commands()
 {
-    const Tfile_menu_state state = file_menu_state(active_document(), false);
+    const Tfile_menu_state state = file_menu_state(active_document(), Terminalf && Terminalf->isVisible());
+    TermCurrentDefault->setEnabled(state.terminal_current_enabled);
     TransferPanel->menuAction()->setEnabled(state.transfer_selected_enabled);
     for (QAction* item : {FileSave1, FileSaveAs1, Export, PrintTable1, PrintAll1, PDFAll1, Compare1, PrintLabels1})
         item->setEnabled(state.document_items_enabled);

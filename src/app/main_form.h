@@ -95,6 +95,10 @@ public:
     void Compare1Click();
     void MergeClick();
     void TransferSelectedClick(int type_index);
+    // Terminal Window > "Current / Default", the terminal tool button and the rate rows.
+    void TermCurrentDefaultClick();
+    void TermButtonClick();
+    void open_terminal(int baud);
     void HelpAbout1Execute();
     // A non-empty text goes to the status bar (and, while hint_at_cursor is
     // set, to the hint window); an empty one hides the hint window, clears
@@ -125,6 +129,7 @@ public:
     QAction* PrintLabels1;
     QAction* Compare1;
     QMenu* TerminalWindow1;
+    QAction* TermCurrentDefault = nullptr;
     QAction* TransferCurrent;
     QMenu* TransferPanel;
     std::vector<QAction*> recent_items;
@@ -162,6 +167,11 @@ private:
     void fill_new_menu(QMenu* menu, int type_index);
     void TabControl1Change(int index);
     void watch_port_removal();
+    void build_terminal_menu();
+    // The terminal window and this one tell each other when it shows and closes.
+    void connect_terminal();
+    // Brings a visible terminal to the front, else opens it at the document's rate; false when neither.
+    bool terminal_current_or_default();
 
     QMdiArea* mdi;
     QTabBar* TabControl1;
@@ -181,6 +191,8 @@ private:
     // The Window menu's list of document windows, rebuilt as it opens.
     QAction* window_list_separator = nullptr;
     std::vector<QAction*> window_list_items;
+    QMenu* term_button_popup = nullptr;
+    bool terminal_connected = false;
 };
 
 extern TMainForm* MainForm;

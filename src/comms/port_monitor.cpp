@@ -55,9 +55,13 @@ std::vector<std::string> Tport_removal_monitor::removed_ports()
 
 void port_removed(const std::string& port_name)
 {
-    Tterminal_session& terminal = terminal_session();
-    if (!port_name.empty() && port_name == terminal.port_name())
-        terminal.close_port();
+    port_removed(port_name, terminal_session());
+}
+
+void port_removed(const std::string& port_name, Tterminal_session& terminal)
+{
+    if (!port_name.empty() && port_name == terminal.current_port_name())
+        terminal.close_removed_port();
 }
 
 }  // namespace zk46

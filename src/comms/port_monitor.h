@@ -34,7 +34,10 @@ private:
     std::unique_ptr<udev_monitor, monitor_deleter> monitor;
 };
 
+class Tterminal_session;
+
 // A port went away: when it is the terminal's, the terminal closes it.
 void port_removed(const std::string& port_name);
+void port_removed(const std::string& port_name, Tterminal_session& terminal);
 
 }  // namespace zk46

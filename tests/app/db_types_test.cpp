@@ -32,7 +32,8 @@ protected:
         clear_db_types();
         factory_calls = 0;
         factory_fails = false;
-        terminal_session() = Tterminal_session{};
+        terminal_session().sending_database = false;
+        terminal_session().capturing_database = false;
         set_terminal_busy_check([] { return terminal_is_busy(terminal_session()); });
         add_db_type({.name = "ZK46",
                      .extension = "zk46",
@@ -51,7 +52,8 @@ protected:
     void TearDown() override
     {
         clear_db_types();
-        terminal_session() = Tterminal_session{};
+        terminal_session().sending_database = false;
+        terminal_session().capturing_database = false;
     }
 
     static std::unique_ptr<Tgendb> document(const char* type)
@@ -123,8 +125,8 @@ TEST_F(DbTypes, BusyTerminalKeepsItsDocument)
     terminal_db = a.get();
     for (bool sending : {true, false}) {
         SCOPED_TRACE(sending ? "sending" : "capturing");
-        terminal_session().sending_document = sending;
-        terminal_session().capturing_document = !sending;
+        terminal_session().sending_database = sending;
+        terminal_session().capturing_database = !sending;
         EXPECT_TRUE(terminal_is_busy(terminal_session()));
         set_current_db(b.get());
         EXPECT_EQ(current_db, b.get());

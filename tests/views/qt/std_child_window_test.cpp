@@ -1434,18 +1434,18 @@ private slots:
         window_stage stage;
         TMainForm& main = *stage.main;
         QMetaObject::invokeMethod(main.File1, "aboutToShow");
-        // Empty sub-menus stand as disabled items, without an arrow.
-        for (QMenu* menu : {main.TerminalWindow1, main.ProgramFirmware}) {
-            QVERIFY(!menu->menuAction()->isVisible());
-            QMenu* parent = menu == main.ProgramFirmware ? main.Tools1 : main.File1;
-            bool stand_in = false;
-            for (QAction* item : parent->actions())
-                if (item->text() == menu->title() && item->isVisible() && !item->isEnabled() && !item->menu())
-                    stand_in = true;
-            QVERIFY2(stand_in, qPrintable(menu->title()));
-        }
+        // An empty sub-menu stands as a disabled item, without an arrow; one
+        // with items shows them.
+        QVERIFY(!main.ProgramFirmware->menuAction()->isVisible());
+        bool stand_in = false;
+        for (QAction* item : main.Tools1->actions())
+            if (item->text() == main.ProgramFirmware->title() && item->isVisible() && !item->isEnabled() &&
+                !item->menu())
+                stand_in = true;
+        QVERIFY(stand_in);
+        QVERIFY(main.TerminalWindow1->menuAction()->isVisible());
+        QVERIFY(!main.TerminalWindow1->actions().isEmpty());
         QVERIFY(main.FileNewItem->menuAction()->shortcut().isEmpty());
-        QVERIFY(!main.TermButton->isEnabled());
         QVERIFY(!main.TerminalSelect->isEnabled());
         // The document's own commands say they are not there.
         stage.window->CheckOPLogic2->trigger();

@@ -1,0 +1,489 @@
+#include "comms/terminal_screen.h"
+
+#include "platform/exception.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zk46 {
+namespace {
+
+constexpr std::array<Tcolour, 16> terminal_palette = {
+    make_colour(0, 0, 0),  // never drawn: index 0 is the text-colour option
+    make_colour(192, 0, 0),     make_colour(0, 192, 0),   make_colour(192, 192, 0), make_colour(0, 0, 192),
+    make_colour(127, 0, 192),   make_colour(0, 192, 192), make_colour(192, 192, 192),
+    make_colour(192, 192, 192), make_colour(255, 0, 0),   make_colour(0, 255, 0),   make_colour(255, 255, 0),
+    make_colour(0, 0, 255),     make_colour(255, 0, 255), make_colour(0, 255, 255), make_colour(255, 255, 255),
+};
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+void right_trim(std::string& text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
+        text.pop_back();
+}
+
+void append_trimmed_row(std::string& out, const char* chars)
+{
+    int end = term_columns;
+    while (end > 0 && static_cast<unsigned char>(chars[end - 1]) <= 32)
+        --end;
+    out.append(chars, static_cast<std::size_t>(end));
+}
+
+}  // namespace
+
+Tcolour terminal_foreground_colour(int index, const Tterminal_colours& colours)
+{
+    index &= 0x0F;
+    return index == 0 ? colours.text : terminal_palette[static_cast<std::size_t>(index)];
+}
+
+Tcolour terminal_background_colour(int index, const Tterminal_colours& colours)
+{
+    index &= 0x0F;
+    return index == 15 ? colours.background : terminal_foreground_colour(index, colours);
+}
+
+Tcolour terminal_scrollback_background(int index, const Tterminal_colours& colours)
+{
+    return blend_colours(terminal_background_colour(index, colours), make_colour(128, 128, 128), 0.5);
+}
+
+Tcolour blend_colours(Tcolour a, Tcolour b, double weight)
+{
+    const auto channel = [weight](std::uint8_t x, std::uint8_t y) {
+        return static_cast<std::uint8_t>(x * (1.0 - weight) + y * weight);
+    };
+    return make_colour(channel(red_of(a), red_of(b)), channel(green_of(a), green_of(b)),
+                       channel(blue_of(a), blue_of(b)));
+}
+
+Tterminal_screen::Tterminal_screen()
+{
+    clear_buffer();
+}
+
+void Tterminal_screen::receive(std::span<const std::uint8_t> bytes)
+{
+    if (hex) {
+        for (const std::uint8_t c : bytes)
+            receive_hex(c);
+        return;
+    }
+    parser.feed(bytes.data(), bytes.size(), *this);
+}
+
+void Tterminal_screen::receive_hex(std::uint8_t c)
+{
+    put_char(static_cast<std::uint8_t>(hex_digits[c >> 4]));
+    put_char(static_cast<std::uint8_t>(hex_digits[c & 0x0F]));
+    if (col < term_columns) {
+        put_char(' ');
+        return;
+    }
+    // The 27th byte of a row ends at column 79: no space after it.
+    col = 0;
+    ++row;
+    scroll_if_below_screen();
+}
+
+void Tterminal_screen::put_char(std::uint8_t c)
+{
+    print(&c, 1);
+}
+
+void Tterminal_screen::print(const std::uint8_t* text, std::size_t count)
+{
+    while (count > 0) {
+        // The wrap is deferred to the next character, so that CR LF after a
+        // full row does not leave an empty row.
+        if (col >= term_columns) {
+            col = 0;
+            ++row;
+        }
+        if (row >= term_screen_rows)
+            scroll_up(1);
+        const std::size_t n = std::min(count, static_cast<std::size_t>(term_columns - col));
+        std::memcpy(chars_of_screen_row(row) + col, text, n);
+        std::memset(attrs_of_screen_row(row) + col, attr, n);
+        mark(row, col, col + static_cast<int>(n));
+        col += static_cast<int>(n);
+        text += n;
+        count -= n;
+    }
+}
+
+void Tterminal_screen::control(std::uint8_t c)
+{
+    switch (c) {
+    case 8:  // BS
+        if (col > 0)
+            --col;
+        break;
+    case 13:  // CR
+        col = 0;
+        break;
+    case 10:  // LF: the column stays
+        ++row;
+        scroll_if_below_screen();
+        break;
+    case 12:  // FF
+        scroll_up(term_screen_rows);
+        break;
+    default:
+        // TAB, BEL, DEL and every byte above 127 are dropped.
+        break;
+    }
+}
+
+void Tterminal_screen::scroll_if_below_screen()
+{
+    if (row >= term_screen_rows)
+        scroll_up(1);
+}
+
+void Tterminal_screen::scroll_up(int rows)
+{
+    if (rows <= 0)
+        return;
+    rows = std::min(rows, term_screen_rows);
+    // Only the ring's start moves; the oldest rows are overwritten.
+    ring_start = (ring_start + rows) & (term_ring_rows - 1);
+    for (int r = term_screen_rows - rows; r < term_screen_rows; ++r) {
+        std::memset(chars_of_screen_row(r), ' ', term_columns);
+        std::memset(attrs_of_screen_row(r), attr, term_columns);
+    }
+    row = std::max(0, row - rows);
+    // A view wholly in the scroll-back keeps showing the same lines.
+    if (top <= term_scrollback_rows - term_screen_rows - extra)
+        top = std::max(0, top - rows);
+    if (sel.selecting) {
+        sel.anchor_row = std::max(0, sel.anchor_row - rows);
+        sel.end_row -= rows;
+        if (sel.end_row < 0)
+            sel.selecting = false;
+    }
+    whole_changed = true;
+}
+
+void Tterminal_screen::clear_screen()
+{
+    scroll_up(term_screen_rows);
+}
+
+void Tterminal_screen::blank(int screen_row, int first, int end)
+{
+    if (first >= end)
+        return;
+    std::memset(chars_of_screen_row(screen_row) + first, ' ', static_cast<std::size_t>(end - first));
+    std::memset(attrs_of_screen_row(screen_row) + first, attr, static_cast<std::size_t>(end - first));
+    mark(screen_row, first, end);
+}
+
+void Tterminal_screen::erase_to_end_of_line()
+{
+    blank(row, std::min(col, term_columns), term_columns);
+}
+
+void Tterminal_screen::erase_to_cursor()
+{
+    blank(row, 0, std::min(col, term_columns));
+}
+
+void Tterminal_screen::erase_to_end_of_screen()
+{
+    erase_to_end_of_line();
+    for (int r = row + 1; r < term_screen_rows; ++r)
+        blank(r, 0, term_columns);
+    whole_changed = true;
+}
+
+void Tterminal_screen::clear_buffer()
+{
+    for (auto& chars : ring_chars)
+        chars.fill(' ');
+    for (auto& attrs : ring_attrs)
+        attrs.fill(attr);
+    col = 0;
+    row = 0;
+    ring_start = 0;
+    whole_changed = true;
+}
+
+void Tterminal_screen::cursor_address(int new_row, int new_col)
+{
+    row = new_row < 0 || new_row > term_screen_rows ? 0 : new_row;
+    col = new_col < 0 || new_col > term_columns ? 0 : new_col;
+    // Row 24 scrolls the screen and leaves the cursor on the last row.
+    scroll_if_below_screen();
+}
+
+void Tterminal_screen::csi(std::uint8_t final, const int* params, int count)
+{
+    const int first = params[0];
+    switch (final) {
+    case 'm':  // SGR
+        select_graphic_rendition(params, count);
+        break;
+    case 'J':  // ED
+        if (first == 0)
+            erase_to_end_of_screen();
+        else if (first == 2)
+            clear_screen();
+        break;
+    case 'K':  // EL
+        if (first == 0)
+            erase_to_end_of_line();
+        else if (first == 1)
+            erase_to_cursor();
+        break;
+    case 'H':  // CUP
+    case 'f': {  // HVP
+        const int new_row = first == 0 ? 0 : first - 1;
+        if (new_row >= 0 && new_row < term_screen_rows)
+            row = new_row;
+        const int second = count > 1 ? params[1] : 0;
+        const int new_col = second == 0 ? 0 : second - 1;
+        if (new_col >= 0 && new_col < term_columns)
+            col = new_col;
+        break;
+    }
+    case 'A': {  // CUU
+        const int n = first == 0 ? 1 : first;
+        row = n > row ? 0 : row - n;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Tterminal_screen::select_graphic_rendition(const int* params, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int p = params[i];
+        if (p == 0) {
+            bold_on = false;
+            inverse_on = false;
+            attr = reset_attr;
+        } else if (p == 1) {
+            bold_on = true;
+        } else if (p >= 30 && p <= 37) {
+            attr = set_attr_foreground(attr, p - 30 + (bold_on ? 8 : 0));
+        } else if (p >= 40 && p <= 47) {
+            attr = set_attr_background(attr, p - 40);
+        } else if (p == 7) {
+            if (!inverse_on) {
+                attr = swap_attr_colours(attr);
+                inverse_on = true;
+            }
+        } else if (p == 27) {
+            if (inverse_on) {
+                attr = swap_attr_colours(attr);
+                inverse_on = false;
+            }
+        }
+    }
+}
+
+const char* Tterminal_screen::buffer_row(int relative_row) const
+{
+    if (relative_row < 0 || relative_row >= term_ring_rows)
+        throw Exception("Attempt to access invalid row of terminal buffer");
+    return ring_chars[static_cast<std::size_t>(physical_row(relative_row))].data();
+}
+
+const std::uint8_t* Tterminal_screen::attribute_row(int relative_row) const
+{
+    if (relative_row < 0 || relative_row >= term_ring_rows)
+        throw Exception("Attempt to access invalid row of terminal buffer");
+    return ring_attrs[static_cast<std::size_t>(physical_row(relative_row))].data();
+}
+
+std::string Tterminal_screen::row_text(int relative_row) const
+{
+    std::string text;
+    append_trimmed_row(text, buffer_row(relative_row));
+    return text;
+}
+
+bool Tterminal_screen::set_view_top(int value)
+{
+    value = std::clamp(value, 0, max_view_top());
+    if (value == top)
+        return false;
+    top = value;
+    whole_changed = true;
+    return true;
+}
+
+bool Tterminal_screen::set_visible_lines(int lines)
+{
+    const int new_extra = std::clamp(lines - term_screen_rows, 0, term_max_extra_rows);
+    if (new_extra == extra)
+        return false;
+    // The bottom of the view stays where it was.
+    top = std::clamp(top + extra - new_extra, 0, term_scrollback_rows - new_extra);
+    extra = new_extra;
+    whole_changed = true;
+    return true;
+}
+
+void Tterminal_screen::anchor_selection(int relative_row, int col_)
+{
+    sel.anchor_row = relative_row;
+    sel.anchor_col = col_;
+    sel.end_row = relative_row;
+    sel.end_col = col_;
+    if (sel.selecting) {
+        sel.selecting = false;
+        whole_changed = true;
+    }
+}
+
+bool Tterminal_screen::extend_selection(int relative_row, int col_, bool block)
+{
+    const bool moved = relative_row != sel.end_row || col_ != sel.end_col;
+    sel.end_row = relative_row;
+    sel.end_col = col_;
+    if (block != sel.block_select)
+        whole_changed = true;
+    sel.block_select = block;
+    sel.selecting = sel.end_col != sel.anchor_col || sel.end_row != sel.anchor_row;
+    if (moved)
+        whole_changed = true;
+    return moved;
+}
+
+void Tterminal_screen::end_selection()
+{
+    if (!sel.selecting)
+        return;
+    sel.selecting = false;
+    whole_changed = true;
+}
+
+bool Tterminal_screen::is_selected(int col_, int relative_row) const
+{
+    if (!sel.selecting)
+        return false;
+    int start_row = sel.anchor_row;
+    int start_col = sel.anchor_col;
+    int end_row = sel.end_row;
+    int end_col = sel.end_col;
+    if (start_row * 100 + start_col > end_row * 100 + end_col) {
+        std::swap(start_row, end_row);
+        std::swap(start_col, end_col);
+    }
+    const bool stream = !sel.block_select;
+    if (!stream && start_col > end_col)
+        std::swap(start_col, end_col);
+    return start_row <= relative_row && relative_row <= end_row &&
+           (col_ >= start_col || (stream && relative_row > start_row)) &&
+           (col_ < end_col || (stream && relative_row < end_row));
+}
+
+void Tterminal_screen::cell_runs(int relative_row, std::vector<Tcell_run>& runs) const
+{
+    runs.clear();
+    const std::uint8_t* attrs = attribute_row(relative_row);
+    const bool any_selection = sel.selecting;
+    int first = 0;
+    while (first < term_columns) {
+        const bool selected = any_selection && is_selected(first, relative_row);
+        int end = first + 1;
+        while (end < term_columns && attrs[end] == attrs[first] &&
+               (!any_selection || is_selected(end, relative_row) == selected))
+            ++end;
+        runs.push_back({first, end, attrs[first], selected});
+        first = end;
+    }
+}
+
+void Tterminal_screen::mark(int screen_row, int first, int end)
+{
+    if (whole_changed)
+        return;
+    auto& lo = changed_first[static_cast<std::size_t>(screen_row)];
+    auto& hi = changed_end[static_cast<std::size_t>(screen_row)];
+    if (lo == hi) {
+        lo = first;
+        hi = end;
+        return;
+    }
+    lo = std::min(lo, first);
+    hi = std::max(hi, end);
+}
+
+Tscreen_changes Tterminal_screen::take_changes()
+{
+    Tscreen_changes changes;
+    changes.whole = whole_changed;
+    for (int r = 0; r < term_screen_rows; ++r) {
+        auto& lo = changed_first[static_cast<std::size_t>(r)];
+        auto& hi = changed_end[static_cast<std::size_t>(r)];
+        if (!whole_changed && lo != hi)
+            changes.spans.push_back({r, lo, hi});
+        lo = 0;
+        hi = 0;
+    }
+    whole_changed = false;
+    return changes;
+}
+
+std::string Tterminal_screen::copy_selection() const
+{
+    std::string text;
+    const int first_row = std::min(sel.anchor_row, sel.end_row);
+    const int last_row = std::max(sel.anchor_row, sel.end_row);
+    for (int r = first_row; r <= last_row; ++r) {
+        const char* chars = buffer_row(r);
+        for (int c = 0; c < term_columns; ++c)
+            if (is_selected(c, r))
+                text += chars[c];
+        // A blank part of a stream selection adds nothing, its line break included.
+        if (!sel.block_select)
+            right_trim(text);
+        if (r != last_row)
+            text += "\r\n";
+    }
+    return text;
+}
+
+std::string Tterminal_screen::copy_screen() const
+{
+    std::string text;
+    for (int r = 0; r < term_screen_rows; ++r) {
+        append_trimmed_row(text, screen_row(r));
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string Tterminal_screen::copy_visible_area() const
+{
+    std::string text;
+    for (int r = top; r < top + visible_lines(); ++r) {
+        append_trimmed_row(text, buffer_row(r));
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string Tterminal_screen::copy_all() const
+{
+    std::string text;
+    bool started = false;
+    for (int r = 0; r < term_ring_rows; ++r) {
+        const std::size_t before = text.size();
+        append_trimmed_row(text, buffer_row(r));
+        started = started || text.size() != before;
+        if (started)
+            text += "\r\n";
+    }
+    return text;
+}
+
+}  // namespace zk46
