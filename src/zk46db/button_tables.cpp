@@ -1,5 +1,6 @@
 #include "zk46db/button_tables.h"
 
+#include "util/scoped_value.h"
 #include "zk46db/zk46db.h"
 
 namespace zk46 {
@@ -121,6 +122,17 @@ bool Tzk46wip_button_mapping_table::is_subpoint_prefix_valid(int col, std::strin
     if (prefix.empty())
         return true;
     return col > row_number && wip_column_kind(col) == Twip_column::remote_buttons && prefix == remote_ecp;
+}
+
+bool Tzk46wip_button_mapping_table::is_cell_saved(int col, int row)
+{
+    return (writing && col > row_number) || Tzk46_cell_table::is_cell_saved(col, row);
+}
+
+bool Tzk46wip_button_mapping_table::is_row_saved(int row)
+{
+    const Tscoped_value<bool> by_content(writing, false);
+    return Tzk46_cell_table::is_row_saved(row);
 }
 
 // Zone Button Mapping.

@@ -37,6 +37,10 @@ public:
     Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
     std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
     bool is_subpoint_prefix_valid(int col, std::string_view prefix) override;
+    // The text form has no groups, so the three WIPs' columns share their
+    // keys there: a row it writes holds all of them, in column order.
+    bool is_cell_saved(int col, int row) override;
+    bool is_row_saved(int row) override;
 };
 
 // 224 zone buttons, each naming the evacuation zone it operates.

@@ -121,7 +121,7 @@ int Tzk46_phasing_matrix_table::get_column_type(int col)
 
 std::uint32_t Tzk46_phasing_matrix_table::get_column_flags(int col)
 {
-    return col == 0 ? cf_key : 0;
+    return col == 0 ? std::uint32_t{cf_key} : std::uint32_t{0};
 }
 
 std::string Tzk46_phasing_matrix_table::get_column_name(int col)

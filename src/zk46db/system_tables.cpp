@@ -22,7 +22,7 @@ constexpr std::uint32_t yes = 1;
 constexpr column_def system_columns[] = {
     {.name = "System Name", .type = ft_string, .flags = 59, .group = "General", .width = 32, .form_width = 300},
     {.name = "Branding", .type = ft_choice, .choices = branding_choices},
-    {.name = "Time Zone", .type = ft_choice, .choices = time_zone_choices, .flags = cf_choice_text | cf_dropdown,
+    {.name = "Time Zone", .type = ft_choice, .choices = time_zone_choices, .flags = cf_choice_text | cf_dropdown | cf_blank_zero,
      .form_width = 150},
     {.name = "Base Application", .type = ft_choice, .choices = base_application_choices, .flags = cf_dropdown,
      .form_width = 150},

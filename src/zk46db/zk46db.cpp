@@ -62,6 +62,8 @@ bool Tzk46db::save()
 
 bool Tzk46db::save_to_file()
 {
+    // What is written depends on the zones in use.
+    update_all_links();
     // The text form stands in for the configuration archive until it is written.
     if (!Tgendb::save_to_file())
         return false;

@@ -81,6 +81,16 @@ TEST_F(Zk46db, ListsItsTablesInDocumentOrderWithTheirSizesAndKeys)
     EXPECT_EQ(doc.terminal_baud_rate(), -1);
 }
 
+TEST_F(Zk46db, ANewDocumentHasNoInvalidCell)
+{
+    for (int i = 0; i < doc.table_count; ++i) {
+        Tbase_table& table = *doc.tables[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(table.get_title());
+        EXPECT_TRUE(table.check_cells());
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(Zk46db, NumbersItsRowsPasswordsAndGroupsFromZeroTheOthersFromOne)
 {
     EXPECT_EQ(doc.passwords.get_cell_text(0, 0), "0");
