@@ -4,6 +4,7 @@
 #include "support/fixed_clock.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
+#include "util/results.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,19 @@ TEST_F(Zk46DocumentFile, SavesAndReopensWithTheSameCrc)
     EXPECT_EQ(reopened.modification_record.get_cell_text(1, 0), "Kim");
     EXPECT_EQ(reopened.dump_tables().first, saved_crc) << "Show CRC answers the same before and after reopening";
     EXPECT_EQ(reopened.phasing_matrix.get_tab_count(), 3) << "tabs up to the highest zone in use";
+}
+
+TEST_F(Zk46DocumentFile, ANewDocumentReopensWithoutRemarks)
+{
+    const std::string path = folder.file("new.zk46");
+    Tzk46db doc;
+    as_opened(doc, path);
+    ASSERT_TRUE(doc.save());
+    Tzk46db reopened;
+    as_opened(reopened, path);
+    ASSERT_TRUE(reopened.load_from_file(path, false));
+    EXPECT_EQ(results_lines(), std::vector<std::string>{});
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
 }
 
 TEST_F(Zk46DocumentFile, AFileThatIsNoConfigurationIsRefusedWithAMessage)
