@@ -340,8 +340,11 @@ void Tzk46_phasing_matrix_table::read_json(const json_value& value)
             if (z == block.size())
                 break;
             const auto cell = pair.GetArray();
-            block[z].alert = static_cast<std::uint16_t>(cell[0].GetUint());
-            block[z].evac = static_cast<std::uint16_t>(cell[1].GetUint());
+            const unsigned alert = cell[0].GetUint();
+            const unsigned evac = cell[1].GetUint();
+            if (alert > stage_total || evac > stage_total)
+                throw_json_assert("stage <= 1000");
+            block[z] = {static_cast<std::uint16_t>(alert), static_cast<std::uint16_t>(evac)};
             ++z;
         }
     }

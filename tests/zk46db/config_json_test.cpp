@@ -224,15 +224,12 @@ TEST_F(Zk46ConfigJson, AValueInEveryColumnSurvivesWritingAndReading)
 
     // Each column that files hold appears in them: only keys, cells derived
     // from other tables and the action buttons are never written.
-    std::set<std::string> written;
-    for (const std::string& entry : contents)
-        written.insert(entry.substr(0, entry.find(' ', entry.find(',') + 1)));
     const std::set<std::string> never_written = {
-        "Remote Zone Mapping Zone Name", "Paging Zones Zone Name",     "WIP Modules Emergency Zone",
+        "Remote Zone Mapping Zone Name", "Paging Zones Zone Name",            "WIP Modules Emergency Zone",
         "WIP Modules WIP Button",        "Relay Output Modules Control Zone", "Relay Output Modules Fault Zone",
-        "Amplifiers Control Zone",       "Amplifiers Fault Zone",      "Phasing - Zone Options Zone Name",
-        "Zone Button Mapping Zone Name", "Messages Action 1",          "Messages Action 2",
-        "Messages Action 3",             "Signals Action 1",           "Signals Action 2",
+        "Amplifiers Control Zone",       "Amplifiers Fault Zone",             "Phasing - Zone Options Zone Name",
+        "Zone Button Mapping Zone Name", "Messages Action 1",                 "Messages Action 2",
+        "Messages Action 3",             "Signals Action 1",                  "Signals Action 2",
     };
     for (int i = 0; i < original.table_count; ++i) {
         Tbase_table& table = *original.tables[static_cast<std::size_t>(i)];
@@ -242,11 +239,10 @@ TEST_F(Zk46ConfigJson, AValueInEveryColumnSurvivesWritingAndReading)
             const std::string column = table.get_title() + " " + table.get_column_name(c);
             if (table.get_column_flags(c) & cf_key || never_written.count(column))
                 continue;
-            bool found = false;
-            for (const std::string& entry : contents)
-                found = found || (entry.rfind(table.get_title() + " ", 0) == 0 &&
-                                  entry.find("," + table.get_column_name(c) + " ") != std::string::npos);
-            EXPECT_TRUE(found) << column << " is written nowhere";
+            bool written = false;
+            for (int r = 0; r < table.get_row_count() && !written; ++r)
+                written = table.is_row_saved(r) && table.is_cell_saved(c, r);
+            EXPECT_TRUE(written) << column << " is written nowhere";
         }
     }
 
@@ -287,6 +283,11 @@ TEST_F(Zk46ConfigJson, ThePhasingMatrixIsWrittenPerAlarmZoneUpToItsLastSetZone)
                                           "Phasing Matrix 2,0 1/0",
                                           "Phasing Matrix 2,2 0/2",
                                       }));
+
+    Tzk46db beyond;
+    ASSERT_TRUE(read_json(beyond, "{\"PhasingMatrix\": {\"Z1\": [[1, 1001]]}}"));
+    EXPECT_EQ(results_lines(), std::vector<std::string>{"Table Phasing Matrix not read (stage <= 1000)"});
+    EXPECT_EQ(beyond.phasing_matrix.zone_cells(0)[0], Tphasing_cell{});
 }
 
 }  // namespace
