@@ -211,10 +211,15 @@ Tzk46_audio_inputs_table::Tzk46_audio_inputs_table()
     cell(audio_input, wip_right_row).text = "WIP Right";
     for (int i = 1; i <= 4; ++i)
         cell(audio_input, wip_right_row + i).text = "Audio Input " + int_to_text(i);
-    for (int r = 0; r < row_total; ++r) {
-        cell(volume, r).value = 100;
-        cell(function, r).value = function_other;
-    }
+}
+
+int Tzk46_audio_inputs_table::get_default_value(int col, int row)
+{
+    if (col == volume)
+        return 100;
+    if (col == function)
+        return function_other;
+    return Tzk46_cell_table::get_default_value(col, row);
 }
 
 int Tzk46_audio_inputs_table::get_cell_lock(int col, int row)
@@ -236,10 +241,13 @@ Tzk46_psu_table::Tzk46_psu_table() : Tzk46_cell_table("PSE Cards", psu_columns, 
 {
     lay_out();
     number_rows(card_address, 1);
-    for (int r = 0; r < row_total; ++r) {
+    for (int r = 0; r < row_total; ++r)
         cell(battery_low_threshold, r).text = default_battery_low_threshold;
-        cell(mains_fail_delay, r).value = default_mains_fail_delay;
-    }
+}
+
+int Tzk46_psu_table::get_default_value(int col, int row)
+{
+    return col == mains_fail_delay ? default_mains_fail_delay : Tzk46_cell_table::get_default_value(col, row);
 }
 
 int Tzk46_psu_table::get_cell_lock(int col, int row)

@@ -50,6 +50,7 @@ public:
     Tzk46_audio_inputs_table();
 
     int get_cell_lock(int col, int row) override;
+    int get_default_value(int col, int row) override;
 };
 
 // Power supply cards.
@@ -62,6 +63,7 @@ public:
     Tzk46_psu_table();
 
     int get_cell_lock(int col, int row) override;
+    int get_default_value(int col, int row) override;
 };
 
 // Relay output modules: per card a card row, then VAD outputs 1 to 8 and relay outputs 9 to 16.

@@ -127,6 +127,10 @@ TEST_F(Zk46db, NumbersItsRowsPasswordsAndGroupsFromZeroTheOthersFromOne)
         EXPECT_EQ(c.table.get_cell_text(c.col, c.last_row), c.last);
     }
     EXPECT_EQ(doc.psu.get_cell_text(Tzk46_psu_table::battery_low_threshold, 7), "24.5");
+    EXPECT_EQ(doc.psu.get_cell_text(Tzk46_psu_table::mains_fail_delay, 7), "5100");
+    EXPECT_EQ(doc.psu.get_default_value(Tzk46_psu_table::mains_fail_delay, 7), 5100);
+    EXPECT_EQ(doc.audio_inputs.get_cell_text(Tzk46_audio_inputs_table::volume, 3), "100");
+    EXPECT_EQ(doc.audio_inputs.get_cell_text(Tzk46_audio_inputs_table::function, 3), "Other");
     EXPECT_EQ(doc.net.get_cell_text(Tzk46net_table::audio_bus_segment, 0), "1");
     EXPECT_EQ(doc.sids.get_cell_text(Tzk46_sids_table::audio_segments, 63), "1");
 }
