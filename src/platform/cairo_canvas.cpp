@@ -102,13 +102,18 @@ void cairo_canvas::set_pen(Tcolour colour, int width)
     pen_width = std::max(1, width);
 }
 
+void cairo_canvas::trace(std::span<const Tpoint> points)
+{
+    cairo_move_to(cr, points[0].x, points[0].y);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        cairo_line_to(cr, points[i].x, points[i].y);
+}
+
 void cairo_canvas::polyline(std::span<const Tpoint> points)
 {
     if (points.empty())
         return;
-    cairo_move_to(cr, points[0].x, points[0].y);
-    for (std::size_t i = 1; i < points.size(); ++i)
-        cairo_line_to(cr, points[i].x, points[i].y);
+    trace(points);
     set_source(pen_colour);
     cairo_set_line_width(cr, pen_width);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
@@ -119,9 +124,7 @@ void cairo_canvas::polygon(std::span<const Tpoint> points, Tcolour fill)
 {
     if (points.empty())
         return;
-    cairo_move_to(cr, points[0].x, points[0].y);
-    for (std::size_t i = 1; i < points.size(); ++i)
-        cairo_line_to(cr, points[i].x, points[i].y);
+    trace(points);
     cairo_close_path(cr);
     set_source(fill);
     cairo_fill_preserve(cr);

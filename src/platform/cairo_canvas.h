@@ -44,6 +44,8 @@ public:
 
 private:
     void set_source(Tcolour colour);
+    // A path through the points (at least one).
+    void trace(std::span<const Tpoint> points);
     void set_text(std::string_view text);
 
     cairo_t* cr;

@@ -27,14 +27,6 @@ bool is_grid_column(Tbase_table& table, int col)
     return table.is_column_printable(col) && !table.skip_print_column(col);
 }
 
-std::string stars_for(std::string_view text)
-{
-    int n = 0;
-    for (const char c : text)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return std::string(static_cast<std::size_t>(n), '*');
-}
-
 // A new page inside a table, form or text: header, then the heading marked as continued.
 void continue_on_new_page(Tprint_job& job, const std::string& title, const std::string& heading)
 {
@@ -246,7 +238,7 @@ void Tprint_job::print_table(Tbase_table& table, const std::string& title, int t
                 }
                 text = continued ? carry[k] : table.print_cell_text(c, r);
                 if (table.get_column_flags(c) & cf_password)
-                    text = stars_for(text);
+                    text = password_stars(text);
                 box.fill = job.pdf ? table.print_cell_colour(c, r) : print_white;
                 if (lock == lock_key)
                     box.fill = print_header_fill;
@@ -328,7 +320,7 @@ void print_as_form(Tprint_job& job, Tbase_table& table, const std::string& title
             } else {
                 text = table.get_cell_text(c, r);
                 if (table.get_column_flags(c) & cf_password)
-                    text = stars_for(text);
+                    text = password_stars(text);
             }
             print_cell_box(job, text, value);
             job.y += lines * cell_line_height;
