@@ -121,41 +121,51 @@ int type_of_template(const std::string& path)
     return -1;
 }
 
-// The factory's document in its new window, with the fields that tie it to its type.
-Twindow_view* create_document(int type_index, const std::string& document_name, Tgendb*& db)
+// The factory's document with the fields that tie it to its type; null when
+// no window can show documents of the type.
+std::unique_ptr<Tgendb> create_document(int type_index, const std::string& document_name)
 {
     const Tdb_type& type = type_at(type_index);
     if (!type.window_factory) {
         show_error(std::string("No window can show ") + type.name + " documents");
         return nullptr;
     }
-    std::unique_ptr<Tgendb> document = type.factory();
-    db = document.get();
+    std::unique_ptr<Tgendb> db = new_db(type_index);
     db->extension = std::string(".") + type.extension;
     db->template_extension = has_text(type.template_file) ? file_extension(type.template_file) : "";
-    db->type_name = type.name;
     db->panel_marker = has_text(type.panel_marker) ? type.panel_marker : "";
     db->file_name = document_name;
-    Twindow_view* window = type.window_factory(std::move(document));
+    return db;
+}
+
+// The document failed to load: it goes, and nothing refers to it any more.
+void discard_document(std::unique_ptr<Tgendb> document)
+{
+    forget_document(document.get());
+    document.reset();
+    current_db = nullptr;
+}
+
+// Only a document that is ready gets its window: built once, then shown once.
+Tgendb* show_opened(int type_index, std::unique_ptr<Tgendb> document, Topen_host& host)
+{
+    Tgendb* db = document.get();
+    set_current_db(db);
+    Twindow_view* window = nullptr;
+    try {
+        window = type_at(type_index).window_factory(std::move(document));
+    } catch (...) {
+        forget_document(db);
+        current_db = nullptr;
+        throw;
+    }
     if (!db->window)
         db->window = window;
-    set_current_db(db);
-    return window;
-}
-
-void show_opened(Twindow_view& window, Tgendb& db, Topen_host& host)
-{
-    add_open_document(db);
-    window.clear_back_history();
-    window.update_caption();
-    host.window_opened(window, db);
-}
-
-void discard_window(Twindow_view& window, Tgendb* db, Topen_host& host)
-{
-    forget_document(db);
-    host.destroy_window(window);
-    current_db = nullptr;
+    add_open_document(*db);
+    window->clear_back_history();
+    window->update_caption();
+    host.window_opened(*window, *db);
+    return db;
 }
 
 }  // namespace
@@ -255,17 +265,15 @@ Tgendb* open_database_file(const std::string& path, bool is_template, Topen_host
     }
     const std::string document_name = is_template ? next_new_document_name() : file;
 
-    Tgendb* db = nullptr;
     if (is_template && !open_for_read(file)) {
         show_warning("Could not open template file, initial data NOT correct");
         const int type_index = type_of_template(file);
         if (type_index < 0)
             return nullptr;
-        Twindow_view* window = create_document(type_index, document_name, db);
-        if (!window)
+        std::unique_ptr<Tgendb> document = create_document(type_index, document_name);
+        if (!document)
             return nullptr;
-        show_opened(*window, *db, host);
-        return db;
+        return show_opened(type_index, std::move(document), host);
     }
 
     const Tfile_format format = recognise_file_format(file);
@@ -273,21 +281,23 @@ Tgendb* open_database_file(const std::string& path, bool is_template, Topen_host
         show_error(format.error);
         return nullptr;
     }
-    Twindow_view* window = create_document(format.type_index, document_name, db);
-    if (!window)
+    std::unique_ptr<Tgendb> document = create_document(format.type_index, document_name);
+    if (!document)
         return nullptr;
+    // The load may ask which document is current (Results lines, messages).
+    set_current_db(document.get());
     bool loaded = false;
     try {
-        loaded = db->load_from_file(format.load_path, format.import);
+        loaded = document->load_from_file(format.load_path, format.import);
     } catch (...) {
-        discard_window(*window, db, host);
+        discard_document(std::move(document));
         throw;
     }
     if (!loaded) {
-        discard_window(*window, db, host);
+        discard_document(std::move(document));
         return nullptr;
     }
-    show_opened(*window, *db, host);
+    Tgendb* db = show_opened(format.type_index, std::move(document), host);
     if (document_name.find("NONAME") == std::string::npos)
         host.add_recent_file(document_name);
     return db;

@@ -65,17 +65,17 @@ inline constexpr int format_scan_piece_chars = 198;
 class Topen_host {
 public:
     virtual ~Topen_host() = default;
-    // A document has loaded into its new window: give the window its tab and show it.
+    // A loaded document's new window, built hidden with its first table laid
+    // out: give it its tab and show it.
     virtual void window_opened(Twindow_view& window, Tgendb& document) = 0;
-    // A window whose document failed to load: destroy it (and the document it owns).
-    virtual void destroy_window(Twindow_view& window) = 0;
     virtual void add_recent_file(const std::string& path) = 0;
 };
 
 // Opens a document in a new window of its type: a file, or for a template a
-// new unnamed document with the template's content. Refuses a file already
+// new unnamed document with the template's content. The document is built
+// and loaded first; only a loaded one gets its window. Refuses a file already
 // open and files of no known type, reporting why; null when nothing opened.
-// An exception from the document's load passes on after the window has gone.
+// An exception from the document's load passes on after the document has gone.
 Tgendb* open_database_file(const std::string& path, bool is_template, Topen_host& host);
 
 // The File > Open dialog: a name that is no file is looked for as a site

@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QShortcut>
 #include <QSocketNotifier>
 #include <QStatusTipEvent>
 #include <QStatusBar>
@@ -64,6 +65,31 @@ constexpr std::string_view placement_prefix = "Form";
 QString caption_of(const std::string& path)
 {
     return to_qstring(file_name_caption(path));
+}
+
+// A disabled item of the sub-menu's caption, shown in its place while the
+// sub-menu has no items: an arrow leads only to a menu with something in it.
+std::pair<QMenu*, QAction*> stand_in_for(QMenu* parent, QMenu* submenu)
+{
+    auto* item = new QAction(submenu->title(), parent);
+    item->setEnabled(false);
+    parent->insertAction(submenu->menuAction(), item);
+    return {submenu, item};
+}
+
+// Qt gives a document window's Close the platform's keys, which on Linux
+// include Ctrl+W: the View menu's Show All Rows has it. Ctrl+F4 is left.
+void keep_close_off_document_keys(QMdiSubWindow& frame)
+{
+    QMenu* menu = frame.systemMenu();
+    if (!menu)
+        return;
+    const QKeySequence taken(Qt::CTRL | Qt::Key_W);
+    for (QAction* action : menu->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        if (keys.removeAll(taken) > 0)
+            action->setShortcuts(keys);
+    }
 }
 
 }  // namespace
@@ -115,6 +141,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdi(new QMdiArea), 
 
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             [this] { guarded([this] { idle(); }); });
+    connect(mdi, &QMdiArea::subWindowActivated, this, [this] { guarded([this] { update_commands(); }); });
+    update_commands();
     watch_port_removal();
 }
 
@@ -130,6 +158,15 @@ TMainForm::~TMainForm()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // Each document window asks about its own unsaved changes in turn; one
+    // that stays open (Cancel, or a failed save) keeps the program open.
+    for (QMdiSubWindow* frame : mdi->subWindowList()) {
+        if (!frame->close()) {
+            event->ignore();
+            mdi->setActiveSubWindow(frame);
+            return;
+        }
+    }
     guarded([this] {
         save_recent_files(settings(), recent_files);
         save_form_placement(*this, placement_prefix);
@@ -141,7 +178,15 @@ void TMainForm::build_menus()
 {
     File1 = menuBar()->addMenu(tr("&File"));
     FileNewItem = File1->addMenu(tr("&New"));
-    FileNewItem->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    // A sub-menu shows its arrow, not a shortcut: Ctrl+N opens it.
+    auto* new_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    connect(new_key, &QShortcut::activated, this, [this] {
+        guarded([this] {
+            File1Click();
+            menuBar()->setActiveAction(File1->menuAction());
+            File1->setActiveAction(FileNewItem->menuAction());
+        });
+    });
     FileOpen1 = File1->addAction(tr("&Open"));
     FileOpen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     Merge = File1->addAction(tr("Merge"));
@@ -161,8 +206,10 @@ void TMainForm::build_menus()
     Compare1 = File1->addAction(tr("Co&mpare"));
     File1->addSeparator();
     TerminalWindow1 = File1->addMenu(tr("Terminal &Window"));
+    submenu_stand_ins.push_back(stand_in_for(File1, TerminalWindow1));
     TransferCurrent = File1->addAction(tr("Trans&fer Current DB type to/from Panel"));
     TransferPanel = File1->addMenu(tr("Transfer Selected DB T&ype to/from Panel"));
+    submenu_stand_ins.push_back(stand_in_for(File1, TransferPanel));
     File1->addSeparator();
     for (int i = 0; i < recent_file_count; ++i) {
         QAction* item = File1->addAction(QString());
@@ -185,9 +232,11 @@ void TMainForm::build_menus()
     Results1 = Window1->addAction(tr("Results"));
     TerminalSelect = Window1->addAction(tr("Terminal"));
     TerminalSelect->setEnabled(false);
+    window_list_separator = Window1->addSeparator();
 
     Tools1 = menuBar()->addMenu(tr("&Tools"));
     ProgramFirmware = Tools1->addMenu(tr("Program Firmware"));
+    submenu_stand_ins.push_back(stand_in_for(Tools1, ProgramFirmware));
     CheckCODetectors = Tools1->addAction(tr("Check CO Detectors"));
     CheckCODetectors->setVisible(false);
     ZK46LostPassword = Tools1->addMenu(tr("ZK46 Lost Password"));
@@ -220,6 +269,8 @@ void TMainForm::build_tool_bar()
     TermButton = new QToolButton(bar);
     TermButton->setText(tr("Terminal"));
     TermButton->setToolTip(tr("Terminal"));
+    // The terminal is not built into this program yet.
+    TermButton->setEnabled(false);
     bar->addWidget(TermButton);
     TransferButton = bar->addAction(tr("Transfer"));
     TransferButton->setToolTip(tr("Transfer database to / from panel"));
@@ -252,7 +303,6 @@ void TMainForm::add_recent_file(const std::string& path)
 
 void TMainForm::add_tab(QWidget* window, const std::string& file_name)
 {
-    // The window factory shows a new window before the opener names its file.
     if (std::find(tabs.begin(), tabs.end(), window) != tabs.end()) {
         rename_tab(window, file_name);
         select_tab(window);
@@ -281,6 +331,7 @@ void TMainForm::remove_tab(QWidget* window)
         tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(i));
     }
     TabControl1->setVisible(tabs.size() > 1);
+    update_commands();
 }
 
 void TMainForm::select_tab(QWidget* window)
@@ -326,7 +377,7 @@ void TMainForm::set_document_menus(const QList<QMenu*>& menus)
 
 void TMainForm::idle()
 {
-    TransferButton->setEnabled(current_db != nullptr && current_db->window != nullptr);
+    update_commands();
     if (caret_to_end_pending) {
         caret_to_end_pending = false;
         EditBox->setCursorPosition(static_cast<int>(EditBox->text().size()));
@@ -445,33 +496,25 @@ void TMainForm::window_opened(Twindow_view& window, Tgendb& document)
     auto* widget = dynamic_cast<QWidget*>(&window);
     if (!widget)
         return;
-    auto* sub = qobject_cast<QMdiSubWindow*>(widget);
-    if (!sub)
-        sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget());
-    if (!sub)
-        sub = mdi->addSubWindow(widget);
+    // The first document fills the main window, and so does one that
+    // follows a maximised window: framed and given its final state before
+    // it joins the area, it shows once.
+    const QMdiSubWindow* previous = mdi->activeSubWindow();
+    const bool maximised = mdi->subWindowList().isEmpty() || (previous && previous->isMaximized());
+    auto* sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget());
+    if (!sub) {
+        sub = new QMdiSubWindow;
+        sub->setWidget(widget);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        if (maximised)
+            sub->setWindowState(Qt::WindowMaximized);
+        mdi->addSubWindow(sub);
+    }
+    keep_close_off_document_keys(*sub);
     add_tab(widget, document.file_name);
-    update();
-    widget->show();
     sub->show();
     mdi->setActiveSubWindow(sub);
-    // The window showed its first table before the document had loaded.
-    if (auto* child = qobject_cast<TStdChildf*>(widget))
-        child->show_loaded_document();
-}
-
-void TMainForm::destroy_window(Twindow_view& window)
-{
-    auto* widget = dynamic_cast<QWidget*>(&window);
-    if (widget) {
-        remove_tab(widget);
-        // The frame MDI put around the window goes with it.
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget())) {
-            delete sub;
-            return;
-        }
-    }
-    delete &window;
+    update_commands();
 }
 
 Tgendb* TMainForm::open_file(const std::string& path)
@@ -559,19 +602,31 @@ void TMainForm::RecentFileClick(QAction* item)
 
 void TMainForm::File1Click()
 {
-    const Tfile_menu_state state = file_menu_state(active_document(), false);
-    TransferPanel->menuAction()->setEnabled(state.transfer_selected_enabled);
-    for (QAction* item : {FileSave1, FileSaveAs1, Export, PrintTable1, PrintAll1, PDFAll1, Compare1, PrintLabels1})
-        item->setEnabled(state.document_items_enabled);
-    TransferCurrent->setEnabled(state.transfer_current_enabled);
-    TransferCurrent->setText(to_qstring(state.transfer_current_caption));
-    Merge->setVisible(state.merge_visible);
+    update_commands();
     if (new_type_menus.empty()) {
         if (db_types.count == 1)
             fill_new_menu(FileNewItem, 0);
     } else {
         for (std::size_t i = 0; i < new_type_menus.size(); ++i)
             fill_new_menu(new_type_menus[i], static_cast<int>(i));
+    }
+}
+
+void TMainForm::update_commands()
+{
+    const Tfile_menu_state state = file_menu_state(active_document(), false);
+    TransferPanel->menuAction()->setEnabled(state.transfer_selected_enabled);
+    for (QAction* item : {FileSave1, FileSaveAs1, Export, PrintTable1, PrintAll1, PDFAll1, Compare1, PrintLabels1})
+        item->setEnabled(state.document_items_enabled);
+    TransferCurrent->setEnabled(state.transfer_current_enabled);
+    TransferCurrent->setText(to_qstring(state.transfer_current_caption));
+    TransferButton->setEnabled(current_db != nullptr && current_db->window != nullptr);
+    Merge->setVisible(state.merge_visible);
+    Results1->setEnabled(ResultsForm && ResultsForm->isVisible());
+    for (auto [submenu, stand_in] : submenu_stand_ins) {
+        const bool has_items = !submenu->actions().isEmpty();
+        submenu->menuAction()->setVisible(has_items);
+        stand_in->setVisible(!has_items);
     }
 }
 
@@ -600,7 +655,29 @@ void TMainForm::fill_new_menu(QMenu* menu, int type_index)
 
 void TMainForm::Window1Click()
 {
-    Results1->setEnabled(ResultsForm && ResultsForm->isVisible());
+    update_commands();
+    // The list of document windows, in the order of their tabs.
+    for (QAction* item : window_list_items)
+        delete item;
+    window_list_items.clear();
+    QMdiSubWindow* active = mdi->activeSubWindow();
+    int number = 0;
+    for (QWidget* window : tabs) {
+        auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        if (!frame)
+            continue;
+        ++number;
+        const QString caption = QStringLiteral("&%1 %2").arg(number).arg(window->windowTitle());
+        QAction* item = Window1->addAction(caption);
+        item->setCheckable(true);
+        item->setChecked(frame == active);
+        connect(item, &QAction::triggered, this, [this, frame = QPointer<QMdiSubWindow>(frame)] {
+            if (frame)
+                mdi->setActiveSubWindow(frame);
+        });
+        window_list_items.push_back(item);
+    }
+    window_list_separator->setVisible(!window_list_items.empty());
 }
 
 void TMainForm::Tools1Click()

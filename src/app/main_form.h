@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -58,6 +59,9 @@ public:
 
     // Work repeated whenever the event loop is about to wait.
     void idle();
+    // Enables and shows the menu and tool-bar commands from the active
+    // document: on every idle, and when a menu opens.
+    void update_commands();
     // The start-up work that needs a running program; once, just after the
     // window is first shown.
     void first_idle();
@@ -70,7 +74,6 @@ public:
 
     // Topen_host
     void window_opened(Twindow_view& window, Tgendb& document) override;
-    void destroy_window(Twindow_view& window) override;
     void add_recent_file(const std::string& path) override;
     // Tfirst_idle_host
     Tgendb* open_file(const std::string& path) override;
@@ -173,6 +176,11 @@ private:
     // Made on first use.
     QLabel* hint_label = nullptr;
     QSocketNotifier* port_notifier = nullptr;
+    // Shown instead of sub-menus that have no items yet.
+    std::vector<std::pair<QMenu*, QAction*>> submenu_stand_ins;
+    // The Window menu's list of document windows, rebuilt as it opens.
+    QAction* window_list_separator = nullptr;
+    std::vector<QAction*> window_list_items;
 };
 
 extern TMainForm* MainForm;

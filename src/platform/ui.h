@@ -63,6 +63,8 @@ struct merge_table_choice {
 
 // What the core asks of the windowing side. The program installs the Qt
 // implementation; tests install scripted_ui. Calls come on the UI thread.
+// A new dialog does not join this interface: it gets a narrow view interface
+// beside its core, as the document window has Twindow_view.
 class ui_services {
 public:
     virtual ~ui_services() = default;

@@ -109,7 +109,7 @@ bool Tgendb::read_config_json(byte_stream& stream, std::int64_t length)
             try {
                 table->read_json(member->value);
             } catch (const JsonAssertException& e) {
-                results_printf("Table %s not read (%s)", table->get_title().c_str(), e.what());
+                results_printf("Table %s not read (%s)", table->get_title().c_str(), expected_in_words(e.what()).c_str());
             }
         }
     } catch (const std::exception& e) {

@@ -26,6 +26,8 @@ namespace zk46 {
 namespace {
 
 constexpr const char* checksum_trace_name = "/test.dat";
+// What a command of another kind of document says here.
+constexpr const char* not_available_text = "Sorry, Not available for this panel type";
 
 struct file_closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -88,6 +90,9 @@ bool Tgendb::check_database()
 
 bool Tgendb::check_op_logic()
 {
+    // A kind of document without operating logic has nothing to check; the
+    // command says so rather than doing nothing.
+    show_error(not_available_text);
     return true;
 }
 
@@ -121,7 +126,7 @@ void Tgendb::set_modified(bool value)
 
 void Tgendb::print_labels()
 {
-    show_error("Sorry, Not available for this panel type");
+    show_error(not_available_text);
 }
 
 int Tgendb::choose_pdf_content()
@@ -147,7 +152,10 @@ bool Tgendb::export_json(int unused)
 
 void Tgendb::reserved_18() {}
 
-void Tgendb::transfer_to_from_panel() {}
+void Tgendb::transfer_to_from_panel()
+{
+    show_error(not_available_text);
+}
 
 void Tgendb::simulate()
 {
@@ -299,7 +307,10 @@ void Tgendb::end_load()
     }
     if (results_line_count() < 1 || switch_value("/pdf:"))
         return;
-    std::string message = "This file contains unexpected data, it is from a different version of ";
+    // The message names the file; the lines that name each table, row and
+    // value follow on the next screen, as it says.
+    std::string message = file_name.empty() ? std::string() : file_name + "\n";
+    message += "This file contains unexpected data, it is from a different version of ";
     message += program_name;
     message += " (Version ";
     append_int(message, file_version.major);
@@ -313,8 +324,7 @@ void Tgendb::end_load()
         ".\nMore details will follow on the next screen if an upgrade is being done.\n"
         "Otherwise try the latest version to implement all the features included in the file.";
     show_error(message);
-    if (has_switch("/diags"))
-        results_show();
+    results_show();
 }
 
 // The compare report of two text tables.

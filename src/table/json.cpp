@@ -39,6 +39,30 @@ void throw_json_assert(const char* condition)
     throw JsonAssertException(condition);
 }
 
+std::string expected_in_words(std::string_view condition)
+{
+    // The library states a value's kind as a test ("IsBool()") or as the
+    // flag it reads ("data_.f.flags & kIntFlag").
+    struct kind {
+        std::string_view marks[4];
+        std::string_view words;
+    };
+    static constexpr kind kinds[] = {
+        {{"IsBool", "kTrueFlag", "kFalseFlag"}, "expected true or false"},
+        {{"kIntFlag", "kUintFlag", "kInt64Flag", "kUint64Flag"}, "expected a whole number"},
+        {{"IsInt", "IsUint"}, "expected a whole number"},
+        {{"IsNumber", "kDoubleFlag", "kNumberFlag"}, "expected a number"},
+        {{"IsString", "kStringFlag"}, "expected a text"},
+        {{"IsArray", "kArrayFlag"}, "expected a list"},
+        {{"IsObject", "kObjectFlag"}, "expected an object"},
+    };
+    for (const kind& k : kinds)
+        for (const std::string_view mark : k.marks)
+            if (!mark.empty() && condition.find(mark) != std::string_view::npos)
+                return std::string(k.words);
+    return "not a value of the kind expected";
+}
+
 const char* parse_error_name(rapidjson::ParseErrorCode code)
 {
     const auto index = static_cast<std::size_t>(code);

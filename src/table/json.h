@@ -31,6 +31,10 @@ public:
 
 [[noreturn]] void throw_json_assert(const char* condition);
 
+// What a failed condition expected, in the user's words ("expected a whole
+// number"), for the Results lines that name the table, row and member.
+[[nodiscard]] std::string expected_in_words(std::string_view condition);
+
 }  // namespace zk46
 
 #define RAPIDJSON_ASSERT(condition) \

@@ -512,7 +512,7 @@ void Tbase_table::read_json(const json_value& value)
         if (subrows == element.MemberEnd())
             continue;
         if (!subrows->value.IsArray()) {
-            results_printf("Table %s, entry %d: sub-rows not read (IsArray())", get_title().c_str(), position);
+            results_printf("Table %s, entry %d: sub-rows not read (expected a list)", get_title().c_str(), position);
             continue;
         }
         for (const json_value& sub : subrows->value.GetArray())
@@ -526,7 +526,8 @@ void Tbase_table::read_json_row_reporting(const json_value& object, int row)
     try {
         read_json_row(object, row);
     } catch (const JsonAssertException& e) {
-        results_printf("Table %s, entry %d not read (%s)", get_title().c_str(), row + 1, e.what());
+        results_printf("Table %s, entry %d not read (%s)", get_title().c_str(), row + 1,
+                       expected_in_words(e.what()).c_str());
     }
 }
 
@@ -668,7 +669,7 @@ void Tbase_table::read_json_cell_reporting(const json_value& value, int col, int
         read_json_cell(value, col, row);
     } catch (const JsonAssertException& e) {
         results_printf("Table %s, row %d: \"%s\" not read (%s)", get_title().c_str(), row + 1,
-                       std::string(name).c_str(), e.what());
+                       std::string(name).c_str(), expected_in_words(e.what()).c_str());
     }
 }
 

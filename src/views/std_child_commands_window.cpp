@@ -73,13 +73,6 @@ void TStdChildf::edit_box_changed()
 
 // Edit menu.
 
-void TStdChildf::Edit1Click()
-{
-    const std::string caption = undo_caption(*db, current_text_view() != nullptr);
-    Undo1->setText(to_qstring(caption));
-    Undo1->setEnabled(undo_caption_enabled(caption));
-}
-
 void TStdChildf::Undo1Click()
 {
     if (TTextView* view = current_text_view()) {
@@ -225,7 +218,6 @@ void TStdChildf::row_command(void (Tbase_table::*command)())
     grid->close_editor();
     (table->*command)();
     repaint_grid();
-    update_prev_next(-1);
 }
 
 // View menu and buttons.
@@ -251,7 +243,6 @@ void TStdChildf::step_row(int delta)
     if (row < 1 || row >= grid->row_count())
         return;
     grid->move_to(grid->col(), row);
-    update_prev_next(-1);
     grid->setFocus();
 }
 
@@ -353,7 +344,7 @@ void TStdChildf::DrawGrid1MouseUp(const QMouseEvent& event)
     if (event.button() != Qt::LeftButton) {
         table->build_popup_menu(col, row, shift);
         repaint_grid();
-        update_prev_next(-1);
+        update_commands();
         return;
     }
     if (row == 0)
@@ -381,7 +372,7 @@ void TStdChildf::DrawGrid1SelectCell(int col, int row)
     if (!table || row == 0 || grid_positioning)
         return;
     table->select_cell(col, row);
-    update_prev_next(row);
+    update_commands();
 }
 
 }  // namespace zk46

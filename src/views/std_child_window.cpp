@@ -110,7 +110,6 @@ TStdChildf::TStdChildf(Tdocument_host& window_host, std::unique_ptr<Tgendb> docu
     text_views.assign(static_cast<std::size_t>(db->table_count), nullptr);
     for (int i = 0; i < db->table_count && db->tables[static_cast<std::size_t>(i)]; ++i)
         add_table(i);
-    ProfileMenu->setEnabled(advanced_mode);
     for (TTextView* view : text_views)
         if (view)
             right->addWidget(view, 1);
@@ -123,8 +122,10 @@ TStdChildf::TStdChildf(Tdocument_host& window_host, std::unique_ptr<Tgendb> docu
         guarded([this] {
             if (grid_table())
                 Undo1Click();
+            update_commands();
         });
     });
+    update_commands();
 }
 
 TStdChildf::~TStdChildf()
@@ -199,8 +200,6 @@ void TStdChildf::build_left_panel(QWidget* panel)
 
     TableView = new QRadioButton(tr("TableView"), panel);
     FormView = new QRadioButton(tr("FormView"), panel);
-    // The record form view is not built yet: one-row tables show in the grid.
-    FormView->setEnabled(false);
     pair(TableView, FormView);
     Lock = new QCheckBox(tr("Lock"), panel);
     Lock->hide();
@@ -215,16 +214,16 @@ void TStdChildf::build_left_panel(QWidget* panel)
     column->addWidget(GotoRelated);
     Back = add_button(panel, "Back");
     column->addWidget(Back);
-    Find->setEnabled(false);
-    FindNext->setEnabled(false);
-    Back->setEnabled(false);
 
-    connect(TableView, &QRadioButton::clicked, this, [this] { guarded([this] { TableViewClick(); }); });
-    connect(Lock, &QCheckBox::toggled, this, [this](bool on) { guarded([&] { LockClick(on); }); });
-    connect(Previous, &QPushButton::clicked, this, [this] { guarded([this] { step_row(-1); }); });
-    connect(Next, &QPushButton::clicked, this, [this] { guarded([this] { step_row(1); }); });
-    connect(GotoRelated, &QPushButton::clicked, this, [this] { guarded([this] { GoToRelatedTable1Click(); }); });
-    connect(Back, &QPushButton::clicked, this, [this] { guarded([this] { Back1Click(Back); }); });
+    const auto on = [this](QAbstractButton* button, auto body) {
+        connect(button, &QAbstractButton::clicked, this, [this, body] { run_command(body); });
+    };
+    on(TableView, [this] { TableViewClick(); });
+    connect(Lock, &QCheckBox::toggled, this, [this](bool checked) { run_command([&] { LockClick(checked); }); });
+    on(Previous, [this] { step_row(-1); });
+    on(Next, [this] { step_row(1); });
+    on(GotoRelated, [this] { GoToRelatedTable1Click(); });
+    on(Back, [this] { Back1Click(Back); });
 }
 
 void TStdChildf::build_menus()
@@ -246,9 +245,6 @@ void TStdChildf::build_menus()
     AddLogicBlock = Edit1->addMenu(tr("Add Logic Block"));
     EditLogicBlock = Edit1->addMenu(tr("Edit Logic Block"));
     DeleteLogicBlock = Edit1->addMenu(tr("Delete Logic Block"));
-    // Logic blocks come with the logic-block language; until then they offer nothing.
-    for (QMenu* menu : {AddLogicBlock, EditLogicBlock, DeleteLogicBlock})
-        menu->setEnabled(false);
 
     SelectMenu = new QMenu(tr("&Select"), this);
     ProfileMenu = new QMenu(tr("&Profile"), this);
@@ -259,7 +255,7 @@ void TStdChildf::build_menus()
             item->setVisible(false);
             items->push_back(item);
             connect(item, &QAction::triggered, this,
-                    [this, item] { guarded([&] { SelectMenuClick(item, item->data().toInt()); }); });
+                    [this, item] { run_command([&] { SelectMenuClick(item, item->data().toInt()); }); });
         }
     }
 
@@ -269,13 +265,11 @@ void TStdChildf::build_menus()
     AsTable1->setCheckable(true);
     AsTable1->setChecked(true);
     AsForm1->setCheckable(true);
-    AsForm1->setEnabled(false);
     ShowAllRows2 = add_item(View1, "Show All Rows / Unsort", QKeySequence(Qt::CTRL | Qt::Key_W));
     ShowUsedRows1 = add_item(View1, "Show Used Rows", QKeySequence(Qt::CTRL | Qt::Key_U));
     CollapseAll1 = add_item(View1, "Collapse All");
     GoToRelatedTable1 = add_item(View1, "Go To Related Table", QKeySequence(Qt::CTRL | Qt::Key_G));
     Back1 = add_item(View1, "Back To Previous Table", QKeySequence(Qt::CTRL | Qt::Key_B));
-    Back1->setEnabled(false);
     SortAscending1 = add_item(View1, "Sort Ascending");
     SortDescending1 = add_item(View1, "Sort Descending");
     Filter1 = add_item(View1, "Filter...");
@@ -283,9 +277,6 @@ void TStdChildf::build_menus()
     MoveColumnRight1 = add_item(View1, "Move Column Right", QKeySequence(Qt::CTRL | Qt::Key_R));
     Find1 = add_item(View1, "Find", QKeySequence(Qt::CTRL | Qt::Key_F));
     FindNext1 = add_item(View1, "Find Next", QKeySequence(Qt::Key_F3));
-    // Search comes with the find commands.
-    Find1->setEnabled(false);
-    FindNext1->setEnabled(false);
 
     Check1 = new QMenu(tr("&Check"), this);
     CheckOPLogic2 = add_item(Check1, "Check &OP Logic");
@@ -295,9 +286,10 @@ void TStdChildf::build_menus()
     ShowCRC1 = add_item(Check1, "Show CRC");
 
     const auto on = [this](QAction* action, auto body) {
-        connect(action, &QAction::triggered, this, [body] { guarded(body); });
+        connect(action, &QAction::triggered, this, [this, body] { run_command(body); });
     };
-    connect(Edit1, &QMenu::aboutToShow, this, [this] { guarded([this] { Edit1Click(); }); });
+    for (QMenu* menu : {Edit1, SelectMenu})
+        connect(menu, &QMenu::aboutToShow, this, [this] { guarded([this] { update_commands(); }); });
     on(Undo1, [this] { Undo1Click(); });
     on(Copy1, [this] { clipboard_command(op_copy); });
     on(Cut1, [this] { clipboard_command(op_cut); });
@@ -310,7 +302,6 @@ void TStdChildf::build_menus()
     on(SelectAll, [this] { SelectAllClick(); });
     on(InsertRow1, [this] { row_command(&Tbase_table::insert_row); });
     on(DeleteRow1, [this] { row_command(&Tbase_table::delete_row); });
-    connect(SelectMenu, &QMenu::aboutToShow, this, [this] { guarded([this] { SelectMenuParentClick(); }); });
     on(AsTable1, [this] {
         TableView->setChecked(true);
         TableViewClick();
@@ -320,7 +311,6 @@ void TStdChildf::build_menus()
     on(CollapseAll1, [this] {
         if (Tbase_table* table = grid_table())
             table->collapse_rows(-1, false);
-        update_prev_next(-1);
     });
     on(GoToRelatedTable1, [this] { GoToRelatedTable1Click(); });
     on(Back1, [this] { Back1Click(Back1); });
@@ -328,7 +318,6 @@ void TStdChildf::build_menus()
         on(action, [this, descending] {
             if (Tbase_table* table = grid_table())
                 table->sort_rows(descending);
-            update_prev_next(-1);
         });
     }
     on(Filter1, [this] { row_command(&Tbase_table::filter_dialog); });
@@ -424,12 +413,12 @@ void TStdChildf::select_table(const std::string& title, QObject* sender)
         }
     }
     if (index < 0) {
-        update_table_menus();
+        update_commands();
         return;
     }
     Tbase_table& table = *db->tables[static_cast<std::size_t>(index)];
     if (table.get_table_state() == table_not_applicable || !table.is_tab_enabled(0)) {
-        update_table_menus();
+        update_commands();
         return;
     }
 
@@ -443,7 +432,7 @@ void TStdChildf::select_table(const std::string& title, QObject* sender)
             committed = old->commit_edits();
         }
         if (!committed) {
-            update_table_menus();
+            update_commands();
             return;
         }
         // The undo history belongs to the table shown; a refused switch keeps it.
@@ -451,10 +440,8 @@ void TStdChildf::select_table(const std::string& title, QObject* sender)
             db->undo_stack.clear();
         if (TTextView* view = text_views[static_cast<std::size_t>(db->current_table_index)])
             view->hide();
-        if (sender != Back1 && sender != Back) {
+        if (sender != Back1 && sender != Back)
             back_history.push_back(old);
-            enable_back();
-        }
         old->set_grid(nullptr);
     } else {
         db->undo_stack.clear();
@@ -471,10 +458,8 @@ void TStdChildf::select_table(const std::string& title, QObject* sender)
             view->setFocus();
         blank_cell_editor_box();
         view->document()->clearUndoRedoStacks();
-        Previous->setEnabled(false);
-        Next->setEnabled(false);
+        update_table_selector();
         update_caption();
-        update_table_menus();
         table.refresh();
         const bool lockable = table.get_lock_column() >= 0;
         if (lockable) {
@@ -486,6 +471,7 @@ void TStdChildf::select_table(const std::string& title, QObject* sender)
         Lock->setVisible(lockable);
         TableView->hide();
         FormView->hide();
+        update_commands();
         return;
     }
 
@@ -505,8 +491,7 @@ void TStdChildf::select_table(const std::string& title, QObject* sender)
     const bool one_row = table.get_row_count() == 1;
     TableView->setVisible(!one_row);
     FormView->setVisible(!one_row);
-    update_table_menus();
-    update_prev_next(-1);
+    update_table_selector();
     update_caption();
     Lock->hide();
 }
@@ -519,7 +504,7 @@ void TStdChildf::select_table_row(Tbase_table& table, int row)
     if (row >= 0 && db->current_table == &table && !table.text_control) {
         table.goto_cell(-1, row, true);
         // The table moved the cursor itself, which the grid passes on to no one.
-        update_prev_next(-1);
+        update_commands();
     }
 }
 
@@ -539,7 +524,7 @@ void TStdChildf::show_table_position(Tbase_table& table, int col, int row, int s
         return;
     if (current->get_row_count() > 0) {
         current->goto_cell(col, row, true);
-        update_prev_next(-1);
+        update_commands();
     }
     if (selection_start < 0 || selection_length < 0)
         return;
@@ -568,7 +553,6 @@ void TStdChildf::Back1Click(QObject* sender)
         return;
     Tbase_table* table = back_history.back();
     back_history.pop_back();
-    enable_back();
     select_table(table->get_title(), sender);
 }
 
@@ -583,6 +567,8 @@ void TStdChildf::update_caption()
         TableLabel->setText(to_qstring(db->current_table->get_title()));
     setWindowTitle(to_qstring(texts.caption));
     host.set_status_text(texts.status);
+    // The document tells of every change here: the commands follow it.
+    update_commands();
 }
 
 void TStdChildf::style_label(QLabel* label)
@@ -623,33 +609,47 @@ void TStdChildf::update_table_selector()
     }
 }
 
-void TStdChildf::update_table_menus()
+void TStdChildf::enable_command(Twindow_command command, bool enabled)
 {
-    update_table_selector();
+    table_commands[static_cast<std::size_t>(command)] = enabled;
+    update_commands();
+}
+
+void TStdChildf::update_commands()
+{
+    if (!db)
+        return;
     for (const auto* items : {&select_items, &profile_items})
         for (QAction* item : *items)
             item->setChecked(item->isVisible() && db->current_table && item->data().toInt() == db->current_table_index);
-}
-
-void TStdChildf::update_prev_next(int row)
-{
-    Tbase_table* table = grid_table();
-    if (!table) {
-        Previous->setEnabled(false);
-        Next->setEnabled(false);
-        return;
-    }
-    if (row == -1)
-        row = grid->row();
-    Next->setEnabled(row < grid->row_count() - 1);
-    Previous->setEnabled(row > 1);
-}
-
-void TStdChildf::SelectMenuParentClick()
-{
     for (QAction* item : select_items)
         if (item->isVisible())
             item->setEnabled(db->tables[static_cast<std::size_t>(item->data().toInt())]->is_selectable());
+    ProfileMenu->setEnabled(advanced_mode);
+
+    const bool can_go_back = !back_history.empty();
+    Back1->setEnabled(can_go_back);
+    Back->setEnabled(can_go_back);
+    const Tbase_table* table = grid_table();
+    const int row = table ? grid->row() : -1;
+    Next->setEnabled(table && row < grid->row_count() - 1);
+    Previous->setEnabled(table && row > 1);
+
+    const std::string caption = undo_caption(*db, current_text_view() != nullptr);
+    Undo1->setText(to_qstring(caption));
+    Undo1->setEnabled(undo_caption_enabled(caption));
+    InsertRow1->setEnabled(table_commands[static_cast<std::size_t>(Twindow_command::insert_row)]);
+    DeleteRow1->setEnabled(table_commands[static_cast<std::size_t>(Twindow_command::delete_row)]);
+    FillDown1->setEnabled(table_commands[static_cast<std::size_t>(Twindow_command::fill_down)]);
+    FillSeries1->setEnabled(table_commands[static_cast<std::size_t>(Twindow_command::fill_series)]);
+
+    // Not built yet: the record form view, search and logic blocks.
+    for (QAction* item : {AsForm1, Find1, FindNext1})
+        item->setEnabled(false);
+    for (QWidget* button : {static_cast<QWidget*>(FormView), static_cast<QWidget*>(Find), static_cast<QWidget*>(FindNext)})
+        button->setEnabled(false);
+    for (QMenu* menu : {AddLogicBlock, EditLogicBlock, DeleteLogicBlock})
+        menu->setEnabled(false);
 }
 
 // Activation and closing.
@@ -672,29 +672,10 @@ void TStdChildf::FormActivate()
     host.select_tab(this);
 }
 
-void TStdChildf::show_loaded_document()
-{
-    if (Tbase_table* table = grid_table()) {
-        // The load may have added rows; the layout puts the shared edit box
-        // on the current cell again.
-        table->refresh();
-        table->show_in_grid(false);
-    }
-    update_table_menus();
-    update_prev_next(-1);
-    update_caption();
-}
-
 void TStdChildf::clear_back_history()
 {
     back_history.clear();
-    enable_back();
-}
-
-void TStdChildf::enable_back()
-{
-    Back1->setEnabled(!back_history.empty());
-    Back->setEnabled(!back_history.empty());
+    update_commands();
 }
 
 void TStdChildf::closeEvent(QCloseEvent* event)
@@ -765,17 +746,6 @@ void TStdChildf::TabControl1Change(int index)
         table->set_tab(index, true);
 }
 
-void TStdChildf::enable_command(Twindow_command command, bool enabled)
-{
-    switch (command) {
-    case Twindow_command::insert_row: InsertRow1->setEnabled(enabled); break;
-    case Twindow_command::delete_row: DeleteRow1->setEnabled(enabled); break;
-    case Twindow_command::fill_down: FillDown1->setEnabled(enabled); break;
-    case Twindow_command::fill_series: FillSeries1->setEnabled(enabled); break;
-    }
-}
-
-// The record form view is not built yet: the grid shows every table.
 bool TStdChildf::is_form_view_shown() const
 {
     return false;
@@ -785,7 +755,11 @@ void TStdChildf::refresh_form_view() {}
 
 void TStdChildf::focus_form_field(int col) {}
 
-// Search is not built yet: its commands stay disabled.
-void TStdChildf::open_find_dialog() {}
+// Search is not built yet: the View menu's Find is disabled, and the grid's
+// pop-up menu, which the table builds, says so.
+void TStdChildf::open_find_dialog()
+{
+    show_error("Search is not built into this program yet");
+}
 
 }  // namespace zk46

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/qt/guarded.h"
 #include "platform/window_view.h"
 
 #include <QList>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,13 +64,11 @@ public:
     [[nodiscard]] const std::vector<QLabel*>& selector_labels() const { return labels; }
 
     void select_table(const std::string& title, QObject* sender);
-    void update_table_menus();
-    void update_prev_next(int row);
+    // Enables, checks and names the window's commands from the document's
+    // state: once built, and after every action.
+    void update_commands();
     // The window became the active document window.
     void FormActivate();
-    // The document has loaded into the window made for it: the table shown
-    // was laid out while the document was still empty.
-    void show_loaded_document();
 
     // The main window's shared edit box hands its typing to the active window.
     [[nodiscard]] char filter_edit_box_key(char key);
@@ -167,9 +167,13 @@ private:
     void style_label(QLabel* label);
     void SelectMenuClick(QObject* sender, int tag);
     void Back1Click(QObject* sender);
-    // Back is on while there is a table to go back to.
-    void enable_back();
-    void Edit1Click();
+    // Runs a command the user gave, then brings the commands up to date.
+    template <class Body>
+    void run_command(Body body)
+    {
+        guarded(body);
+        guarded([this] { update_commands(); });
+    }
     void Undo1Click();
     void clipboard_command(int command);
     void run_clipboard_command(int command);
@@ -177,7 +181,6 @@ private:
     void fill_command(bool series);
     void EditWithinCell1Click();
     void SelectAllClick();
-    void SelectMenuParentClick();
     void TableViewClick();
     void step_row(int delta);
     void row_command(void (Tbase_table::*command)());
@@ -200,6 +203,8 @@ private:
     TTableGrid* grid = nullptr;
     std::unique_ptr<Tgendb> db;
     std::vector<Tbase_table*> back_history;
+    // What the table last said of its row and fill commands.
+    std::array<bool, 4> table_commands{true, true, true, true};
     // Per table index: its text view, or null for a grid table.
     std::vector<TTextView*> text_views;
     std::vector<QLabel*> labels;

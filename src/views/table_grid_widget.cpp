@@ -8,6 +8,8 @@
 #include "table/column_def.h"
 #include "table/gendb.h"
 #include "table/grid_flags.h"
+#include "views/grid_geometry.h"
+#include "views/inplace_edit_widget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,15 +54,6 @@ bool has_line_break(const QString& text)
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
-// Stored multi-line texts end their lines with CR LF; the editor keeps one
-// line feed per line break.
-QString editor_form(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 std::string stored_form(QString text)
 {
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
@@ -89,79 +82,6 @@ QColor screen_colour(Tcolour colour, const QPalette& palette)
 }
 
 }  // namespace
-
-// The single-line cell editor. A paste is handed to the grid from every way
-// in (keys, context menu, middle button), so that the grid can refuse text
-// with line breaks as a whole.
-class TTableInplaceEdit final : public QLineEdit {
-public:
-    TTableInplaceEdit(QWidget* parent, std::function<void(QClipboard::Mode)> paste)
-        : QLineEdit(parent), paste_into(std::move(paste))
-    {
-        setFrame(false);
-        setAcceptDrops(false);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->matches(QKeySequence::Paste)) {
-            paste_into(QClipboard::Clipboard);
-            return;
-        }
-        QLineEdit::keyPressEvent(event);
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
-            paste_into(QClipboard::Selection);
-            return;
-        }
-        QLineEdit::mouseReleaseEvent(event);
-    }
-
-    void contextMenuEvent(QContextMenuEvent* event) override
-    {
-        const std::unique_ptr<QMenu> menu(createStandardContextMenu());
-        // Qt names the Paste action only in later versions; its caption is
-        // translated as Qt's own, so that finds it in any language.
-        for (QAction* action : menu->actions()) {
-            if (action->objectName() != QLatin1String("edit-paste") && !action->text().startsWith(QLineEdit::tr("&Paste")))
-                continue;
-            disconnect(action, &QAction::triggered, this, nullptr);
-            connect(action, &QAction::triggered, this, [this] { paste_into(QClipboard::Clipboard); });
-        }
-        menu->exec(event->globalPos());
-    }
-
-private:
-    std::function<void(QClipboard::Mode)> paste_into;
-};
-
-// The cell editor of multi-line columns: Enter starts a new line and the
-// text does not wrap, as the cell shows it.
-class multiline_inplace_edit final : public QPlainTextEdit {
-public:
-    explicit multiline_inplace_edit(QWidget* parent) : QPlainTextEdit(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setLineWrapMode(QPlainTextEdit::NoWrap);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setTabChangesFocus(true);
-        setAcceptDrops(false);
-        document()->setDocumentMargin(1);
-    }
-
-protected:
-    // Desktop clipboards often end lines with CR LF; each becomes one line break.
-    void insertFromMimeData(const QMimeData* source) override
-    {
-        if (source && source->hasText())
-            insertPlainText(editor_form(source->text()));
-    }
-};
 
 TTableGrid::TTableGrid(QWidget* parent, Tgendb& document) : QAbstractScrollArea(parent), db(document)
 {
@@ -244,65 +164,34 @@ void TTableGrid::set_top_row(int row)
     viewport()->update();
 }
 
-// The room the fixed columns or rows take.
-static int fixed_extent(const std::vector<int>& sizes, int fixed)
+grid_axis TTableGrid::col_axis() const
 {
-    const auto end = sizes.begin() + std::clamp<std::ptrdiff_t>(fixed, 0, static_cast<std::ptrdiff_t>(sizes.size()));
-    return std::accumulate(sizes.begin(), end, 0);
+    return {widths, fixed_col_count, left};
 }
 
-// Pixel offset of a column or row: the fixed ones first, then the scrolled
-// ones from the first shown; -1 for one scrolled out before it.
-static int offset_in(const std::vector<int>& sizes, int fixed, int first, int index, int limit)
+grid_axis TTableGrid::row_axis() const
 {
-    int at = 0;
-    for (int i = 0; i < std::min(index, fixed); ++i)
-        at += sizes[static_cast<std::size_t>(i)];
-    if (index < fixed)
-        return at;
-    if (index < first)
-        return -1;
-    for (int i = first; i < index && at <= limit; ++i)
-        at += sizes[static_cast<std::size_t>(i)];
-    return at;
+    return {heights, fixed_row_count, top};
 }
 
 int TTableGrid::col_x(int col) const
 {
-    return offset_in(widths, fixed_col_count, left, col, viewport()->width());
+    return offset_of(col_axis(), col, viewport()->width());
 }
 
 int TTableGrid::row_y(int row) const
 {
-    return offset_in(heights, fixed_row_count, top, row, viewport()->height());
+    return offset_of(row_axis(), row, viewport()->height());
 }
 
 int TTableGrid::last_visible_col() const
 {
-    int x = 0;
-    const int width = viewport()->width();
-    int last = -1;
-    for (int c = 0; c < fixed_col_count && c < col_count() && x < width; ++c) {
-        x += widths[static_cast<std::size_t>(c)];
-        last = c;
-    }
-    for (int c = left; c < col_count() && x < width; ++c) {
-        x += widths[static_cast<std::size_t>(c)];
-        last = c;
-    }
-    return last;
+    return last_shown(col_axis(), viewport()->width());
 }
 
 int TTableGrid::last_visible_row() const
 {
-    int y = fixed_extent(heights, fixed_row_count);
-    const int height = viewport()->height();
-    int last = std::min(fixed_row_count, rows) - 1;
-    for (int r = top; r < rows && y < height; ++r) {
-        y += heights[static_cast<std::size_t>(r)];
-        last = r;
-    }
-    return last;
+    return last_shown(row_axis(), viewport()->height());
 }
 
 QRect TTableGrid::cell_rect(int col, int row) const
@@ -328,41 +217,14 @@ Trect TTableGrid::drawn_cell(int col, int row) const
     return drawn_rect(cell_rect(col, row));
 }
 
-// Where each column or row up to `last` starts on the screen: the fixed ones,
-// then the scrolled ones from `first`; -1 for those scrolled out before it.
-static std::vector<int> shown_starts(const std::vector<int>& sizes, int fixed, int first, int last)
-{
-    std::vector<int> starts(static_cast<std::size_t>(std::max(last + 1, 0)), -1);
-    int at = 0;
-    for (int i = 0; i <= last && i < fixed; ++i) {
-        starts[static_cast<std::size_t>(i)] = at;
-        at += sizes[static_cast<std::size_t>(i)];
-    }
-    for (int i = std::max(first, fixed); i <= last; ++i) {
-        starts[static_cast<std::size_t>(i)] = at;
-        at += sizes[static_cast<std::size_t>(i)];
-    }
-    return starts;
-}
-
 std::vector<int> TTableGrid::shown_col_starts() const
 {
-    return shown_starts(widths, fixed_col_count, left, last_visible_col());
+    return shown_starts(col_axis(), last_visible_col());
 }
 
 std::vector<int> TTableGrid::shown_row_starts() const
 {
-    return shown_starts(heights, fixed_row_count, top, last_visible_row());
-}
-
-// The shown index whose span holds `at`, else -1.
-static int index_at(const std::vector<int>& starts, const std::vector<int>& sizes, int at)
-{
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        if (starts[i] >= 0 && at >= starts[i] && at < starts[i] + sizes[i])
-            return static_cast<int>(i);
-    }
-    return -1;
+    return shown_starts(row_axis(), last_visible_row());
 }
 
 bool TTableGrid::cell_at(int x, int y, int& col, int& row) const
@@ -375,33 +237,13 @@ bool TTableGrid::cell_at(int x, int y, int& col, int& row) const
 void TTableGrid::scroll_into_view(int col, int row)
 {
     if (row >= fixed_row_count && row < rows) {
-        if (row < top) {
+        if (row < top)
             set_top_row(row);
-        } else {
-            // Lower the top row until the whole row fits under the fixed rows.
-            int room = viewport()->height() - fixed_extent(heights, fixed_row_count);
-            int first = row;
-            room -= heights[static_cast<std::size_t>(row)];
-            while (first > top && room >= heights[static_cast<std::size_t>(first - 1)]) {
-                room -= heights[static_cast<std::size_t>(first - 1)];
-                --first;
-            }
-            if (first > top)
-                set_top_row(first);
-        }
+        else if (const int first = first_to_show_whole(row_axis(), row, viewport()->height()); first > top)
+            set_top_row(first);
     }
     if (col >= fixed_col_count && col < col_count()) {
-        if (col < left) {
-            left = col;
-        } else {
-            int room = viewport()->width() - fixed_extent(widths, fixed_col_count) - widths[static_cast<std::size_t>(col)];
-            int first = col;
-            while (first > left && room >= widths[static_cast<std::size_t>(first - 1)]) {
-                room -= widths[static_cast<std::size_t>(first - 1)];
-                --first;
-            }
-            left = std::max(left, first);
-        }
+        left = col < left ? col : std::max(left, first_to_show_whole(col_axis(), col, viewport()->width()));
         horizontalScrollBar()->setValue(left - fixed_col_count);
         viewport()->update();
     }
@@ -565,19 +407,6 @@ void TTableGrid::place_editor()
     editor->setGeometry(cell.adjusted(0, 0, -1, -1));
 }
 
-// The part of a span of columns or rows [first, last] that shows: the fixed
-// ones, then the scrolled ones from first_shown to last_shown. False when
-// none of it shows.
-static bool shown_span(int& first, int& last, int fixed, int first_shown, int last_shown)
-{
-    if (first >= fixed)
-        first = std::max(first, first_shown);
-    last = std::min(last, last_shown);
-    if (last >= fixed && last < first_shown)
-        last = fixed - 1;
-    return first <= last;
-}
-
 void TTableGrid::invalidate_block(const Tgrid_block& block)
 {
     // Shown cells are contiguous on the screen: the two far corners bound them,
@@ -586,8 +415,8 @@ void TTableGrid::invalidate_block(const Tgrid_block& block)
     int to_col = block.right;
     int from_row = block.top;
     int to_row = block.bottom;
-    if (!shown_span(from_col, to_col, fixed_col_count, left, last_visible_col()) ||
-        !shown_span(from_row, to_row, fixed_row_count, top, last_visible_row()))
+    if (!shown_span(col_axis(), last_visible_col(), from_col, to_col) ||
+        !shown_span(row_axis(), last_visible_row(), from_row, to_row))
         return;
     const QRect area = cell_rect(from_col, from_row) | cell_rect(to_col, to_row);
     if (!area.isEmpty())
@@ -624,29 +453,15 @@ void TTableGrid::refresh_current_cell()
     invalidate_grown(cell_rect(cur_col, cur_row));
 }
 
-// The first of the last sizes that fit in `room` together; `count` when not
-// even the last one fits. Scrolling stops there: the last rows or columns
-// then fill the window.
-static int first_of_last_fitting(const std::vector<int>& sizes, int fixed, int count, int room)
-{
-    room -= fixed_extent(sizes, fixed);
-    int first = count;
-    while (first > fixed && room >= sizes[static_cast<std::size_t>(first - 1)]) {
-        --first;
-        room -= sizes[static_cast<std::size_t>(first)];
-    }
-    return first;
-}
-
 int TTableGrid::max_top_row() const
 {
-    const int first = first_of_last_fitting(heights, fixed_row_count, rows, viewport()->height());
+    const int first = first_of_last_fitting(row_axis(), viewport()->height());
     return std::max(std::min(first, rows - 1), fixed_row_count);
 }
 
 int TTableGrid::max_left_col() const
 {
-    const int first = first_of_last_fitting(widths, fixed_col_count, col_count(), viewport()->width());
+    const int first = first_of_last_fitting(col_axis(), viewport()->width());
     return std::max(std::min(first, col_count() - 1), fixed_col_count);
 }
 
@@ -723,6 +538,11 @@ void TTableGrid::paintEvent(QPaintEvent* event)
                 paint_row(static_cast<int>(r));
         }
 
+        // A table with no rows to show (a filter that matched nothing) has
+        // only its header, which the cursor never sits on; the grid then
+        // counts the header as no fixed row.
+        if (cur_row < fixed_row_count || current->display_row_count == 0)
+            return;
         painter.setBrush(Qt::NoBrush);
         const QRect band = row_band(cur_row);
         if (!band.isEmpty()) {
@@ -958,7 +778,7 @@ void TTableGrid::close_editor()
 
 int TTableGrid::sizing_edge_at(const QPoint& at) const
 {
-    if (at.y() < 0 || at.y() >= fixed_extent(heights, fixed_row_count))
+    if (at.y() < 0 || at.y() >= fixed_extent(row_axis()))
         return -1;
     const std::vector<int> starts = shown_col_starts();
     for (std::size_t c = 0; c < starts.size(); ++c) {
@@ -1101,27 +921,14 @@ void TTableGrid::mouseDoubleClickEvent(QMouseEvent* event)
     });
 }
 
-// How many of the scrolled sizes from `first` show whole in `room` below or
-// beside the fixed ones.
-static int whole_in(const std::vector<int>& sizes, int fixed, int first, int count, int room)
-{
-    room -= fixed_extent(sizes, fixed);
-    int whole = 0;
-    for (int i = first; i < count && room >= sizes[static_cast<std::size_t>(i)]; ++i) {
-        room -= sizes[static_cast<std::size_t>(i)];
-        ++whole;
-    }
-    return whole;
-}
-
 int TTableGrid::full_visible_rows() const
 {
-    return whole_in(heights, fixed_row_count, top, rows, viewport()->height());
+    return whole_in(row_axis(), viewport()->height());
 }
 
 int TTableGrid::full_visible_cols() const
 {
-    return whole_in(widths, fixed_col_count, left, col_count(), viewport()->width());
+    return whole_in(col_axis(), viewport()->width());
 }
 
 void TTableGrid::wheel_step(bool down, bool sideways)
@@ -1315,9 +1122,11 @@ bool TTableGrid::editor_key(QKeyEvent* event)
         type_into_editor(QLatin1Char('\n'));
         return true;
     case Qt::Key_Escape:
-        // Leaves the stored value as it was.
+        // Leaves the stored value as it was, and the shared edit box shows it again.
         editor_modified = false;
         close_editor();
+        if (Tbase_table* current = table())
+            current->sync_cell_editor();
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:

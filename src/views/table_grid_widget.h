@@ -16,6 +16,7 @@ namespace zk46 {
 
 class Tbase_table;
 class Tgendb;
+struct grid_axis;
 class TTableInplaceEdit;
 class multiline_inplace_edit;
 
@@ -159,6 +160,8 @@ private:
     [[nodiscard]] int max_top_row() const;
     [[nodiscard]] int max_left_col() const;
     void update_scroll_bars();
+    [[nodiscard]] grid_axis col_axis() const;
+    [[nodiscard]] grid_axis row_axis() const;
     [[nodiscard]] int col_x(int col) const;
     [[nodiscard]] int row_y(int row) const;
     [[nodiscard]] int last_visible_row() const;

@@ -53,6 +53,7 @@ protected:
         results_clear();
         set_data_dir(dir.path());
         restart_new_document_names();
+        test::fake_document_window::made = 0;
     }
 
     std::string write(std::string_view name, std::string_view content)
@@ -218,7 +219,7 @@ TEST_F(DocumentOpener, ReportsFilesOfNoKnownKindAndCreatesNothing)
     EXPECT_EQ(ui.busy_cursor_changes.back(), false);
 }
 
-TEST_F(DocumentOpener, AFailedLoadLeavesNoWindowAndNoCurrentDocument)
+TEST_F(DocumentOpener, AFailedLoadNeverMakesAWindowAndLeavesNoCurrentDocument)
 {
     const std::string path = write("bad.zk46", test::sites_text("ZK46", "x"));
     Tgendb* before = &default_db(0);
@@ -227,16 +228,17 @@ TEST_F(DocumentOpener, AFailedLoadLeavesNoWindowAndNoCurrentDocument)
     test::xml_document::load_result = false;
     EXPECT_EQ(open_database_file(path, false, host), nullptr);
     EXPECT_EQ(current_db, nullptr);
-    EXPECT_EQ(host.destroyed, 1);
+    EXPECT_EQ(test::fake_document_window::made, 0);
 
     test::xml_document::load_result = true;
     test::xml_document::load_throws = true;
     current_db = before;
     EXPECT_THROW(open_database_file(path, false, host), std::runtime_error);
     EXPECT_EQ(current_db, nullptr);
-    EXPECT_EQ(host.destroyed, 2);
+    EXPECT_EQ(test::fake_document_window::made, 0);
 
     EXPECT_EQ(test::fake_document_window::live, 0);
+    EXPECT_TRUE(host.shown.empty());
     EXPECT_TRUE(open_documents().empty());
     EXPECT_TRUE(host.recent.empty());
     EXPECT_FALSE(is_file_open(path));

@@ -58,6 +58,7 @@ fake_document_window::fake_document_window(std::unique_ptr<Tgendb> document) : d
 {
     this->document->window = this;
     ++live;
+    ++made;
 }
 
 fake_document_window::~fake_document_window()
@@ -115,12 +116,6 @@ recording_open_host::~recording_open_host()
 void recording_open_host::window_opened(Twindow_view& window, Tgendb&)
 {
     shown.push_back(&window);
-}
-
-void recording_open_host::destroy_window(Twindow_view& window)
-{
-    ++destroyed;
-    delete &window;
 }
 
 std::string sites_text(std::string_view marker, std::string_view first_site_name)

@@ -60,7 +60,7 @@ public:
 };
 
 // The document window as a test sees it: owns its document; counts the live
-// windows.
+// windows and every window ever made.
 class fake_document_window final : public quiet_window_view {
 public:
     explicit fake_document_window(std::unique_ptr<Tgendb> document);
@@ -73,6 +73,7 @@ public:
     int caption_updates = 0;
     int back_history_clears = 0;
     static inline int live = 0;
+    static inline int made = 0;
 };
 
 Twindow_view* make_fake_document_window(std::unique_ptr<Tgendb> document);
@@ -90,18 +91,16 @@ public:
     registered_test_types& operator=(const registered_test_types&) = delete;
 };
 
-// Records what the opener asks of the main window; windows it is told to
-// destroy are deleted, the others are kept until the host goes.
+// Records what the opener asks of the main window; the windows shown are
+// kept until the host goes.
 class recording_open_host final : public Topen_host {
 public:
     ~recording_open_host() override;
     void window_opened(Twindow_view& window, Tgendb& document) override;
-    void destroy_window(Twindow_view& window) override;
     void add_recent_file(const std::string& path) override { recent.push_back(path); }
 
     std::vector<Twindow_view*> shown;
     std::vector<std::string> recent;
-    int destroyed = 0;
 };
 
 // The text form of a document of the given marker holding sites.

@@ -178,13 +178,13 @@ TEST_F(ConfigJson, HandWrittenMembersLoadInAnyCaseAndWrongKindsAreReported)
     ASSERT_TRUE(doc.read_config_json(file, 1 << 16));
 
     EXPECT_EQ(results_lines(), (std::vector<std::string>{
-                                   "Table Zones, row 4: \"Enabled\" not read (IsBool())",
-                                   "Table Zones, row 4: \"Mode\" not read (IsString())",
-                                   "Table Zones, row 4: \"AlertTone\" not read (data_.f.flags & kIntFlag)",
-                                   "Table Zones, row 4: \"Amplifiers\" not read (false)",
+                                   "Table Zones, row 4: \"Enabled\" not read (expected true or false)",
+                                   "Table Zones, row 4: \"Mode\" not read (expected a text)",
+                                   "Table Zones, row 4: \"AlertTone\" not read (expected a whole number)",
+                                   "Table Zones, row 4: \"Amplifiers\" not read (not a value of the kind expected)",
                                    "Table Zones, entry 3 not read: it has no \"ZoneNo\"",
-                                   "Table Zones, entry 4 not read (IsObject())",
-                                   "Table Notes not read (IsString())",
+                                   "Table Zones, entry 4 not read (expected an object)",
+                                   "Table Notes not read (expected a text)",
                                }));
     test_table& z = doc.zones;
     EXPECT_EQ(z.get_cell_text(zone_name, 1), "Plant room");
@@ -635,9 +635,9 @@ TEST_F(ConfigJson, ValuesOfAWholeTableOfTheWrongShapeAreReported)
     zone_document doc;
     ASSERT_TRUE(read(doc, "{\"Zones\": {\"ZoneNo\": 1}, \"System\": [], \"Notes\": {\"Locked\": true}, "
                           "\"Tree\": 1}"));
-    EXPECT_EQ(results_lines(), (std::vector<std::string>{"Table Zones not read (IsArray())",
-                                                         "Table System not read (IsObject())",
-                                                         "Table Notes not read (false)"}));
+    EXPECT_EQ(results_lines(), (std::vector<std::string>{"Table Zones not read (expected a list)",
+                                                         "Table System not read (expected an object)",
+                                                         "Table Notes not read (not a value of the kind expected)"}));
 }
 
 // A table whose second column has lost its key.

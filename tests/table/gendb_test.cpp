@@ -134,6 +134,11 @@ TEST_F(Document, DefaultsOfADocumentTypeThatReplacesNothing)
     EXPECT_EQ(doc.terminal_baud_rate(), 0);
     EXPECT_TRUE(doc.report_unknown_table("AlarmResponse"));
     EXPECT_TRUE(doc.check_op_logic());
+    // Commands of the panel's own kind of document say they are not there.
+    doc.transfer_to_from_panel();
+    ASSERT_EQ(ui.messages.size(), 4u);
+    EXPECT_EQ(ui.messages[2].text, "Sorry, Not available for this panel type");
+    EXPECT_EQ(ui.messages[3].text, "Sorry, Not available for this panel type");
     EXPECT_EQ(doc.get_system_name(), "");
     EXPECT_EQ(doc.get_id(17), 17);
 }
@@ -226,7 +231,7 @@ TEST_F(Document, RemarksOfALoadAreAnnouncedOnce)
         "More details will follow on the next screen if an upgrade is being done.\n"
         "Otherwise try the latest version to implement all the features included in the file.";
     const Case cases[] = {
-        {"plain", {"zk46config"}, {2, 10, 3}, {announcement}, false},
+        {"plain", {"zk46config"}, {2, 10, 3}, {announcement}, true},
         {"making a PDF", {"zk46config", "/pdf:out.pdf"}, {2, 10, 3}, {}, false},
         {"diagnostics", {"zk46config", "/diags"}, {2, 10, 3}, {"Load Time 0", announcement}, true},
     };
@@ -244,8 +249,20 @@ TEST_F(Document, RemarksOfALoadAreAnnouncedOnce)
         for (const auto& m : ui.messages)
             texts.push_back(m.text);
         EXPECT_EQ(texts, c.messages);
-        EXPECT_EQ(ui.results_log.back() == "show: Results", c.results_shown);
+        EXPECT_EQ(!ui.results_log.empty() && ui.results_log.back() == "show: Results", c.results_shown);
     }
+
+    // A document with a file names it.
+    ui.messages.clear();
+    set_program_arguments(std::vector<std::string>{"zk46config"});
+    test::test_document doc;
+    doc.file_name = "/data/site.gen";
+    doc.file_version = {2, 10, 3};
+    doc.begin_load();
+    results_add_line("Unknown column");
+    doc.end_load();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "/data/site.gen\n" + announcement);
 }
 
 constexpr column_def checksum_columns[] = {

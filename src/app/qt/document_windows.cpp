@@ -97,18 +97,12 @@ Twindow_view* open_document_window(std::unique_ptr<Tgendb> document)
         throw Exception("There is no main window to open the document in");
     TMainForm& main = *installed->main;
     Tgendb& db = *document;
+    // Laid out once with what the document holds, and hidden: the main
+    // window puts it in its frame and shows it.
     auto* child = new TStdChildf(*installed->host, std::move(document));
-    QMdiSubWindow* frame = main.mdi_area()->addSubWindow(child);
-    frame->setAttribute(Qt::WA_DeleteOnClose);
     child->Label1->setText(to_qstring(db.type_name));
-    main.add_tab(child, db.file_name);
     if (db.table_count > 0)
         child->select_table_row(*db.tables[0], -1);
-    if (main.mdi_area()->subWindowList().size() == 1)
-        frame->showMaximized();
-    else
-        frame->show();
-    main.mdi_area()->setActiveSubWindow(frame);
     return child;
 }
 

@@ -8,8 +8,9 @@ class TMainForm;
 class Tgendb;
 class Twindow_view;
 
-// Opens a document's window in the main window; the window owns the document
-// from then on. The window factory of every document type.
+// Builds a loaded document's window in the main window, hidden, with its
+// first table laid out; the main window shows it. The window owns the
+// document from then on. The window factory of every document type.
 Twindow_view* open_document_window(std::unique_ptr<Tgendb> document);
 
 // Gives every registered document type its window factory, and lets the main

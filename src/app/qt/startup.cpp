@@ -6,6 +6,8 @@
 #include "app/main_form.h"
 #include "app/qt/qt_ui.h"
 #include "util/command_line.h"
+#include "util/file_names.h"
+#include "util/folders.h"
 #include "util/program.h"
 #include "app/progress_cancel_form.h"
 #include "app/results_form.h"
@@ -14,6 +16,7 @@
 #include "comms/terminal_form.h"
 #include "comms/tq3_data_file_form.h"
 #include "comms/tq3_prog_form.h"
+#include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"
 #include "platform/cups_printers.h"
 #include "platform/qt/qt_clipboard.h"
@@ -26,6 +29,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QTimer>
 
 #include <clocale>
@@ -50,6 +54,7 @@ void init_application(QApplication& app)
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     app.setFont(font);
+    QApplication::setWindowIcon(QIcon(to_qstring(join_path(installed_data_dir(), "zk46config.svg"))));
 
     // QApplication takes the user's locale; numbers in files and on screen
     // always use '.', so LC_NUMERIC goes back to "C" once Qt has started.

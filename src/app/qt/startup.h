@@ -14,7 +14,7 @@ namespace zk46 {
 // once the main window shows, and the message loop. The exit code.
 int run_program(int argc, char** argv, void (*register_types)());
 
-// Title, fonts, UTF-8 and the '.' decimal separator, whatever the locale.
+// Title, icon, fonts, UTF-8 and the '.' decimal separator, whatever the locale.
 void init_application(QApplication& app);
 
 // The forms that exist for the whole run, created in a fixed order (the main

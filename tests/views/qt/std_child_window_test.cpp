@@ -13,8 +13,11 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -23,6 +26,7 @@
 #include "app/document_opener.h"
 #include "app/qt/document_windows.h"
 #include "platform/qt/text_positions.h"
+#include "platform/settings.h"
 #include "support/memory_clipboard.h"
 #include "support/opener_fakes.h"
 #include "support/qt/qt_test_main.h"
@@ -38,6 +42,7 @@
 #include "views/text_view_widget.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -128,6 +133,93 @@ std::unique_ptr<Tgendb> make_sites_document()
     return std::make_unique<sites_document>();
 }
 
+// Counts, program-wide, the windows, tab bars and menus that appear.
+class shown_widgets final : public QObject {
+public:
+    shown_widgets() { qApp->installEventFilter(this); }
+    ~shown_widgets() override { qApp->removeEventFilter(this); }
+    shown_widgets(const shown_widgets&) = delete;
+    shown_widgets& operator=(const shown_widgets&) = delete;
+
+    int windows = 0;
+    int frames = 0;
+    int tab_bars = 0;
+    int menus = 0;
+    int hidden_windows = 0;
+    // A window that was open before, and its frame: not counted.
+    QWidget* already_there = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == already_there || (already_there && watched == already_there->parentWidget()))
+            return false;
+        if (event->type() == QEvent::Hide && qobject_cast<TStdChildf*>(watched))
+            ++hidden_windows;
+        if (event->type() != QEvent::Show)
+            return false;
+        if (qobject_cast<TStdChildf*>(watched))
+            ++windows;
+        else if (qobject_cast<QMdiSubWindow*>(watched))
+            ++frames;
+        else if (qobject_cast<QTabBar*>(watched))
+            ++tab_bars;
+        else if (qobject_cast<QMenu*>(watched))
+            ++menus;
+        return false;
+    }
+};
+
+// Every action reachable from the menu bar, through its sub-menus.
+void collect_menu_actions(const QList<QAction*>& actions, QList<QAction*>& into)
+{
+    for (QAction* action : actions) {
+        if (!action->isVisible() || action->isSeparator())
+            continue;
+        into << action;
+        if (action->menu())
+            collect_menu_actions(action->menu()->actions(), into);
+    }
+}
+
+// The shortcuts that act in the main window now, each with how many live
+// commands carry it: the menu bar with the active document's menus, the tool
+// bar, the active document window's frame and the window shortcuts.
+std::map<QString, int> live_shortcuts(const TMainForm& main)
+{
+    QList<QAction*> actions;
+    collect_menu_actions(main.menuBar()->actions(), actions);
+    for (const QToolBar* bar : main.findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (!actions.contains(action))
+                actions << action;
+    if (QMdiSubWindow* frame = main.mdi_area()->activeSubWindow(); frame && frame->systemMenu())
+        collect_menu_actions(frame->systemMenu()->actions(), actions);
+    std::map<QString, int> count;
+    for (const QAction* action : actions)
+        for (const QKeySequence& key : action->shortcuts())
+            ++count[key.toString()];
+    QWidget* active_window = main.mdi_area()->activeSubWindow() ? main.mdi_area()->activeSubWindow()->widget() : nullptr;
+    for (const QShortcut* shortcut : main.findChildren<QShortcut*>()) {
+        const bool lives = shortcut->parent() == &main || shortcut->parent() == active_window;
+        if (lives && shortcut->isEnabled())
+            ++count[shortcut->key().toString()];
+    }
+    return count;
+}
+
+// How many pixels of the grid show the current row's frame.
+int row_frame_pixels(TTableGrid& grid)
+{
+    const QImage image = grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int pixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == 0xFF00FF)
+                ++pixels;
+    return pixels;
+}
+
 constexpr const char* names[] = {"Delta", "Alpha", "Charlie", "Bravo", "Echo", "Foxtrot"};
 
 // The main window with the document windows installed and one document open:
@@ -188,7 +280,11 @@ struct window_stage {
         doc->add<profile_table>();
         system = &doc->add<test::test_table>("System", profile_columns, 1);
         doc->add<unused_table>();
+        // As the opener does: built, on the open list, then shown.
+        Tgendb& db = *doc;
         Twindow_view* view = db_types.entries[0].window_factory(std::move(doc));
+        add_open_document(db);
+        main->window_opened(*view, db);
         auto* child = dynamic_cast<TStdChildf*>(view);
         (void)QTest::qWaitForWindowExposed(child);
         return child;
@@ -1101,6 +1197,9 @@ private slots:
                              "<Sites SiteNo=\"2\" SiteName=\"Harbour\" />\r\n</GENDOC>\r\n");
         test::xml_document::load_result = loads;
         test::xml_document::load_throws = throws;
+        const int menu_bar_items = static_cast<int>(stage.main->menuBar()->actions().size());
+        shown_widgets shown;
+        shown.already_there = stage.window;
         Tgendb* opened = nullptr;
         bool threw = false;
         try {
@@ -1111,6 +1210,12 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(threw, throws);
         if (!loads) {
+            // Nothing appeared, not even for a moment.
+            QCOMPARE(shown.windows, 0);
+            QCOMPARE(shown.frames, 0);
+            QCOMPARE(shown.tab_bars, 0);
+            QCOMPARE(shown.menus, 0);
+            QCOMPARE(stage.main->menuBar()->actions().size(), menu_bar_items);
             // The window made for the document has gone, and the document with it.
             QVERIFY(!opened);
             QCOMPARE(sites_document::live, 0);
@@ -1130,7 +1235,12 @@ private slots:
         auto* child = qobject_cast<TStdChildf*>(stage.main->mdi_area()->activeSubWindow()->widget());
         QVERIFY(child);
         QCOMPARE(&child->document(), opened);
-        // The first table, laid out before the load, shows what the file holds.
+        // Shown once, in one frame, with one tab more.
+        QCOMPARE(shown.hidden_windows, 0);
+        QCOMPARE(shown.windows, 1);
+        QCOMPARE(shown.frames, 1);
+        QCOMPARE(stage.main->tab_bar()->count(), 2);
+        // The first table, laid out once the document had loaded, shows what the file holds.
         TTableGrid* grid = child->table_grid();
         QCOMPARE(grid->row_count(), 4);
         QCOMPARE(grid->col(), 1);
@@ -1146,6 +1256,197 @@ private slots:
         // Each move shows its cell in the edit box.
         QTest::keyClick(grid, Qt::Key_Down);
         QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Harbour"));
+    }
+
+
+    // Quitting asks about every modified document in turn.
+    void quitAsksAboutEachModifiedDocument_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("quits");
+        QTest::addColumn<int>("first_saves");
+        QTest::addColumn<int>("second_saves");
+        QTest::addColumn<int>("windows_left");
+        QTest::newRow("Cancel keeps everything open") << QList<int>{2} << false << 0 << 0 << 2;
+        QTest::newRow("Yes saves, No discards") << QList<int>{0, 1} << true << 1 << 0 << 0;
+        QTest::newRow("Yes, then Cancel on the second") << QList<int>{0, 2} << false << 1 << 0 << 1;
+    }
+
+    void quitAsksAboutEachModifiedDocument()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, quits);
+        QFETCH(int, first_saves);
+        QFETCH(int, second_saves);
+        QFETCH(int, windows_left);
+        window_stage stage;
+        stage_document* first = stage.document;
+        auto* second = static_cast<stage_document*>(&stage.open()->document());
+        first->set_modified(true);
+        second->set_modified(true);
+        for (const int answer : answers)
+            stage.ui.answer(answer);
+        settings().remove("FormWidth");
+
+        QCOMPARE(stage.main->close(), quits);
+        QCOMPARE(static_cast<int>(stage.ui.messages.size()), static_cast<int>(answers.size()));
+        for (const auto& message : stage.ui.messages)
+            QCOMPARE(message.buttons, std::string("Yes save file|No don't save file|Cancel closing file"));
+        QCOMPARE(first->saves, first_saves);
+        QCOMPARE(second->saves, second_saves);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(static_cast<int>(stage.main->mdi_area()->subWindowList().size()), windows_left);
+        QCOMPARE(stage.main->isVisible(), !quits);
+        // Only a program that closes keeps its placement.
+        QCOMPARE(settings().read_int("FormWidth", -1) != -1, quits);
+    }
+
+    void noTwoLiveCommandsShareAShortcut()
+    {
+        window_stage stage;
+        stage.open();
+        stage.choose("Zones");
+        for (const auto& [key, commands] : live_shortcuts(*stage.main)) {
+            if (commands > 1)
+                QFAIL(qPrintable(key + QStringLiteral(" is carried by %1 live commands").arg(commands)));
+        }
+    }
+
+    void ctrlWShowsAllRowsAgain()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Ambiguous shortcut")));
+        window_stage stage;
+        stage.open();
+        // The second window, active, with its own zone table.
+        stage.window = qobject_cast<TStdChildf*>(stage.main->mdi_area()->activeSubWindow()->widget());
+        stage.choose("Zones");
+        QApplication::setActiveWindow(stage.main.get());
+        QVERIFY(QTest::qWaitForWindowActive(stage.main.get()));
+        stage.click(c_name, 1);
+        stage.window->SortAscending1->trigger();
+        QCOMPARE(stage.caption(), std::string("Site A.tst    Zones(Sorted or Filtered)"));
+        QTest::keyClick(stage.window->table_grid(), Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(stage.caption(), std::string("Site A.tst    Zones"));
+    }
+
+    void toolBarSaveFollowsTheActiveDocument()
+    {
+        window_stage stage;
+        QToolBar* bar = stage.main->findChild<QToolBar*>();
+        QWidget* save_button = bar->widgetForAction(stage.main->FileSave1);
+        QVERIFY(save_button);
+        // Opened, and the File menu never opened.
+        QVERIFY(save_button->isEnabled());
+        QVERIFY(stage.main->FileSave1->isEnabled());
+        for (QMdiSubWindow* frame : stage.main->mdi_area()->subWindowList())
+            frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!save_button->isEnabled());
+        QVERIFY(!stage.main->FileSave1->isEnabled());
+    }
+
+    void escapeGivesTheEditBoxTheCellBack()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        TTableGrid* grid = stage.window->table_grid();
+        stage.click(c_name, 3);
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Charlie"));
+        QTest::keyClicks(grid, "N");
+        QTest::keyClicks(grid->open_editor(), "orth");
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("North"));
+        QTest::keyClick(grid->open_editor(), Qt::Key_Escape);
+        QCOMPARE(stage.zones->get_cell_text(c_name, 2), std::string("Charlie"));
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Charlie"));
+    }
+
+    void aFilterThatMatchesNothingShowsOnlyTheHeader()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        TTableGrid* grid = stage.window->table_grid();
+        stage.click(c_name, 2);
+        QVERIFY(row_frame_pixels(*grid) > 0);
+        QTimer::singleShot(0, [&] {
+            QLineEdit* edit = TextEntry->edit();
+            edit->setText(QStringLiteral("*o*"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        stage.window->Filter1->trigger();
+        QCOMPARE(stage.zones->display_row_count, 0);
+        QCOMPARE(grid->row_count(), 1);
+        QCOMPARE(row_frame_pixels(*grid), 0);
+    }
+
+    void aNarrowWindowScrollsSideways()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        QMdiSubWindow* frame = stage.main->mdi_area()->activeSubWindow();
+        frame->showNormal();
+        frame->resize(420, 320);
+        QCoreApplication::processEvents();
+        TTableGrid* grid = stage.window->table_grid();
+        QVERIFY(grid->isVisible());
+        // The grid fits its window, and what it cannot show it scrolls to.
+        QVERIFY(grid->mapTo(frame, QPoint(grid->width(), 0)).x() <= frame->width());
+        QVERIFY(grid->last_visible_col() < grid->col_count() - 1);
+        QVERIFY(grid->horizontalScrollBar()->isVisible());
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        QCOMPARE(grid->last_visible_col(), grid->col_count() - 1);
+    }
+
+    void windowMenuListsTheDocuments()
+    {
+        window_stage stage;
+        TStdChildf* second = stage.open();
+        QMetaObject::invokeMethod(stage.main->Window1, "aboutToShow");
+        QList<QAction*> items = stage.main->Window1->actions();
+        QCOMPARE(items[items.size() - 2]->text(), QStringLiteral("&1 ") + stage.window->windowTitle());
+        QCOMPARE(items.back()->text(), QStringLiteral("&2 ") + second->windowTitle());
+        QVERIFY(!items[items.size() - 2]->isChecked());
+        QVERIFY(items.back()->isChecked());
+        items[items.size() - 2]->trigger();
+        QCOMPARE(stage.main->mdi_area()->activeSubWindow()->widget(), static_cast<QWidget*>(stage.window));
+
+        // Opened again, it lists the windows once; closing one keeps Merge.
+        stage.main->mdi_area()->activeSubWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QMetaObject::invokeMethod(stage.main->Window1, "aboutToShow");
+        items = stage.main->Window1->actions();
+        QCOMPARE(items.back()->text(), QStringLiteral("&1 ") + second->windowTitle());
+        QVERIFY(!items[items.size() - 2]->text().startsWith(QStringLiteral("&")));
+        QMetaObject::invokeMethod(stage.main->File1, "aboutToShow");
+        QVERIFY(stage.main->Merge->isVisible());
+    }
+
+    void commandsThatAreNotThereSaySoOrAreDisabled()
+    {
+        window_stage stage;
+        TMainForm& main = *stage.main;
+        QMetaObject::invokeMethod(main.File1, "aboutToShow");
+        // Empty sub-menus stand as disabled items, without an arrow.
+        for (QMenu* menu : {main.TerminalWindow1, main.ProgramFirmware}) {
+            QVERIFY(!menu->menuAction()->isVisible());
+            QMenu* parent = menu == main.ProgramFirmware ? main.Tools1 : main.File1;
+            bool stand_in = false;
+            for (QAction* item : parent->actions())
+                if (item->text() == menu->title() && item->isVisible() && !item->isEnabled() && !item->menu())
+                    stand_in = true;
+            QVERIFY2(stand_in, qPrintable(menu->title()));
+        }
+        QVERIFY(main.FileNewItem->menuAction()->shortcut().isEmpty());
+        QVERIFY(!main.TermButton->isEnabled());
+        QVERIFY(!main.TerminalSelect->isEnabled());
+        // The document's own commands say they are not there.
+        stage.window->CheckOPLogic2->trigger();
+        main.TransferCurrent->trigger();
+        stage.window->open_find_dialog();
+        QCOMPARE(stage.ui.message_texts(),
+                 (std::vector<std::string>{"Sorry, Not available for this panel type",
+                                           "Sorry, Not available for this panel type",
+                                           "Search is not built into this program yet"}));
+        QVERIFY(!stage.window->Find1->isEnabled());
     }
 
     void utf8AndUtf16PositionsMeet_data()
