@@ -4,6 +4,8 @@
 #include "util/program.h"
 #include "util/text_case.h"
 #include "table/gendb.h"
+#include "views/print/print_document.h"
+#include "views/print/print_job.h"
 
 #include <cstdlib>
 #include <exception>
@@ -122,8 +124,12 @@ Tbatch_result run_batch_action(const Tcommand_line_plan& plan, Tgendb* last_docu
         if (last_document->export_json(0))
             return {};
         return {1, "The export of " + document_name(*last_document) + " failed"};
-    case Tbatch_action::pdf:
-        return {1, "Cannot write the PDF file " + plan.pdf_file + ": PDF output is not built into this program yet"};
+    case Tbatch_action::pdf: {
+        const int content = last_document->choose_pdf_content();
+        if (content >= 0 && print_tables(print_job, *last_document, print_pdf, content))
+            return {};
+        return {1, "Cannot write the PDF file " + plan.pdf_file};
+    }
     case Tbatch_action::none:
         break;
     }

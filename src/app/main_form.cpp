@@ -19,6 +19,8 @@
 #include "platform/settings.h"
 #include "platform/window_view.h"
 #include "table/gendb.h"
+#include "views/print/print_document.h"
+#include "views/print/print_job.h"
 #include "views/std_child_window.h"
 
 #include <QAbstractEventDispatcher>
@@ -398,8 +400,8 @@ void TMainForm::watch_port_removal()
 
 namespace {
 
-// Printing, PDF output and the two-window comparison belong to the print job
-// and the document window, which this program does not have yet.
+// The two-window comparison belongs to the document window, which does not
+// have it yet.
 constexpr const char* not_built_yet = " is not built into this program yet";
 
 void not_built(const std::string& what)
@@ -436,8 +438,14 @@ void TMainForm::connect_commands()
     on(FileSaveAs1, [this] { FileSave1Execute(true); });
     on(Export, [this] { ExportClick(); });
     on(SelectDefaultDataFileLocation1, [] { choose_data_folder(settings(), last_open_dir); });
-    on(PrintTable1, [] { not_built("Printing"); });
-    on(PrintAll1, [] { not_built("Printing"); });
+    on(PrintTable1, [this] {
+        if (Tgendb* db = active_document())
+            print_tables(print_job, *db, print_current_table, 0);
+    });
+    on(PrintAll1, [this] {
+        if (Tgendb* db = active_document())
+            print_tables(print_job, *db, print_all_tables, 0);
+    });
     on(PDFAll1, [this] { PDFAll1Click(); });
     on(PrintLabels1, [this] {
         if (Tgendb* db = active_document())
@@ -711,8 +719,8 @@ void TMainForm::PDFAll1Click()
     if (!db)
         return;
     // A negative content is the user's Cancel.
-    if (db->choose_pdf_content() >= 0)
-        not_built("PDF output");
+    if (const int content = db->choose_pdf_content(); content >= 0)
+        print_tables(print_job, *db, print_pdf, content);
 }
 
 void TMainForm::Compare1Click()

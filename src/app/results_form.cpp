@@ -1,6 +1,10 @@
 #include "app/results_form.h"
 
 #include "platform/qt/convert.h"
+#include "platform/qt/guarded.h"
+#include "util/results.h"
+#include "views/print/print_document.h"
+#include "views/print/print_job.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,8 +30,7 @@ TResultsForm::TResultsForm(QWidget* parent)
 
     auto* menu = new QMenuBar(this);
     Close2 = menu->addAction(tr("&Close"), this, &QWidget::close);
-    // Printing the lines comes with the print job.
-    menu->addAction(tr("&Print"))->setEnabled(false);
+    menu->addAction(tr("&Print"), this, [] { guarded([] { print_text_lines(print_job, results_lines()); }); });
     menu->addAction(tr("C&opy"), this, &TResultsForm::Copy2Click);
 
     Memo1->setReadOnly(true);

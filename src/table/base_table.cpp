@@ -586,11 +586,10 @@ bool Tbase_table::include_in_print(int choice)
     return true;
 }
 
-void Tbase_table::print(const std::string& title, int tab) {}
-
 int Tbase_table::print_column_width(int col)
 {
-    return get_column_width(col) * 12;
+    // A column that carries the folded columns after it prints twice as wide.
+    return get_column_width(col) * (absorbs_next_column(col) ? 24 : 12);
 }
 
 bool Tbase_table::skip_print_column(int col)

@@ -366,6 +366,13 @@ public:
     // Locks or unlocks a text table after the user agrees; returns the lock now in force.
     bool toggle_text_lock(bool lock);
 
+    // Printing (the grid layout on paper is the print unit's).
+
+    // The column prints the columns skipped after it, as name=value lines.
+    bool absorbs_next_column(int col);
+    // The text a printed cell shows.
+    std::string print_cell_text(int col, int row);
+
     // The configuration JSON form.
 
     // An item as an array of its numbers, then its letters when it has any:

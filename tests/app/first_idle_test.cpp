@@ -3,7 +3,9 @@
 #include "app/register_db_types.h"
 #include "table/db_types.h"
 #include "util/results.h"
+#include "util/command_line.h"
 #include "util/folders.h"
+#include "platform/files.h"
 #include "support/opener_fakes.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
@@ -191,14 +193,17 @@ TEST_F(FirstIdle, BatchSwitchesEndTheProgramWithTheirResult)
         int exit_code;
         std::string_view err_text;
     };
-    const std::string pdf_reason =
-        "Cannot write the PDF file /tmp/x.pdf: PDF output is not built into this program yet\n";
+    const std::string pdf_file = dir.file("x.pdf");
+    const std::string lost_pdf = dir.file("no/x.pdf");
+    const std::string pdf_reason = "Cannot write the PDF file " + lost_pdf + "\n";
     const Case cases[] = {
         {"check passes", {"/tq3_tst"}, true, 0, ""},
         {"check fails", {"/TQ3_TST"}, false, 1, "found faults\n"},
         {"export", {"/test_export"}, true, 0, ""},
-        {"PDF", {"/pdf:/tmp/x.pdf"}, true, 1, pdf_reason},
+        {"PDF", {"/pdf:" + pdf_file}, true, 0, ""},
+        {"PDF into a folder that is not there", {"/pdf:" + lost_pdf}, true, 1, pdf_reason},
     };
+    const std::vector<std::string> saved_arguments = program_arguments();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         while (!open_documents().empty())
@@ -207,11 +212,17 @@ TEST_F(FirstIdle, BatchSwitchesEndTheProgramWithTheirResult)
         test::xml_document::check_result = c.check_passes;
         std::vector<std::string> arguments{good_file(std::string(c.name) + ".zk46")};
         arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+        // The print job reads "/pdf:" from the program's own arguments.
+        std::vector<std::string> program{"zk46config"};
+        program.insert(program.end(), arguments.begin(), arguments.end());
+        set_program_arguments(program);
         EXPECT_EQ(exit_code_of(arguments), c.exit_code);
         EXPECT_TRUE(err.str().ends_with(c.err_text)) << err.str();
         EXPECT_TRUE(ui.messages.empty());
     }
+    set_program_arguments(saved_arguments);
     EXPECT_EQ(dynamic_cast<test::xml_document&>(*open_documents().back()).exports, 0);
+    EXPECT_TRUE(is_regular_file(pdf_file));
 }
 
 TEST_F(FirstIdle, ABatchRunWhoseFileDidNotOpenFailsWithoutAskingAnything)

@@ -98,13 +98,13 @@ void recording_canvas::text_out(int x, int y, std::string_view text, Tcolour col
 
 Tsize recording_canvas::text_extent(std::string_view text)
 {
-    return {code_points(text) * char_width, line_height};
+    return {code_points(text) * advance, line_height};
 }
 
 int recording_canvas::fit_characters(std::string_view text, int max_width)
 {
     const int n = code_points(text);
-    const int fit = max_width / char_width;
+    const int fit = max_width / advance;
     return fit < n ? (fit < 0 ? 0 : fit) : n;
 }
 

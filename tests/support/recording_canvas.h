@@ -11,13 +11,17 @@ namespace zk46::test {
 // "fill 0,0-10,10 #FF000005", "text 2,2-40,27 [Zone 1] flags=0x8810 #FF000008",
 // "pen #00000000 w1", "poly 1,2 3,4", "polygon 1,2 3,4 3,5 fill #00FF0000",
 // "frame 0,0-5,5", "font Tahoma h11", "clip 0,0-5,5", "unclip", "tree 1,2-3,4 opened".
-// Text is measured as 6 units per code point and 13 per line.
+// Text is measured as 6 units per code point (or the advance given) and 13
+// per line.
 class recording_canvas final : public Tcanvas {
 public:
     static constexpr int char_width = 6;
     static constexpr int line_height = 13;
 
-    explicit recording_canvas(int pixels_per_inch = 96) : ppi(pixels_per_inch) {}
+    explicit recording_canvas(int pixels_per_inch = 96, int advance = char_width)
+        : ppi(pixels_per_inch), advance(advance)
+    {
+    }
 
     [[nodiscard]] int pixels_per_inch() const override { return ppi; }
     void set_font(const Tfont_spec& font) override;
@@ -40,6 +44,7 @@ public:
 
 private:
     int ppi;
+    int advance;
     Tfont_spec current_font;
     int clip_depth = 0;
 };

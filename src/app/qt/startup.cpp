@@ -20,7 +20,9 @@
 #include "comms/tq3_prog_form.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"
+#include "platform/cups_printers.h"
 #include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_print_dialog.h"
 #include "platform/qt/qt_settings.h"
 #include "table/base_table.h"
 #include "views/text_entry_form.h"
@@ -113,6 +115,10 @@ int run_program(int argc, char** argv, void (*register_types)())
     qt_clipboard clipboard;
     install_clipboard(&clipboard);
     qt_ui_thread ui_thread;
+    cups_printers printer_list;
+    install_printers(&printer_list);
+    qt_print_dialog print_choice;
+    install_print_dialog(&print_choice);
 
     try {
         register_types();

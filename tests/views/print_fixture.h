@@ -1,0 +1,46 @@
+#pragma once
+
+#include "support/fixed_clock.h"
+#include "support/print_fakes.h"
+#include "support/scripted_ui.h"
+#include "views/print/print_job.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace zk46::test {
+
+// A PDF-shaped job on a recording sink, with the recording canvas's fixed
+// advance of 50 per character, a fixed clock and a scripted user interface.
+class print_fixture : public ::testing::Test {
+protected:
+    print_fixture()
+    {
+        job.document_path = "/data/site.zk46";
+        open_print_job(job, make_recording_sink(record), true, Tpaper_area{});
+    }
+    ~print_fixture() override { abort_print_job(job); }
+
+    // Ends the job, declining to view the PDF.
+    void finish()
+    {
+        ui.answer(1);
+        ASSERT_TRUE(end_print_job(job));
+    }
+
+    [[nodiscard]] bool page_has(int page, const std::string& text) const
+    {
+        const std::vector<std::string> texts = record.texts(page);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    scripted_ui ui;
+    fixed_clock clock;
+    print_record record;
+    Tprint_job job;
+};
+
+}  // namespace zk46::test

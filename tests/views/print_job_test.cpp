@@ -1,0 +1,289 @@
+#include "views/print/print_document.h"
+
+#include "print_fixture.h"
+#include "support/temp_folder.h"
+#include "support/test_document.h"
+#include "util/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zk46::test {
+namespace {
+
+TEST(print_job, FitsTextLines)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view text;
+        int width;
+        int earliest_break;
+        int expected;
+    };
+    // 50 per character: 500 holds 10 characters.
+    const Case cases[] = {
+        {"all fits", "hello", 500, 1, 5},
+        {"breaks after the last space that fits", "hello world again", 500, 1, 6},
+        {"a space just past the width ends the line", "abcdefghij klm", 500, 1, 11},
+        {"a comma just past the width does not", "abcdefghij,klm", 500, 1, 10},
+        {"an earlier comma does", "abc,defghijkl", 500, 1, 4},
+        {"no break: cut where the width ends", "abcdefghijklmno", 500, 1, 10},
+        {"breaks before the earliest index are ignored", "abc defghijklmno", 500, 5, 10},
+        {"a line feed ends the line and is consumed", "abc\ndef", 500, 1, 4},
+        {"a line feed after a long part is left for later", "abcdefghijkl\nx", 500, 1, 10},
+        {"an empty line is just its line feed", "\nabc", 500, 1, 1},
+        {"one character even when none fits", "abc", 10, 1, 1},
+        {"one whole UTF-8 character even when none fits", "\xC3\xA9tage", 10, 1, 2},
+        {"counts characters, not bytes", "\xC3\xA9\xC3\xA9\xC3\xA9", 100, 1, 4},
+    };
+    recording_canvas canvas(1000, print_test_advance);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fit_text_line(canvas, c.width, c.text, static_cast<int>(c.text.size()), c.earliest_break),
+                  c.expected);
+    }
+}
+
+TEST(print_job, ShortensPathsOneFolderAtATime)
+{
+    std::string path = "/home/ann/sites/north.zk46";
+    const std::vector<std::string> steps = {".../home/ann/sites/north.zk46", ".../ann/sites/north.zk46",
+                                            ".../sites/north.zk46", ".../north.zk46"};
+    for (const std::string& step : steps) {
+        ASSERT_TRUE(shorten_path(path));
+        EXPECT_EQ(path, step);
+    }
+    EXPECT_FALSE(shorten_path(path));
+    EXPECT_EQ(path, ".../north.zk46");
+}
+
+class print_job_test : public print_fixture {};
+
+TEST_F(print_job_test, PageHeaderShortensTheLongPathAndCountsPages)
+{
+    job.document_path = "/" + std::string(70, 'a') + "/" + std::string(70, 'b') + "/site.zk46";
+    start_page(job, -1, -1);
+    print_page_header(job, "Site");
+    end_page(job);
+    start_page(job, -1, -1);
+    print_page_header(job, "Site");
+    finish();
+
+    // Title, path and page number must fit 7267, 145 characters: with 164
+    // the first folder goes.
+    EXPECT_EQ(record.texts(1)[0], "Site .../" + std::string(70, 'b') + "/site.zk46");
+    EXPECT_EQ(record.texts(1)[1], "Page 1");
+    EXPECT_EQ(record.texts(2)[1], "Page 2");
+    EXPECT_EQ(job.page_number, 3);
+    EXPECT_EQ(record.calls(1, "font ").front(), "font Arial h0 pt10");
+}
+
+TEST_F(print_job_test, CellBoxCentresOneLineInATwoLineBox)
+{
+    start_page(job, -1, -1);
+    Tcell_box box;
+    box.width = 1000;
+    box.lines = 2;
+    EXPECT_EQ(print_cell_box(job, "abc", box), 0);
+    // Step (280 - 10) / 2 = 135: the line moves down by 67.
+    EXPECT_EQ(record.texts(1), std::vector<std::string>{"abc"});
+    EXPECT_EQ(record.calls(1, "textout ").front(), "textout 512,572 [abc] #00000000");
+    EXPECT_EQ(job.x, 1000);
+}
+
+TEST_F(print_job_test, CellBoxIsCutToTheLinesThatFit)
+{
+    start_page(job, -1, -1);
+    Tcell_box box;
+    box.width = 1000;
+    box.lines = 3;
+    job.y = job.layout_height + 10;
+    EXPECT_EQ(print_cell_box(job, "one\ntwo\nthree", box), 13);
+    EXPECT_TRUE(record.calls(1, "poly").empty());
+    EXPECT_EQ(job.x, 0);
+
+    job.y = job.layout_height - 300;
+    // Two of three lines fit: "three" is left over.
+    EXPECT_EQ(print_cell_box(job, "one\ntwo\nthree", box), 5);
+    EXPECT_EQ(record.texts(1), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(print_job_test, CountsWrappedLinesAtTheCellFontSize)
+{
+    start_page(job, -1, -1);
+    int lines = 1;
+    count_text_lines(job, lines, "aaaa bbbb cccc dddd", 500, false);
+    EXPECT_EQ(lines, 2);
+    count_text_lines(job, lines, "", 500, false);
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(record.calls(1, "font ").back(), "font Arial h0 pt8");
+}
+
+class pdf_choice_test : public ::testing::Test {
+protected:
+    void SetUp() override { saved = program_arguments(); }
+    void TearDown() override
+    {
+        abort_print_job(job);
+        set_program_arguments(saved);
+    }
+
+    scripted_ui ui;
+    temp_folder folder;
+    Tprint_job job;
+    std::vector<std::string> saved;
+};
+
+TEST_F(pdf_choice_test, AsksAgainUntilTheNameEndsInPdf)
+{
+    set_program_arguments({"zk46config"});
+    job.document_path = folder.path() + "/site.zk46";
+    ui.answer_file_dialog(file_dialog_answer{folder.path() + "/site.txt"});
+    ui.answer_file_dialog(file_dialog_answer{folder.path() + "/missing/site.pdf"});
+    ui.answer_file_dialog(file_dialog_answer{folder.path() + "/SITE.PDF"});
+    ASSERT_TRUE(begin_print_job(job, true, false, false, 0, false));
+
+    ASSERT_EQ(ui.file_dialogs.size(), 3u);
+    EXPECT_EQ(ui.file_dialogs[0].title, "Save PDF File As");
+    EXPECT_EQ(ui.file_dialogs[0].path, folder.path() + "/site.pdf");
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, "Please don't select an extension other than .pdf");
+    EXPECT_EQ(ui.messages[1].text, "Could not open output file " + folder.path() +
+                                       "/missing/site.pdf\nCheck that it is not in use by another application");
+    EXPECT_EQ(job.pdf_file, folder.path() + "/SITE.PDF");
+}
+
+TEST_F(pdf_choice_test, CancelBeginsNoJob)
+{
+    set_program_arguments({"zk46config"});
+    EXPECT_FALSE(begin_print_job(job, true, false, false, 0, false));
+    EXPECT_EQ(job.sink, nullptr);
+}
+
+TEST_F(pdf_choice_test, SwitchNamesTheFileWithoutAnyQuestion)
+{
+    const std::string file = folder.path() + "/out.pdf";
+    set_program_arguments({"zk46config", "/pdf:" + file});
+    test_document document;
+    document.file_name = folder.path() + "/site.zk46";
+    test_table& notes = document.add_text_table("Notes");
+    notes.text_control->set_text("first line\nsecond line");
+    ASSERT_TRUE(print_tables(job, document, print_pdf, 0));
+
+    EXPECT_TRUE(ui.file_dialogs.empty());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+}
+
+class printer_path_test : public pdf_choice_test {
+protected:
+    fake_printers printers;
+    scripted_print_dialog dialog;
+};
+
+TEST_F(printer_path_test, SubmitsTheCompletedJobWithTheDialogsChoice)
+{
+    test_document document;
+    document.file_name = "/data/site.zk46";
+    test_table& notes = document.add_text_table("Notes");
+    notes.text_control->set_text("a line");
+    Tprint_settings chosen;
+    chosen.printer = "Lab";
+    chosen.copies = 2;
+    chosen.from_page = 1;
+    chosen.to_page = 3;
+    dialog.answer(chosen);
+    ASSERT_TRUE(print_tables(job, document, print_all_tables, 0));
+
+    ASSERT_EQ(dialog.offered.size(), 1u);
+    EXPECT_EQ(dialog.offered[0].printer, "Office");
+    EXPECT_FALSE(dialog.page_numbers_offered[0]);
+    ASSERT_EQ(printers.submitted.size(), 1u);
+    EXPECT_EQ(printers.submitted[0].title, "site.zk46");
+    EXPECT_EQ(printers.submitted[0].settings, chosen);
+    EXPECT_GT(printers.submitted[0].pdf_bytes, 0u);
+
+    // The next dialog opens on the last printer, with the whole range again.
+    dialog.answer(std::nullopt);
+    EXPECT_FALSE(print_tables(job, document, print_current_table, 0));
+    ASSERT_EQ(dialog.offered.size(), 2u);
+    EXPECT_EQ(dialog.offered[1].printer, "Lab");
+    EXPECT_EQ(dialog.offered[1].copies, 1);
+    EXPECT_EQ(dialog.offered[1].to_page, last_print_page);
+    EXPECT_TRUE(dialog.page_numbers_offered[1]);
+    EXPECT_EQ(printers.submitted.size(), 1u);
+}
+
+TEST_F(printer_path_test, ForcedSidesAndOrientationStayForTheNextDialog)
+{
+    job.document_path = "/data/site.zk46";
+    Tprint_settings chosen;
+    chosen.printer = "Office";
+    dialog.answer(chosen);
+    ASSERT_TRUE(begin_print_job(job, false, false, true, 2, true));
+    EXPECT_EQ(job.print_dialog.duplex, 1);
+    EXPECT_EQ(job.print_dialog.orientation, 2);
+    // Landscape paper: the usable area is the printable area less the margins, turned.
+    EXPECT_EQ(job.usable_width, a4_height - 1000);
+    EXPECT_EQ(job.usable_height, a4_width - 1000);
+    abort_print_job(job);
+    EXPECT_TRUE(printers.submitted.empty());
+}
+
+TEST_F(printer_path_test, NoPrintersIsAClearError)
+{
+    printers.names.clear();
+    EXPECT_FALSE(begin_print_job(job, false, false, true, 0, false));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "No printer is set up on this computer");
+    EXPECT_TRUE(dialog.offered.empty());
+}
+
+TEST_F(print_job_test, AFailedPageThrowsTheJobAwayAndTheNextStartsAfresh)
+{
+    abort_print_job(job);
+    record = print_record{};
+    record.fail_ending_page = 1;
+    test_document document;
+    test_table& notes = document.add_text_table("Notes");
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    notes.text_control->set_text(text);
+
+    // The same steps as print_tables once the job has begun.
+    open_print_job(job, make_recording_sink(record), true, Tpaper_area{});
+    EXPECT_THROW(print_text_table(job, notes, "Site", "Notes"), Terror);
+    abort_print_job(job);
+    EXPECT_TRUE(record.aborted);
+    EXPECT_FALSE(record.ended);
+    EXPECT_EQ(job.sink, nullptr);
+    EXPECT_FALSE(job.page_open);
+    EXPECT_EQ(table_printer(), nullptr);
+
+    print_record next;
+    open_print_job(job, make_recording_sink(next), true, Tpaper_area{});
+    print_text_table(job, notes, "Site", "Notes");
+    ui.answer(1);
+    EXPECT_TRUE(end_print_job(job));
+    EXPECT_TRUE(next.ended);
+    EXPECT_EQ(next.texts(1)[1], "Page 1");
+}
+
+TEST_F(print_job_test, FailureWhileEndingIsReportedAndNothingIsKept)
+{
+    start_page(job, -1, -1);
+    print_line(job, "x");
+    record.fail_ending_page = 1;
+    EXPECT_FALSE(end_print_job(job));
+    EXPECT_TRUE(record.aborted);
+    EXPECT_FALSE(record.ended);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "EndPage No space left on device");
+}
+
+}  // namespace
+}  // namespace zk46::test
