@@ -203,6 +203,10 @@ bool Tbase_table::store_list_text(std::string_view text, int col, int row)
                 result += ", ";
             result += format_list_item(col, parse_list_item(col, token));
         }
+        // An empty entry shows between others, but one at the end would read
+        // back as nothing ("5, " is "5"): the stored form must read as itself.
+        while (result.ends_with(", "))
+            result.resize(result.size() - 2);
     } else {
         std::size_t pos = 0;
         while (true) {

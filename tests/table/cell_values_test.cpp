@@ -133,6 +133,7 @@ TEST_F(CellValues, ListsAreStoredInNormalForm)
         {"no digits", c_circuits, "abc", "", true},
         {"sub-points rewritten", c_points, "A3/2 B12.1 , 7", "A3.2, B12.1, 7", true},
         {"sub-point empty entry kept visible", c_points, "A3.2,,B1.1", "A3.2, , B1.1", true},
+        {"sub-point empty entries at the end dropped", c_points, "A3.2, 4 - 5 \n", "A3.2, 4, , 5", true},
         {"one sub-point", c_point, "  12/3", "12.3", true},
         {"one sub-point with too few parts", c_point, "7", "7", false},
         {"one sub-point parsed up to a range", c_point, "3.2-4", "3.2", true},
