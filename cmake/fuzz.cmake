@@ -11,7 +11,11 @@ endif()
 if(ZK46_SANITIZE)
   message(FATAL_ERROR "ZK46_BUILD_FUZZ already builds with the sanitizers: leave ZK46_SANITIZE off")
 endif()
+# The ignore list is named by its content: ccache does not look into it, so
+# a changed list must change the command line.
+file(MD5 "${CMAKE_CURRENT_LIST_DIR}/fuzz_ignorelist.txt" ignorelist_hash)
+set(ignorelist "${CMAKE_BINARY_DIR}/fuzz_ignorelist_${ignorelist_hash}.txt")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/fuzz_ignorelist.txt" "${ignorelist}" COPYONLY)
 add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                    -fno-omit-frame-pointer
-                    "-fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/fuzz_ignorelist.txt")
+                    -fno-omit-frame-pointer "-fsanitize-ignorelist=${ignorelist}")
 add_link_options(-fsanitize=address,undefined)

@@ -223,8 +223,9 @@ bool Tbase_table::store_list_text(std::string_view text, int col, int row)
                 result += mark == '-' ? "-" : ", ";
             append_int(result, number);
         }
-        // A list cleared by typing a blank keeps a mark that it was cleared.
-        if (result.empty() && !text.empty() && text[0] == ' ')
+        // A list cleared by typing a blank keeps a mark that it was cleared;
+        // the mark itself, read back from a file, stays the mark.
+        if (result.empty() && !text.empty() && (text[0] == ' ' || text == "-"))
             result.push_back('-');
     }
     get_cell(col, row).text = std::move(result);

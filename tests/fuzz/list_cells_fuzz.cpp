@@ -1,6 +1,6 @@
 // List cells: text stored into each list column of the sample zones in its
-// normal form, then read back as items and numbers. The normal form is its
-// own normal form.
+// normal form, then read back as items and numbers. The normal form stores
+// as itself.
 
 #include "platform/exception.h"
 #include "support/sample_document.h"

@@ -126,6 +126,7 @@ TEST_F(CellValues, ListsAreStoredInNormalForm)
         {"any other separator", c_circuits, "2;4", "2, 4", true},
         {"empty", c_circuits, "", "", true},
         {"a blank marks a cleared list", c_circuits, " ", "-", true},
+        {"the cleared mark stores as itself", c_circuits, "-", "-", true},
         {"double comma", c_circuits, "3-5,,7", "3-5, 7", true},
         {"leading minus dropped", c_circuits, "-4", "4", true},
         {"letters separate", c_circuits, "1x2", "1, 2", true},
