@@ -204,6 +204,10 @@ bool Tbase_table::store_list_text(std::string_view text, int col, int row)
                 result += ", ";
             result += format_list_item(col, parse_list_item(col, token));
         }
+        // An empty entry shows between others, but one at the end would read
+        // back as nothing ("5, " is "5"): the stored form must read as itself.
+        while (result.ends_with(", "))
+            result.resize(result.size() - 2);
     } else {
         std::size_t pos = 0;
         while (true) {
@@ -220,8 +224,9 @@ bool Tbase_table::store_list_text(std::string_view text, int col, int row)
                 result += mark == '-' ? "-" : ", ";
             append_int(result, number);
         }
-        // A list cleared by typing a blank keeps a mark that it was cleared.
-        if (result.empty() && !text.empty() && text[0] == ' ')
+        // A list cleared by typing a blank keeps a mark that it was cleared;
+        // the mark itself, read back from a file, stays the mark.
+        if (result.empty() && !text.empty() && (text[0] == ' ' || text == "-"))
             result.push_back('-');
     }
     get_cell(col, row).text = std::move(result);

@@ -87,9 +87,14 @@ bool Tgendb::read_merge_file(const std::string& path, const std::vector<merge_ta
         show_error("Could not open file to be merged : " + path);
         return false;
     }
+    return read_merge_text(std::string_view(bytes.data(), bytes.size()), choices);
+}
+
+bool Tgendb::read_merge_text(std::string_view bytes, const std::vector<merge_table_choice>& choices)
+{
     begin_load();
     std::vector<Txml_element> elements;
-    if (!scan_xml_text(std::string_view(bytes.data(), bytes.size()), panel_marker, {}, elements))
+    if (!scan_xml_text(bytes, panel_marker, {}, elements))
         return false;
 
     bool changed = false;

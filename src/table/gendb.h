@@ -167,6 +167,8 @@ public:
     // kept, reads the file's rows into the tables to merge and marks the
     // document modified when anything changed. False when the file was not read.
     bool read_merge_file(const std::string& path, const std::vector<merge_table_choice>& choices);
+    // The same on the bytes of a file in memory (scan_xml_text bounds them).
+    bool read_merge_text(std::string_view bytes, const std::vector<merge_table_choice>& choices);
 
     // Tables.
 

@@ -41,6 +41,13 @@ void recording_machine::arrive(std::int16_t tokenId)
         throw std::runtime_error("token failed");
 }
 
+void recording_machine::OnInstructionBatch()
+{
+    ++batches;
+    if (panel.batch_limit && batches > *panel.batch_limit)
+        throw std::runtime_error("instruction budget spent");
+}
+
 void recording_machine::AssignToken(std::int16_t tokenId, script::ParamSpan params, std::int16_t value)
 {
     panel.note("token " + script::TokenInstructionText(script::Opcode::Assign, tokenId, params, value));

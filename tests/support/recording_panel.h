@@ -28,7 +28,7 @@ public:
     void AssignToken(std::int16_t tokenId, script::ParamSpan params, std::int16_t value) override;
     void CallToken(std::int16_t tokenId, script::ParamSpan params) override;
     [[nodiscard]] std::int16_t ReadToken(std::int16_t tokenId, script::ParamSpan params) override;
-    void OnInstructionBatch() override { ++batches; }
+    void OnInstructionBatch() override;
 
     // Helpers of derived machines, open for tests.
     using ScriptMachine::CardPointParams;
@@ -98,6 +98,10 @@ public:
     void clear_log() { log.clear(); }
 
     std::uint32_t now_ms = 0;
+    // Each machine may start this many batches of 100 instructions, then its
+    // next batch raises std::runtime_error("instruction budget spent"): a
+    // bound on scripts that loop for ever. No bound when unset.
+    std::optional<int> batch_limit;
     // When false, AdvanceTime is the base's: "Advance time not supported".
     bool advance_supported = true;
     std::map<std::int32_t, std::int16_t> zone_flags;

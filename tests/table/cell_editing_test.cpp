@@ -1,4 +1,4 @@
-#include "edit_table.h"
+#include "support/edit_table.h"
 #include "platform/ui.h"
 #include "table/base_table.h"
 #include "table/gendb.h"

@@ -1,5 +1,5 @@
 #include "util/range_errors.h"
-#include "edit_table.h"
+#include "support/edit_table.h"
 #include "support/memory_clipboard.h"
 #include "table/base_table.h"
 #include "table/byte_vector.h"

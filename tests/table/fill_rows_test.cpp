@@ -1,6 +1,6 @@
 #include "platform/exception.h"
 #include "util/scoped_flag.h"
-#include "edit_table.h"
+#include "support/edit_table.h"
 #include "platform/ui.h"
 #include "table/base_table.h"
 #include "table/gendb.h"

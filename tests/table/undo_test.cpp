@@ -1,5 +1,5 @@
 #include "util/scoped_flag.h"
-#include "edit_table.h"
+#include "support/edit_table.h"
 #include "platform/ui.h"
 #include "table/base_table.h"
 #include "table/grid_flags.h"
