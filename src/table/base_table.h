@@ -167,6 +167,9 @@ public:
     virtual bool is_cell_saved(int col, int row);
     virtual bool is_row_saved(int row);
     virtual bool is_saved();
+    // Adds the table's member; its row objects name their cells by the
+    // table's column keys in place, so the document is written before the
+    // table's columns change or the table goes.
     virtual void write_json(json_document& document);
     virtual int find_row_by_key(std::string_view key, std::string_view second);
     virtual void read_xml_attribute(int row, std::string_view name, std::string_view value);

@@ -348,9 +348,13 @@ void Tbase_table::write_json_row(json_value& object, json_allocator& allocator, 
             continue;
         json_value cell;
         write_json_cell(cell, c, row, allocator);
+        // The name refers to the column key the table keeps: the values are
+        // written out while the table stands, and copying every name of
+        // every row would cost as much as writing it.
+        json_value name(rapidjson::StringRef(key.data(), static_cast<rapidjson::SizeType>(key.size())));
         const std::string& group = groups[static_cast<std::size_t>(c)];
         if (group.empty()) {
-            object.AddMember(json_string_copy(key, allocator), cell, allocator);
+            object.AddMember(name, cell, allocator);
             continue;
         }
         // Later cells of the group, also of a separate run of columns of the
@@ -362,7 +366,7 @@ void Tbase_table::write_json_row(json_value& object, json_allocator& allocator, 
             object.AddMember(json_string_copy(group, allocator), json_value(rapidjson::kObjectType), allocator);
             member = object.MemberEnd() - 1;
         }
-        member->value.AddMember(json_string_copy(key, allocator), cell, allocator);
+        member->value.AddMember(name, cell, allocator);
     }
 }
 
