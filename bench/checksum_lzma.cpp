@@ -56,6 +56,9 @@ const std::vector<char>& compressed_document()
 }
 
 // On a shared machine the fastest run is the one least disturbed by others.
+// The statistic is taken of every figure a run reports, so each figure is one
+// where less is faster: the time, and the time per megabyte (a rate in bytes
+// per second would have its slowest run picked).
 double fastest(const std::vector<double>& runs)
 {
     return *std::min_element(runs.begin(), runs.end());
@@ -63,7 +66,40 @@ double fastest(const std::vector<double>& runs)
 
 void report(benchmark::State& state)
 {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(document_bytes));
+    state.counters["s_per_MB"] =
+        benchmark::Counter(static_cast<double>(document_bytes) / 1e6,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The bytes written to a private sibling of the path, flushed to disk and
+// renamed over the path: the least that replacing a file atomically costs.
+void replace_file_plainly(const std::string& path, const std::uint8_t* bytes, std::size_t size)
+{
+    const std::string sibling = path + ".anchor";
+    const int fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        std::abort();
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t put = ::write(fd, bytes + done, size - done);
+        if (put <= 0)
+            std::abort();
+        done += static_cast<std::size_t>(put);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(sibling.c_str(), path.c_str()) != 0)
+        std::abort();
+}
+
+// The whole file read with plain read() calls.
+void read_file_plainly(const std::string& path, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        std::abort();
+    std::uint8_t block[65536];
+    for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;)
+        out.insert(out.end(), block, block + got);
+    ::close(fd);
 }
 
 void BM_crc32_update(benchmark::State& state)
@@ -196,7 +232,8 @@ void BM_anchor_liblzma_raw_decode(benchmark::State& state)
 }
 BENCHMARK(BM_anchor_liblzma_raw_decode)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
-// The whole-file forms, with reading, writing and the flush to disk.
+// The whole-file forms, with reading, writing and the flush to disk, timed by
+// the clock on the wall: waiting for the disk is part of their cost.
 void BM_lzma_compress_file(benchmark::State& state)
 {
     const zk46::private_temp_file source;
@@ -208,7 +245,7 @@ void BM_lzma_compress_file(benchmark::State& state)
     }
     report(state);
 }
-BENCHMARK(BM_lzma_compress_file)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_lzma_compress_file)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 
 void BM_lzma_decompress_file(benchmark::State& state)
 {
@@ -221,6 +258,64 @@ void BM_lzma_decompress_file(benchmark::State& state)
     }
     report(state);
 }
-BENCHMARK(BM_lzma_decompress_file)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_lzma_decompress_file)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+
+// Anchors of the whole-file forms: the same reading, raw coding, writing,
+// flush to disk and rename, with nothing else.
+void BM_anchor_file_raw_encode(benchmark::State& state)
+{
+    const zk46::private_temp_file source;
+    const zk46::private_temp_file target;
+    zk46::write_whole_file(source.path(), document());
+    std::vector<std::uint8_t> in;
+    std::vector<std::uint8_t> out(document_bytes + document_bytes / 3 + 128);
+    lzma_options_lzma options = anchor_options();
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    for (auto _ : state) {
+        read_file_plainly(source.path(), in);
+        lzma_stream stream = LZMA_STREAM_INIT;
+        if (lzma_raw_encoder(&stream, filters) != LZMA_OK)
+            state.SkipWithError("encoder");
+        stream.next_in = in.data();
+        stream.avail_in = in.size();
+        stream.next_out = out.data() + zk46::lzma_header_bytes;
+        stream.avail_out = out.size() - zk46::lzma_header_bytes;
+        if (lzma_code(&stream, LZMA_FINISH) != LZMA_STREAM_END)
+            state.SkipWithError("encode");
+        replace_file_plainly(target.path(), out.data(), zk46::lzma_header_bytes + stream.total_out);
+        lzma_end(&stream);
+    }
+    report(state);
+}
+BENCHMARK(BM_anchor_file_raw_encode)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+
+void BM_anchor_file_raw_decode(benchmark::State& state)
+{
+    const zk46::private_temp_file source;
+    const zk46::private_temp_file target;
+    zk46::write_whole_file(source.path(), compressed_document());
+    std::vector<std::uint8_t> in;
+    std::vector<std::uint8_t> out(document_bytes);
+    lzma_options_lzma options = anchor_options();
+    options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
+    lzma_set_ext_size(options, document_bytes);
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    for (auto _ : state) {
+        read_file_plainly(source.path(), in);
+        lzma_stream stream = LZMA_STREAM_INIT;
+        if (lzma_raw_decoder(&stream, filters) != LZMA_OK)
+            state.SkipWithError("decoder");
+        stream.next_in = in.data() + zk46::lzma_header_bytes;
+        stream.avail_in = in.size() - zk46::lzma_header_bytes;
+        stream.next_out = out.data();
+        stream.avail_out = out.size();
+        if (lzma_code(&stream, LZMA_FINISH) != LZMA_STREAM_END)
+            state.SkipWithError("decode");
+        lzma_end(&stream);
+        replace_file_plainly(target.path(), out.data(), out.size());
+    }
+    report(state);
+}
+BENCHMARK(BM_anchor_file_raw_decode)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 
 }  // namespace

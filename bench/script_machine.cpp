@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #if ZK46_BENCH_LUA
 extern "C" {
 #include <lauxlib.h>
@@ -148,7 +150,10 @@ void MachineLoop(benchmark::State& state)
     const CodeBuffer code = Compile(kLoopScript, globals, ScriptContext::Fixed, 1);
     Machine machine(&environment, code.span());
     const auto total = static_cast<std::size_t>(*globals.GetOrAdd("total", false));
+    environment.variables.resize(std::max(environment.variables.size(), total + 1), 0);
     for (auto _ : state) {
+        // A run that did nothing must not find the last run's count.
+        environment.variables.at(total) = 0;
         machine.Run();
         if (environment.variables.at(total) != kExpectedTotal)
             throw std::logic_error("the loop script counted wrong");

@@ -1,5 +1,6 @@
-// Painting one screen of a 600-row table (40 rows of 20 columns, with the
-// header row) onto a canvas that only counts, and sorting the 600 rows by a
+// Painting one screen of a 600-row table (the rows and columns that a
+// 1024-pixel-wide grid shows, below its header row) onto a canvas that only
+// counts, and sorting the 600 rows by a
 // text column; beside them, a plain stable sort of the same 600 texts.
 #include "util/text_case.h"
 #include "bench_table.h"
@@ -90,7 +91,11 @@ public:
         ++calls;
     }
     const Tfont_spec& font() const override { return current; }
-    void fill_rect(const Trect&, Tcolour) override { ++calls; }
+    void fill_rect(const Trect&, Tcolour) override
+    {
+        ++calls;
+        ++fills;
+    }
     void set_pen(Tcolour, int) override { ++calls; }
     void polyline(std::span<const Tpoint>) override { ++calls; }
     void polygon(std::span<const Tpoint>, Tcolour) override { ++calls; }
@@ -98,12 +103,14 @@ public:
     int draw_text(const Trect&, std::string_view text, unsigned, Tcolour) override
     {
         ++calls;
+        ++texts;
         bytes += static_cast<long long>(text.size());
         return 13;
     }
     void text_out(int, int, std::string_view text, Tcolour) override
     {
         ++calls;
+        ++texts;
         bytes += static_cast<long long>(text.size());
     }
     Tsize text_extent(std::string_view text) override { return {static_cast<int>(text.size()) * 6, 13}; }
@@ -117,10 +124,86 @@ public:
     Tcolour resolve(Tcolour colour) const override { return colour; }
 
     long long calls = 0;
+    long long fills = 0;
+    long long texts = 0;
     long long bytes = 0;
 
 private:
     Tfont_spec current;
+};
+
+// The grid's culling as the grid widget does it today (the widget keeps it
+// to itself, in the Qt target, so it is followed here step by step): the
+// last column and row that show in the viewport, where each shown one
+// starts, and per cell the test against the viewport and the dirty region.
+// The grid has one fixed header row and one fixed key column; every size and
+// offset is the widget's, in pixels.
+struct grid_screen {
+    std::vector<int> widths = std::vector<int>(column_total, 65);
+    std::vector<int> heights;
+    int fixed_cols = 1;
+    int fixed_rows = 1;
+    int left = 1;
+    int top = first_screen_row;
+    int width = 1024;
+    int height = screen_rows * 28;
+
+    grid_screen() : heights(row_total + 1, 28) { heights[0] = 55; }
+
+    static int last_shown(const std::vector<int>& sizes, int fixed, int first, int room)
+    {
+        int at = 0;
+        int last = -1;
+        const int count = static_cast<int>(sizes.size());
+        for (int i = 0; i < fixed && i < count && at < room; ++i) {
+            at += sizes[static_cast<std::size_t>(i)];
+            last = i;
+        }
+        for (int i = first; i < count && at < room; ++i) {
+            at += sizes[static_cast<std::size_t>(i)];
+            last = i;
+        }
+        return last;
+    }
+
+    static std::vector<int> shown_starts(const std::vector<int>& sizes, int fixed, int first, int last)
+    {
+        std::vector<int> starts(static_cast<std::size_t>(std::max(last + 1, 0)), -1);
+        int at = 0;
+        for (int i = 0; i <= last && i < fixed; ++i) {
+            starts[static_cast<std::size_t>(i)] = at;
+            at += sizes[static_cast<std::size_t>(i)];
+        }
+        for (int i = std::max(first, fixed); i <= last; ++i) {
+            starts[static_cast<std::size_t>(i)] = at;
+            at += sizes[static_cast<std::size_t>(i)];
+        }
+        return starts;
+    }
+
+    // Calls draw for every cell the paint of the dirty rectangle reaches, with
+    // the grid column and row (display row 0 is the header).
+    template <typename Draw>
+    void paint(const Trect& dirty, Draw&& draw) const
+    {
+        const std::vector<int> xs = shown_starts(widths, fixed_cols, left, last_shown(widths, fixed_cols, left, width));
+        const std::vector<int> ys = shown_starts(heights, fixed_rows, top, last_shown(heights, fixed_rows, top, height));
+        for (std::size_t r = 0; r < ys.size(); ++r) {
+            const int y = ys[r];
+            if (y < 0 || y > height)
+                continue;
+            for (std::size_t c = 0; c < xs.size(); ++c) {
+                const int x = xs[c];
+                if (x < 0 || x > width)
+                    continue;
+                const Trect rect{x, y, x + widths[c] - 1, y + heights[r] - 1};
+                if (rect.right < dirty.left || rect.left > dirty.right || rect.bottom < dirty.top ||
+                    rect.top > dirty.bottom)
+                    continue;
+                draw(static_cast<int>(c), static_cast<int>(r), rect);
+            }
+        }
+    }
 };
 
 void BM_PaintScreen(benchmark::State& state)
@@ -128,25 +211,29 @@ void BM_PaintScreen(benchmark::State& state)
     zone_table table;
     table.group_band_height = 13;
     table.has_groups = true;
+    const grid_screen screen;
+    const Trect dirty{0, 0, screen.width - 1, screen.height - 1};
+    long long visible = 0;
+    screen.paint(dirty, [&](int, int, const Trect&) { ++visible; });
     counting_canvas canvas;
     for (auto _ : state) {
-        int top = 0;
-        for (int r = 0; r <= screen_rows; ++r) {
-            const int display_row = r == 0 ? 0 : first_screen_row + r - 1;
-            const int height = r == 0 ? 54 : 27;
-            int left = 0;
-            for (int c = 0; c < column_total; ++c) {
-                const Trect rect{left, top, left + 64, top + height};
-                table.draw_cell(c, display_row, rect, Tdraw_state{.fixed = c == 0}, canvas);
-                left += 65;
-            }
-            top += height + 1;
-        }
+        screen.paint(dirty, [&](int col, int row, const Trect& rect) {
+            table.draw_cell(col, row, rect, Tdraw_state{.fixed = row < screen.fixed_rows || col < screen.fixed_cols},
+                            canvas);
+        });
     }
     benchmark::DoNotOptimize(canvas.calls);
-    state.counters["cells"] = benchmark::Counter(static_cast<double>((screen_rows + 1) * column_total));
-    state.counters["canvas_calls"] =
-        benchmark::Counter(static_cast<double>(canvas.calls) / static_cast<double>(state.iterations()));
+    const auto per_run = [&](long long count) {
+        return static_cast<double>(count) / static_cast<double>(state.iterations());
+    };
+    // A cell is filled once and writes at most one text: more means cells
+    // outside the screen were painted.
+    if (per_run(canvas.fills) > static_cast<double>(visible) || per_run(canvas.texts) > static_cast<double>(visible))
+        state.SkipWithError("more fills or texts than visible cells");
+    state.counters["cells"] = benchmark::Counter(static_cast<double>(visible));
+    state.counters["fills"] = benchmark::Counter(per_run(canvas.fills));
+    state.counters["texts"] = benchmark::Counter(per_run(canvas.texts));
+    state.counters["canvas_calls"] = benchmark::Counter(per_run(canvas.calls));
 }
 BENCHMARK(BM_PaintScreen)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,7 @@
 #include "script/machine_steps.h"
 
+#include <algorithm>
+
 #include "script/token_table.h"
 
 #include <limits>
@@ -184,9 +186,27 @@ private:
 
 }  // namespace
 
-void DecodeSteps(CodeSpan code, std::vector<MachineStep>& steps)
+StepSlots DecodeSteps(CodeSpan code, std::vector<MachineStep>& steps)
 {
     Decoder(code, steps).Run();
+    StepSlots slots;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        // A line kind goes on with the group one or two steps further.
+        const auto kind = static_cast<std::size_t>(steps[i].kind);
+        const std::size_t lines = kind / kStepKindCount;
+        const auto group = static_cast<StepKind>(kind % kStepKindCount);
+        const StepVariables variables = VariablesOf(group);
+        if (variables == StepVariables::None || i + lines >= steps.size())
+            continue;
+        const std::int16_t id = steps[i + lines].b;
+        if (id < 0) {
+            steps[i].kind = static_cast<StepKind>(static_cast<std::size_t>(StepKind::Push) + lines * kStepKindCount);
+            continue;
+        }
+        std::size_t& reach = variables == StepVariables::Local ? slots.locals : slots.globals;
+        reach = std::max(reach, static_cast<std::size_t>(id) + 1);
+    }
+    return slots;
 }
 
 }  // namespace zk46::script

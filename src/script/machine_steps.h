@@ -141,7 +141,51 @@ struct MachineStep {
     }
 }
 
-// One step per instruction of code, then the End step.
-void DecodeSteps(CodeSpan code, std::vector<MachineStep>& steps);
+// Which variables a step of a kind (without a line) reads or writes by the id in b.
+enum class StepVariables : std::uint8_t { None, Local, Global };
+
+[[nodiscard]] constexpr StepVariables VariablesOf(StepKind kind)
+{
+    switch (kind) {
+    case StepKind::ReadLocal:
+    case StepKind::AssignLocal:
+    case StepKind::AddAssignLocal:
+    case StepKind::SubAssignLocal:
+    case StepKind::IncreaseLocal:
+    case StepKind::LoopStepLocal:
+    case StepKind::AddLocal:
+    case StepKind::SubLocal:
+    case StepKind::MulLocal:
+    case StepKind::LocalAddConst:
+    case StepKind::LocalSubConst:
+    case StepKind::LocalMulConst:
+    case StepKind::BranchLocalEqConst:
+    case StepKind::BranchLocalLtConst:
+    case StepKind::BranchLocalLeConst:
+    case StepKind::BranchLocalGtConst:
+    case StepKind::BranchLocalGeConst:
+        return StepVariables::Local;
+    case StepKind::ReadGlobal:
+    case StepKind::AssignGlobal:
+    case StepKind::AddAssignGlobal:
+    case StepKind::SubAssignGlobal:
+    case StepKind::IncreaseGlobal:
+        return StepVariables::Global;
+    default:
+        return StepVariables::None;
+    }
+}
+
+// How many slots of each vector the steps reach: one past their highest id.
+struct StepSlots {
+    std::size_t locals = 0;
+    std::size_t globals = 0;
+};
+
+// One step per instruction of code, then the End step. A group whose
+// variable id is negative is decoded as its Push alone, so that it runs
+// instruction by instruction and fails where the variable is used; the
+// groups left reach only the slots counted in the answer.
+StepSlots DecodeSteps(CodeSpan code, std::vector<MachineStep>& steps);
 
 }  // namespace zk46::script

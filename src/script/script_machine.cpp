@@ -52,12 +52,12 @@ bool AssignsValue(std::uint8_t op)
     return op >= static_cast<std::uint8_t>(Opcode::Assign) && op <= static_cast<std::uint8_t>(Opcode::DivAssign);
 }
 
-// The variable slot of a fused step, or null when the vector must grow first
-// (or the id is negative): the step then runs its instructions one by one.
-std::int16_t* SlotOf(std::vector<std::int16_t>& variables, std::int16_t id)
+// The vector's slots, grown first to as many as the steps reach.
+std::int16_t* SizedSlots(std::vector<std::int16_t>& variables, std::size_t reach)
 {
-    const auto slot = static_cast<std::size_t>(id);
-    return id >= 0 && slot < variables.size() ? variables.data() + slot : nullptr;
+    if (variables.size() < reach)
+        variables.resize(reach, 0);
+    return variables.data();
 }
 
 enum class LoopStepResult { Again, Done, Broken };
@@ -378,7 +378,7 @@ void ScriptMachine::PrepareSteps()
 {
     if (stepsReady)
         return;
-    DecodeSteps(code, steps);
+    stepSlots = DecodeSteps(code, steps);
     stepsReady = true;
 }
 
@@ -404,6 +404,11 @@ void ScriptMachine::Execute()
     // Instructions that may run before the batch hook is due again.
     int untilBatch = 0;
     std::vector<std::int16_t>& globals = env->variables;
+    // The slots of the variables the steps reach, in place: they exist
+    // before the steps run, and every call out that may grow (or empty) a
+    // vector is followed by a load that sizes and finds them again.
+    std::int16_t* localSlots = SizedSlots(locals, stepSlots.locals);
+    std::int16_t* globalSlots = SizedSlots(globals, stepSlots.globals);
 
 #if defined(__GNUC__)
 #define ZK46_THREADED 1
@@ -433,7 +438,9 @@ void ScriptMachine::Execute()
 #endif
 
 #define ZK46_SAVE() (ip = static_cast<std::uint32_t>(pc - first), depth = static_cast<std::uint32_t>(sp - base))
-#define ZK46_LOAD() (base = stack.data(), sp = base + depth, limit = base + stack.size())
+#define ZK46_LOAD()                                                                  \
+    (base = stack.data(), sp = base + depth, limit = base + stack.size(),            \
+     localSlots = SizedSlots(locals, stepSlots.locals), globalSlots = SizedSlots(globals, stepSlots.globals))
 #define ZK46_FAIL() FailRun(static_cast<std::uint32_t>(pc - first), static_cast<std::uint32_t>(sp - base))
 #define ZK46_NEED(count)       \
     if (sp - base < (count)) { \
@@ -527,77 +534,68 @@ void ScriptMachine::Execute()
         const int r = pc->b;                   \
         ZK46_BRANCH_TO(name, condition)        \
     }
-// A group that starts with a variable's id but finds the variable's vector
-// too short (or the id negative) runs its instructions one by one from the
-// Push, which is done here; the steps of the others follow.
+// A group that needs a value on the stack but finds it empty runs its instructions one by one
+// from the Push, which is done here, so that the Assign fails as it would
+// alone; the steps of the others follow. (Groups with a negative id were
+// decoded as their Push.)
 #define ZK46_UNFUSE()                      \
     {                                      \
         ZK46_PUSH(pc->b);                  \
         ++pc;                              \
         ZK46_NEXT(1);                      \
     }
-#define ZK46_VARIABLE_READ(name, variables)                       \
-    ZK46_CASE(name) : {                                           \
-        if (const std::int16_t* slot = SlotOf(variables, pc->b)) { \
-            ZK46_PUSH(*slot);                                     \
-            pc += ZK46_LENGTH(name);                              \
-            ZK46_NEXT(ZK46_LENGTH(name));                         \
-        }                                                         \
-        ZK46_UNFUSE()                                             \
+#define ZK46_VARIABLE_READ(name, slots)       \
+    ZK46_CASE(name) : {                       \
+        ZK46_PUSH(slots[pc->b]);              \
+        pc += ZK46_LENGTH(name);              \
+        ZK46_NEXT(ZK46_LENGTH(name));         \
     }
-#define ZK46_VARIABLE_STORE(name, variables, expression)                                \
-    ZK46_CASE(name) : {                                                                 \
-        if (std::int16_t* slot = SlotOf(variables, pc->b); slot != nullptr && sp > base) { \
-            const int v = *slot;                                                        \
-            const int r = *--sp;                                                        \
-            *slot = (expression);                                                       \
-            static_cast<void>(v);                                                       \
-            pc += ZK46_LENGTH(name);                                                    \
-            ZK46_NEXT(ZK46_LENGTH(name));                                               \
-        }                                                                               \
-        ZK46_UNFUSE()                                                                   \
+#define ZK46_VARIABLE_STORE(name, slots, expression) \
+    ZK46_CASE(name) : {                              \
+        if (sp > base) {                             \
+            std::int16_t* slot = slots + pc->b;      \
+            const int v = *slot;                     \
+            const int r = *--sp;                     \
+            *slot = (expression);                    \
+            static_cast<void>(v);                    \
+            pc += ZK46_LENGTH(name);                 \
+            ZK46_NEXT(ZK46_LENGTH(name));            \
+        }                                            \
+        ZK46_UNFUSE()                                \
     }
-#define ZK46_INCREASE(name, variables)                            \
-    ZK46_CASE(name) : {                                           \
-        if (std::int16_t* slot = SlotOf(variables, pc->b)) {      \
-            *slot = Wrap(*slot + pc->c);                          \
-            pc += ZK46_LENGTH(name);                              \
-            ZK46_NEXT(ZK46_LENGTH(name));                         \
-        }                                                         \
-        ZK46_UNFUSE()                                             \
+#define ZK46_INCREASE(name, slots)                \
+    ZK46_CASE(name) : {                           \
+        std::int16_t* slot = slots + pc->b;       \
+        *slot = Wrap(*slot + pc->c);              \
+        pc += ZK46_LENGTH(name);                  \
+        ZK46_NEXT(ZK46_LENGTH(name));             \
     }
 // Push id; Read 1 2; op: the LOCAL is the right operand.
-#define ZK46_WITH_LOCAL(name, expression)                                     \
-    ZK46_CASE(name) : {                                                       \
-        if (const std::int16_t* slot = SlotOf(locals, pc->b); slot != nullptr && sp > base) { \
-            const int l = sp[-1];                                             \
-            const int r = *slot;                                              \
-            sp[-1] = (expression);                                            \
-            pc += ZK46_LENGTH(name);                                          \
-            ZK46_NEXT(ZK46_LENGTH(name));                                     \
-        }                                                                     \
-        ZK46_UNFUSE()                                                         \
+#define ZK46_WITH_LOCAL(name, expression)         \
+    ZK46_CASE(name) : {                           \
+        if (sp > base) {                          \
+            const int l = sp[-1];                 \
+            const int r = localSlots[pc->b];      \
+            sp[-1] = (expression);                \
+            pc += ZK46_LENGTH(name);              \
+            ZK46_NEXT(ZK46_LENGTH(name));         \
+        }                                         \
+        ZK46_UNFUSE()                             \
     }
 // Push id; Read 1 2; Push c; op: the LOCAL with the constant on its right.
-#define ZK46_LOCAL_WITH_CONST(name, expression)                  \
-    ZK46_CASE(name) : {                                          \
-        if (const std::int16_t* slot = SlotOf(locals, pc->b)) { \
-            const int l = *slot;                                 \
-            const int r = pc->c;                                 \
-            ZK46_PUSH(expression);                               \
-            pc += ZK46_LENGTH(name);                             \
-            ZK46_NEXT(ZK46_LENGTH(name));                        \
-        }                                                        \
-        ZK46_UNFUSE()                                            \
+#define ZK46_LOCAL_WITH_CONST(name, expression)   \
+    ZK46_CASE(name) : {                           \
+        const int l = localSlots[pc->b];          \
+        const int r = pc->c;                      \
+        ZK46_PUSH(expression);                    \
+        pc += ZK46_LENGTH(name);                  \
+        ZK46_NEXT(ZK46_LENGTH(name));             \
     }
-#define ZK46_BRANCH_LOCAL_CONST(name, condition)                             \
-    ZK46_CASE(name) : {                                                      \
-        if (const std::int16_t* slot = SlotOf(locals, pc->b)) {             \
-            const int l = *slot;                                             \
-            const int r = pc->c;                                             \
-            ZK46_BRANCH_TO(name, condition)                                  \
-        }                                                                    \
-        ZK46_UNFUSE()                                                        \
+#define ZK46_BRANCH_LOCAL_CONST(name, condition)  \
+    ZK46_CASE(name) : {                           \
+        const int l = localSlots[pc->b];          \
+        const int r = pc->c;                      \
+        ZK46_BRANCH_TO(name, condition)           \
     }
 
     ZK46_DISPATCH();
@@ -707,6 +705,7 @@ dispatch:
             const std::int16_t id = *--sp;
             ZK46_SAVE();
             variable = &VariableRef(locals, id);
+            localSlots = locals.data();
         }
         const LoopStepResult result = StepLoop(*variable, sp, base);
         if (result == LoopStepResult::Broken)
@@ -754,29 +753,26 @@ dispatch:
         ZK46_NEXT(1);
     ZK46_CASE(End) :
         ZK46_FAIL();
-    ZK46_VARIABLE_READ(ReadLocal, locals)
-    ZK46_VARIABLE_READ(ReadGlobal, globals)
-    ZK46_VARIABLE_STORE(AssignLocal, locals, static_cast<std::int16_t>(r))
-    ZK46_VARIABLE_STORE(AssignGlobal, globals, static_cast<std::int16_t>(r))
-    ZK46_VARIABLE_STORE(AddAssignLocal, locals, Wrap(v + r))
-    ZK46_VARIABLE_STORE(AddAssignGlobal, globals, Wrap(v + r))
-    ZK46_VARIABLE_STORE(SubAssignLocal, locals, Wrap(v - r))
-    ZK46_VARIABLE_STORE(SubAssignGlobal, globals, Wrap(v - r))
-    ZK46_INCREASE(IncreaseLocal, locals)
-    ZK46_INCREASE(IncreaseGlobal, globals)
+    ZK46_VARIABLE_READ(ReadLocal, localSlots)
+    ZK46_VARIABLE_READ(ReadGlobal, globalSlots)
+    ZK46_VARIABLE_STORE(AssignLocal, localSlots, static_cast<std::int16_t>(r))
+    ZK46_VARIABLE_STORE(AssignGlobal, globalSlots, static_cast<std::int16_t>(r))
+    ZK46_VARIABLE_STORE(AddAssignLocal, localSlots, Wrap(v + r))
+    ZK46_VARIABLE_STORE(AddAssignGlobal, globalSlots, Wrap(v + r))
+    ZK46_VARIABLE_STORE(SubAssignLocal, localSlots, Wrap(v - r))
+    ZK46_VARIABLE_STORE(SubAssignGlobal, globalSlots, Wrap(v - r))
+    ZK46_INCREASE(IncreaseLocal, localSlots)
+    ZK46_INCREASE(IncreaseGlobal, globalSlots)
     ZK46_CASE(LoopStepLocal) : {
-        if (std::int16_t* slot = SlotOf(locals, pc->b)) {
-            const LoopStepResult result = StepLoop(*slot, sp, base);
-            if (result == LoopStepResult::Broken)
-                ZK46_FAIL();
-            if (result == LoopStepResult::Again) {
-                pc = first + pc->target;
-                ZK46_NEXT(ZK46_LENGTH(LoopStepLocal));
-            }
-            pc += ZK46_LENGTH(LoopStepLocal);
+        const LoopStepResult result = StepLoop(localSlots[pc->b], sp, base);
+        if (result == LoopStepResult::Broken)
+            ZK46_FAIL();
+        if (result == LoopStepResult::Again) {
+            pc = first + pc->target;
             ZK46_NEXT(ZK46_LENGTH(LoopStepLocal));
         }
-        ZK46_UNFUSE()
+        pc += ZK46_LENGTH(LoopStepLocal);
+        ZK46_NEXT(ZK46_LENGTH(LoopStepLocal));
     }
     ZK46_WITH_CONST(AddConst, Wrap(l + r))
     ZK46_WITH_CONST(SubConst, Wrap(l - r))

@@ -184,6 +184,8 @@ private:
     std::uint32_t depth = 0;
     CodeSpan code;
     std::vector<MachineStep> steps;
+    // The variable slots the steps reach; sized before they run.
+    StepSlots stepSlots;
     bool stepsReady = false;
     std::uint32_t ip = kNoInstruction;
     std::int16_t n = 0;

@@ -1,6 +1,8 @@
 #include "script/token_table.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "script/config_binding.h"
 
@@ -10,14 +12,32 @@ namespace {
 
 constexpr TokenTable kInstance{};
 
-// The same order as std::string_view's <, but most probes of the search
-// differ in the first character and are decided without a call of memcmp.
-constexpr bool NameLess(std::string_view left, std::string_view right) noexcept
+// The named tokens by a hash of their names, built at compile time: open
+// addressing in a table four times the size of the vocabulary, so that a
+// lookup usually costs the hash of the name and one comparison.
+constexpr std::size_t kHashSlots = 1024;
+constexpr std::uint8_t kEmptySlot = 0xFF;
+static_assert(token_rows::kNamedTokenCount < kEmptySlot, "token positions fit a byte beside the empty mark");
+
+constexpr std::size_t NameHash(std::string_view name) noexcept
 {
-    if (!left.empty() && !right.empty() && left[0] != right[0])
-        return static_cast<unsigned char>(left[0]) < static_cast<unsigned char>(right[0]);
-    return left < right;
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
 }
+
+constexpr auto kSlots = [] {
+    std::array<std::uint8_t, kHashSlots> slots{};
+    slots.fill(kEmptySlot);
+    for (std::size_t i = 0; i < token_rows::kNamedTokens.size(); ++i) {
+        std::size_t at = NameHash(token_rows::kNamedTokens[i].name) % kHashSlots;
+        while (slots[at] != kEmptySlot)
+            at = (at + 1) % kHashSlots;
+        slots[at] = static_cast<std::uint8_t>(i);
+    }
+    return slots;
+}();
 
 }  // namespace
 
@@ -68,12 +88,12 @@ const TokenTable& TokenTable::Instance() noexcept
 const TokenInfo* TokenTable::Find(std::string_view name) const noexcept
 {
     using token_rows::kNamedTokens;
-    const auto& order = token_rows::kNamedTokensByName;
-    const auto found = std::lower_bound(order.begin(), order.end(), name,
-                                        [](std::uint8_t i, std::string_view key) { return NameLess(kNamedTokens[i].name, key); });
-    if (found == order.end() || kNamedTokens[*found].name != name)
-        return nullptr;
-    return &kNamedTokens[*found].info;
+    for (std::size_t at = NameHash(name) % kHashSlots; kSlots[at] != kEmptySlot; at = (at + 1) % kHashSlots) {
+        const NamedToken& token = kNamedTokens[kSlots[at]];
+        if (token.name == name)
+            return &token.info;
+    }
+    return nullptr;
 }
 
 const TokenInfo& TokenTable::Get(std::string_view name) const

@@ -332,16 +332,6 @@ constexpr bool TokenIdsAndNamesAreUnique()
 }
 static_assert(TokenIdsAndNamesAreUnique(), "token ids 0..184 each belong to one token; names are unique");
 
-// Positions in kNamedTokens, ordered by name, for binary search.
-inline constexpr auto kNamedTokensByName = [] {
-    std::array<std::uint8_t, kNamedTokenCount> order{};
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<std::uint8_t>(i);
-    std::sort(order.begin(), order.end(),
-              [](std::uint8_t l, std::uint8_t r) { return kNamedTokens[l].name < kNamedTokens[r].name; });
-    return order;
-}();
-
 }  // namespace token_rows
 
 // The id of a named token, fixed at compile time: a name not in the table does

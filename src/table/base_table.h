@@ -167,6 +167,9 @@ public:
     virtual bool is_cell_saved(int col, int row);
     virtual bool is_row_saved(int row);
     virtual bool is_saved();
+    // Adds the table's member; its row objects name their cells by the
+    // table's column keys in place, so the document is written before the
+    // table's columns change or the table goes.
     virtual void write_json(json_document& document);
     virtual int find_row_by_key(std::string_view key, std::string_view second);
     virtual void read_xml_attribute(int row, std::string_view name, std::string_view value);
@@ -340,6 +343,16 @@ public:
     int find_free_row(int col);
     Tcell_item parse_list_item(int col, std::string_view text);
     std::string format_list_item(int col, const Tcell_item& item);
+    // How a column writes its items, asked once for a whole cell.
+    struct Tlist_item_form {
+        std::string separators;
+        char separator = '.';
+        bool suffix = false;
+    };
+    Tlist_item_form list_item_form(int col);
+    // Appends what format_list_item(col, parse_list_item(col, text)) gives,
+    // without building the item.
+    static void append_normal_list_item(std::string& out, std::string_view text, const Tlist_item_form& form);
     // The error text, when asked for, is set only on failure.
     bool is_subpoint_valid(int col, const Tcell_item& item, std::string* error);
     // The choices a related table offers: the texts of its named rows, with

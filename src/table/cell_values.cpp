@@ -197,12 +197,13 @@ bool Tbase_table::store_list_text(std::string_view text, int col, int row)
 {
     std::string result;
     if (get_column_flags(col) & cf_reference) {
+        const Tlist_item_form form = list_item_form(col);
         std::size_t pos = 0;
         std::string_view token;
         while (next_list_token(text, pos, token)) {
             if (!result.empty())
                 result += ", ";
-            result += format_list_item(col, parse_list_item(col, token));
+            append_normal_list_item(result, token, form);
         }
         // An empty entry shows between others, but one at the end would read
         // back as nothing ("5, " is "5"): the stored form must read as itself.

@@ -235,6 +235,20 @@ void parse_json(byte_stream& stream, std::int64_t length, json_document& documen
     parse_input(input, document);
 }
 
+void json_write_stream::refill(std::size_t count)
+{
+    commit();
+    const std::span<char> room = buffer->put_room(count);
+    start = current = room.data();
+    end = room.data() + room.size();
+}
+
+void json_write_stream::commit() noexcept
+{
+    buffer->put_advance(static_cast<std::size_t>(current - start));
+    start = current;
+}
+
 Tjson_pretty_output::Tjson_pretty_output(byte_stream& stream)
     : buffer(std::make_unique<Trtl_streambuf>(stream, Trtl_streambuf::no_limit)),
       output(*buffer),
@@ -248,6 +262,7 @@ Tjson_pretty_output::~Tjson_pretty_output() = default;
 
 void Tjson_pretty_output::finish()
 {
+    output.Flush();
     buffer->pubsync();
 }
 

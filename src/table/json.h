@@ -84,15 +84,39 @@ inline constexpr std::size_t max_json_string_bytes = std::size_t{1} << 20;
 // parsing stopped, also for nesting or a string beyond the limits above.
 void parse_json(byte_stream& stream, std::int64_t length, json_document& document);
 
-// The library's output stream concept over a stream buffer.
+// The library's output stream concept over our stream buffer. Characters go
+// straight into the buffer's block: the writer reserves room for each value
+// and then stores character by character without a check (PutReserve and
+// PutUnsafe below, found by argument-dependent lookup).
 class json_write_stream {
 public:
     using Ch = char;
 
-    explicit json_write_stream(std::streambuf& buffer) : buffer(&buffer) {}
+    explicit json_write_stream(Trtl_streambuf& buffer) : buffer(&buffer) {}
+    // What was placed is handed to the buffer, also when writing stopped early.
+    ~json_write_stream() { commit(); }
+    json_write_stream(const json_write_stream&) = delete;
+    json_write_stream& operator=(const json_write_stream&) = delete;
 
-    void Put(Ch c) { buffer->sputc(c); }
-    void Flush() {}
+    void Put(Ch c)
+    {
+        if (current == end)
+            refill(1);
+        *current++ = c;
+    }
+    void reserve(std::size_t count)
+    {
+        if (static_cast<std::size_t>(end - current) < count)
+            refill(count);
+    }
+    void put_unchecked(Ch c) { *current++ = c; }
+    // Hands what was placed to the buffer and lets go of its room, which the
+    // buffer may then write out and reuse.
+    void Flush()
+    {
+        commit();
+        start = current = end = nullptr;
+    }
 
     // Reading is never asked of an output stream.
     Ch Peek() const { throw_json_assert("false"); }
@@ -102,8 +126,25 @@ public:
     std::size_t PutEnd(Ch*) { throw_json_assert("false"); }
 
 private:
-    std::streambuf* buffer;
+    void refill(std::size_t count);
+    void commit() noexcept;
+
+    Trtl_streambuf* buffer;
+    // The room lent by the buffer: placed from start, free from current to end.
+    char* start = nullptr;
+    char* current = nullptr;
+    char* end = nullptr;
 };
+
+inline void PutReserve(json_write_stream& stream, std::size_t count)
+{
+    stream.reserve(count);
+}
+
+inline void PutUnsafe(json_write_stream& stream, char c)
+{
+    stream.put_unchecked(c);
+}
 
 // One JSON text written into a stream in the layout the panel reads: one TAB
 // per level of indentation, arrays on one line. Values go in through the

@@ -124,16 +124,29 @@ std::streamsize Trtl_streambuf::xsputn(const char* text, std::streamsize count)
     return count;
 }
 
+std::span<char> Trtl_streambuf::put_room(std::size_t count)
+{
+    if (!put_buffer)
+        make_put_buffer(count);
+    if (static_cast<std::size_t>(epptr() - pptr()) < count) {
+        flush_output();
+        if (static_cast<std::size_t>(epptr() - pbase()) < count)
+            make_put_buffer(count);
+    }
+    return {pptr(), epptr()};
+}
+
 int Trtl_streambuf::sync()
 {
     flush_output();
     return 0;
 }
 
-void Trtl_streambuf::make_put_buffer()
+void Trtl_streambuf::make_put_buffer(std::size_t at_least)
 {
-    put_buffer = std::make_unique<char[]>(block_bytes);
-    setp(put_buffer.get(), put_buffer.get() + block_bytes);
+    const std::size_t size = std::max(block_bytes, at_least);
+    put_buffer = std::make_unique<char[]>(size);
+    setp(put_buffer.get(), put_buffer.get() + size);
 }
 
 void Trtl_streambuf::flush_output()

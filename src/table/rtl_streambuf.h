@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <streambuf>
 #include <string_view>
 
@@ -35,6 +36,13 @@ public:
     std::string_view available();
     void consume(std::size_t count);
 
+    // Block-wise writing for writers that put characters in a tight loop:
+    // room for at least count characters at the put position (pending output
+    // is written first when the block has less). Characters placed there are
+    // output once put_advance() counts them.
+    std::span<char> put_room(std::size_t count);
+    void put_advance(std::size_t count) { pbump(static_cast<int>(count)); }
+
 protected:
     int_type underflow() override;
     int_type pbackfail(int_type c) override;
@@ -43,7 +51,8 @@ protected:
     int sync() override;
 
 private:
-    void make_put_buffer();
+    // Replaces an empty put area by one of a block or at_least characters.
+    void make_put_buffer(std::size_t at_least = 0);
     void flush_output();
     void give_back_unread();
 

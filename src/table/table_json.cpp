@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace zk46 {
 
@@ -57,6 +58,28 @@ int json_key_columns(Tbase_table& table, int& second)
     return first;
 }
 
+// What format_list_item(col, read_json_item(value)) gives, appended without
+// building the item: the numbers, then letters when the last element is a
+// text; an element of another kind raises as there.
+void append_json_list_item(std::string& out, const json_value& value, const Tbase_table::Tlist_item_form& form)
+{
+    const auto elements = value.GetArray();
+    const rapidjson::SizeType count = elements.Size();
+    const bool lettered = count > 0 && elements[count - 1].IsString();
+    const rapidjson::SizeType numbers = lettered ? count - 1 : count;
+    const std::string_view prefix = lettered ? string_of(elements[count - 1]) : std::string_view();
+    if (!form.suffix)
+        out += prefix;
+    for (rapidjson::SizeType i = 0; i < numbers; ++i) {
+        const int number = elements[i].GetInt();
+        if (i > 0)
+            out += form.separator;
+        append_int(out, number);
+    }
+    if (form.suffix)
+        out += prefix;
+}
+
 // Keys as the index holds them. Texts compare without regard to case, so
 // they are kept folded, with their length in front; numbers are their four
 // bytes. So two parts can never run into each other.
@@ -66,8 +89,9 @@ Tkey_kind append_key_text(std::string& key, std::string_view text)
 {
     append_int(key, static_cast<long long>(text.size()));
     key += 's';
-    for (const char c : text)
-        key += ascii_upper(c);
+    const std::size_t start = key.size();
+    key.resize(start + text.size());
+    std::transform(text.begin(), text.end(), key.begin() + static_cast<std::ptrdiff_t>(start), ascii_upper);
     return text.empty() ? Tkey_kind::blank : Tkey_kind::plain;
 }
 
@@ -348,9 +372,13 @@ void Tbase_table::write_json_row(json_value& object, json_allocator& allocator, 
             continue;
         json_value cell;
         write_json_cell(cell, c, row, allocator);
+        // The name refers to the column key the table keeps: the values are
+        // written out while the table stands, and copying every name of
+        // every row would cost as much as writing it.
+        json_value name(rapidjson::StringRef(key.data(), static_cast<rapidjson::SizeType>(key.size())));
         const std::string& group = groups[static_cast<std::size_t>(c)];
         if (group.empty()) {
-            object.AddMember(json_string_copy(key, allocator), cell, allocator);
+            object.AddMember(name, cell, allocator);
             continue;
         }
         // Later cells of the group, also of a separate run of columns of the
@@ -362,7 +390,7 @@ void Tbase_table::write_json_row(json_value& object, json_allocator& allocator, 
             object.AddMember(json_string_copy(group, allocator), json_value(rapidjson::kObjectType), allocator);
             member = object.MemberEnd() - 1;
         }
-        member->value.AddMember(json_string_copy(key, allocator), cell, allocator);
+        member->value.AddMember(name, cell, allocator);
     }
 }
 
@@ -708,13 +736,16 @@ void Tbase_table::read_json_cell(const json_value& value, int col, int row)
             return;
         }
         std::string text;
+        std::optional<Tlist_item_form> form;
         bool first = true;
         for (const json_value& element : value.GetArray()) {
             if (!first)
                 text += ", ";
             first = false;
             if (flags & cf_reference) {
-                text += format_list_item(col, read_json_item(element));
+                if (!form)
+                    form = list_item_form(col);
+                append_json_list_item(text, element, *form);
             } else if (element.IsInt()) {
                 append_int(text, element.GetInt());
             } else if (element.IsObject()) {
@@ -727,7 +758,9 @@ void Tbase_table::read_json_cell(const json_value& value, int col, int row)
         return;
     }
     if (flags & cf_reference) {
-        set_cell_text_value(format_list_item(col, read_json_item(value)), col, row);
+        std::string text;
+        append_json_list_item(text, value, list_item_form(col));
+        set_cell_text_value(std::move(text), col, row);
         return;
     }
     if (flags & cf_multiline) {
@@ -769,20 +802,24 @@ int Tbase_table::find_column_by_key(std::string_view name, int first)
     Tjson_read_context* const context = json_reading;
     const int cols = context ? static_cast<int>(context->column_keys.size()) : get_column_count();
     const auto key_of = [&](int col) { return context ? context->column_keys[static_cast<std::size_t>(col)] : get_column_key(col); };
-    // With every key distinct, the column after the last one found is the
-    // answer whenever it matches.
-    if (context && !context->duplicate_column_keys) {
-        const int hint = context->next_column;
-        if (hint >= first && hint < cols) {
-            const std::string_view hint_key = key_of(hint);
-            if (hint_key == name || equal_ignoring_case(hint_key, name)) {
-                context->next_column = hint + 1;
-                return hint;
-            }
+    const auto matches = [&](int col) {
+        const std::string_view key = key_of(col);
+        return key == name || equal_ignoring_case(key, name);
+    };
+    // With every key distinct, the search may start after the column last
+    // found: members come in column order, a cell not saved leaves a gap.
+    int start = std::max(first, 0);
+    if (context && !context->duplicate_column_keys)
+        start = std::clamp(context->next_column, start, cols);
+    for (int c = start; c < cols; ++c) {
+        if (matches(c)) {
+            if (context)
+                context->next_column = c + 1;
+            return c;
         }
     }
-    for (int c = std::max(first, 0); c < cols; ++c) {
-        if (equal_ignoring_case(key_of(c), name)) {
+    for (int c = std::max(first, 0); c < start; ++c) {
+        if (matches(c)) {
             if (context)
                 context->next_column = c + 1;
             return c;

@@ -232,6 +232,56 @@ Tcell_item Tbase_table::parse_list_item(int col, std::string_view text)
     return item;
 }
 
+Tbase_table::Tlist_item_form Tbase_table::list_item_form(int col)
+{
+    Tlist_item_form form;
+    form.separators = get_subpoint_separators(col);
+    form.separator = form.separators.empty() ? '.' : form.separators[0];
+    form.suffix = get_subpoint_base(col);
+    return form;
+}
+
+void Tbase_table::append_normal_list_item(std::string& out, std::string_view text, const Tlist_item_form& form)
+{
+    // The reading of parse_list_item: letters, numbers each followed by at
+    // most one separator, and letters after them when none came before.
+    std::size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    const auto letters_at = [&text](std::size_t from) {
+        std::size_t end = from;
+        while (end < text.size() && is_ascii_letter(text[end]))
+            ++end;
+        return text.substr(from, end - from);
+    };
+    std::string_view prefix = letters_at(pos);
+    const std::size_t numbers_start = pos + prefix.size();
+    pos = numbers_start;
+    while (pos < text.size() && is_ascii_digit(text[pos])) {
+        while (pos < text.size() && is_ascii_digit(text[pos]))
+            ++pos;
+        if (pos < text.size() && form.separators.find(text[pos]) != std::string::npos)
+            ++pos;
+    }
+    if (prefix.empty())
+        prefix = letters_at(pos);
+
+    if (!form.suffix)
+        out += prefix;
+    pos = numbers_start;
+    bool first = true;
+    while (pos < text.size() && is_ascii_digit(text[pos])) {
+        if (!first)
+            out += form.separator;
+        first = false;
+        append_int(out, read_digit_run(text, pos));
+        if (pos < text.size() && form.separators.find(text[pos]) != std::string::npos)
+            ++pos;
+    }
+    if (form.suffix)
+        out += prefix;
+}
+
 std::string Tbase_table::format_list_item(int col, const Tcell_item& item)
 {
     const std::string separators = get_subpoint_separators(col);
