@@ -1,3 +1,15 @@
+// Before any Qt header: Qt's "slots" keyword would eat the panel's slots.
+#include "support/panel_emulator.h"
+
+namespace {
+
+auto& panel_slots(zk46::test::panel_emulator& panel)
+{
+    return panel.slots;
+}
+
+}  // namespace
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,6 +24,7 @@
 #include "app/progress_cancel_form.h"
 #include "app/qt/startup.h"
 #include "app/qt/transfer_windows.h"
+#include "comms/panel_combo_widget.h"
 #include "comms/password_form.h"
 #include "comms/select_panel_form.h"
 #include "comms/tq3_data_file_form.h"
@@ -20,7 +33,6 @@
 #include "comms/usb_device.h"
 #include "platform/qt/qt_ui_thread.h"
 #include "platform/zip_file.h"
-#include "support/panel_emulator.h"
 #include "support/qt/qt_test_main.h"
 #include "support/scripted_ui.h"
 #include "support/usb_emulator.h"
@@ -86,8 +98,8 @@ private slots:
 
     void init()
     {
-        panel.slots[0] = {true, {"Site A", "Version 3"}, "{\"config\":1}", std::string("VOL")};
-        panel.slots[1] = {true, {"Site B", "Version 4"}, "{\"config\":2}", std::nullopt};
+        panel_slots(panel)[0] = {true, {"Site A", "Version 3"}, "{\"config\":1}", std::string("VOL")};
+        panel_slots(panel)[1] = {true, {"Site B", "Version 4"}, "{\"config\":2}", std::nullopt};
         panel.active = 1;
         panel.logged_in = false;
         panel.commands.clear();
@@ -269,6 +281,31 @@ private slots:
         QVERIFY(FTQ3Prog->isVisible());
     }
 
+    void selectPanelOffersOnlyPanelsThatCanBeOpened()
+    {
+        // The locked panel stays on the bus for the cases after this one.
+        bus.add_device({.path = "1-3:1.0@9", .can_open = false});
+        bool ok_on_locked = true;
+        bool ok_on_panel = false;
+        int listed = 0;
+        when_modal([&] {
+            listed = FSelectPanel->PanelComboBox->count();
+            FSelectPanel->PanelComboBox->setCurrentIndex(1);
+            ok_on_locked = FSelectPanel->OKButton->isEnabled();
+            FSelectPanel->PanelComboBox->setCurrentIndex(0);
+            ok_on_panel = FSelectPanel->OKButton->isEnabled();
+            FSelectPanel->OKButton->click();
+            if (FSelectPanel->isVisible())
+                FSelectPanel->reject();
+        });
+        const std::optional<std::string> chosen = choose_panel(usb_device());
+        QCOMPARE(listed, 2);
+        QVERIFY(!ok_on_locked);
+        QVERIFY(ok_on_panel);
+        QCOMPARE(chosen, std::optional<std::string>(device.setup().path));
+    }
+
+    // Last: the panel leaves the bus for good.
     void aPanelGoneEndsWithItsMessageAndFreesTheMainWindow()
     {
         open_programming_dialog();
@@ -288,28 +325,6 @@ private slots:
         QVERIFY(!usb_device().usb_is_open());
         // Nobody is left to log off.
         QVERIFY(std::find(panel.commands.begin(), panel.commands.end(), "DEAUTH") == panel.commands.end());
-    }
-
-    void selectPanelOffersOnlyPanelsThatCanBeOpened()
-    {
-        // Last of the cases: the locked panel stays on the bus.
-        bus.add_device({.path = "1-3:1.0@9", .can_open = false});
-        bool ok_on_locked = true;
-        bool ok_on_panel = false;
-        int listed = 0;
-        when_modal([&] {
-            listed = FSelectPanel->PanelComboBox->count();
-            FSelectPanel->PanelComboBox->setCurrentIndex(1);
-            ok_on_locked = FSelectPanel->OKButton->isEnabled();
-            FSelectPanel->PanelComboBox->setCurrentIndex(0);
-            ok_on_panel = FSelectPanel->OKButton->isEnabled();
-            FSelectPanel->OKButton->click();
-        });
-        const std::optional<std::string> chosen = choose_panel(usb_device());
-        QCOMPARE(listed, 2);
-        QVERIFY(!ok_on_locked);
-        QVERIFY(ok_on_panel);
-        QCOMPARE(chosen, std::optional<std::string>(device.setup().path));
     }
 
 private:
