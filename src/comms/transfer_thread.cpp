@@ -71,6 +71,7 @@ void Ttransfer_thread::begin()
     // After start(), which clears the callback.
     dialog.on_cancel = [this] { cancel_transfer(); };
     dialog.set_caption(transfer_caption(operation));
+    installed_transfer_host().transfer_running(true);
     installed_transfer_host().set_main_form_enabled(false);
     dialog.show();
 }
@@ -179,6 +180,7 @@ void Ttransfer_thread::on_transfer_done()
     dialog.hide();
     dialog.on_cancel = nullptr;
     transfer_host& ui_host = installed_transfer_host();
+    ui_host.transfer_running(false);
     if (device.disconnected()) {
         device.usb_close();
         ui_host.set_main_form_enabled(true);

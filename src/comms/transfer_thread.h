@@ -29,6 +29,8 @@ public:
     virtual void fill_programming_dialog(const class Ttransfer_thread& run) = 0;
     // Opens the file a slot was read into as a new document window.
     virtual void open_read_configuration(const std::string& path) = 0;
+    // A run has begun or ended: the programming dialog starts nothing meanwhile.
+    virtual void transfer_running(bool) {}
 };
 
 // The installed host; a program without one (batch runs, tests of the

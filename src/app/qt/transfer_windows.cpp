@@ -29,12 +29,16 @@ void main_transfer_host::close_programming_dialog()
         FTQ3Prog->close();
 }
 
-void main_transfer_host::fill_programming_dialog(const Ttransfer_thread&)
+void main_transfer_host::fill_programming_dialog(const Ttransfer_thread& run)
 {
-    // The programming dialog's contents come with the dialog itself; until
-    // then the run's end shows it as it is.
-    if (FTQ3Prog && !FTQ3Prog->isVisible())
-        FTQ3Prog->show();
+    if (FTQ3Prog)
+        FTQ3Prog->core().fill(run);
+}
+
+void main_transfer_host::transfer_running(bool running)
+{
+    if (FTQ3Prog)
+        FTQ3Prog->core().set_operation_running(running);
 }
 
 void main_transfer_host::open_read_configuration(const std::string& path)

@@ -19,6 +19,7 @@ public:
     void close_programming_dialog() override;
     void fill_programming_dialog(const Ttransfer_thread& run) override;
     void open_read_configuration(const std::string& path) override;
+    void transfer_running(bool running) override;
 
 private:
     transfer_host* previous;

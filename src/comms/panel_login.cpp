@@ -1,0 +1,106 @@
+#include "comms/panel_login.h"
+
+#include "comms/usb_device.h"
+#include "util/password.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zk46 {
+
+namespace {
+
+login_view* installed_login = nullptr;
+panel_selection_view* installed_selection = nullptr;
+
+bool has_control_character(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+}  // namespace
+
+int panel_selection_after_refill(bool dialog_visible, int selected, int count)
+{
+    if (dialog_visible && selected >= 0 && selected < count)
+        return selected;
+    return count > 0 ? 0 : -1;
+}
+
+bool panel_choosable(const std::vector<usb_panel>& panels, int index)
+{
+    return index >= 0 && index < static_cast<int>(panels.size()) && panels[index].can_open;
+}
+
+std::string login_entry_problem(std::string_view user_name, std::string_view password)
+{
+    if (has_control_character(user_name))
+        return "The user name may not hold control characters";
+    if (has_control_character(password))
+        return "The password may not hold control characters";
+    return {};
+}
+
+bool login_ok_enabled(const std::vector<usb_panel>& panels, int selected, std::string_view user_name,
+                      std::string_view password)
+{
+    return panel_choosable(panels, selected) && !user_name.empty() && !password.empty() &&
+           login_entry_problem(user_name, password).empty();
+}
+
+panel_login::~panel_login()
+{
+    wipe(password);
+}
+
+panel_login::panel_login(panel_login&& other) noexcept
+    : user_name(std::move(other.user_name)),
+      password(std::move(other.password)),
+      device_path(std::move(other.device_path))
+{
+    wipe(other.password);
+}
+
+panel_login& panel_login::operator=(panel_login&& other) noexcept
+{
+    if (this != &other) {
+        wipe(password);
+        user_name = std::move(other.user_name);
+        password = std::move(other.password);
+        device_path = std::move(other.device_path);
+        wipe(other.password);
+    }
+    return *this;
+}
+
+login_view* install_login_view(login_view* view)
+{
+    return std::exchange(installed_login, view);
+}
+
+panel_selection_view* install_panel_selection_view(panel_selection_view* view)
+{
+    return std::exchange(installed_selection, view);
+}
+
+std::optional<panel_login> ask_panel_login()
+{
+    if (!installed_login)
+        return std::nullopt;
+    return installed_login->ask_login();
+}
+
+std::optional<std::string> choose_panel(Tusb_device& device)
+{
+    const std::vector<usb_panel> panels = device.list_usb_panels();
+    if (panels.size() == 1 && panels.front().can_open)
+        return panels.front().path;
+    if (!installed_selection)
+        return std::nullopt;
+    return installed_selection->ask_panel();
+}
+
+}  // namespace zk46
