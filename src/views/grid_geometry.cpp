@@ -22,6 +22,24 @@ int fixed_count(const grid_axis& axis)
     return std::clamp(axis.fixed, 0, count_of(axis));
 }
 
+// Scrolled ones start after the fixed ones, less the shift, never before 0.
+int scrolled_start(const grid_axis& axis, int fixed_end)
+{
+    return fixed_end - std::clamp(axis.shift, 0, fixed_end);
+}
+
+// How far the last one, leading the scrolled ones, reaches past `room`. It can
+// go in under the fixed ones no further than they reach, so that every start
+// stays on the grid.
+int last_overhang(const grid_axis& axis, int room)
+{
+    const int count = count_of(axis);
+    if (count <= fixed_count(axis))
+        return 0;
+    const int fixed_end = fixed_extent(axis);
+    return std::clamp(fixed_end + size_at(axis, count - 1) - room, 0, fixed_end);
+}
+
 }  // namespace
 
 int fixed_extent(const grid_axis& axis)
@@ -39,6 +57,7 @@ int offset_of(const grid_axis& axis, int index, int limit)
         return at;
     if (index < axis.first)
         return -1;
+    at = scrolled_start(axis, at);
     for (int i = std::max(axis.first, 0); i < index && at <= limit; ++i)
         at += size_at(axis, i);
     return at;
@@ -52,6 +71,8 @@ int last_shown(const grid_axis& axis, int room)
         at += size_at(axis, i);
         last = i;
     }
+    if (at < room)
+        at = scrolled_start(axis, at);
     for (int i = std::max(axis.first, fixed_count(axis)); i < count_of(axis) && at < room; ++i) {
         at += size_at(axis, i);
         last = i;
@@ -68,6 +89,7 @@ std::vector<int> shown_starts(const grid_axis& axis, int last)
         starts[static_cast<std::size_t>(i)] = at;
         at += size_at(axis, i);
     }
+    at = scrolled_start(axis, at);
     for (int i = std::max(axis.first, axis.fixed); i <= last; ++i) {
         starts[static_cast<std::size_t>(i)] = at;
         at += size_at(axis, i);
@@ -116,6 +138,23 @@ int first_of_last_fitting(const grid_axis& axis, int room)
         room -= size_at(axis, first);
     }
     return first;
+}
+
+int scroll_steps(const grid_axis& axis, int room)
+{
+    const int fixed = fixed_count(axis);
+    const int last_first = std::max(std::min(first_of_last_fitting(axis, room), count_of(axis) - 1), fixed);
+    return last_first - fixed + (last_overhang(axis, room) > 0 ? 1 : 0);
+}
+
+grid_axis scrolled_to(grid_axis axis, int room, int position)
+{
+    const int steps = scroll_steps(axis, room);
+    position = std::clamp(position, 0, steps);
+    const int overhang = last_overhang(axis, room);
+    axis.shift = overhang > 0 && position == steps ? overhang : 0;
+    axis.first = fixed_count(axis) + position - (axis.shift > 0 ? 1 : 0);
+    return axis;
 }
 
 bool shown_span(const grid_axis& axis, int last_shown, int& first, int& last)

@@ -13,6 +13,9 @@ struct grid_axis {
     std::span<const int> sizes;
     int fixed = 0;
     int first = 0;
+    // How far axis.first is scrolled in under the fixed ones: the end of a
+    // last one too wide for the room.
+    int shift = 0;
 };
 
 // The room the fixed ones take.
@@ -45,6 +48,14 @@ struct grid_axis {
 // ones; sizes.size() when not even the last one fits. Scrolling stops there,
 // so that the last ones fill the window.
 [[nodiscard]] int first_of_last_fitting(const grid_axis& axis, int room);
+
+// The last position of a scroll bar: one for each scrolled one that can lead,
+// and when the last one is too wide for the room beside the fixed ones, one
+// more that shows its end.
+[[nodiscard]] int scroll_steps(const grid_axis& axis, int room);
+
+// The axis scrolled to `position` (0 to scroll_steps): first and shift set.
+[[nodiscard]] grid_axis scrolled_to(grid_axis axis, int room, int position);
 
 // Cuts [first, last] to the part that shows: the fixed ones, then the
 // scrolled ones from axis.first to last_shown. False when none of it shows.

@@ -166,7 +166,7 @@ void TTableGrid::set_top_row(int row)
 
 grid_axis TTableGrid::col_axis() const
 {
-    return {widths, fixed_col_count, left};
+    return {widths, fixed_col_count, left, shift};
 }
 
 grid_axis TTableGrid::row_axis() const
@@ -243,7 +243,11 @@ void TTableGrid::scroll_into_view(int col, int row)
             set_top_row(first);
     }
     if (col >= fixed_col_count && col < col_count()) {
-        left = col < left ? col : std::max(left, first_to_show_whole(col_axis(), col, viewport()->width()));
+        const int first = col < left ? col : std::max(left, first_to_show_whole(col_axis(), col, viewport()->width()));
+        // A wide last column scrolled to its end stays there while the cursor moves in it.
+        if (shift > 0 && first == left)
+            return;
+        left = first;
         horizontalScrollBar()->setValue(left - fixed_col_count);
         viewport()->update();
     }
@@ -403,8 +407,12 @@ void TTableGrid::place_editor()
         editor->move(-editor->width() - 1, -editor->height() - 1);
         return;
     }
-    // The last pixel row and column belong to the grid lines.
-    editor->setGeometry(cell.adjusted(0, 0, -1, -1));
+    // The last pixel row and column belong to the grid lines; a column
+    // scrolled in under the fixed ones is edited beside them.
+    QRect box = cell.adjusted(0, 0, -1, -1);
+    if (shift > 0 && cur_col >= fixed_col_count)
+        box.setLeft(std::max(box.left(), fixed_extent(col_axis())));
+    editor->setGeometry(box);
 }
 
 void TTableGrid::invalidate_block(const Tgrid_block& block)
@@ -459,19 +467,17 @@ int TTableGrid::max_top_row() const
     return std::max(std::min(first, rows - 1), fixed_row_count);
 }
 
-int TTableGrid::max_left_col() const
-{
-    const int first = first_of_last_fitting(col_axis(), viewport()->width());
-    return std::max(std::min(first, col_count() - 1), fixed_col_count);
-}
-
 void TTableGrid::update_scroll_bars()
 {
     // A table that fits needs no scroll bar, and none scrolls its last rows out of view.
     verticalScrollBar()->setRange(0, max_top_row() - fixed_row_count);
     verticalScrollBar()->setPageStep(std::max(last_visible_row() - top, 1));
-    horizontalScrollBar()->setRange(0, max_left_col() - fixed_col_count);
+    // Columns that do not fit always get one; a last column too wide for the
+    // window gets a step more that shows its end.
+    horizontalScrollBar()->setRange(0, scroll_steps(col_axis(), viewport()->width()));
     horizontalScrollBar()->setPageStep(1);
+    if (shift > 0)
+        shift = scrolled_to(col_axis(), viewport()->width(), horizontalScrollBar()->value()).shift;
 }
 
 void TTableGrid::resizeEvent(QResizeEvent* event)
@@ -483,7 +489,9 @@ void TTableGrid::resizeEvent(QResizeEvent* event)
 void TTableGrid::scrollContentsBy(int, int)
 {
     top = fixed_row_count + verticalScrollBar()->value();
-    left = fixed_col_count + horizontalScrollBar()->value();
+    const grid_axis cols = scrolled_to(col_axis(), viewport()->width(), horizontalScrollBar()->value());
+    left = cols.first;
+    shift = cols.shift;
     place_editor();
     viewport()->update();
 }
@@ -506,6 +514,8 @@ void TTableGrid::paintEvent(QPaintEvent* event)
         const std::vector<int> ys = shown_row_starts();
         const int width = viewport()->width();
         const int height = viewport()->height();
+        // A column scrolled in under the fixed ones is drawn only beside them.
+        const QRect scrolled_area(fixed_extent(col_axis()), 0, width, height);
         const QPen line_pen(palette().color(QPalette::Mid), 1);
         auto paint_row = [&](int r) {
             const int y = ys[static_cast<std::size_t>(r)];
@@ -526,11 +536,16 @@ void TTableGrid::paintEvent(QPaintEvent* event)
                 // The last pixel column and row of a cell belong to the grid lines,
                 // drawn first so that the borders a table draws round its fixed
                 // cells stay on top. Fixed cells get no vertical line of the grid's.
+                const bool clipped = shift > 0 && c >= fixed_col_count;
+                if (clipped)
+                    painter.setClipRect(scrolled_area);
                 painter.setPen(line_pen);
                 if (!state.fixed)
                     painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
                 painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
                 current->draw_cell(c, r, drawn_rect(rect), state, canvas);
+                if (clipped)
+                    painter.setClipping(false);
             }
         };
         for (std::size_t r = 0; r < ys.size(); ++r) {
@@ -551,6 +566,8 @@ void TTableGrid::paintEvent(QPaintEvent* event)
         }
         const QRect cell = cell_rect(cur_col, cur_row);
         if (!cell.isEmpty()) {
+            if (shift > 0 && cur_col >= fixed_col_count)
+                painter.setClipRect(scrolled_area);
             painter.setPen(QPen(Qt::black, 2));
             painter.drawRect(cell.adjusted(-1, -1, 2, 2));
         }
@@ -934,8 +951,10 @@ int TTableGrid::full_visible_cols() const
 void TTableGrid::wheel_step(bool down, bool sideways)
 {
     if (sideways) {
-        if (down ? left < col_count() - full_visible_cols() : left > fixed_col_count)
-            horizontalScrollBar()->setValue(left + (down ? 1 : -1) - fixed_col_count);
+        // The bar's own position: past a wide last column's start it is one ahead of left.
+        const int at = horizontalScrollBar()->value();
+        if (down ? left < col_count() - full_visible_cols() : at > 0)
+            horizontalScrollBar()->setValue(at + (down ? 1 : -1));
         return;
     }
     if (down ? top < rows - full_visible_rows() : top > fixed_row_count)

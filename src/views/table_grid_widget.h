@@ -156,9 +156,8 @@ private:
     void wheel_step(bool down, bool sideways);
     [[nodiscard]] int full_visible_rows() const;
     [[nodiscard]] int full_visible_cols() const;
-    // The last top row and left column worth scrolling to.
+    // The last top row worth scrolling to.
     [[nodiscard]] int max_top_row() const;
-    [[nodiscard]] int max_left_col() const;
     void update_scroll_bars();
     [[nodiscard]] grid_axis col_axis() const;
     [[nodiscard]] grid_axis row_axis() const;
@@ -179,6 +178,8 @@ private:
     int cur_row = 0;
     int top = 0;
     int left = 0;
+    // Pixels of the left column scrolled in under the fixed ones (see grid_axis).
+    int shift = 0;
     int default_height = 27;
     Tgrid_block selected;
     std::vector<int> widths;

@@ -128,6 +128,56 @@ TEST(GridGeometry, TheLastOnesFillTheRoom)
     EXPECT_EQ(fixed_extent({sizes, 99, 0}), 120);
 }
 
+// A header of 30, then a column of 20 and a last one of 100.
+const std::vector<int> wide_last = {30, 20, 100};
+
+TEST(GridGeometry, AScrollReachesTheEndOfALastOneTooWideForTheRoom)
+{
+    struct Case {
+        std::string_view name;
+        int fixed;
+        int room;
+        int position;
+        int steps;
+        int first;
+        int shift;
+    };
+    const Case cases[] = {
+        {"all fit: no scrolling", 1, 200, 0, 0, 1, 0},
+        {"the last fits alone: no step past its start", 1, 130, 1, 1, 2, 0},
+        {"at the start", 1, 120, 0, 2, 1, 0},
+        {"at the wide one's start", 1, 120, 1, 2, 2, 0},
+        {"at its end", 1, 120, 2, 2, 2, 10},
+        {"in under the fixed ones no further than they reach", 1, 80, 2, 2, 2, 30},
+        {"a position past the end stops there", 1, 80, 9, 2, 2, 30},
+        {"nothing fixed to go under", 0, 50, 2, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const grid_axis axis{wide_last, c.fixed, c.fixed};
+        EXPECT_EQ(scroll_steps(axis, c.room), c.steps);
+        const grid_axis at = scrolled_to(axis, c.room, c.position);
+        EXPECT_EQ(at.first, c.first);
+        EXPECT_EQ(at.shift, c.shift);
+    }
+}
+
+TEST(GridGeometry, AShiftedColumnStartsUnderTheFixedOnes)
+{
+    // Scrolled to the end in 120: the last column runs from 20 to 120.
+    const grid_axis axis = scrolled_to({wide_last, 1, 1}, 120, 2);
+    EXPECT_EQ(offset_of(axis, 2, 120), 20);
+    EXPECT_EQ(offset_of(axis, 1, 120), -1);
+    EXPECT_EQ(last_shown(axis, 120), 2);
+    const std::vector<int> starts = shown_starts(axis, 2);
+    EXPECT_EQ(starts, (std::vector<int>{0, -1, 20}));
+    // The fixed column keeps the pixels the shifted one runs under.
+    EXPECT_EQ(index_at(starts, wide_last, 25), 0);
+    EXPECT_EQ(index_at(starts, wide_last, 119), 2);
+    // A shift larger than the fixed ones never starts a column before the grid.
+    EXPECT_EQ(offset_of({wide_last, 1, 2, 500}, 2, 120), 0);
+}
+
 TEST(GridGeometry, ASpanIsCutToWhatShows)
 {
     struct Case {

@@ -722,6 +722,60 @@ private slots:
         }
     }
 
+    void aWideLastColumnScrollsToItsEnd()
+    {
+        // A tiled window: a fixed column and a last one too wide to show beside it.
+        grid_stage stage(5);
+        stage.grid->set_fixed_cols(1);
+        stage.grid->set_col_width(0, 129);
+        const int last = stage.grid->col_count() - 1;
+        stage.grid->set_col_width(last, 192);
+        stage.grid->resize(280, 300);
+        QCoreApplication::processEvents();
+        QScrollBar* across = stage.grid->horizontalScrollBar();
+        QVERIFY(across->isVisible());
+        across->setValue(across->maximum());
+        QCOMPARE(stage.grid->left_col(), last);
+        const QRect port = stage.grid->viewport()->rect();
+        QRect cell = stage.grid->cell_rect(last, 2);
+        QCOMPARE(cell.right(), port.right());
+
+        // Its right-hand end takes clicks, and the fixed column still holds its own pixels.
+        stage.table->painted.clear();
+        stage.grid->viewport()->repaint();
+        QVERIFY(stage.table->painted.contains({0, 2}));
+        QVERIFY(stage.table->painted.contains({last, 2}));
+        QTest::mouseClick(stage.grid->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+        QCOMPARE(stage.grid->col(), last);
+        int col = -1;
+        int row = -1;
+        QVERIFY(stage.grid->cell_at(cell.left() + 4, cell.center().y(), col, row));
+        QCOMPARE(col, 0);
+        // Moving in the column keeps it scrolled to its end.
+        QTest::keyClick(stage.grid.get(), Qt::Key_Down);
+        QCOMPARE(stage.grid->row(), 3);
+        QCOMPARE(stage.grid->cell_rect(last, 3).right(), port.right());
+
+        // The wheel goes back to its start, then to the column before it.
+        stage.wheel(stage.grid->viewport(), 1, Qt::ShiftModifier);
+        QCOMPARE(stage.grid->left_col(), last);
+        cell = stage.grid->cell_rect(last, 3);
+        QCOMPARE(cell.left(), 129);
+        stage.wheel(stage.grid->viewport(), 1, Qt::ShiftModifier);
+        QCOMPARE(stage.grid->left_col(), last - 1);
+        stage.wheel(stage.grid->viewport(), -1, Qt::ShiftModifier);
+        stage.wheel(stage.grid->viewport(), -1, Qt::ShiftModifier);
+        QCOMPARE(stage.grid->cell_rect(last, 3).right(), port.right());
+
+        // Wide enough for it, the step past its start goes.
+        stage.grid->resize(400, 300);
+        QCoreApplication::processEvents();
+        across->setValue(across->maximum());
+        cell = stage.grid->cell_rect(last, 3);
+        QVERIFY(stage.grid->viewport()->rect().contains(cell));
+        QVERIFY(cell.left() >= 129);
+    }
+
     void wheelOverTheEditor()
     {
         grid_stage stage(600);
