@@ -5,6 +5,8 @@
 #include "table/gendb.h"
 
 #include "bench_table.h"
+#include "json_loops.h"
+#include "silent_ui.h"
 #include "platform/byte_stream.h"
 #include "platform/ui.h"
 #include "table/base_table.h"
@@ -64,6 +66,7 @@ constexpr column_def system_columns[] = {
 };
 
 using bench::bench_table;
+using bench::silent_ui;
 
 class bench_document : public Tgendb {
 public:
@@ -144,45 +147,6 @@ private:
     std::vector<std::unique_ptr<bench_table>> owned;
 };
 
-// Windows answer nothing in a benchmark.
-class silent_ui final : public ui_services {
-public:
-    silent_ui() : previous(install_ui(this)) {}
-    ~silent_ui() override { install_ui(previous); }
-    int message_dialog(const std::string&, const std::string&, const std::string&, int focus, int, int) override
-    {
-        return focus;
-    }
-    void message_box(const std::string&, const std::string&, int) override {}
-    std::optional<file_dialog_answer> file_dialog(const file_dialog_request&) override { return std::nullopt; }
-    std::string browse_for_folder(const std::string&, const std::string&) override { return {}; }
-    [[noreturn]] void exit_program(int code) override { std::exit(code); }
-    void results_line_added(const std::string&) override {}
-    void results_cleared() override {}
-    void results_show(const std::string&) override {}
-    int results_ask(const std::string&, const std::string&, const std::string&, const std::string&) override
-    {
-        return 6;
-    }
-    void process_pending_events() override {}
-    bool shift_key_down() override { return false; }
-    bool change_entry(std::string&, std::string&) override { return true; }
-    bool multi_input(const std::string&, const std::vector<std::string>&, std::vector<std::string>&,
-                     const std::vector<std::string>&) override
-    {
-        return false;
-    }
-    void open_document(const std::string&, const std::string&) override {}
-    int popup_menu(const std::vector<popup_item>&, int, int, int) override { return -1; }
-    bool row_filter(const std::string&, const std::string&, std::string&, bool&) override { return false; }
-    void add_recent_file(const std::string&) override {}
-    void rename_window_tab(Twindow_view&, const std::string&) override {}
-    bool select_merge_tables(const std::string&, std::vector<merge_table_choice>&) override { return false; }
-
-private:
-    ui_services* previous;
-};
-
 const std::string& document_text()
 {
     static const std::string text = [] {
@@ -211,30 +175,12 @@ void BM_WriteConfigJson(benchmark::State& state)
 void BM_ReadConfigJson(benchmark::State& state)
 {
     silent_ui ui;
-    const std::string& text = document_text();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto doc = std::make_unique<bench_document>(false);
-        memory_stream in(text);
-        state.ResumeTiming();
-        if (!doc->read_config_json(in, static_cast<std::int64_t>(text.size())))
-            state.SkipWithError("not read");
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    bench::read_config_json_loop<bench_document>(state, document_text(), false);
 }
 
 void BM_AnchorRapidJsonParse(benchmark::State& state)
 {
-    const std::string& text = document_text();
-    for (auto _ : state) {
-        json_document document;
-        document.Parse(text.data(), text.size());
-        benchmark::DoNotOptimize(document.MemberCount());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    bench::rapidjson_parse_loop(state, document_text());
 }
 
 void BM_AnchorRapidJsonPrettyWrite(benchmark::State& state)

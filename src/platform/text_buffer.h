@@ -46,6 +46,9 @@ public:
     // The editor that mirrors this buffer (not owned); null for none.
     void set_view(Ttext_buffer_view* editor) { view = editor; }
 
+    // The face a view shows the text in; empty: the view's own.
+    std::string font_name;
+
 private:
     [[nodiscard]] std::size_t text_size() const;
     void replaced();

@@ -515,7 +515,7 @@ bool Tbase_table::is_cell_saved(int col, int row)
     case ft_int:
     case ft_choice:
     case ft_bool:
-        return get_cell_value(col, row) != 0 || get_default_value(col, -1) != 0;
+        return get_cell_value(col, row) != 0 || get_default_value(col, row) != 0;
     case ft_string:
         // The model's own text, read in place: asked for every cell of a save.
         return !get_cell(col, row).text.empty();

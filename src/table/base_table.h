@@ -497,6 +497,8 @@ public:
     bool selecting = false;
     // Next row to try when rows are located by key during a load.
     int next_row_hint = 0;
+    // While an element of the text form is read: the column after the last one stored.
+    int xml_next_column = 0;
     bool merge_skip = false;
     int current_tab = 0;
     bool tabs_dirty = false;

@@ -181,7 +181,8 @@ bool Tbase_table::store_string_text(std::string_view text, std::uint32_t flags, 
     if (flags & cf_reference) {
         const Tcell_item item = parse_list_item(col, text);
         get_cell(col, row).text = format_list_item(col, item);
-        return is_subpoint_valid(col, item, nullptr);
+        // A single-item cell may be empty.
+        return item.is_blank() || is_subpoint_valid(col, item, nullptr);
     }
     const int max = get_max_value(col, row);
     if (max != 0 && text.size() > static_cast<std::size_t>(max)) {

@@ -275,7 +275,14 @@ bool Tgendb::write_xml_file(const std::string& path)
 
 void Tbase_table::read_xml_attribute(int row, std::string_view name, std::string_view value)
 {
-    const int col = find_column_by_key(name, 0);
+    // Attributes come in column order, and keys repeat where column groups
+    // share names (the same columns for each of three WIPs): the next column
+    // with the key is the one meant.
+    int col = find_column_by_key(name, xml_next_column);
+    if (col < 0)
+        col = find_column_by_key(name, 0);
+    if (col >= 0)
+        xml_next_column = col + 1;
     if (col < 0) {
         results_printf("Unknown column <%.*s> in table <%s>", static_cast<int>(name.size()), name.data(),
                        get_title().c_str());
@@ -320,6 +327,7 @@ void Tbase_table::read_xml_row(std::string_view attributes)
     std::string_view name;
     std::string_view raw;
     const auto store_rest = [&](int row, std::string_view more) {
+        xml_next_column = 0;
         while (next_attribute(more, name, raw)) {
             value.clear();
             append_xml_unescaped(value, raw);
@@ -380,6 +388,7 @@ void Tbase_table::read_xml_row(std::string_view attributes)
     if (row >= display_row_count)
         display_row_count = row + 1;
 
+    xml_next_column = 0;
     read_xml_attribute(row, name1, value1);
     if (has_second)
         read_xml_attribute(row, name2, value2);

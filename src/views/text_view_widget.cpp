@@ -28,7 +28,7 @@ const QColor locked_background(0xFF, 0xFF, 0x80);
 TTextView::TTextView(QWidget* parent, Ttext_buffer& text, std::function<void()> on_change)
     : QPlainTextEdit(parent), buffer(text), changed(std::move(on_change))
 {
-    QFont font(QStringLiteral("Times New Roman"));
+    QFont font(text.font_name.empty() ? QStringLiteral("Times New Roman") : to_qstring(text.font_name));
     font.setPointSize(11);
     setFont(font);
     setLineWrapMode(QPlainTextEdit::NoWrap);

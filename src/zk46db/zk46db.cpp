@@ -1,8 +1,115 @@
 #include "zk46db/zk46db.h"
 
+#include "platform/byte_stream.h"
+#include "platform/ui.h"
+#include "platform/window_view.h"
 #include "table/db_types.h"
+#include "util/checksum.h"
+#include "util/command_line.h"
 
 namespace zk46 {
+
+Tzk46db::Tzk46db()
+{
+    Tbase_table* const document_order[] = {
+        &sys,        &passwords,          &zones,          &user_interfaces,      &wip_button_mapping,
+        &zone_button_mapping, &net,       &sids,           &zone_mapping,         &group_control,
+        &pag_zones,  &audio_inputs,       &wips,           &roms,                 &psu,
+        &amps,       &phasing_defaults,   &phasing_zone_options, &phasing_matrix, &messages,
+        &signals,    &init_script,        &main_script,    &alarm_script,         &phasing_script,
+        &cmd_scripts, &zone_scripts,      &equaliser,      &relay_output_profiles, &notes,
+        &modification_record,
+    };
+    static_assert(std::size(document_order) == table_total);
+    for (Tbase_table* table : document_order) {
+        register_table(*table);
+        if (auto* panel_table = dynamic_cast<Tzk46_table*>(table))
+            panel_table->db = this;
+    }
+    Tbase_table* const scripts[] = {&init_script, &main_script, &alarm_script, &phasing_script};
+    for (Tbase_table* script : scripts)
+        script->text_control->font_name = "Courier New";
+    // The matrix's columns and tabs follow the zones in use, known from now on.
+    phasing_matrix.refresh();
+}
+
+std::string Tzk46db::get_system_name()
+{
+    return sys.cell(Tzk46sys_table::system_name, 0).text;
+}
+
+void Tzk46db::file_name_changed()
+{
+    if (window)
+        window->update_caption();
+}
+
+int Tzk46db::choose_pdf_content()
+{
+    if (switch_value("/pdf:"))
+        return print_all_without_phasing;
+    const int answer = message_dialog("Include what in PDF?\n\nPhasing for >64 zones can take a long time to output.",
+                                      "All|All without phasing|Phasing only|Cancel", "", 0, -1, icon_question);
+    return answer >= print_all && answer <= print_phasing_only ? answer : -1;
+}
+
+bool Tzk46db::save()
+{
+    if (current_table && !current_table->commit_edits())
+        return false;
+    return do_save();
+}
+
+bool Tzk46db::save_to_file()
+{
+    // What is written depends on the zones in use.
+    update_all_links();
+    // The text form stands in for the configuration archive until it is written.
+    if (!Tgendb::save_to_file())
+        return false;
+    settle_config_crc();
+    return true;
+}
+
+bool Tzk46db::load_from_file(const std::string& path, bool import)
+{
+    if (!read_xml_file(path, panel_marker.empty() ? "ZK46" : panel_marker, "")) {
+        if (import)
+            show_error("The file " + path + " could not be read as a " + type_name + " configuration");
+        return false;
+    }
+    update_all_links();
+    settle_config_crc();
+    modified = false;
+    return true;
+}
+
+void Tzk46db::update_all_links()
+{
+    for (int i = 0; i < table_count; ++i)
+        tables[static_cast<std::size_t>(i)]->update_links();
+    phasing_matrix.refresh();
+}
+
+void Tzk46db::settle_config_crc()
+{
+    memory_stream json;
+    write_config_json(json, file_name);
+    const std::string_view bytes = json.view();
+    config_crc = crc32_update(bytes.data(), bytes.size(), 0);
+}
+
+std::pair<std::uint32_t, int> Tzk46db::dump_tables()
+{
+    if (modified)
+        throw Exception("Must save file before Show CRC can be used.");
+    return {config_crc, 32};
+}
+
+bool Tzk46db::report_unknown_table(const std::string& element_name)
+{
+    return element_name != "AlarmResponse" && Tgendb::report_unknown_table(element_name);
+}
 
 std::unique_ptr<Tgendb> create_zk46db()
 {

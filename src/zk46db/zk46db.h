@@ -1,15 +1,90 @@
 #pragma once
 
 #include "table/gendb.h"
+#include "zk46db/button_tables.h"
+#include "zk46db/card_tables.h"
+#include "zk46db/message_tables.h"
+#include "zk46db/paging_wip_tables.h"
+#include "zk46db/passwords_table.h"
+#include "zk46db/phasing_matrix.h"
+#include "zk46db/phasing_tables.h"
+#include "zk46db/profile_tables.h"
+#include "zk46db/remote_tables.h"
+#include "zk46db/script_tables.h"
+#include "zk46db/system_tables.h"
+#include "zk46db/zk46_table.h"
+#include "zk46db/zone_table.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace zk46 {
 
-// The panel configuration document.
+// One panel's configuration: 31 tables in document order, and the CRC of the
+// configuration as last saved or loaded.
 class Tzk46db : public Tgendb {
 public:
-    Tzk46db() = default;
+    static constexpr int table_total = 31;
+
+    Tzk46db();
+
+    std::string get_system_name() override;
+    void file_name_changed() override;
+    int choose_pdf_content() override;
+    bool save() override;
+    bool save_to_file() override;
+    bool load_from_file(const std::string& path, bool import) override;
+    Tbase_table* get_default_text_table() override { return &main_script; }
+    int terminal_baud_rate() override { return -1; }
+    // The Show CRC answer: {config_crc, 32}; refused while the document is modified.
+    std::pair<std::uint32_t, int> dump_tables() override;
+    bool report_unknown_table(const std::string& element_name) override;
+
+    // The panel has at least one network module.
+    bool networking_enabled() { return net.network_module_count() > 0; }
+    // Brings the data derived from other cells up to date, in document order.
+    void update_all_links();
+
+    // CRC-32 of the configuration as last written or read.
+    std::uint32_t config_crc = 0;
+
+    // The tables, in the order they are built; the table list holds them in
+    // document order.
+    Tzk46zone_table zones;
+    Tzk46user_interfaces_table user_interfaces;
+    Tzk46wip_button_mapping_table wip_button_mapping;
+    Tzk46zone_button_mapping_table zone_button_mapping;
+    Tzk46sys_table sys;
+    Tzk46_passwords_table passwords;
+    Tzk46net_table net;
+    Tzk46_sids_table sids;
+    Tzk46_zone_mapping_table zone_mapping;
+    Tzk46_group_control_table group_control;
+    Tzk46_init_script_table init_script;
+    Tzk46_main_script_table main_script;
+    Tzk46_alarm_script_table alarm_script;
+    Tzk46_phasing_script_table phasing_script;
+    Tzk46_pag_zone_table pag_zones;
+    Tzk46_wips_table wips;
+    Tzk46_psu_table psu;
+    Tzk46_cmd_scripts_table cmd_scripts;
+    Tzk46_zone_scripts_table zone_scripts;
+    Tzk46_phasing_defaults_table phasing_defaults;
+    Tzk46_phasing_zone_options_table phasing_zone_options;
+    Tzk46_equaliser_table equaliser;
+    Tzk46_amps_table amps;
+    Tzk46_audio_inputs_table audio_inputs;
+    Tzk46_relay_output_profiles_table relay_output_profiles;
+    Tzk46_roms_table roms;
+    Tzk46_messages_table messages;
+    Tzk46_signals_table signals;
+    Tzk46_notes_table notes;
+    Tzk46_modification_record modification_record;
+    Tzk46_phasing_matrix_table phasing_matrix;
+
+private:
+    // The CRC-32 of the configuration JSON the document writes now.
+    void settle_config_crc();
 };
 
 // Builds a panel configuration document without a window; loads nothing.

@@ -12,7 +12,9 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 
 printf '<GENDOC>\r\n<Sites SiteNo="1" SiteName="Quay" />\r\n</GENDOC>\r\n' > "$work/site.gen"
 printf 'no marker here\r\n' > "$work/plain.gen"
-printf '<ZK46>\r\n</ZK46>\r\n' > "$work/panel.zk46"
+# A panel configuration in the text form the program saves.
+printf '<ZK46>\r\n<System SystemName="Harbour North" EarthFaultMonitoring="Yes" />\r\n<EmergencyZones ZoneNumber="1" ZoneName="Foyer" />\r\n<EmergencyZones ZoneNumber="2" ZoneName="Stair 2" />\r\n<MainScript eqn="LOCAL $x = 1"/>\r\n<PhasingMatrix Z="1" Cells="1.2 2.3"/>\r\n</ZK46>\r\n' > "$work/panel.zk46"
+printf '<ZK46>\r\n<System SystemName="cut off\r\n' > "$work/broken.zk46"
 
 failures=0
 # expect NAME CODE STDERR-TEXT PROGRAM ARGS...: a run that waits fails by its time-out.
@@ -41,5 +43,7 @@ expect "PDF not built" 1 "PDF output is not built into this program yet" "$gener
 expect "missing file" 1 "Could not open $work/missing.gen for read" "$generic" "$work/missing.gen" /tq3_tst
 expect "missing file reason" 1 "$work/missing.gen did not open" "$generic" "$work/missing.gen" /tq3_tst
 expect "unrecognised file" 1 "Unrecognised file format" "$generic" "$work/plain.gen" /tq3_tst
-expect "panel document not readable yet" 1 "did not open" "$real" "$work/panel.zk46" /tq3_tst
+expect "panel document opens" 0 "" "$real" "$work/panel.zk46" /exit
+expect "panel document passes the check" 0 "" "$real" "$work/panel.zk46" /tq3_tst
+expect "broken panel document" 1 "did not open" "$real" "$work/broken.zk46" /tq3_tst
 [ "$failures" -eq 0 ]

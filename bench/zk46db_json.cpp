@@ -1,0 +1,110 @@
+// The panel configuration document: making a new one, and writing and
+// reading the configuration JSON of a maximal one (all 600 zones named and
+// mapped, the full 600 x 600 phasing matrix). Beside them, in the same run,
+// RapidJSON's bare parse of the same text into a Document.
+#include "zk46db/zk46db.h"
+
+#include "platform/byte_stream.h"
+#include "json_loops.h"
+#include "silent_ui.h"
+#include "table/json.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <memory>
+#include <string>
+
+namespace zk46 {
+namespace {
+
+using bench::silent_ui;
+
+// Memory freed by one run stays with the process for the next (see config_json.cpp).
+const bool malloc_keeps_memory = [] {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
+
+void fill_maximal(Tzk46db& doc)
+{
+    doc.sys.set_cell_text("Harbour North", Tzk46sys_table::system_name, 0);
+    for (int z = 0; z < Tzk46zone_table::row_total; ++z) {
+        doc.zones.set_cell_text("Zone " + std::to_string(z + 1) + (z % 3 ? " east wing" : " plant room"),
+                                Tzk46zone_table::zone_name, z);
+        doc.zones.set_cell_text(std::to_string(z % 56 + 1) + "." + std::to_string(z % 4 + 1), Tzk46zone_table::amps, z);
+        doc.zone_mapping.set_cell_value(z % 128, Tzk46_zone_mapping_table::control_group, z);
+    }
+    doc.zones.update_links();
+    for (int a = 1; a <= Tzk46_phasing_matrix_table::zone_total; ++a) {
+        Tzk46_phasing_matrix_table::Tblock& block = doc.phasing_matrix.zone_cells(a - 1);
+        for (int z = 1; z <= Tzk46_phasing_matrix_table::zone_total; ++z) {
+            const int distance = a > z ? a - z : z - a;
+            block[static_cast<std::size_t>(z - 1)] = {static_cast<std::uint16_t>(distance + 1),
+                                                      static_cast<std::uint16_t>(distance + 2)};
+        }
+    }
+    for (int line = 0; line < 400; ++line)
+        doc.main_script.text_control->append_line("    IF ZONE(" + std::to_string(line + 1) + ") ALERT THEN EVACUATE(" +
+                                                  std::to_string(line + 2) + ")");
+}
+
+const std::string& document_text()
+{
+    static const std::string text = [] {
+        silent_ui ui;
+        Tzk46db doc;
+        fill_maximal(doc);
+        memory_stream out;
+        doc.write_config_json(out, "/data/panel.zk46");
+        return std::string(out.view());
+    }();
+    return text;
+}
+
+void BM_NewDocument(benchmark::State& state)
+{
+    silent_ui ui;
+    for (auto _ : state) {
+        auto doc = std::make_unique<Tzk46db>();
+        benchmark::DoNotOptimize(doc.get());
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_WriteMaximalJson(benchmark::State& state)
+{
+    silent_ui ui;
+    Tzk46db doc;
+    fill_maximal(doc);
+    for (auto _ : state) {
+        memory_stream out;
+        doc.write_config_json(out, "/data/panel.zk46");
+        benchmark::DoNotOptimize(out.size());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(document_text().size()));
+    state.counters["json_bytes"] = static_cast<double>(document_text().size());
+}
+
+void BM_ReadMaximalJson(benchmark::State& state)
+{
+    silent_ui ui;
+    bench::read_config_json_loop<Tzk46db>(state, document_text());
+}
+
+void BM_AnchorRapidJsonParse(benchmark::State& state)
+{
+    bench::rapidjson_parse_loop(state, document_text());
+}
+
+BENCHMARK(BM_NewDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteMaximalJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadMaximalJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorRapidJsonParse)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zk46

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "zk46db/zk46_table.h"
+
+namespace zk46 {
+
+// Which buttons of the panel's user interface are enabled, and the buzzer.
+// Only the first of its three rows is shown, saved or used.
+class Tzk46user_interfaces_table : public Tzk46_cell_table {
+public:
+    enum : int { ui_number, alarm, fault, all_alert, all_evac, all_speech, all_manned, all_cleared, all_call, manual,
+                 automatic, test, delay, silence_buzzer, silence_warning, reset, column_total };
+    static constexpr int row_total = 3;
+
+    Tzk46user_interfaces_table();
+
+    int get_default_value(int col, int row) override;
+    bool is_row_hidden(int row) override { return row > 0; }
+    bool is_row_saved(int row) override { return row == 0 && Tzk46_cell_table::is_row_saved(row); }
+    bool is_row_used(int row) override { return row == 0 && Tzk46_cell_table::is_row_used(row); }
+};
+
+// 224 buttons, each on three warden intercom panels (WIP1 to WIP3): label,
+// WIP module input, paging console input and remote buttons per WIP.
+class Tzk46wip_button_mapping_table : public Tzk46_cell_table {
+public:
+    enum : int { row_number, column_total = 13 };
+    // The columns of WIP k (1 to 3).
+    static constexpr int label_column(int k) { return 4 * k - 3; }
+    static constexpr int wip_cct_column(int k) { return 4 * k - 2; }
+    static constexpr int paging_input_column(int k) { return 4 * k - 1; }
+    static constexpr int remote_buttons_column(int k) { return 4 * k; }
+    static constexpr int row_total = 224;
+
+    Tzk46wip_button_mapping_table();
+
+    Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
+    std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
+    bool is_subpoint_prefix_valid(int col, std::string_view prefix) override;
+    // The text form has no groups, so the three WIPs' columns share their
+    // keys there: a row it writes holds all of them, in column order.
+    bool is_cell_saved(int col, int row) override;
+    bool is_row_saved(int row) override;
+};
+
+// 224 zone buttons, each naming the evacuation zone it operates.
+class Tzk46zone_button_mapping_table : public Tzk46_cell_table {
+public:
+    enum : int { row_number, evac_zone, zone_name, allow_control, column_total };
+    static constexpr int row_total = 224;
+
+    Tzk46zone_button_mapping_table();
+
+    std::string get_cell_text(int col, int row) override;
+    bool set_cell_text(std::string_view text, int col, int row) override;
+    int get_default_value(int col, int row) override;
+    bool is_cell_used(int col, int row) override;
+};
+
+}  // namespace zk46

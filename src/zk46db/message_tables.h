@@ -1,0 +1,51 @@
+#pragma once
+
+#include "zk46db/zk46_table.h"
+
+namespace zk46 {
+
+// Up to 200 named recorded messages; a complete one carries the name of its
+// recording in the document's audio store.
+class Tzk46_messages_table : public Tzk46_cell_table {
+public:
+    enum : int { name, duration, import_action, delete_action, play_action, filename, column_total };
+    static constexpr int row_total = 200;
+
+    Tzk46_messages_table();
+
+    std::string get_cell_text(int col, int row) override;
+    // Files keep the duration in milliseconds, not as shown.
+    std::string get_cell_save_text(int col, int row) override;
+    bool set_cell_text(std::string_view text, int col, int row) override;
+    void filter_key(char& key, int col, int row) override;
+    int get_cell_lock(int col, int row) override;
+    bool row_has_data(int row) override { return has_audio(row); }
+    bool is_cell_saved(int col, int row) override;
+    int get_key_column() override { return name; }
+    bool can_insert_rows() override { return false; }
+    bool is_column_printable(int col) override { return col == name || col == duration; }
+    bool is_tab_enabled(int col) override { return col != filename; }
+
+    bool has_audio(int row) { return !cell(filename, row).text.empty(); }
+};
+
+// 127 signals: a named sequence of message segments and repeats that the
+// panel sounds in a zone.
+class Tzk46_signals_table : public Tzk46_cell_table {
+public:
+    enum : int { number, name, volume, synch, edit_action, play_action, column_total };
+    static constexpr int row_total = 127;
+
+    Tzk46_signals_table();
+
+    std::string get_cell_text(int col, int row) override;
+    bool set_cell_text(std::string_view text, int col, int row) override;
+    void filter_key(char& key, int col, int row) override;
+    int get_default_value(int col, int row) override;
+    bool is_cell_saved(int col, int row) override;
+    // Rows from a file are matched by number; everything else finds a signal by name.
+    int get_key_column() override { return loading ? number : name; }
+    bool is_column_printable(int col) override { return col <= synch; }
+};
+
+}  // namespace zk46

@@ -1,0 +1,200 @@
+#include "zk46db/paging_wip_tables.h"
+
+#include "zk46db/zk46db.h"
+
+namespace zk46 {
+
+namespace {
+
+constexpr column_def paging_zone_columns[] = {
+    {.name = "Paging Zone Number", .type = ft_int, .flags = cf_key | Tzk46_pag_zone_table::row_total, .width = 25},
+    {.name = "Zone Name", .type = ft_string, .flags = cf_read_only, .width = 80},
+    {.name = "Paging Console Input", .type = ft_string, .flags = cf_reference},
+    {.name = "Alt PC Input", .type = ft_string, .flags = cf_reference},
+    {.name = "Amps", .type = ft_string, .flags = cf_list | cf_reference},
+};
+static_assert(std::size(paging_zone_columns) == Tzk46_pag_zone_table::column_total);
+
+// Paging console 1-16, input 1-32; amplifier card 1-56, 100V output 1-4.
+const std::vector<int> console_input_limits = {16, 32};
+const std::vector<int> amp_limits = {56, 4};
+
+constexpr const char* circuit_type_choices[] = {"None", "Enabled",          "WIP",        "Master WIP",
+                                                "WIP Special", "WIP + MCP", "MCP",        "FIP",
+                                                "FIP with S/C FLT", "Four Band", nullptr};
+
+constexpr column_def wip_columns[] = {
+    {.name = "Card Address", .type = ft_int, .flags = cf_key | Tzk46_wips_table::module_total},
+    {.name = "Input Number", .type = ft_int, .flags = cf_key | cf_blank_zero | Tzk46_wips_table::inputs_per_module},
+    {.name = "Circuit Type", .type = ft_choice, .choices = circuit_type_choices},
+    {.name = "Name", .type = ft_string},
+    {.name = "Emergency Zone", .type = ft_int, .flags = cf_read_only | cf_blank_zero | 600},
+    {.name = "WIP Button", .type = ft_string, .flags = cf_read_only, .width = 25},
+    {.name = "Comments", .type = ft_string},
+};
+static_assert(std::size(wip_columns) == Tzk46_wips_table::column_total);
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::string paging_amps_of(std::string_view zone_amps)
+{
+    std::string out;
+    out.reserve(zone_amps.size());
+    for (const char c : zone_amps) {
+        if (c == 'C' || c == 'c')
+            continue;
+        if (c == 'F' || c == 'f') {
+            while (!out.empty() && is_digit(out.back()))
+                out.pop_back();
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// Paging Zones.
+
+Tzk46_pag_zone_table::Tzk46_pag_zone_table()
+    : Tzk46_cell_table("Paging Zones", paging_zone_columns, row_total, Tstorage::vector)
+{
+    lay_out();
+    number_rows(paging_zone_number, 1);
+}
+
+bool Tzk46_pag_zone_table::has_own_amps()
+{
+    return db && db->sys.value(Tzk46sys_table::paging_zones_different, 0) != 0;
+}
+
+std::string Tzk46_pag_zone_table::get_cell_text(int col, int row)
+{
+    if (col == zone_name)
+        return db ? db->zones.cell(Tzk46zone_table::zone_name, row).text : std::string();
+    if (col == amps && db && !has_own_amps())
+        return paging_amps_of(db->zones.cell(Tzk46zone_table::amps, row).text);
+    return Tzk46_cell_table::get_cell_text(col, row);
+}
+
+int Tzk46_pag_zone_table::get_cell_lock(int col, int row)
+{
+    if (col == amps && !has_own_amps())
+        return lock_read_only;
+    return Tzk46_cell_table::get_cell_lock(col, row);
+}
+
+bool Tzk46_pag_zone_table::is_cell_saved(int col, int row)
+{
+    if (col == amps && !has_own_amps())
+        return false;
+    return Tzk46_cell_table::is_cell_saved(col, row);
+}
+
+bool Tzk46_pag_zone_table::is_cell_used(int col, int row)
+{
+    return get_cell_lock(col, row) != lock_read_only && Tzk46_cell_table::is_cell_used(col, row);
+}
+
+Tpart_range Tzk46_pag_zone_table::get_subpoint_part_range(int col, std::string_view prefix)
+{
+    return {2, 2};
+}
+
+std::vector<int> Tzk46_pag_zone_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
+{
+    if (col == amps)
+        return amp_limits;
+    if (col == paging_console_input || col == alt_pc_input)
+        return console_input_limits;
+    return Tzk46_cell_table::get_subpoint_limits(col, prefix, parts);
+}
+
+// WIP Modules.
+
+Tzk46_wips_table::Tzk46_wips_table() : Tzk46_cell_table("WIP Modules", wip_columns, row_total, Tstorage::vector)
+{
+    lay_out();
+    for (int r = 0; r < row_total; ++r) {
+        cell(card_address, r).value = r / rows_per_module + 1;
+        cell(input_number, r).value = r % rows_per_module;
+    }
+}
+
+int Tzk46_wips_table::get_input_row(int module, int input)
+{
+    if (input < 1 || input > inputs_per_module)
+        throw TableRangeErrorException("Attempt to access invalid input");
+    return (module - 1) * rows_per_module + input;
+}
+
+int Tzk46_wips_table::get_cell_lock(int col, int row)
+{
+    if (col >= name && (is_module_row(row) || value(circuit_type, row) == type_none))
+        return lock_not_applicable;
+    return Tzk46_cell_table::get_cell_lock(col, row);
+}
+
+bool Tzk46_wips_table::has_subrows(int row)
+{
+    return is_module_row(row) && value(circuit_type, row) == type_enabled;
+}
+
+bool Tzk46_wips_table::is_row_hidden(int row)
+{
+    if (is_module_row(row))
+        return false;
+    const int module_row = get_module_row(row);
+    return value(circuit_type, module_row) != type_enabled || collapsed[module_row];
+}
+
+int Tzk46_wips_table::get_collapsed_subrow_count(int row)
+{
+    return has_subrows(row) && collapsed[row] ? inputs_per_module : 0;
+}
+
+bool Tzk46_wips_table::is_row_saved(int row)
+{
+    if (!is_module_row(row) && value(circuit_type, get_module_row(row)) != type_enabled)
+        return false;
+    return Tzk46_cell_table::is_row_saved(row);
+}
+
+bool Tzk46_wips_table::is_cell_saved(int col, int row)
+{
+    if (col == circuit_type && value(col, row) != type_none)
+        return true;
+    return Tzk46_cell_table::is_cell_saved(col, row);
+}
+
+int Tzk46_wips_table::is_value_unavailable(int col, int row, int value)
+{
+    if (col != circuit_type)
+        return Tzk46_cell_table::is_value_unavailable(col, row, value);
+    constexpr int not_shown = 2;
+    if (is_module_row(row))
+        return value == type_none || value == type_enabled ? 0 : not_shown;
+    if (value == type_enabled)
+        return not_shown;
+    if (value == type_master_wip && row % rows_per_module != inputs_per_module)
+        return not_shown;
+    return 0;
+}
+
+void Tzk46_wips_table::update_max_input()
+{
+    max_input = 0;
+    for (int module = 1; module <= module_total; ++module) {
+        if (!is_module_enabled(module))
+            continue;
+        for (int input = 1; input <= inputs_per_module; ++input)
+            if (value(circuit_type, get_input_row(module, input)) != type_none)
+                max_input = (module - 1) * inputs_per_module + input;
+    }
+}
+
+}  // namespace zk46

@@ -1,0 +1,436 @@
+#include "zk46db/phasing_matrix.h"
+
+#include "table/json.h"
+#include "util/int_text.h"
+#include "util/results.h"
+#include "zk46db/zk46db.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace zk46 {
+
+namespace {
+
+constexpr const char* stage_header = "Stage \xE2\x96\xBC";
+constexpr const char* state_texts[] = {" ", "A", "E"};
+constexpr const char* state_captions[] = {"Inactive", "Alert", "Evac"};
+constexpr Tcolour alert_colour = make_colour(255, 188, 0);
+constexpr Tcolour evac_colour = make_colour(255, 208, 208);
+constexpr int stage_column_width = 45;
+constexpr int zone_column_width = 20;
+constexpr int stage_row_height = 15;
+
+std::string_view string_of(const json_value& value)
+{
+    return {value.GetString(), value.GetStringLength()};
+}
+
+// The number that a text holds whole; nothing for any other text.
+std::optional<int> whole_number(std::string_view text)
+{
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
+}
+
+std::string cell_description(const Tphasing_cell& cell)
+{
+    std::string text;
+    if (cell.alert)
+        text = "Alert " + int_to_text(cell.alert);
+    if (cell.evac) {
+        if (!text.empty())
+            text += ", ";
+        text += "Evac " + int_to_text(cell.evac);
+    }
+    return text;
+}
+
+}  // namespace
+
+Tzk46_phasing_matrix_table::Tzk46_phasing_matrix_table() : store(zone_total)
+{
+    set_layout({});
+    rebuild_tabs();
+}
+
+Tzk46_phasing_matrix_table::Tblock& Tzk46_phasing_matrix_table::zone_cells(int alarm_zone_index)
+{
+    if (alarm_zone_index < 0 || alarm_zone_index >= zone_total)
+        throw_vec_range_error(zone_total, sizeof(Tblock), alarm_zone_index);
+    return store[static_cast<std::size_t>(alarm_zone_index)];
+}
+
+void Tzk46_phasing_matrix_table::set_alert_stage(int alarm_zone, int zone, int stage)
+{
+    zone_cells(alarm_zone - 1).at(static_cast<std::size_t>(zone - 1)).alert = static_cast<std::uint16_t>(stage);
+}
+
+void Tzk46_phasing_matrix_table::set_evac_stage(int alarm_zone, int zone, int stage)
+{
+    zone_cells(alarm_zone - 1).at(static_cast<std::size_t>(zone - 1)).evac = static_cast<std::uint16_t>(stage);
+}
+
+void Tzk46_phasing_matrix_table::clear_matrix()
+{
+    std::fill(store.begin(), store.end(), Tblock{});
+}
+
+int Tzk46_phasing_matrix_table::highest_zone()
+{
+    return db ? db->zones.get_max_zone() : zone_total;
+}
+
+int Tzk46_phasing_matrix_table::used_zone_count(const Tblock& block)
+{
+    int count = zone_total;
+    while (count > 0 && block[static_cast<std::size_t>(count - 1)] == Tphasing_cell{})
+        --count;
+    return count;
+}
+
+Tphasing_cell& Tzk46_phasing_matrix_table::cell_at(int col, int row)
+{
+    if (row < 0 || row >= get_row_count())
+        throw_row_range_error(row);
+    if (col < 1 || col > zone_total)
+        throw TableRangeErrorException("Attempt to access column " + int_to_text(col) + " of Phasing Matrix");
+    return store[static_cast<std::size_t>(row / stage_total)][static_cast<std::size_t>(col - 1)];
+}
+
+// The grid's view.
+
+Tcell* Tzk46_phasing_matrix_table::get_row(int row)
+{
+    return nullptr;
+}
+
+int Tzk46_phasing_matrix_table::get_column_count()
+{
+    return db ? std::max(2, highest_zone() + 1) : zone_total + 1;
+}
+
+int Tzk46_phasing_matrix_table::get_column_type(int col)
+{
+    return col == 0 ? ft_int : ft_choice;
+}
+
+std::uint32_t Tzk46_phasing_matrix_table::get_column_flags(int col)
+{
+    return col == 0 ? std::uint32_t{cf_key} : std::uint32_t{0};
+}
+
+std::string Tzk46_phasing_matrix_table::get_column_name(int col)
+{
+    return col == 0 ? std::string(stage_header) : int_to_text(col);
+}
+
+int Tzk46_phasing_matrix_table::get_column_width(int col)
+{
+    return col == 0 ? stage_column_width : zone_column_width;
+}
+
+void Tzk46_phasing_matrix_table::get_choices(int col, int row, vec<std::string>& choices)
+{
+    choices.assign(std::begin(state_texts), std::end(state_texts));
+}
+
+void Tzk46_phasing_matrix_table::get_cell_choices(int col, int row, vec<std::string>& choices,
+                                                  vec<std::string>* captions, vec<std::string>* notes)
+{
+    get_choices(col, row, choices);
+    if (captions && col > 0)
+        captions->assign(std::begin(state_captions), std::end(state_captions));
+    if (notes)
+        notes->clear();
+}
+
+int Tzk46_phasing_matrix_table::get_cell_value(int col, int row)
+{
+    if (col == 0)
+        return 0;
+    const Tphasing_cell& cell = cell_at(col, row);
+    const int stage = stage_of(row);
+    if (cell.evac != 0 && stage >= cell.evac)
+        return state_evac;
+    if (cell.alert != 0 && stage >= cell.alert)
+        return state_alert;
+    return state_inactive;
+}
+
+std::string Tzk46_phasing_matrix_table::get_cell_text(int col, int row)
+{
+    if (col == 0) {
+        if (row < 0 || row >= get_row_count())
+            throw_row_range_error(row);
+        return int_to_text(stage_of(row));
+    }
+    return state_texts[get_cell_value(col, row)];
+}
+
+bool Tzk46_phasing_matrix_table::set_cell_value(int value, int col, int row)
+{
+    if (col == 0)
+        return true;
+    Tphasing_cell& cell = cell_at(col, row);
+    const auto stage = static_cast<std::uint16_t>(stage_of(row));
+    // While pasting, an earlier stage already set wins.
+    switch (value) {
+    case state_inactive:
+        cell = {};
+        break;
+    case state_alert:
+        if (!(pasting && cell.alert != 0 && cell.alert <= stage))
+            cell.alert = stage;
+        if (stage >= cell.evac)
+            cell.evac = 0;
+        break;
+    case state_evac:
+        if (!(pasting && cell.evac != 0 && cell.evac <= stage))
+            cell.evac = stage;
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+Tcolour Tzk46_phasing_matrix_table::get_cell_background(int col, int row)
+{
+    if (col > 0 && row >= 0) {
+        switch (get_cell_value(col, row)) {
+        case state_alert:
+            return alert_colour;
+        case state_evac:
+            return evac_colour;
+        default:
+            break;
+        }
+    }
+    return Tzk46_table::get_cell_background(col, row);
+}
+
+Tcolour Tzk46_phasing_matrix_table::print_cell_colour(int col, int row)
+{
+    return col > 0 ? get_cell_background(col, row) : Tzk46_table::print_cell_colour(col, row);
+}
+
+int Tzk46_phasing_matrix_table::get_row_height(int which)
+{
+    return which == 0 ? stage_row_height : Tzk46_table::get_row_height(which);
+}
+
+std::string Tzk46_phasing_matrix_table::get_row_header_text(int display_col, int display_row)
+{
+    if (display_row != 0 || display_col < 1 || !db)
+        return {};
+    const int col = logical_column(display_col);
+    if (col < 1 || col > zone_total)
+        return {};
+    return db->zones.cell(Tzk46zone_table::zone_name, col - 1).text;
+}
+
+// Tabs: one per alarm zone up to the highest zone in use.
+
+void Tzk46_phasing_matrix_table::rebuild_tabs()
+{
+    tab_alarm_zone.fill(-1);
+    alarm_zone_tab.fill(-1);
+    tab_total = 0;
+    const int highest = highest_zone();
+    for (int i = 1; i <= zone_total; ++i) {
+        if (i != 1 && i > highest)
+            break;
+        tab_alarm_zone[static_cast<std::size_t>(tab_total)] = i;
+        alarm_zone_tab[static_cast<std::size_t>(i - 1)] = tab_total;
+        ++tab_total;
+    }
+}
+
+int Tzk46_phasing_matrix_table::get_tab_count()
+{
+    return tab_total;
+}
+
+std::string Tzk46_phasing_matrix_table::get_tab_caption(int tab)
+{
+    if (tab < 0 || tab >= tab_total)
+        return {};
+    return "Z" + int_to_text(tab_alarm_zone[static_cast<std::size_t>(tab)]);
+}
+
+std::string Tzk46_phasing_matrix_table::get_tab_hint(int tab)
+{
+    if (tab < 0 || tab >= tab_total || !db)
+        return {};
+    return db->zones.cell(Tzk46zone_table::zone_name, tab_alarm_zone[static_cast<std::size_t>(tab)] - 1).text;
+}
+
+bool Tzk46_phasing_matrix_table::is_in_tab(int tab, int index)
+{
+    if (tab < 0 || tab >= tab_total)
+        return false;
+    return alarm_zone_of(index) == tab_alarm_zone[static_cast<std::size_t>(tab)];
+}
+
+bool Tzk46_phasing_matrix_table::is_tab_enabled(int col)
+{
+    return col <= 1 || col <= highest_zone();
+}
+
+void Tzk46_phasing_matrix_table::refresh()
+{
+    rebuild_tabs();
+    if (current_tab >= tab_total)
+        current_tab = 0;
+    Tzk46_table::refresh();
+}
+
+bool Tzk46_phasing_matrix_table::include_in_print(int choice)
+{
+    return choice != print_all_without_phasing;
+}
+
+// The configuration JSON: {"Z5": [[alert, evac], ...], ...}.
+
+void Tzk46_phasing_matrix_table::write_json(json_document& document)
+{
+    json_allocator& allocator = document.GetAllocator();
+    json_value matrix(rapidjson::kObjectType);
+    const int last_alarm_zone = std::min(highest_zone(), zone_total);
+    std::string name;
+    for (int a = 1; a <= last_alarm_zone; ++a) {
+        const Tblock& block = store[static_cast<std::size_t>(a - 1)];
+        const int zones = used_zone_count(block);
+        if (zones == 0)
+            continue;
+        json_value cells(rapidjson::kArrayType);
+        cells.Reserve(static_cast<rapidjson::SizeType>(zones), allocator);
+        for (int z = 0; z < zones; ++z) {
+            json_value pair(rapidjson::kArrayType);
+            pair.Reserve(2, allocator);
+            pair.PushBack(block[static_cast<std::size_t>(z)].alert, allocator);
+            pair.PushBack(block[static_cast<std::size_t>(z)].evac, allocator);
+            cells.PushBack(pair, allocator);
+        }
+        name = "Z";
+        append_int(name, a);
+        matrix.AddMember(json_value(name.data(), static_cast<rapidjson::SizeType>(name.size()), allocator), cells,
+                         allocator);
+    }
+    document.AddMember(json_value(get_key().c_str(), allocator), matrix, allocator);
+}
+
+void Tzk46_phasing_matrix_table::read_json(const json_value& value)
+{
+    for (const auto& member : value.GetObject()) {
+        const std::string_view name = string_of(member.name);
+        if (name.size() < 2 || name[0] != 'Z')
+            continue;
+        const std::optional<int> alarm_zone = whole_number(name.substr(1));
+        if (!alarm_zone || *alarm_zone < 1 || *alarm_zone > zone_total)
+            continue;
+        Tblock& block = store[static_cast<std::size_t>(*alarm_zone - 1)];
+        std::size_t z = 0;
+        for (const json_value& pair : member.value.GetArray()) {
+            if (z == block.size())
+                break;
+            const auto cell = pair.GetArray();
+            const unsigned alert = cell[0].GetUint();
+            const unsigned evac = cell[1].GetUint();
+            if (alert > stage_total || evac > stage_total)
+                throw_json_assert("stage <= 1000");
+            block[z] = {static_cast<std::uint16_t>(alert), static_cast<std::uint16_t>(evac)};
+            ++z;
+        }
+    }
+}
+
+// The text form.
+
+bool Tzk46_phasing_matrix_table::is_row_saved(int row)
+{
+    if (row % stage_total != 0 || alarm_zone_of(row) > highest_zone())
+        return false;
+    return used_zone_count(store[static_cast<std::size_t>(row / stage_total)]) > 0;
+}
+
+std::string Tzk46_phasing_matrix_table::get_extra_xml_attributes(int row)
+{
+    const Tblock& block = store[static_cast<std::size_t>(row / stage_total)];
+    const int zones = used_zone_count(block);
+    std::string text = "Z=\"";
+    append_int(text, alarm_zone_of(row));
+    text += "\" Cells=\"";
+    for (int z = 0; z < zones; ++z) {
+        if (z > 0)
+            text += ' ';
+        append_int(text, block[static_cast<std::size_t>(z)].alert);
+        text += '.';
+        append_int(text, block[static_cast<std::size_t>(z)].evac);
+    }
+    text += "\" ";
+    return text;
+}
+
+int Tzk46_phasing_matrix_table::find_row_by_key(std::string_view key, std::string_view second)
+{
+    const std::optional<int> alarm_zone = whole_number(key);
+    if (!alarm_zone || *alarm_zone < 1 || *alarm_zone > zone_total)
+        return -1;
+    return (*alarm_zone - 1) * stage_total;
+}
+
+void Tzk46_phasing_matrix_table::read_xml_attribute(int row, std::string_view name, std::string_view value)
+{
+    if (name != "Cells")
+        return;
+    Tblock& block = store[static_cast<std::size_t>(row / stage_total)];
+    std::size_t pos = 0;
+    std::size_t z = 0;
+    while (pos < value.size() && z < block.size()) {
+        std::size_t end = value.find(' ', pos);
+        if (end == std::string_view::npos)
+            end = value.size();
+        const std::string_view pair = value.substr(pos, end - pos);
+        const std::size_t dot = pair.find('.');
+        const std::optional<int> alert = whole_number(pair.substr(0, dot));
+        const std::optional<int> evac = dot == std::string_view::npos ? std::nullopt : whole_number(pair.substr(dot + 1));
+        if (!alert || !evac || *alert < 0 || *alert > stage_total || *evac < 0 || *evac > stage_total) {
+            results_printf("Table <%s> has an unreadable cell <%.*s>", get_title().c_str(),
+                           static_cast<int>(pair.size()), pair.data());
+            return;
+        }
+        block[z++] = {static_cast<std::uint16_t>(*alert), static_cast<std::uint16_t>(*evac)};
+        pos = end + 1;
+    }
+}
+
+// The compare report: one line per zone whose stages differ.
+
+void Tzk46_phasing_matrix_table::compare_with(Tbase_table& other_table)
+{
+    auto* other = dynamic_cast<Tzk46_phasing_matrix_table*>(&other_table);
+    if (!other)
+        return;
+    results_add_line("---------------" + get_title() + " Table---------------");
+    for (std::size_t a = 0; a < store.size(); ++a) {
+        const Tblock& mine = store[a];
+        const Tblock& theirs = other->store[a];
+        if (std::memcmp(mine.data(), theirs.data(), sizeof(Tblock)) == 0)
+            continue;
+        for (std::size_t z = 0; z < mine.size(); ++z) {
+            if (mine[z] == theirs[z])
+                continue;
+            results_add_line("Z" + int_to_text(static_cast<int>(a) + 1) + ": Zone " + int_to_text(static_cast<int>(z) + 1) +
+                             " was \"" + cell_description(theirs[z]) + "\" now \"" + cell_description(mine[z]) + "\"");
+        }
+    }
+    results_add_line("");
+}
+
+}  // namespace zk46

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "zk46db/zk46_table.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace zk46 {
+
+// The stages at which a zone is alerted and evacuated after an alarm on an
+// alarm zone; 0 = never.
+struct Tphasing_cell {
+    std::uint16_t alert = 0;
+    std::uint16_t evac = 0;
+
+    bool operator==(const Tphasing_cell&) const = default;
+};
+
+// For every alarm zone, the stage cells of all 600 zones. The grid sees a
+// virtual table of 1000 stage rows per alarm zone (one tab each) and one
+// column per zone; loading, saving, comparing and the text form work on the
+// store block by block, never cell by cell through the grid's operations.
+class Tzk46_phasing_matrix_table : public Tzk46_table {
+public:
+    static constexpr int zone_total = 600;
+    static constexpr int stage_total = 1000;
+    using Tblock = std::array<Tphasing_cell, zone_total>;
+    enum : int { state_inactive, state_alert, state_evac };
+
+    Tzk46_phasing_matrix_table();
+
+    // The store, by alarm zone index 0 to 599.
+    Tblock& zone_cells(int alarm_zone_index);
+    // Zones 1-based.
+    void set_alert_stage(int alarm_zone, int zone, int stage);
+    void set_evac_stage(int alarm_zone, int zone, int stage);
+    void clear_matrix();
+    // The highest zone in use, by the emergency zones table; 600 without a document.
+    int highest_zone();
+    // The alarm zone (1-based) of a grid row, and its stage (1-based).
+    static int alarm_zone_of(int row) { return row / stage_total + 1; }
+    static int stage_of(int row) { return row % stage_total + 1; }
+
+    // The table model's view.
+    Tcell* get_row(int row) override;
+    int get_row_count() override { return zone_total * stage_total; }
+    int get_column_count() override;
+    std::string get_title() override { return "Phasing Matrix"; }
+    int get_column_type(int col) override;
+    std::uint32_t get_column_flags(int col) override;
+    int get_max_value(int col, int row) override { return 0; }
+    std::string get_column_name(int col) override;
+    const char* get_group_heading(int col) override { return nullptr; }
+    int get_column_width(int col) override;
+    int get_form_width(int col) override { return 0; }
+    void get_choices(int col, int row, vec<std::string>& choices) override;
+    std::string get_choice_list(int col, int row) override { return " "; }
+    void get_cell_choices(int col, int row, vec<std::string>& choices, vec<std::string>* captions,
+                          vec<std::string>* notes) override;
+    int get_cell_value(int col, int row) override;
+    std::string get_cell_text(int col, int row) override;
+    bool set_cell_value(int value, int col, int row) override;
+    Tcolour get_cell_background(int col, int row) override;
+    Tcolour print_cell_colour(int col, int row) override;
+    int get_row_height(int which) override;
+    std::string get_row_header_text(int display_col, int display_row) override;
+    int get_tab_count() override;
+    std::string get_tab_caption(int tab) override;
+    std::string get_tab_hint(int tab) override;
+    bool is_in_tab(int tab, int index) override;
+    bool is_tab_enabled(int col) override;
+    void refresh() override;
+    void set_default_values(bool also_clear_texts) override {}
+    bool check() override { return true; }
+    bool check_cells() override { return true; }
+    bool stretch_columns() override { return false; }
+    bool print_scale_to_fit() override { return true; }
+    bool print_in_column_groups() override { return true; }
+    bool print_tabs_separately() override { return true; }
+    bool uses_click_editing() override { return true; }
+    bool can_delete_rows() override { return false; }
+    bool include_in_print(int choice) override;
+
+    // The file forms.
+    void write_json(json_document& document) override;
+    void read_json(const json_value& value) override;
+    // The text form: one element per alarm zone with set cells, written on
+    // the alarm zone's first row: Z="5" Cells="1.2 2.3 0.0 ..." (alert.evac per zone).
+    bool is_row_saved(int row) override;
+    bool is_cell_saved(int col, int row) override { return false; }
+    std::string get_extra_xml_attributes(int row) override;
+    int find_row_by_key(std::string_view key, std::string_view second) override;
+    void read_xml_attribute(int row, std::string_view name, std::string_view value) override;
+    void compare_with(Tbase_table& other) override;
+
+private:
+    // Zones up to the last one whose cell is set; 0 for an empty block.
+    static int used_zone_count(const Tblock& block);
+    Tphasing_cell& cell_at(int col, int row);
+    void rebuild_tabs();
+
+    std::vector<Tblock> store;
+    // Per tab its alarm zone, per alarm zone its tab; -1 when free.
+    std::array<int, zone_total> tab_alarm_zone{};
+    std::array<int, zone_total> alarm_zone_tab{};
+    int tab_total = 0;
+};
+
+}  // namespace zk46

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "zk46db/zk46_table.h"
+
+namespace zk46 {
+
+// The global phasing delay, the default signals and the audio priorities: one
+// record, shown as a form.
+class Tzk46_phasing_defaults_table : public Tzk46_cell_table {
+public:
+    enum : int { delay, alert_this_zone, evac_this_zone, alert_other_zone, evac_other_zone, speech, evacuate, alert,
+                 paging, music, column_total };
+
+    Tzk46_phasing_defaults_table();
+
+    Tcell* get_row(int row) override;
+    int get_min_value(int col, int row) override;
+    Tbase_table* get_related_table(int col, int row, int* kind) override;
+};
+
+// Per zone: its own phasing delay and signals in place of the defaults.
+class Tzk46_phasing_zone_options_table : public Tzk46_cell_table {
+public:
+    enum : int { zone, zone_name, use_global_delay, delay, alert_this_zone, evac_this_zone, alert_other_zones,
+                 evac_other_zones, column_total };
+    static constexpr int row_total = 600;
+
+    Tzk46_phasing_zone_options_table();
+
+    std::string get_cell_text(int col, int row) override;
+    int get_cell_lock(int col, int row) override;
+    bool is_cell_used(int col, int row) override;
+    Tbase_table* get_related_table(int col, int row, int* kind) override;
+};
+
+}  // namespace zk46

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "zk46db/zk46_table.h"
+
+#include <vector>
+
+namespace zk46 {
+
+// The other panels (SIDs) this panel talks to: 64 slots, a slot in use when
+// its "SID Number" is not blank.
+class Tzk46_sids_table : public Tzk46_cell_table {
+public:
+    enum : int {
+        sid_number, rm88, panel_id, panel_description, audio_segments, accept_all_call, accept_silence_buzzer,
+        accept_reset, accept_silence_warning, accept_remote_faults, voip_dial_number, voip_wip_dial_number,
+        voip_wip_all_call_dial_number, column_total
+    };
+    static constexpr int row_total = 64;
+
+    Tzk46_sids_table();
+
+    int get_table_state() override;
+    int get_cell_lock(int col, int row) override;
+    int get_min_value(int col, int row) override;
+    int get_list_value_limit(int col) override;
+    int get_list_entry_limit(int col) override;
+
+    // The row of the SID; -1 when it is absent or the table is not applicable.
+    int find_sid(int sid);
+    bool has_sid(int sid) { return find_sid(sid) >= 0; }
+};
+
+// For every local zone, its control group and the remote zones of each SID
+// that map onto it: column 3 + k belongs to Remote SIDs slot k.
+class Tzk46_zone_mapping_table : public Tzk46_cell_table {
+public:
+    enum : int { local_zone, zone_name, control_group, first_sid_column, column_total = first_sid_column + 64 };
+    static constexpr int row_total = 600;
+
+    Tzk46_zone_mapping_table();
+
+    std::string get_cell_text(int col, int row) override;
+    std::string get_column_name(int col) override;
+    std::string_view get_column_key(int col) override;
+    bool is_tab_enabled(int col) override;
+    bool is_column_printable(int col) override;
+    bool is_cell_saved(int col, int row) override;
+    bool stretch_columns() override { return false; }
+
+    // The SID of an active SID column: networking is enabled and its slot
+    // holds a SID from 1 to 254. 0 for the fixed and the inactive columns.
+    int column_sid(int col);
+};
+
+// For each of 128 control groups: where manual control is arbitrated and which
+// local user-interface buttons the group follows.
+class Tzk46_group_control_table : public Tzk46_cell_table {
+public:
+    enum : int {
+        group, modbus_group, arbitrated_here, sid_priority, arbitrating_sid, follow_manual, follow_silence_warning,
+        follow_reset, follow_delay, follow_test, map_to_common_leds, remote_manual_blocks_speech, delay_mode_default,
+        notes, column_total
+    };
+    static constexpr int row_total = 128;
+
+    Tzk46_group_control_table();
+
+    int get_cell_lock(int col, int row) override;
+    int get_default_value(int col, int row) override;
+    int get_list_value_limit(int col) override;
+    std::string get_subpoint_separators(int col) override;
+    Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
+    std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
+    void read_json_cell(const json_value& value, int col, int row) override;
+    bool is_row_saved(int row) override;
+};
+
+}  // namespace zk46

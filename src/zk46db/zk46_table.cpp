@@ -1,0 +1,84 @@
+#include "zk46db/zk46_table.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace zk46 {
+
+namespace {
+
+bool printed_with_tables(int choice)
+{
+    return choice != print_phasing_only;
+}
+
+}  // namespace
+
+bool Tzk46_table::include_in_print(int choice)
+{
+    return printed_with_tables(choice);
+}
+
+void Tzk46_table::throw_check_error(int col, int row, const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    std::va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    std::vector<char> text(static_cast<std::size_t>(length > 0 ? length : 0) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+    throw Tzk46_check_error(text.data(), col, row, this);
+}
+
+void Tzk46_table::throw_check_error_text(int col, int row, const std::string& text)
+{
+    throw Tzk46_check_error(text, col, row, this);
+}
+
+Tzk46_cell_table::Tzk46_cell_table(const char* title, std::span<const column_def> definitions, int rows,
+                                   Tstorage storage)
+    : title(title),
+      definitions(definitions),
+      row_total(rows),
+      column_total(static_cast<int>(definitions.size())),
+      storage(storage),
+      cells(static_cast<std::size_t>(rows) * definitions.size())
+{
+}
+
+Tcell* Tzk46_cell_table::get_row(int row)
+{
+    if (row < 0 || row >= row_total) {
+        if (storage == Tstorage::fixed_array)
+            throw_row_range_error(row);
+        throw_vec_range_error(row_total, static_cast<long long>(sizeof(Tcell)) * column_total, row);
+    }
+    return cells.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(column_total);
+}
+
+void Tzk46_cell_table::number_rows(int col, int first)
+{
+    for (int r = 0; r < row_total; ++r)
+        cell(col, r).value = first + r;
+}
+
+Tzk46_text_table::Tzk46_text_table(const char* title) : title(title)
+{
+    text_control = std::make_unique<Ttext_buffer>();
+}
+
+Tcell* Tzk46_text_table::get_row(int row)
+{
+    throw_row_range_error(row);
+}
+
+bool Tzk46_modification_record::include_in_print(int choice)
+{
+    return printed_with_tables(choice);
+}
+
+}  // namespace zk46

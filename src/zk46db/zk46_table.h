@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/exception.h"
+#include "table/base_table.h"
+#include "table/modification_record.h"
+#include "util/vec.h"
+
+#include <span>
+#include <string>
+
+namespace zk46 {
+
+class Tzk46db;
+
+// A table check that failed on one cell: the check pass shows the message and
+// moves the document window to the cell.
+class Tzk46_check_error : public Exception {
+public:
+    Tzk46_check_error(const std::string& message, int column, int row, Tbase_table* table)
+        : Exception(message), column(column), row(row), table(table)
+    {
+    }
+
+    [[nodiscard]] std::string message() const { return what(); }
+
+    int column = 0;
+    // 0 for one-row tables.
+    int row = 0;
+    Tbase_table* table = nullptr;
+};
+
+// The print choices of the PDF question, in the order it offers them.
+enum : int {
+    print_all = 0,
+    print_all_without_phasing = 1,
+    print_phasing_only = 2,
+};
+
+// Base of the panel configuration tables: the owning document, the print rule
+// and the check errors they share.
+class Tzk46_table : public Tbase_table {
+public:
+    bool include_in_print(int choice) override;
+
+    // Formats the message with printf conventions and throws the check error.
+    [[noreturn]] void throw_check_error(int col, int row, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    [[noreturn]] void throw_check_error_text(int col, int row, const std::string& text);
+
+    // The document; set when the document lists its tables.
+    Tzk46db* db = nullptr;
+};
+
+// A table that keeps its rows as one block of cells, row after row, sized
+// once by the constructor. Its row count, column count and title are those of
+// the catalogue. A derived constructor numbers its rows, then calls lay_out
+// (the defaults then come from its own overrides), then sets its initial values.
+class Tzk46_cell_table : public Tzk46_table {
+public:
+    // How a row index outside the table is reported: as the checked vector
+    // does, or as the table range error that names the table.
+    enum class Tstorage { vector, fixed_array };
+
+    Tcell* get_row(int row) override;
+    int get_row_count() override { return row_total; }
+    int get_column_count() override { return column_total; }
+    std::string get_title() override { return title; }
+
+    // The cell, with the row's range checked as get_row does.
+    Tcell& cell(int col, int row) { return get_row(row)[col]; }
+    int value(int col, int row) { return cell(col, row).value; }
+
+protected:
+    Tzk46_cell_table(const char* title, std::span<const column_def> definitions, int rows, Tstorage storage);
+    // Builds the display state, column keys and defaults from the definitions.
+    void lay_out() { set_layout(definitions); }
+    // Writes first + row into the column of every row.
+    void number_rows(int col, int first);
+
+private:
+    const char* title;
+    std::span<const column_def> definitions;
+    int row_total;
+    int column_total;
+    Tstorage storage;
+    vec<Tcell> cells;
+};
+
+// A table of text lines (a script or the notes): no rows or columns of its own.
+class Tzk46_text_table : public Tzk46_table {
+public:
+    explicit Tzk46_text_table(const char* title);
+
+    Tcell* get_row(int row) override;
+    int get_row_count() override { return 0; }
+    int get_column_count() override { return 0; }
+    std::string get_title() override { return title; }
+
+private:
+    const char* title;
+};
+
+// The document's change log, with the panel tables' print rule.
+class Tzk46_modification_record : public Tmodification_record {
+public:
+    bool include_in_print(int choice) override;
+};
+
+}  // namespace zk46
