@@ -4,6 +4,10 @@
 
 namespace zk46 {
 
+// Names and file names are kept without the blanks and control characters
+// around them.
+[[nodiscard]] std::string_view trimmed(std::string_view text);
+
 // Up to 200 named recorded messages; a complete one carries the name of its
 // recording in the document's audio store.
 class Tzk46_messages_table : public Tzk46_cell_table {
