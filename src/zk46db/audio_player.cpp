@@ -118,6 +118,12 @@ void Taudio_player::played_out()
         view.close();
 }
 
+audio_services& installed_audio()
+{
+    static audio_services services;
+    return services;
+}
+
 void play_wave(audio_output& output, playing_audio_view& view, const std::string& title,
                std::shared_ptr<const std::string> wave)
 {

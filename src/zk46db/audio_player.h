@@ -79,6 +79,14 @@ private:
     bool opened = false;
 };
 
+// The program's sound output and "Playing Audio" dialog, installed by the
+// user interface; null where there is none.
+struct audio_services {
+    audio_output* output = nullptr;
+    playing_audio_view* view = nullptr;
+};
+audio_services& installed_audio();
+
 // Plays one recording whole; shows an error box when there is no sound
 // device and does nothing without a recording.
 void play_wave(audio_output& output, playing_audio_view& view, const std::string& title,

@@ -31,6 +31,15 @@ public:
     bool is_tab_enabled(int col) override { return col != filename; }
 
     bool has_audio(int row) { return !cell(filename, row).text.empty(); }
+
+    // The action cells: Import, Delete and Play (message_actions.cpp).
+    void goto_related_table(int col, int row) override;
+    // Converts a chosen audio file into the row's recording.
+    void import_message_audio(int row);
+    // Plays the row's recording in the "Playing Audio" dialog.
+    void play_audio_file(int row);
+    // Takes the recording from the row; the store keeps it.
+    void delete_message_audio(int row);
 };
 
 // 127 signals: a named sequence of message segments and repeats that the
