@@ -74,9 +74,25 @@ bool Tzk46db::save_to_file()
     return true;
 }
 
+namespace {
+
+// Zip archives begin with a local header; anything else is read as text.
+bool starts_as_zip(const std::string& path)
+{
+    std::vector<char> head;
+    try {
+        read_whole_file(path, head, std::size_t{1} << 31);
+    } catch (const file_error&) {
+        return true;
+    }
+    return head.size() >= 2 && head[0] == 'P' && head[1] == 'K';
+}
+
+}  // namespace
+
 bool Tzk46db::load_from_file(const std::string& path, bool import)
 {
-    if (import) {
+    if (import || !starts_as_zip(path)) {
         // The text form of older tools.
         if (!read_xml_file(path, panel_marker.empty() ? "ZK46" : panel_marker, "")) {
             show_error("The file " + path + " could not be read as a " + type_name + " configuration");

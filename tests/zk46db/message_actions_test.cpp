@@ -149,7 +149,7 @@ TEST_F(MessageActions, PlayPlaysTheStoredRecordingOrNothing)
 TEST_F(MessageActions, OpeningAMissingOrForeignFileSaysWhy)
 {
     const std::string path = folder.file("plain.zk46");
-    write_whole_file(path, std::string_view("not an archive"));
+    write_whole_file(path, std::string_view("PK\3\4 cut short"));
     EXPECT_FALSE(doc.load_from_file(path, false));
     ASSERT_EQ(ui.messages.size(), 1U);
     EXPECT_TRUE(ui.messages[0].text.starts_with("Can't open archive\n\n")) << ui.messages[0].text;
