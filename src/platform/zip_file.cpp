@@ -79,6 +79,23 @@ zip_reader::zip_reader(const std::string& path) : path(path)
         throw Exception("Could not open archive " + path + ": " + open_error_text(code));
 }
 
+zip_reader::zip_reader(std::string_view bytes, std::string name) : path(std::move(name))
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (source)
+        archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
+        const std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw Exception("Could not open archive " + path + ": " + text);
+    }
+    zip_error_fini(&error);
+}
+
 zip_reader::~zip_reader()
 {
     zip_discard(archive);
@@ -147,7 +164,11 @@ zip_writer::~zip_writer()
 void zip_writer::add(const std::string& name, std::string bytes, int compression)
 {
     members.push_back(std::make_unique<std::string>(std::move(bytes)));
-    const std::string& data = *members.back();
+    add_view(name, *members.back(), compression);
+}
+
+void zip_writer::add_view(const std::string& name, std::string_view data, int compression)
+{
     zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
     if (!source)
         throw Exception("Could not add " + name + " to " + path + ": " + zip_strerror(archive));
@@ -159,7 +180,10 @@ void zip_writer::add(const std::string& name, std::string bytes, int compression
     const auto at = static_cast<zip_uint64_t>(index);
     zip_set_file_compression(archive, at, compression == zip_deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
     // A regular file readable by everyone: unzip tools then make no odd modes.
-    zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, (0100644U) << 16);
+    if (plain_attributes)
+        zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, (0100644U) << 16);
+    else
+        zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_DOS, 0);
 }
 
 void zip_writer::set_comment(std::string_view comment)

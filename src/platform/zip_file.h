@@ -28,6 +28,9 @@ class zip_reader {
 public:
     // Raises zk46::Exception naming the file when it is no readable archive.
     explicit zip_reader(const std::string& path);
+    // An archive held in memory (bytes must outlive the reader); name stands
+    // for it in messages.
+    zip_reader(std::string_view bytes, std::string name);
     ~zip_reader();
     zip_reader(const zip_reader&) = delete;
     zip_reader& operator=(const zip_reader&) = delete;
@@ -62,6 +65,11 @@ public:
 
     // Adds a member holding bytes (kept by the writer until commit).
     void add(const std::string& name, std::string bytes, int compression);
+    // Adds a member read from bytes that the caller keeps alive until commit.
+    void add_view(const std::string& name, std::string_view bytes, int compression);
+    // Members added from now on carry no external file attributes, as
+    // archives that panels read have them.
+    void set_no_attributes() { plain_attributes = false; }
     void set_comment(std::string_view comment);
     // Writes the archive; raises zk46::Exception on failure, leaving no file.
     void commit();
@@ -70,6 +78,7 @@ private:
     std::string path;
     zip* archive = nullptr;
     std::vector<std::unique_ptr<std::string>> members;
+    bool plain_attributes = true;
 };
 
 }  // namespace zk46

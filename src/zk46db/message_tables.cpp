@@ -34,16 +34,6 @@ static_assert(std::size(signal_columns) == Tzk46_signals_table::column_total);
 
 constexpr int full_volume = 100;
 
-// Names are kept without the blanks and control characters around them.
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 // A name is written into scripts and files between double quotes.
 void drop_quote(char& key)
 {
@@ -54,6 +44,15 @@ void drop_quote(char& key)
 }  // namespace
 
 // Messages.
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
 
 Tzk46_messages_table::Tzk46_messages_table()
     : Tzk46_cell_table("Messages", message_columns, row_total, Tstorage::vector)

@@ -4,6 +4,10 @@
 
 namespace zk46 {
 
+// Names and file names are kept without the blanks and control characters
+// around them.
+[[nodiscard]] std::string_view trimmed(std::string_view text);
+
 // Up to 200 named recorded messages; a complete one carries the name of its
 // recording in the document's audio store.
 class Tzk46_messages_table : public Tzk46_cell_table {
@@ -27,6 +31,15 @@ public:
     bool is_tab_enabled(int col) override { return col != filename; }
 
     bool has_audio(int row) { return !cell(filename, row).text.empty(); }
+
+    // The action cells: Import, Delete and Play (message_actions.cpp).
+    void goto_related_table(int col, int row) override;
+    // Converts a chosen audio file into the row's recording.
+    void import_message_audio(int row);
+    // Plays the row's recording in the "Playing Audio" dialog.
+    void play_audio_file(int row);
+    // Takes the recording from the row; the store keeps it.
+    void delete_message_audio(int row);
 };
 
 // 127 signals: a named sequence of message segments and repeats that the

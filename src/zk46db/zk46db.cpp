@@ -1,11 +1,14 @@
 #include "zk46db/zk46db.h"
 
 #include "platform/byte_stream.h"
+#include "platform/files.h"
 #include "platform/ui.h"
 #include "platform/window_view.h"
 #include "table/db_types.h"
 #include "util/checksum.h"
 #include "util/command_line.h"
+#include "util/results.h"
+#include "zk46db/config_archive.h"
 
 namespace zk46 {
 
@@ -64,24 +67,88 @@ bool Tzk46db::save_to_file()
 {
     // What is written depends on the zones in use.
     update_all_links();
-    // The text form stands in for the configuration archive until it is written.
-    if (!Tgendb::save_to_file())
-        return false;
-    settle_config_crc();
+    // The archive writer makes its own sibling of the target.
+    save_output.reset();
+    writing_file_name.clear();
+    config_crc = write_config_archive(*this, file_name, audio, referenced_audio_names(), get_zip_compression());
     return true;
 }
 
+namespace {
+
+// Zip archives begin with a local header; anything else is read as text.
+bool starts_as_zip(const std::string& path)
+{
+    std::vector<char> head;
+    try {
+        read_whole_file(path, head, std::size_t{1} << 31);
+    } catch (const file_error&) {
+        return true;
+    }
+    return head.size() >= 2 && head[0] == 'P' && head[1] == 'K';
+}
+
+}  // namespace
+
 bool Tzk46db::load_from_file(const std::string& path, bool import)
 {
-    if (!read_xml_file(path, panel_marker.empty() ? "ZK46" : panel_marker, "")) {
-        if (import)
+    if (import || !starts_as_zip(path)) {
+        // The text form of older tools.
+        if (!read_xml_file(path, panel_marker.empty() ? "ZK46" : panel_marker, "")) {
             show_error("The file " + path + " could not be read as a " + type_name + " configuration");
+            return false;
+        }
+        update_all_links();
+        settle_config_crc();
+        modified = false;
+        return true;
+    }
+    std::unique_ptr<config_archive_reader> reader;
+    std::string json;
+    try {
+        reader = std::make_unique<config_archive_reader>(path);
+        json = reader->read_config();
+    } catch (const Exception& e) {
+        show_error(std::string("Can't open archive\n\n") + e.what());
         return false;
     }
+    memory_stream stream(json);
+    if (!read_config_json(stream, static_cast<std::int64_t>(json.size())))
+        return false;
+    if (const std::optional<std::string> volumes = reader->read_volumes())
+        load_volumes(*volumes);
+    config_crc = reader->crc();
+    std::vector<std::string> remarks;
+    for (auto& [name, wave] : reader->read_audio(referenced_audio_names(), remarks))
+        store_audio(audio, name, std::move(wave));
+    for (const std::string& remark : remarks)
+        results_add_line(remark);
     update_all_links();
-    settle_config_crc();
-    modified = false;
+    if (!remarks.empty())
+        results_show();
+    modified = reader->version() != 1;
     return true;
+}
+
+std::set<std::string> Tzk46db::referenced_audio_names()
+{
+    std::set<std::string> names;
+    for (int row = 0; row < Tzk46_messages_table::row_total; ++row)
+        if (std::string name(trimmed(messages.cell(Tzk46_messages_table::filename, row).text)); !name.empty())
+            names.insert(std::move(name));
+    return names;
+}
+
+void Tzk46db::load_volumes(std::string_view bytes)
+{
+    std::vector<std::string> remarks;
+    for (const volume_setting& setting : read_volume_settings(bytes, remarks))
+        amps.set_cell_value(setting.volume, Tzk46_amps_table::volume,
+                            amps.get_output_row(setting.output / 4 + 1, setting.output % 4 + 1));
+    for (const std::string& remark : remarks)
+        results_add_line(remark);
+    if (!remarks.empty())
+        results_show();
 }
 
 void Tzk46db::update_all_links()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "table/gendb.h"
+#include "zk46db/audio_store.h"
 #include "zk46db/button_tables.h"
 #include "zk46db/card_tables.h"
 #include "zk46db/message_tables.h"
@@ -17,6 +18,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string_view>
 
 namespace zk46 {
 
@@ -32,6 +35,10 @@ public:
     void file_name_changed() override;
     int choose_pdf_content() override;
     bool save() override;
+    // The archive is written through its own sibling, its members deflated
+    // when files are compressed: no compressed copy of the whole file.
+    bool reopen_temp_file() override { return true; }
+    bool finish_compressed_save() override { return true; }
     bool save_to_file() override;
     bool load_from_file(const std::string& path, bool import) override;
     Tbase_table* get_default_text_table() override { return &main_script; }
@@ -45,8 +52,15 @@ public:
     // Brings the data derived from other cells up to date, in document order.
     void update_all_links();
 
+    // The Filename of every message, trimmed; empty ones left out.
+    [[nodiscard]] std::set<std::string> referenced_audio_names();
+    // Sets the amplifier output volumes that a panel's volumes member carries.
+    void load_volumes(std::string_view bytes);
+
     // CRC-32 of the configuration as last written or read.
     std::uint32_t config_crc = 0;
+    // The message recordings by entry name.
+    audio_store audio;
 
     // The tables, in the order they are built; the table list holds them in
     // document order.
