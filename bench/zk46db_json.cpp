@@ -6,6 +6,7 @@
 
 #include "platform/byte_stream.h"
 #include "json_loops.h"
+#include "maximal_phasing.h"
 #include "silent_ui.h"
 #include "table/json.h"
 
@@ -38,14 +39,7 @@ void fill_maximal(Tzk46db& doc)
         doc.zone_mapping.set_cell_value(z % 128, Tzk46_zone_mapping_table::control_group, z);
     }
     doc.zones.update_links();
-    for (int a = 1; a <= Tzk46_phasing_matrix_table::zone_total; ++a) {
-        Tzk46_phasing_matrix_table::Tblock& block = doc.phasing_matrix.zone_cells(a - 1);
-        for (int z = 1; z <= Tzk46_phasing_matrix_table::zone_total; ++z) {
-            const int distance = a > z ? a - z : z - a;
-            block[static_cast<std::size_t>(z - 1)] = {static_cast<std::uint16_t>(distance + 1),
-                                                      static_cast<std::uint16_t>(distance + 2)};
-        }
-    }
+    bench::fill_phasing_matrix(doc);
     for (int line = 0; line < 400; ++line)
         doc.main_script.text_control->append_line("    IF ZONE(" + std::to_string(line + 1) + ") ALERT THEN EVACUATE(" +
                                                   std::to_string(line + 2) + ")");

@@ -56,6 +56,9 @@ std::string expected_in_words(std::string_view condition)
         {{"IsArray", "kArrayFlag"}, "expected a list"},
         {{"IsObject", "kObjectFlag"}, "expected an object"},
     };
+    // A reader's own rule is already stated in words.
+    if (condition.starts_with("expected "))
+        return std::string(condition);
     for (const kind& k : kinds)
         for (const std::string_view mark : k.marks)
             if (!mark.empty() && condition.find(mark) != std::string_view::npos)

@@ -343,7 +343,7 @@ void Tzk46_phasing_matrix_table::read_json(const json_value& value)
             const unsigned alert = cell[0].GetUint();
             const unsigned evac = cell[1].GetUint();
             if (alert > stage_total || evac > stage_total)
-                throw_json_assert("stage <= 1000");
+                throw_json_assert("expected a stage of at most 1000");
             block[z] = {static_cast<std::uint16_t>(alert), static_cast<std::uint16_t>(evac)};
             ++z;
         }

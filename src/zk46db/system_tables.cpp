@@ -1,5 +1,10 @@
 #include "zk46db/system_tables.h"
 
+#include "platform/exception.h"
+#include "platform/window_view.h"
+#include "util/results.h"
+#include "zk46db/zk46db.h"
+
 #include <array>
 
 namespace zk46 {
@@ -134,6 +139,45 @@ int Tzk46sys_table::get_list_value_limit(int col)
     return col == paging_console_inputs ? 16 : Tzk46_cell_table::get_list_value_limit(col);
 }
 
+bool Tzk46sys_table::check()
+{
+    if (value(earth_fault_monitoring, 0) == 0)
+        results_add_line("Disabling Earth Fault Monitoring doesn't comply with AS 4428.16.");
+    if (value(no_speaker_line_monitoring, 0) != 0)
+        results_add_line("Disabling Speaker Line monitoring doesn't comply with AS 4428.16.");
+    if (value(quolmex_base, 0) > 0 && value(modbus_port, 0) == modbus_controller_rs232)
+        throw Exception("Quolmex HLI enabled (always on RS232) conflicts with Modbus configured to use the RS232 port "
+                        "also.");
+    if (value(no_music_shutdown, 0) != 0 || value(no_paging_shutdown, 0) != 0)
+        results_add_line("No music and/or paging shutdown on charger fault increases Iq and required battery capacity.");
+    if (value(non_default_8wip_count, 0) != 0 && db) {
+        Tzk46wip_button_mapping_table& mapping = db->wip_button_mapping;
+        int used_rows = 0;
+        for (int row = Tzk46wip_button_mapping_table::row_total; row > 0 && used_rows == 0; --row)
+            for (int k = 1; k <= 3; ++k)
+                if (!mapping.cell(Tzk46wip_button_mapping_table::wip_cct_column(k), row - 1).text.empty())
+                    used_rows = row;
+        if ((used_rows + 7) / 8 < value(wip_8_module_count, 0))
+            results_add_line("Number of 8WIP Modules specified exceeds number required by WIP Button mapping.");
+    }
+    return Tzk46_cell_table::check();
+}
+
+bool Tzk46_table::paging_console_has_input(int console, int input)
+{
+    const std::vector<int> inputs = db->sys.get_cell_items(Tzk46sys_table::paging_console_inputs, 0);
+    return console >= 1 && console <= static_cast<int>(inputs.size()) &&
+           inputs[static_cast<std::size_t>(console - 1)] >= input;
+}
+
+int Tzk46_table::total_paging_console_inputs()
+{
+    int total = 0;
+    for (int inputs : db->sys.get_cell_items(Tzk46sys_table::paging_console_inputs, 0))
+        total += inputs;
+    return total;
+}
+
 Tzk46net_table::Tzk46net_table() : Tzk46_cell_table("Network", network_columns, 1, Tstorage::fixed_array)
 {
     lay_out();
@@ -155,6 +199,73 @@ bool Tzk46net_table::is_fibre()
 {
     const int t = value(type, 0);
     return t == type_fibre || t == type_fibre_copper;
+}
+
+bool Tzk46net_table::is_local_sid_valid()
+{
+    const int local = value(sid, 0);
+    return local >= 1 && local <= 254 && !(db && db->sids.has_sid(local));
+}
+
+std::optional<std::pair<int, int>> Tzk46net_table::get_local_button()
+{
+    if (cell(local_button, 0).text.empty() || get_cell_lock(local_button, 0) != 0)
+        return std::nullopt;
+    const Tcell_item item = get_cell_item_numbers(local_button, 0);
+    if (item.numbers.size() != 2)
+        return std::nullopt;
+    return std::pair{item.numbers[0], item.numbers[1]};
+}
+
+bool Tzk46net_table::is_cell_valid(int col, int row)
+{
+    if (col == sid)
+        return is_local_sid_valid();
+    // The join only matters where it applies: with one module its default
+    // "yes" is shaded and must not make the first segment invalid.
+    if ((col == audio_bus_segment || col == joined_bus_segment) && value(control_bus_join, 0) != 0 &&
+        get_cell_lock(control_bus_join, 0) != lock_not_applicable &&
+        value(audio_bus_segment, 0) == value(joined_bus_segment, 0))
+        return false;
+    return Tzk46_cell_table::is_cell_valid(col, row);
+}
+
+bool Tzk46net_table::set_cell_text(std::string_view text, int col, int row)
+{
+    const bool stored = Tzk46_cell_table::set_cell_text(text, col, row);
+    if (col == type && db && db->window)
+        db->window->update_table_selector();
+    return stored;
+}
+
+bool Tzk46net_table::check()
+{
+    if (network_module_count() == 0)
+        return Tzk46_cell_table::check();
+    if (is_fibre() && value(vif_cards, 0) < 1)
+        throw Exception("Must have at least 1 VIF Card if Fibre networking enabled");
+    const bool has_local = !cell(local_button, 0).text.empty();
+    const bool has_remote = !cell(remote_button, 0).text.empty();
+    if (has_local && db) {
+        const Tcell_item item = get_cell_item_numbers(local_button, 0);
+        const bool assigned = item.numbers.size() == 2 && item.numbers[0] >= 1 &&
+                              item.numbers[0] <= Tzk46wip_button_mapping_table::row_total && item.numbers[1] >= 1 &&
+                              item.numbers[1] <= 3 &&
+                              !db->wip_button_mapping
+                                   .cell(Tzk46wip_button_mapping_table::wip_cct_column(item.numbers[1]),
+                                         item.numbers[0] - 1)
+                                   .text.empty();
+        if (!assigned)
+            results_add_line("Intercom local button has no WIP assigned");
+    }
+    if (has_remote && db) {
+        const Tcell_item item = get_cell_item_numbers(remote_button, 0);
+        if (item.numbers.empty() || !db->sids.has_sid(item.numbers[0]))
+            results_add_line("Networking must be enabled for intercom and Remote SID must be in Remote SIDs list.");
+    }
+    if (has_local != has_remote)
+        results_add_line("Intercom requires both local and remote buttons to be specified");
+    return Tzk46_cell_table::check();
 }
 
 int Tzk46net_table::get_cell_lock(int col, int row)

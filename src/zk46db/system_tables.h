@@ -20,12 +20,16 @@ public:
         supervise_gp_output_3, supervise_gp_output_4, column_total
     };
 
+    // Values of "Modbus port".
+    enum : int { modbus_none, modbus_controller_rs232, modbus_controller_ttl };
+
     Tzk46sys_table();
 
     Tcell* get_row(int row) override;
     int get_cell_lock(int col, int row) override;
     int get_default_value(int col, int row) override;
     int get_list_value_limit(int col) override;
+    bool check() override;
 };
 
 // The panel's place in a network of panels: one record, shown as a form.
@@ -50,9 +54,18 @@ public:
     Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
     std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
 
+    bool is_cell_valid(int col, int row) override;
+    // A new "Type" makes the Remote SIDs table available or not.
+    bool set_cell_text(std::string_view text, int col, int row) override;
+    bool check() override;
+
     // 0, 1 or 2 network modules, by the network type.
     int network_module_count();
     bool is_fibre();
+    // "SID" is 1 to 254 and no SID of the Remote SIDs table.
+    bool is_local_sid_valid();
+    // The "Local Button" as (button, WIP); nothing when empty or locked.
+    std::optional<std::pair<int, int>> get_local_button();
 };
 
 }  // namespace zk46

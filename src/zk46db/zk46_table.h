@@ -47,6 +47,11 @@ public:
         __attribute__((format(printf, 4, 5)));
     [[noreturn]] void throw_check_error_text(int col, int row, const std::string& text);
 
+    // The system's "Number of inputs on Paging Consoles": whether console
+    // (from 1) has at least input inputs, and the inputs of all consoles.
+    bool paging_console_has_input(int console, int input);
+    int total_paging_console_inputs();
+
     // The document; set when the document lists its tables.
     Tzk46db* db = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "zk46db/audio_store.h"
 #include "zk46db/button_tables.h"
 #include "zk46db/card_tables.h"
+#include "zk46db/compiler_binding.h"
 #include "zk46db/message_tables.h"
 #include "zk46db/paging_wip_tables.h"
 #include "zk46db/passwords_table.h"
@@ -16,10 +17,15 @@
 #include "zk46db/zk46_table.h"
 #include "zk46db/zone_table.h"
 
+#include "script/script_context.h"
+#include "script/script_error.h"
+#include "script/variable_dictionary.h"
+
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string_view>
+#include <vector>
 
 namespace zk46 {
 
@@ -57,10 +63,62 @@ public:
     // Sets the amplifier output volumes that a panel's volumes member carries.
     void load_volumes(std::string_view bytes);
 
+    // A script error with the place of the script: its table and, for a
+    // script held in a cell, the cell (column and row 0 for a script table).
+    class table_script_error : public script::ScriptError {
+    public:
+        table_script_error(const script::ScriptError& error, Tbase_table* table, int column, int row)
+            : script::ScriptError(error), table(table), column(column), row(row)
+        {
+        }
+        Tbase_table* table;
+        int column;
+        int row;
+    };
+
+    // The check pass: the cell checks and every table's own check, then every
+    // script compiled. Mode says what warnings mean: 0 ask whether to go on,
+    // 1 show them and fail, 2 ignore them. A table check error goes into
+    // error_out when given (nothing shown); else the failing cell is shown
+    // and the error raised on.
+    bool analyse(bool do_table_checks, bool do_compile, int mode, Tzk46_check_error* error_out);
+    bool check_database() override;
+    bool check_op_logic() override;
+    // False after a script error was shown with its line selected.
+    bool compile_scripts();
+    // The Init, Main and Alarm Script tables (context 2, index 0 to 2) and the
+    // Phasing Script table (context 3); null for anything else.
+    Tbase_table* get_script_table(script::ScriptContext context, int index);
+    script::CodeBuffer compile_fixed_script(script::ScriptContext context, int index);
+    std::vector<script::CodeBuffer> compile_table_scripts(script::ScriptContext context, Tbase_table& table,
+                                                          int script_col, int number_col, bool as_expression);
+    // Checks the document (asking about warnings), asks for the file and
+    // writes the JSON and its ".crc32" companion. False when the check or
+    // the dialog stops it; nothing is written then.
+    bool export_json(int unused) override;
+    // The JSON configuration into path and the CRC-32 of its bytes ("%08X\n")
+    // into the same name with the extension ".crc32"; each file replaced
+    // whole, the JSON first. Raises file_error when a file cannot be written.
+    void write_json_export(const std::string& path);
+
+    // One given text (a line typed into the script run window); a script
+    // error passes to the caller.
+    script::CodeBuffer compile_script(std::string_view text, bool as_expression, script::ScriptContext context,
+                                      int index);
+
     // CRC-32 of the configuration as last written or read.
     std::uint32_t config_crc = 0;
     // The message recordings by entry name.
     audio_store audio;
+
+    // Built before the tables, so that it lives as long as any of them.
+    Tcompiler_zk_cfg_binding script_binding{this};
+    // The names of the scripts' global variables, numbered afresh at every
+    // compile pass.
+    script::NamedVariableIdDictionary variables;
+    // The code of the last compile pass; what it kept of a failed pass
+    // stays until the next.
+    Tzk46_compiled_scripts compiled;
 
     // The tables, in the order they are built; the table list holds them in
     // document order.

@@ -286,7 +286,7 @@ TEST_F(Zk46ConfigJson, ThePhasingMatrixIsWrittenPerAlarmZoneUpToItsLastSetZone)
 
     Tzk46db beyond;
     ASSERT_TRUE(read_json(beyond, "{\"PhasingMatrix\": {\"Z1\": [[1, 1001]]}}"));
-    EXPECT_EQ(results_lines(), std::vector<std::string>{"Table Phasing Matrix not read (stage <= 1000)"});
+    EXPECT_EQ(results_lines(), std::vector<std::string>{"Table Phasing Matrix not read (expected a stage of at most 1000)"});
     EXPECT_EQ(beyond.phasing_matrix.zone_cells(0)[0], Tphasing_cell{});
 }
 

@@ -1,0 +1,388 @@
+#include "zk46db/zk46db.h"
+
+#include "platform/byte_stream.h"
+#include "platform/exception.h"
+#include "platform/memory_settings.h"
+#include "platform/settings.h"
+#include "util/checksum.h"
+#include "support/memory_views.h"
+#include "support/script_listing.h"
+#include "support/scripted_ui.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zk46 {
+namespace {
+
+using script::ScriptContext;
+
+class CheckPass : public ::testing::Test {
+protected:
+    CheckPass() { doc.window = &window; }
+
+    void set_sys(int col, int value) { doc.sys.cell(col, 0).value = value; }
+    void set_net(int col, int value) { doc.net.cell(col, 0).value = value; }
+    // Results lines only, without the clearing and showing around them.
+    std::vector<std::string> result_lines() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& entry : ui.results_log)
+            if (entry.starts_with("line: "))
+                lines.push_back(entry.substr(6));
+        return lines;
+    }
+    std::string listing(std::string_view text, bool as_expression = true)
+    {
+        return test::listing_text(doc.compile_script(text, as_expression, ScriptContext::Command, 0));
+    }
+
+    test::scripted_ui ui;
+    test::memory_window window;
+    Tzk46db doc;
+};
+
+TEST_F(CheckPass, BindingNamesSignalsByTheirRowWithoutRegardToCase)
+{
+    doc.signals.cell(Tzk46_signals_table::name, 4).text = "Whoop";
+    doc.signals.cell(Tzk46_signals_table::name, 6).text = "whoop";
+    EXPECT_NE(listing("Sig(\"WHOOP\")").find("Push 5,"), std::string::npos) << listing("Sig(\"WHOOP\")");
+    EXPECT_NE(listing("Sig(\"\")").find("Push 0,"), std::string::npos);
+    EXPECT_THROW(
+        {
+            try {
+                listing("Sig(\"Siren\")");
+            } catch (const script::ScriptError& e) {
+                EXPECT_EQ(e.Message(), "Signal not found");
+                throw;
+            }
+        },
+        script::ScriptError);
+}
+
+TEST_F(CheckPass, VifModulesCountOnlyWhenNetworked)
+{
+    set_net(Tzk46net_table::vif_cards, 3);
+    EXPECT_EQ(doc.script_binding.GetVifModuleCount(), 0);
+    set_net(Tzk46net_table::type, Tzk46net_table::type_fibre);
+    EXPECT_EQ(doc.script_binding.GetVifModuleCount(), 3);
+    EXPECT_NO_THROW(listing("VC2P5 = 1", false));
+    EXPECT_THROW(listing("VC3P5 = 1", false), script::ScriptError);
+    EXPECT_EQ(doc.script_binding.GetZoneCount(), doc.zones.get_max_zone());
+}
+
+TEST_F(CheckPass, CleanDocumentPassesInEveryMode)
+{
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        ui.results_log.clear();
+        EXPECT_TRUE(doc.analyse(true, true, mode, nullptr));
+        EXPECT_EQ(ui.results_log, std::vector<std::string>{"clear"});
+    }
+    EXPECT_TRUE(doc.check_op_logic());
+    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"All OK"});
+}
+
+TEST_F(CheckPass, WarningsMeanWhatTheModeSays)
+{
+    set_sys(Tzk46sys_table::earth_fault_monitoring, 0);
+    const std::string warning = "line: Disabling Earth Fault Monitoring doesn't comply with AS 4428.16.";
+    const std::string ask = "ask: Warnings generated. Do you wish to continue writing the configuration? "
+                            "[Yes; Continue|No; Cancel] Check Warnings";
+
+    EXPECT_FALSE(doc.analyse(true, true, 1, nullptr));
+    EXPECT_EQ(ui.results_log, (std::vector<std::string>{"clear", warning, "show: Check Warnings"}));
+
+    ui.results_log.clear();
+    ui.answer_results(6);
+    EXPECT_TRUE(doc.analyse(true, true, 0, nullptr));
+    ui.answer_results(7);
+    EXPECT_FALSE(doc.analyse(true, true, 0, nullptr));
+    EXPECT_EQ(ui.results_log, (std::vector<std::string>{"clear", warning, ask, "clear", warning, ask}));
+
+    EXPECT_TRUE(doc.analyse(true, true, 2, nullptr));
+    ui.messages.clear();
+    EXPECT_FALSE(doc.check_op_logic() && doc.check_database());
+}
+
+struct bad_configuration {
+    const char* name;
+    std::function<void(Tzk46db&)> make;
+    std::vector<std::string> warnings;
+    const char* error;  // a general error that ends the pass; null for none
+};
+
+TEST_F(CheckPass, SystemAndNetworkChecksReportEachFault)
+{
+    using sys = Tzk46sys_table;
+    using net = Tzk46net_table;
+    auto set = [](Tzk46_cell_table& table, int col, int value) { table.cell(col, 0).value = value; };
+    const bad_configuration cases[] = {
+        {"no earth fault monitoring", [&](Tzk46db& d) { set(d.sys, sys::earth_fault_monitoring, 0); },
+         {"Disabling Earth Fault Monitoring doesn't comply with AS 4428.16."}, nullptr},
+        {"no speaker line monitoring", [&](Tzk46db& d) { set(d.sys, sys::no_speaker_line_monitoring, 1); },
+         {"Disabling Speaker Line monitoring doesn't comply with AS 4428.16."}, nullptr},
+        {"Quolmex on the Modbus RS232 port",
+         [&](Tzk46db& d) {
+             set(d.sys, sys::quolmex_base, 100);
+             set(d.sys, sys::modbus_port, sys::modbus_controller_rs232);
+         },
+         {},
+         "Quolmex HLI enabled (always on RS232) conflicts with Modbus configured to use the RS232 port also."},
+        {"Quolmex on the TTL port",
+         [&](Tzk46db& d) {
+             set(d.sys, sys::quolmex_base, 100);
+             set(d.sys, sys::modbus_port, sys::modbus_controller_ttl);
+         },
+         {}, nullptr},
+        {"paging on charger fault", [&](Tzk46db& d) { set(d.sys, sys::no_paging_shutdown, 1); },
+         {"No music and/or paging shutdown on charger fault increases Iq and required battery capacity."}, nullptr},
+        {"9 WIP rows and 2 modules",
+         [&](Tzk46db& d) {
+             set(d.sys, sys::non_default_8wip_count, 1);
+             set(d.sys, sys::wip_8_module_count, 2);
+             d.wip_button_mapping.cell(Tzk46wip_button_mapping_table::wip_cct_column(2), 8).text = "1.1";
+         },
+         {}, nullptr},
+        {"9 WIP rows and 3 modules",
+         [&](Tzk46db& d) {
+             set(d.sys, sys::non_default_8wip_count, 1);
+             set(d.sys, sys::wip_8_module_count, 3);
+             d.wip_button_mapping.cell(Tzk46wip_button_mapping_table::wip_cct_column(2), 8).text = "1.1";
+         },
+         {"Number of 8WIP Modules specified exceeds number required by WIP Button mapping."}, nullptr},
+        {"fibre without a VIF card", [&](Tzk46db& d) { set(d.net, net::type, net::type_fibre); }, {},
+         "Must have at least 1 VIF Card if Fibre networking enabled"},
+        {"intercom buttons without networking",
+         [&](Tzk46db& d) {
+             d.net.cell(net::local_button, 0).text = "1.1";
+             d.net.cell(net::remote_button, 0).text = "5.1.1";
+         },
+         {}, nullptr},
+        {"local button only, no WIP there",
+         [&](Tzk46db& d) {
+             set(d.net, net::type, net::type_rs485);
+             d.net.cell(net::local_button, 0).text = "2.1";
+         },
+         {"Intercom local button has no WIP assigned",
+          "Intercom requires both local and remote buttons to be specified"},
+         nullptr},
+        {"remote button to an unknown SID",
+         [&](Tzk46db& d) {
+             set(d.net, net::type, net::type_rs485);
+             d.net.cell(net::remote_button, 0).text = "5.1.1";
+         },
+         {"Networking must be enabled for intercom and Remote SID must be in Remote SIDs list.",
+          "Intercom requires both local and remote buttons to be specified"},
+         nullptr},
+    };
+    for (const bad_configuration& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scripted_ui case_ui;
+        test::memory_window case_window;
+        Tzk46db d;
+        d.window = &case_window;
+        c.make(d);
+        if (c.error) {
+            try {
+                d.analyse(true, true, 2, nullptr);
+                ADD_FAILURE() << "no error";
+            } catch (const Exception& e) {
+                EXPECT_EQ(std::string(e.what()), c.error);
+            }
+            EXPECT_TRUE(case_window.shown.empty());
+        } else {
+            EXPECT_TRUE(d.analyse(true, true, 2, nullptr)) << testing::PrintToString(case_ui.message_texts())
+                << (case_window.shown.empty() ? std::string()
+                                              : case_window.shown[0].table->get_title() + " " +
+                                                    std::to_string(case_window.shown[0].col) + " " +
+                                                    std::to_string(case_window.shown[0].row));
+        }
+        std::vector<std::string> lines;
+        for (const std::string& entry : case_ui.results_log)
+            if (entry.starts_with("line: "))
+                lines.push_back(entry.substr(6));
+        EXPECT_EQ(lines, c.warnings);
+    }
+}
+
+TEST_F(CheckPass, ScriptErrorSelectsTheLineOfItsScript)
+{
+    using cmd = Tzk46_cmd_scripts_table;
+    using zone = Tzk46_zone_scripts_table;
+    struct Case {
+        const char* name;
+        std::function<Tbase_table&(Tzk46db&)> place;  // puts the bad script in, answers its table
+        int col;
+        int row;
+        int start;  // a script table counts one per line end, a cell its CR LF as two
+        int length;
+    };
+    auto text = [](Tbase_table& table, const char* t) -> Tbase_table& {
+        table.text_control->set_text(t);
+        return table;
+    };
+    auto cell = [](Tzk46_cell_table& table, int col, int row, const char* t) -> Tbase_table& {
+        table.cell(col, row).text = t;
+        return table;
+    };
+    const Case cases[] = {
+        {"Init Script", [&](Tzk46db& d) -> Tbase_table& { return text(d.init_script, "C1 = Nothing"); }, 0, 0, 0, 12},
+        {"Main Script line 3",
+         [&](Tzk46db& d) -> Tbase_table& { return text(d.main_script, "C1 = 1\r\nC2 = 1\r\nC3 = Nothing\r\n"); },
+         0, 0, 14, 12},
+        {"Alarm Script", [&](Tzk46db& d) -> Tbase_table& { return text(d.alarm_script, "C1 = 1\nC2 = Nothing"); }, 0,
+         0, 7, 12},
+        {"Phasing Script", [&](Tzk46db& d) -> Tbase_table& { return text(d.phasing_script, "C1 = Nothing"); }, 0, 0,
+         0, 12},
+        {"Command Scripts row 5, second line",
+         [&](Tzk46db& d) -> Tbase_table& { return cell(d.cmd_scripts, cmd::script, 4, "C1 = 1\r\nC2 = Nothing"); },
+         cmd::script, 4, 8, 12},
+        {"Command Scripts status",
+         [&](Tzk46db& d) -> Tbase_table& { return cell(d.cmd_scripts, cmd::status_feedback, 1, "1 +"); },
+         cmd::status_feedback, 1, 0, 3},
+        {"Zone Scripts",
+         [&](Tzk46db& d) -> Tbase_table& { return cell(d.zone_scripts, zone::script, 0, "C1 = Nothing"); },
+         zone::script, 0, 0, 12},
+        {"Zone Scripts status",
+         [&](Tzk46db& d) -> Tbase_table& { return cell(d.zone_scripts, zone::status_feedback, 2, "1 +"); },
+         zone::status_feedback, 2, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scripted_ui case_ui;
+        test::memory_window case_window;
+        Tzk46db d;
+        d.window = &case_window;
+        Tbase_table& table = c.place(d);
+        EXPECT_FALSE(d.check_database());
+        ASSERT_EQ(case_window.shown.size(), 1u);
+        const test::memory_window::position& shown = case_window.shown[0];
+        EXPECT_EQ(shown.table, &table);
+        EXPECT_EQ(shown.col, c.col);
+        EXPECT_EQ(shown.row, c.row);
+        EXPECT_EQ(shown.selection_start, c.start);
+        EXPECT_EQ(shown.selection_length, c.length);
+        ASSERT_EQ(case_ui.message_texts().size(), 1u);
+        EXPECT_TRUE(case_ui.message_texts()[0].starts_with("Script Error\n\n")) << case_ui.message_texts()[0];
+    }
+}
+
+TEST_F(CheckPass, TableScriptsCompileOnePerFilledCellWithTheirNumbers)
+{
+    using cmd = Tzk46_cmd_scripts_table;
+    doc.cmd_scripts.cell(cmd::script, 0).text = "C1 = 1";
+    doc.cmd_scripts.cell(cmd::script, 2).text = "C3 = 1";
+    doc.main_script.text_control->set_text("$x = 1");
+    ASSERT_TRUE(doc.check_op_logic());
+    ASSERT_EQ(doc.compiled.command_scripts.size(), 2u);
+    EXPECT_TRUE(test::listing_text(doc.compiled.command_scripts[0]).starts_with("SetScript 1 1,"));
+    EXPECT_TRUE(test::listing_text(doc.compiled.command_scripts[1]).starts_with("SetScript 1 3,"));
+    EXPECT_TRUE(test::listing_text(doc.compiled.main).starts_with("SetScript 2 1,"));
+    EXPECT_TRUE(doc.compiled.zone_scripts.empty());
+    // A second pass numbers the variables afresh: the same code again.
+    const std::string main = test::listing_text(doc.compiled.main);
+    ASSERT_TRUE(doc.check_op_logic());
+    EXPECT_EQ(test::listing_text(doc.compiled.main), main);
+}
+
+TEST_F(CheckPass, NetworkRecordRules)
+{
+    using net = Tzk46net_table;
+    const int updates = window.selector_updates;
+    ASSERT_TRUE(doc.net.set_cell_text("RS485 & Joined Audio", net::type, 0));
+    EXPECT_EQ(window.selector_updates, updates + 1);
+    EXPECT_TRUE(doc.networking_enabled());
+
+    // Equal segments are invalid only while the join is controlled, and
+    // only with the two modules that make it apply.
+    EXPECT_FALSE(doc.net.is_cell_valid(net::audio_bus_segment, 0));
+    EXPECT_FALSE(doc.net.is_cell_valid(net::joined_bus_segment, 0));
+    doc.net.cell(net::control_bus_join, 0).value = 0;
+    EXPECT_TRUE(doc.net.is_cell_valid(net::audio_bus_segment, 0));
+    doc.net.cell(net::control_bus_join, 0).value = 1;
+    doc.net.cell(net::type, 0).value = net::type_rs485;
+    EXPECT_TRUE(doc.net.is_cell_valid(net::audio_bus_segment, 0));
+    doc.net.cell(net::type, 0).value = net::type_rs485_joined;
+
+    EXPECT_TRUE(doc.net.is_local_sid_valid());
+    doc.net.cell(net::sid, 0).value = 255;
+    EXPECT_FALSE(doc.net.is_cell_valid(net::sid, 0));
+
+    EXPECT_FALSE(doc.net.get_local_button());
+    doc.net.cell(net::local_button, 0).text = "12.3";
+    EXPECT_EQ(doc.net.get_local_button(), (std::pair{12, 3}));
+    doc.net.cell(net::type, 0).value = net::type_none;
+    EXPECT_FALSE(doc.net.get_local_button());
+}
+
+TEST_F(CheckPass, PagingConsoleInputsComeFromTheSystemList)
+{
+    doc.sys.cell(Tzk46sys_table::paging_console_inputs, 0).text = "8, 4";
+    EXPECT_TRUE(doc.pag_zones.paging_console_has_input(1, 8));
+    EXPECT_FALSE(doc.pag_zones.paging_console_has_input(2, 5));
+    EXPECT_TRUE(doc.pag_zones.paging_console_has_input(2, 4));
+    EXPECT_FALSE(doc.pag_zones.paging_console_has_input(3, 1));
+    EXPECT_EQ(doc.pag_zones.total_paging_console_inputs(), 12);
+}
+
+class JsonExport : public CheckPass {
+protected:
+    JsonExport() { previous = install_settings(&store); }
+    ~JsonExport() override { install_settings(previous); }
+
+    memory_settings store;
+    settings_store* previous = nullptr;
+    test::temp_folder folder;
+};
+
+TEST_F(JsonExport, WritesTheJsonAndNineBytesOfItsCrc)
+{
+    ui.answer_file_dialog(file_dialog_answer{folder.file("site.json"), 1});
+    ASSERT_TRUE(doc.export_json(0));
+    ASSERT_EQ(ui.file_dialogs.size(), 1u);
+    EXPECT_EQ(ui.file_dialogs[0].title, "Export ZK46 JSON file...");
+    EXPECT_TRUE(ui.file_dialogs[0].save);
+
+    memory_stream expected;
+    doc.write_config_json(expected, "site.json");
+    const std::string json = test::file_content(folder.file("site.json"));
+    EXPECT_EQ(json, expected.view());
+    char crc[10];
+    std::snprintf(crc, sizeof crc, "%08X\n", crc32_update(json.data(), json.size(), 0));
+    const std::string crc_file = test::file_content(folder.file("site.crc32"));
+    EXPECT_EQ(crc_file.size(), 9u);
+    EXPECT_EQ(crc_file, crc);
+
+    // The next export starts where this one wrote.
+    doc.export_json(0);
+    ASSERT_EQ(ui.file_dialogs.size(), 2u);
+    EXPECT_EQ(ui.file_dialogs[1].initial_folder, folder.path());
+}
+
+TEST_F(JsonExport, WritesNothingWhenTheCheckFailsOrIsRefused)
+{
+    doc.net.cell(Tzk46net_table::type, 0).value = Tzk46net_table::type_fibre;
+    ui.answer_file_dialog(file_dialog_answer{folder.file("site.json"), 1});
+    EXPECT_THROW(doc.export_json(0), Exception);
+
+    doc.net.cell(Tzk46net_table::type, 0).value = Tzk46net_table::type_none;
+    doc.sys.cell(Tzk46sys_table::earth_fault_monitoring, 0).value = 0;
+    ui.answer_results(7);
+    EXPECT_FALSE(doc.export_json(0));
+    EXPECT_TRUE(ui.file_dialogs.empty());
+    EXPECT_FALSE(test::file_exists(folder.file("site.json")));
+    EXPECT_FALSE(test::file_exists(folder.file("site.crc32")));
+
+    ui.answer_results(6);
+    EXPECT_TRUE(doc.export_json(0));
+    EXPECT_TRUE(test::file_exists(folder.file("site.crc32")));
+}
+
+}  // namespace
+}  // namespace zk46
