@@ -11,6 +11,7 @@
 #include "support/temp_folder.h"
 #include "support/transfer_fakes.h"
 #include "support/usb_emulator.h"
+#include "util/checksum.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +67,7 @@ void BM_WriteArchiveToPanel(benchmark::State& state)
     test::panel_emulator panel(device);
     panel.needed = archive.needed;
     panel.logged_in = true;
+    panel.keep_bodies = false;
     Tusb_device link(&emulator);
     for (auto _ : state) {
         Ttransfer_thread run(Ttransfer_thread::write_database, &link);
@@ -85,11 +87,14 @@ void BM_WriteArchiveToPanel(benchmark::State& state)
 BENCHMARK(BM_WriteArchiveToPanel)->Unit(benchmark::kMillisecond);
 
 // The anchor: the same bytes as 32 KiB writes straight to the emulated
-// transport, with a panel that only takes them in.
+// transport, with a panel that checks their CRC-32 as the emulated panel does.
 class sink_panel final : public test::usb_panel_side {
 public:
-    void on_out(test::usb_emulated_device&, std::string_view bytes) override { received += bytes.size(); }
-    std::size_t received = 0;
+    void on_out(test::usb_emulated_device&, std::string_view bytes) override
+    {
+        crc = crc32_update(bytes.data(), bytes.size(), crc);
+    }
+    std::uint32_t crc = 0;
 };
 
 void BM_TransportAlone(benchmark::State& state)

@@ -4,8 +4,6 @@
 
 #include <zip.h>
 
-#include <zlib.h>
-
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -37,20 +35,18 @@ public:
     {
         std::size_t done = 0;
         while (done < size) {
+            // libzip checks the member's CRC-32 as its last bytes are read.
             const zip_int64_t got = zip_fread(file, buffer + done, size - done);
             if (got < 0)
                 throw Exception("Archive member " + name + " could not be read: " + zip_file_strerror(file));
             if (got == 0)
                 break;
-            crc = static_cast<std::uint32_t>(::crc32(crc, reinterpret_cast<const Bytef*>(buffer + done),
-                                                     static_cast<uInt>(got)));
             done += static_cast<std::size_t>(got);
         }
         pos += static_cast<std::int64_t>(done);
-        // The end of the data: it must be as long as the directory says and match its CRC.
-        if (done < size && (static_cast<std::uint64_t>(pos) != info.size || crc != info.crc))
+        if (done < size && static_cast<std::uint64_t>(pos) != info.size)
             throw Exception("Archive member " + name + " is damaged (" + std::to_string(pos) + " of " +
-                            std::to_string(info.size) + " bytes, or a wrong CRC)");
+                            std::to_string(info.size) + " bytes)");
         return done;
     }
     void write(const char*, std::size_t) override { throw Exception("Archive member " + name + " is read-only"); }
@@ -65,7 +61,6 @@ private:
     zip_file_t* file;
     std::string name;
     zip_member_info info;
-    std::uint32_t crc = 0;
     std::int64_t pos = 0;
 };
 

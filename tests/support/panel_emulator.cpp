@@ -64,10 +64,13 @@ void panel_emulator::on_out(usb_emulated_device&, std::string_view bytes)
 {
     while (!bytes.empty()) {
         if (reading_body) {
-            const std::size_t take = std::min(bytes.size(), body_length - body.size());
-            body.append(bytes.substr(0, take));
+            const std::size_t take = std::min(bytes.size(), body_length - body_received);
+            if (keep_bodies)
+                body.append(bytes.substr(0, take));
+            body_running_crc = crc32_update(bytes.data(), take, body_running_crc);
+            body_received += take;
             bytes.remove_prefix(take);
-            if (body.size() == body_length)
+            if (body_received == body_length)
                 body_complete();
             continue;
         }
@@ -96,6 +99,8 @@ void panel_emulator::on_body_header(const std::string& line)
     } else if (line.empty()) {
         reading_header = false;
         body.clear();
+        body_received = 0;
+        body_running_crc = 0;
         reply("Continue\n");
         reading_body = true;
         if (body_length == 0)
@@ -106,8 +111,13 @@ void panel_emulator::on_body_header(const std::string& line)
 void panel_emulator::body_complete()
 {
     reading_body = false;
-    if (crc_of(body) != body_crc) {
+    if (body_running_crc != body_crc) {
         reply("Error: CRC mismatch\n");
+        return;
+    }
+    if (!keep_bodies) {
+        body.clear();
+        reply("OK\n");
         return;
     }
     bodies.emplace_back(body_command, body);

@@ -49,6 +49,9 @@ public:
     std::vector<std::string> needed;           // files it asks for on a write (PUT FILE:NEEDED?)
     std::string lost_request = "lost-request-bytes";
 
+    // Whether bodies from the PC are kept (benchmarks only count them).
+    bool keep_bodies = true;
+
     // What reached it.
     std::vector<std::string> commands;                  // every command line, without its line feed
     std::vector<std::pair<std::string, std::string>> bodies;  // the command a body came with, and the body
@@ -84,6 +87,8 @@ private:
     std::uint32_t body_crc = 0;
     bool reading_body = false;
     std::string body;
+    std::size_t body_received = 0;
+    std::uint32_t body_running_crc = 0;
     std::vector<planned_fault> faults;
     std::optional<planned_fault> current_fault;
 };
