@@ -4,6 +4,7 @@
 #include "util/checksum.h"
 #include "util/lzma_file.h"
 #include "platform/files.h"
+#include "xorshift.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -26,13 +27,7 @@ const std::string& document()
     static const std::string text = [] {
         std::string out;
         out.reserve(document_bytes + 256);
-        std::uint32_t x = 2463534242u;
-        const auto next = [&x] {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            return x;
-        };
+        xorshift32 next;
         while (out.size() < document_bytes) {
             out += "{\"Zone\":" + std::to_string(next() % 600) + ",\"Name\":\"Zone " + std::to_string(next() % 10000) +
                    "\",\"Amplifier\":" + std::to_string(next() % 64) + ",\"Volume\":" + std::to_string(next() % 100) +

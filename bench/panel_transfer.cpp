@@ -12,6 +12,7 @@
 #include "support/transfer_fakes.h"
 #include "support/usb_emulator.h"
 #include "util/checksum.h"
+#include "xorshift.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,13 +28,9 @@ constexpr std::size_t member_bytes = 1U << 20;
 std::string member(std::size_t index)
 {
     std::string bytes(member_bytes, '\0');
-    std::uint32_t x = static_cast<std::uint32_t>(index) * 2654435761U + 1;
-    for (char& c : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x);
-    }
+    xorshift32 next(static_cast<std::uint32_t>(index) * 2654435761U + 1);
+    for (char& c : bytes)
+        c = static_cast<char>(next());
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 // Goal: the screen within 5x of the copy.
 
 #include "comms/terminal_screen.h"
+#include "xorshift.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,13 +25,7 @@ const std::string& device_output()
     static const std::string bytes = [] {
         std::string out;
         out.reserve(stream_bytes + 256);
-        std::uint32_t x = 2463534242u;
-        const auto next = [&x] {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            return x;
-        };
+        xorshift32 next;
         while (out.size() < stream_bytes) {
             switch (next() % 8) {
             case 0:
