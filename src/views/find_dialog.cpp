@@ -20,17 +20,19 @@ TFindDialog::TFindDialog(QWidget* parent, std::function<void()> find_next)
     setObjectName(QStringLiteral("FindDialog1"));
     setWindowTitle(tr("Find"));
     setModal(false);
+    // A small tool box: a close box and no sizing, as a find dialog has.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* what = new QLabel(tr("Fi&nd what:"), this);
     what->setBuddy(FindText);
     FindText->setMinimumWidth(220);
 
     auto* layout = new QGridLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(what, 0, 0);
     layout->addWidget(FindText, 0, 1);
     auto* options = new QVBoxLayout;
     options->addWidget(WholeWord);
     options->addWidget(MatchCase);
-    options->addStretch();
     layout->addLayout(options, 1, 0, 1, 2);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(FindNextButton);
