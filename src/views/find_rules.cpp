@@ -32,7 +32,7 @@ bool is_whole_word(std::string_view text, std::size_t at, std::size_t length)
 // A grid table needs two rows to search: a one-row table's one row is all there is.
 bool is_searchable_grid(Tbase_table& table)
 {
-    return table.grid && table.get_row_count() >= 2 && table.grid->row_count() >= 3;
+    return table.grid && table.get_row_count() >= 2 && table.grid->row_count() >= 3 && table.grid->col_count() > 0;
 }
 
 int ask(const std::string& text, const char* buttons)
