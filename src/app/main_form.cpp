@@ -400,8 +400,6 @@ void TMainForm::watch_port_removal()
 
 namespace {
 
-// The two-window comparison belongs to the document window, which does not
-// have it yet.
 // The document of an MDI window: the document window is the MDI frame itself or sits inside one.
 Tgendb* document_of(QMdiSubWindow* sub)
 {
