@@ -80,7 +80,7 @@ public:
     // script compiled. Mode says what warnings mean: 0 ask whether to go on,
     // 1 show them and fail, 2 ignore them. A table check error goes into
     // error_out when given (nothing shown); else the failing cell is shown
-    // and the error raised on.
+    // with the error's message in an error box. Either way the answer is false.
     bool analyse(bool do_table_checks, bool do_compile, int mode, Tzk46_check_error* error_out);
     bool check_database() override;
     bool check_op_logic() override;

@@ -211,6 +211,54 @@ TEST_F(CheckPass, SystemAndNetworkChecksReportEachFault)
     }
 }
 
+// A table whose own check fails on one cell, as the panel tables' checks do.
+constexpr column_def probe_columns[] = {{.name = "Probe", .type = ft_int}};
+
+class failing_check_table final : public Tzk46_cell_table {
+public:
+    failing_check_table() : Tzk46_cell_table("Probe", probe_columns, 3, Tstorage::vector) { lay_out(); }
+    bool check() override { throw_check_error(0, 2, "Zone %d has no amplifier", 7); }
+};
+
+TEST_F(CheckPass, TableCheckErrorShowsItsCellAndEndsThePass)
+{
+    failing_check_table probe;
+    Tzk46db d;
+    test::memory_window w;
+    d.window = &w;
+    d.register_table(probe);
+    d.sys.cell(Tzk46sys_table::earth_fault_monitoring, 0).value = 0;
+    // Never compiled: the pass ends at the check error.
+    d.main_script.text_control->set_text("C1 = Nothing");
+
+    EXPECT_FALSE(d.check_database());
+    ASSERT_EQ(w.shown.size(), 1u);
+    EXPECT_EQ(w.shown[0].table, &probe);
+    EXPECT_EQ(w.shown[0].col, 0);
+    EXPECT_EQ(w.shown[0].row, 2);
+    EXPECT_EQ(w.shown[0].selection_start, -1);
+    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"Zone 7 has no amplifier"});
+    EXPECT_EQ(ui.results_log, (std::vector<std::string>{
+                                  "clear", "line: Disabling Earth Fault Monitoring doesn't comply with AS 4428.16."}))
+        << "no warning decision after an error";
+
+    // The write to a panel takes the error and shows nothing.
+    ui.messages.clear();
+    w.shown.clear();
+    Tzk46_check_error error("", -1, -1, nullptr);
+    EXPECT_FALSE(d.analyse(true, true, 0, &error));
+    EXPECT_EQ(error.message(), "Zone 7 has no amplifier");
+    EXPECT_EQ(error.table, &probe);
+    EXPECT_EQ(error.column, 0);
+    EXPECT_EQ(error.row, 2);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(w.shown.empty());
+
+    // A refused export writes nothing and asks for no file.
+    EXPECT_FALSE(d.export_json(0));
+    EXPECT_TRUE(ui.file_dialogs.empty());
+}
+
 TEST_F(CheckPass, ScriptErrorSelectsTheLineOfItsScript)
 {
     using cmd = Tzk46_cmd_scripts_table;
