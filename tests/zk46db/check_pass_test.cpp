@@ -2,9 +2,11 @@
 
 #include "platform/byte_stream.h"
 #include "platform/exception.h"
+#include "platform/files.h"
 #include "platform/memory_settings.h"
 #include "platform/settings.h"
 #include "util/checksum.h"
+#include "util/file_bytes.h"
 #include "support/memory_views.h"
 #include "support/script_listing.h"
 #include "support/scripted_ui.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -411,6 +414,18 @@ TEST_F(JsonExport, WritesTheJsonAndNineBytesOfItsCrc)
     doc.export_json(0);
     ASSERT_EQ(ui.file_dialogs.size(), 2u);
     EXPECT_EQ(ui.file_dialogs[1].initial_folder, folder.path());
+}
+
+TEST_F(JsonExport, AFailedWriteLeavesTheLastExportWhole)
+{
+    const std::string json = folder.file("site.json");
+    ASSERT_TRUE(write_file(json, "old", 3));
+    // A folder where the CRC file should go: it cannot be replaced.
+    std::filesystem::create_directory(folder.file("site.crc32"));
+    ui.answer_file_dialog(file_dialog_answer{json, 1});
+    EXPECT_THROW(doc.export_json(0), file_error);
+    EXPECT_EQ(test::file_content(json), "old");
+    EXPECT_FALSE(test::file_exists(json + ".saving"));
 }
 
 TEST_F(JsonExport, WritesNothingWhenTheCheckFailsOrIsRefused)
