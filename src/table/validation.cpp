@@ -9,13 +9,41 @@
 #include "table/keys.h"
 #include "table/number_list.h"
 
+#include <span>
 #include <unordered_set>
+#include <vector>
 
 namespace zk46 {
 
 namespace {
 
 constexpr char backspace_key = 8;
+
+// What the table answers per column alone (type, flags, the fewest entries
+// of a list): the cell check of a whole table asks them once per column
+// instead of once per cell. What takes a row is still asked per cell.
+struct column_facts {
+    int type = 0;
+    std::uint32_t flags = 0;
+    int fewest = 0;
+};
+
+// The facts of the table whose cells are being checked, while it is, and
+// room for a choice cell's choices that every cell of the pass reuses.
+struct checked_table {
+    const Tbase_table* table = nullptr;
+    std::span<const column_facts> columns;
+    vec<std::string>* choices = nullptr;
+};
+
+thread_local const checked_table* cells_in_check = nullptr;
+
+// Whether a list text holds nothing but blanks: such a list has no number to
+// weigh against the column's limits.
+bool is_blank_list(std::string_view text)
+{
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 std::string folded(std::string_view text)
 {
@@ -83,8 +111,12 @@ std::string number_list_error(std::string_view text, int min, int max)
 
 bool Tbase_table::is_cell_valid(int col, int row)
 {
-    const std::uint32_t flags = get_column_flags(col);
-    switch (get_column_type(col)) {
+    const checked_table* pass = cells_in_check;
+    if (pass && (pass->table != this || col < 0 || static_cast<std::size_t>(col) >= pass->columns.size()))
+        pass = nullptr;
+    const std::uint32_t flags = pass ? pass->columns[static_cast<std::size_t>(col)].flags : get_column_flags(col);
+    const int type = pass ? pass->columns[static_cast<std::size_t>(col)].type : get_column_type(col);
+    switch (type) {
     case ft_choice: {
         const std::string text = get_cell_text(col, row);
         int kind = 0;
@@ -100,9 +132,14 @@ bool Tbase_table::is_cell_valid(int col, int row)
             }
             return is_value_unavailable(col, row, index) == 0;
         }
-        vec<std::string> choices;
+        // Borrowed, so that a check the table makes of another cell meanwhile
+        // cannot change the list under us.
+        vec<std::string> choices = pass ? std::move(*pass->choices) : vec<std::string>{};
+        choices.clear();
         get_choices(col, row, choices);
         const int index = find_text_index(text, choices);
+        if (pass)
+            *pass->choices = std::move(choices);
         if (index >= 0 && is_value_unavailable(col, row, index) == 0)
             return true;
         return (flags & cf_blank_zero) && text.empty();
@@ -115,10 +152,14 @@ bool Tbase_table::is_cell_valid(int col, int row)
                     return false;
             return static_cast<int>(items.size()) >= get_list_entry_limit(col);
         }
-        if (flags & cf_list)
-            return is_number_list_valid(get_cell_text(col, row), (flags & cf_disabled) != 0, get_min_value(col, row),
+        if (flags & cf_list) {
+            const std::string text = get_cell_text(col, row);
+            if (is_blank_list(text))
+                return (pass ? pass->columns[static_cast<std::size_t>(col)].fewest : get_list_entry_limit(col)) <= 0;
+            return is_number_list_valid(text, (flags & cf_disabled) != 0, get_min_value(col, row),
                                         get_max_value(col, row), get_list_entry_limit(col),
                                         static_cast<unsigned>(get_list_value_limit(col)));
+        }
         if (flags & cf_reference) {
             const Tcell_item item = parse_list_item(col, get_cell_text(col, row));
             return item.is_blank() || is_subpoint_valid(col, item, nullptr);
@@ -126,11 +167,12 @@ bool Tbase_table::is_cell_valid(int col, int row)
         return true;
     }
     case ft_int: {
+        // Most values lie within the limits; only the others may still pass as special.
         const int value = get_cell_value(col, row);
-        if (is_special_value(value, col, row))
-            return true;
         const int max = get_max_value(col, row);
-        return !((max > 0 && value > max) || value < get_min_value(col, row));
+        if (!((max > 0 && value > max) || value < get_min_value(col, row)))
+            return true;
+        return is_special_value(value, col, row);
     }
     default:
         return true;
@@ -189,6 +231,25 @@ bool Tbase_table::check_cells()
     const int cols = get_column_count();
     const int key_col = get_key_column();
     std::unordered_set<std::string> earlier_keys;
+    if (key_col >= 0)
+        earlier_keys.reserve(static_cast<std::size_t>(rows > 0 ? rows : 0));
+
+    std::vector<column_facts> facts(static_cast<std::size_t>(cols > 0 ? cols : 0));
+    for (int c = 0; c < cols; ++c) {
+        column_facts& column = facts[static_cast<std::size_t>(c)];
+        column.type = get_column_type(c);
+        column.flags = get_column_flags(c);
+        if (column.type == ft_string && (column.flags & cf_list) && !(column.flags & cf_reference))
+            column.fewest = get_list_entry_limit(c);
+    }
+    vec<std::string> choices;
+    const checked_table pass{this, facts, &choices};
+    const checked_table* const outer_pass = cells_in_check;
+    cells_in_check = &pass;
+    struct restore_pass {
+        const checked_table* outer;
+        ~restore_pass() { cells_in_check = outer; }
+    } restore{outer_pass};
 
     // The table is accepted with its errors only while the user switches away
     // from it and agrees; never with a list the JSON writer would refuse.
@@ -198,17 +259,21 @@ bool Tbase_table::check_cells()
             std::string error;
             if (c == key_col && !ignoring) {
                 const std::string key = get_cell_text(c, r);
-                std::string folded_key = folded(key);
-                if (!key.empty() && earlier_keys.count(folded_key))
-                    error = "A profile has a duplicate name: '" + key + "' on '" + get_title() +
-                            "' page.\nPlease rename it.";
-                earlier_keys.insert(std::move(folded_key));
+                // A blank key is never a duplicate, nor need it be remembered.
+                if (!key.empty()) {
+                    std::string folded_key = folded(key);
+                    if (earlier_keys.count(folded_key))
+                        error = "A profile has a duplicate name: '" + key + "' on '" + get_title() +
+                                "' page.\nPlease rename it.";
+                    earlier_keys.insert(std::move(folded_key));
+                }
             }
             const int lock = get_cell_lock(c, r);
             bool refused = false;
             if (error.empty() && (lock == lock_editable || lock == lock_profile) && !is_cell_valid(c, r)) {
-                const std::uint32_t flags = get_column_flags(c);
-                refused = get_column_type(c) == ft_string && (flags & cf_list) && !(flags & cf_reference) &&
+                const std::uint32_t flags = facts[static_cast<std::size_t>(c)].flags;
+                refused = facts[static_cast<std::size_t>(c)].type == ft_string && (flags & cf_list) &&
+                          !(flags & cf_reference) &&
                           scan_json_number_list(get_cell_text(c, r), (flags & cf_disabled) != 0,
                                                 get_min_value(c, r), get_max_value(c, r),
                                                 nullptr) > Tlist_fault::cleared;

@@ -227,6 +227,11 @@ TEST_F(CheckCells, ReportsTheFirstBadCellWithItsMessage)
              t.get_cell(amplifiers, 0).text = "1, 2, 3";
          },
          amplifiers, 0, "Error in cell"},
+        {"a blank list short of its fewest entries", [](check_table& t) {
+             t.entry_limit_column = amplifiers;
+             t.get_cell(amplifiers, 0).text = "  ";
+         },
+         amplifiers, 0, "Error in cell"},
         {"one sub-point", [](check_table& t) { t.get_cell(source, 1).text = "1.2.3"; }, source, 1,
          "Too many numbers in subpoint"},
         {"integer too large", [](check_table& t) { t.get_cell(delay, 2).value = 100; }, delay, 2,
@@ -280,6 +285,10 @@ TEST_F(CheckCells, ReportsTheFirstBadCellWithItsMessage)
 
 TEST_F(CheckCells, AGoodTableAndATableThatDoesNotApplyPass)
 {
+    EXPECT_TRUE(table.check_cells());
+    // Below its lower limit, but a disabled delay is kept as 0.
+    table.min_values[delay] = 5;
+    table.get_cell(delay, 1).value = 0;
     EXPECT_TRUE(table.check_cells());
     table.get_cell(level, 0).value = 9;
     table.state = table_not_applicable;
