@@ -145,19 +145,29 @@ bool Tbase_table::is_cell_valid(int col, int row)
         return (flags & cf_blank_zero) && text.empty();
     }
     case ft_string: {
+        auto fewest_entries = [&] {
+            return pass ? pass->columns[static_cast<std::size_t>(col)].fewest : get_list_entry_limit(col);
+        };
         if ((flags & cf_list) && (flags & cf_reference)) {
-            const std::vector<Tcell_item> items = get_cell_list(col, row);
-            for (const Tcell_item& item : items)
+            // The items as get_cell_list reads them, weighed one by one and not kept.
+            const std::string text = get_cell_text(col, row);
+            std::size_t pos = 0;
+            std::string_view token;
+            int count = 0;
+            while (next_list_token(text, pos, token)) {
+                const Tcell_item item = parse_list_item(col, token);
                 if (item.is_blank() || !is_subpoint_valid(col, item, nullptr))
                     return false;
-            return static_cast<int>(items.size()) >= get_list_entry_limit(col);
+                ++count;
+            }
+            return count >= fewest_entries();
         }
         if (flags & cf_list) {
             const std::string text = get_cell_text(col, row);
             if (is_blank_list(text))
-                return (pass ? pass->columns[static_cast<std::size_t>(col)].fewest : get_list_entry_limit(col)) <= 0;
+                return fewest_entries() <= 0;
             return is_number_list_valid(text, (flags & cf_disabled) != 0, get_min_value(col, row),
-                                        get_max_value(col, row), get_list_entry_limit(col),
+                                        get_max_value(col, row), fewest_entries(),
                                         static_cast<unsigned>(get_list_value_limit(col)));
         }
         if (flags & cf_reference) {
@@ -239,7 +249,7 @@ bool Tbase_table::check_cells()
         column_facts& column = facts[static_cast<std::size_t>(c)];
         column.type = get_column_type(c);
         column.flags = get_column_flags(c);
-        if (column.type == ft_string && (column.flags & cf_list) && !(column.flags & cf_reference))
+        if (column.type == ft_string && (column.flags & cf_list))
             column.fewest = get_list_entry_limit(c);
     }
     vec<std::string> choices;

@@ -232,6 +232,10 @@ TEST_F(CheckCells, ReportsTheFirstBadCellWithItsMessage)
              t.get_cell(amplifiers, 0).text = "  ";
          },
          amplifiers, 0, "Error in cell"},
+        {"a list of sub-points short of its fewest entries", [](check_table& t) {
+             t.entry_limit_column = inputs;
+         },
+         inputs, 0, "Error in cell"},
         {"one sub-point", [](check_table& t) { t.get_cell(source, 1).text = "1.2.3"; }, source, 1,
          "Too many numbers in subpoint"},
         {"integer too large", [](check_table& t) { t.get_cell(delay, 2).value = 100; }, delay, 2,
