@@ -7,8 +7,6 @@
 #include <QMediaDevices>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace zk46 {
 
 namespace {
@@ -16,9 +14,6 @@ namespace {
 // How often a drained source looks whether the device has played its last
 // samples.
 constexpr int drain_poll_ms = 20;
-// A device that neither goes idle nor counts its samples played still ends
-// this long after the samples it holds should have played.
-constexpr qint64 drain_grace_ms = 1000;
 
 }  // namespace
 
@@ -94,11 +89,9 @@ void qt_audio_output::watch_drain()
     }
     if (!dry_since.isValid())
         dry_since.start();
-    const qint64 pulled_us = device->pulled * 1000000 / (2 * std::max(rate, 1));
-    const qint64 played_us = sink->processedUSecs();
-    const bool idle = sink->state() != QAudio::ActiveState;
-    const bool overdue = dry_since.elapsed() > (pulled_us - std::min(played_us, pulled_us)) / 1000 + drain_grace_ms;
-    if (!idle && played_us < pulled_us && !overdue)
+    // The sink goes idle as soon as the source is dry, while its buffer
+    // still holds the last samples: only what it has played counts.
+    if (!output_drained(device->pulled, sink->processedUSecs(), sink->bufferSize(), dry_since.elapsed(), rate))
         return;
     // Once: a source that has not ended (its provider still owes pieces)
     // is asked again only after it has had more to give.
