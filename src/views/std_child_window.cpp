@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -189,15 +190,20 @@ void TStdChildf::build_left_panel(QWidget* panel)
     Label2 = new QLabel(tr("Select Table..."), panel);
     column->addWidget(Label2);
 
-    TableSel = new QFrame(panel);
+    // The selector scrolls, so every table stays reachable in a short window.
+    TableSelScroll = new QScrollArea(panel);
+    TableSelScroll->setFrameShape(QFrame::Box);
+    TableSelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TableSelScroll->setWidgetResizable(true);
+    TableSelScroll->setMinimumHeight(3 * selector_line_pixels);
+    TableSel = new QFrame;
     TableSel->setObjectName(QStringLiteral("TableSel"));
-    TableSel->setFrameShape(QFrame::Box);
     TableSel->setAutoFillBackground(true);
     QPalette white = TableSel->palette();
     white.setColor(QPalette::Window, Qt::white);
     TableSel->setPalette(white);
-    TableSel->setMinimumHeight(3 * selector_line_pixels);
-    column->addWidget(TableSel, 1);
+    TableSelScroll->setWidget(TableSel);
+    column->addWidget(TableSelScroll, 1);
 
     TableView = new QRadioButton(tr("TableView"), panel);
     FormView = new QRadioButton(tr("FormView"), panel);
@@ -368,6 +374,7 @@ void TStdChildf::add_table(int index)
         label->setProperty("tag", index);
         label->installEventFilter(this);
         labels.push_back(label);
+        TableSel->setMinimumHeight(static_cast<int>(labels.size()) * selector_line_pixels + 4);
         if (basic < select_items.size())
             item = select_items[basic];
     } else {
@@ -605,8 +612,11 @@ void TStdChildf::update_table_selector()
 {
     if (!db || !db->current_table)
         return;
-    for (QLabel* label : labels)
+    for (QLabel* label : labels) {
         style_label(label);
+        if (label->property("tag").toInt() == db->current_table_index)
+            TableSelScroll->ensureWidgetVisible(label, 0, 0);
+    }
     for (QAction* item : profile_items) {
         if (!item->isVisible())
             continue;

@@ -20,6 +20,7 @@ class QMenu;
 class QMouseEvent;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTabBar;
 
 namespace zk46 {
@@ -108,6 +109,7 @@ public:
     QLabel* Label1;
     QLabel* TableLabel;
     QLabel* Label2;
+    QScrollArea* TableSelScroll;
     QFrame* TableSel;
     QRadioButton* TableView;
     QRadioButton* FormView;

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QSet>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -141,11 +142,12 @@ public:
     shown_widgets(const shown_widgets&) = delete;
     shown_widgets& operator=(const shown_widgets&) = delete;
 
-    int windows = 0;
-    int frames = 0;
+    // Windows and frames shown (Qt hides and shows a frame again as it
+    // maximises it).
+    QSet<QObject*> windows;
+    QSet<QObject*> frames;
     int tab_bars = 0;
     int menus = 0;
-    int hidden_windows = 0;
     // A window that was open before, and its frame: not counted.
     QWidget* already_there = nullptr;
 
@@ -154,14 +156,12 @@ protected:
     {
         if (watched == already_there || (already_there && watched == already_there->parentWidget()))
             return false;
-        if (event->type() == QEvent::Hide && qobject_cast<TStdChildf*>(watched))
-            ++hidden_windows;
         if (event->type() != QEvent::Show)
             return false;
         if (qobject_cast<TStdChildf*>(watched))
-            ++windows;
+            windows.insert(watched);
         else if (qobject_cast<QMdiSubWindow*>(watched))
-            ++frames;
+            frames.insert(watched);
         else if (qobject_cast<QTabBar*>(watched))
             ++tab_bars;
         else if (qobject_cast<QMenu*>(watched))
@@ -383,6 +383,10 @@ private slots:
         stage.window->select_items[1]->trigger();
         TStdChildf* second = stage.open();
         QCOMPARE(stage.main->mdi_area()->activeSubWindow()->widget(), static_cast<QWidget*>(second));
+        // The window that follows a maximised one fills the area too, with its
+        // document's name in the main window's caption.
+        QVERIFY(stage.main->mdi_area()->activeSubWindow()->isMaximized());
+        QVERIFY(stage.main->windowTitle().contains(second->windowTitle()));
         QCOMPARE(current_db, &second->document());
         QCOMPARE(stage.status(), std::string("/data/Site A.tst    Change Log"));
         QCOMPARE(stage.main->tab_bar()->count(), 2);
@@ -1214,8 +1218,8 @@ private slots:
         QCOMPARE(threw, throws);
         if (!loads) {
             // Nothing appeared, not even for a moment.
-            QCOMPARE(shown.windows, 0);
-            QCOMPARE(shown.frames, 0);
+            QCOMPARE(shown.windows.size(), 0);
+            QCOMPARE(shown.frames.size(), 0);
             QCOMPARE(shown.tab_bars, 0);
             QCOMPARE(shown.menus, 0);
             QCOMPARE(stage.main->menuBar()->actions().size(), menu_bar_items);
@@ -1238,10 +1242,12 @@ private slots:
         auto* child = qobject_cast<TStdChildf*>(stage.main->mdi_area()->activeSubWindow()->widget());
         QVERIFY(child);
         QCOMPARE(&child->document(), opened);
-        // Shown once, in one frame, with one tab more.
-        QCOMPARE(shown.hidden_windows, 0);
-        QCOMPARE(shown.windows, 1);
-        QCOMPARE(shown.frames, 1);
+        // Shown in one frame, maximised as the window before it, with one tab
+        // more (Qt hides a frame's contents while it maximises it).
+        QVERIFY(child->isVisible());
+        QVERIFY(child->parentWidget()->isMaximized());
+        QCOMPARE(shown.windows.size(), 1);
+        QCOMPARE(shown.frames.size(), 1);
         QCOMPARE(stage.main->tab_bar()->count(), 2);
         // The first table, laid out once the document had loaded, shows what the file holds.
         TTableGrid* grid = child->table_grid();
@@ -1403,6 +1409,32 @@ private slots:
         QVERIFY(grid->horizontalScrollBar()->isVisible());
         grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
         QCOMPARE(grid->last_visible_col(), grid->col_count() - 1);
+    }
+
+    void aShortWindowScrollsTheTableSelectorToTheCurrentTable()
+    {
+        window_stage stage;
+        QMdiSubWindow* frame = stage.main->mdi_area()->activeSubWindow();
+        frame->showNormal();
+        frame->resize(420, 300);
+        QCoreApplication::processEvents();
+        const auto select = [&](const char* title) {
+            for (QAction* item : stage.window->SelectMenu->actions())
+                if (item->isVisible() && item->text().remove('&') == QString::fromUtf8(title))
+                    item->trigger();
+            QCoreApplication::processEvents();
+        };
+        const auto shown_whole = [&](const char* title) {
+            QLabel* label = stage.label(title);
+            return label->visibleRegion() == QRegion(label->rect());
+        };
+        // Every label stays reachable: choosing a table brings its label into view.
+        select("System");
+        QVERIFY(shown_whole("System"));
+        QVERIFY(!shown_whole("Change Log"));
+        select("Change Log");
+        QVERIFY(shown_whole("Change Log"));
+        QVERIFY(!shown_whole("System"));
     }
 
     void windowMenuListsTheDocuments()
