@@ -243,6 +243,8 @@ QWidget* TRecordForm::make_control(const Tform_field& field, Tcontrol& control)
     }
     case Tform_control::number_edit: {
         auto* edit = new QLineEdit(canvas);
+        // Number fields are narrow: "Disabled" fits only without the style's inner margin.
+        edit->setTextMargins(-2, 0, -2, 0);
         connect(edit, &QLineEdit::textChanged, this, [edit, on_change] { on_change(edit); });
         return edit;
     }
