@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -841,6 +842,18 @@ void TStdChildf::refresh_form_view()
     grid->hide();
     form->show();
     form->refresh();
+}
+
+void TStdChildf::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window built hidden could not focus its form's field then.
+    guarded([this] {
+        if (TRecordForm* form = shown_form()) {
+            form->refresh();
+            form->focus_column(form_focus_column(form->table()));
+        }
+    });
 }
 
 void TStdChildf::focus_form_field(int col)
