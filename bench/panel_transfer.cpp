@@ -104,9 +104,10 @@ void BM_TransportAlone(benchmark::State& state)
     usb_endpoints endpoints;
     if (!emulator.open(device.setup().path, endpoints).ok())
         state.SkipWithError("open failed");
-    const zip_reader reader(archive.path);
     std::string block(Tusb_device::block_bytes, '\0');
     for (auto _ : state) {
+        // Opened in the loop, as every write opens its archive.
+        const zip_reader reader(archive.path);
         for (const std::string& name : reader.member_names()) {
             const auto data = reader.open_member(name);
             for (;;) {

@@ -400,15 +400,6 @@ void TMainForm::watch_port_removal()
 
 namespace {
 
-// The two-window comparison belongs to the document window, which does not
-// have it yet.
-constexpr const char* not_built_yet = " is not built into this program yet";
-
-void not_built(const std::string& what)
-{
-    show_error(what + not_built_yet);
-}
-
 // The document of an MDI window: the document window is the MDI frame itself or sits inside one.
 Tgendb* document_of(QMdiSubWindow* sub)
 {
@@ -727,16 +718,19 @@ void TMainForm::Compare1Click()
 {
     const QList<QMdiSubWindow*> windows = mdi->subWindowList();
     Tgendb* current = active_document();
-    Tgendb* other = nullptr;
-    if (windows.size() == 2) {
-        other = document_of(windows[0] == mdi->currentSubWindow() ? windows[1] : windows[0]);
-    }
-    const std::string refusal = compare_refusal(static_cast<int>(windows.size()), current, other);
+    QMdiSubWindow* other_frame = nullptr;
+    if (windows.size() == 2)
+        other_frame = windows[0] == mdi->currentSubWindow() ? windows[1] : windows[0];
+    const std::string refusal =
+        compare_refusal(static_cast<int>(windows.size()), current, document_of(other_frame));
     if (!refusal.empty()) {
         show_error(refusal);
         return;
     }
-    not_built("Comparing two documents");
+    auto* newer = dynamic_cast<TStdChildf*>(mdi->currentSubWindow()->widget());
+    auto* older = dynamic_cast<TStdChildf*>(other_frame->widget());
+    if (newer && older)
+        newer->compare_with(*older);
 }
 
 void TMainForm::MergeClick()

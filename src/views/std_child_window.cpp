@@ -11,6 +11,7 @@
 #include "table/column_def.h"
 #include "table/gendb.h"
 #include "views/document_window_rules.h"
+#include "views/find_dialog.h"
 #include "views/record_form_layout.h"
 #include "views/record_form_widget.h"
 #include "views/table_grid_widget.h"
@@ -233,6 +234,8 @@ void TStdChildf::build_left_panel(QWidget* panel)
     connect(Lock, &QCheckBox::toggled, this, [this](bool checked) { run_command([&] { LockClick(checked); }); });
     on(Previous, [this] { step_row(-1); });
     on(Next, [this] { step_row(1); });
+    on(Find, [this] { FindClick(); });
+    on(FindNext, [this] { FindNextClick(FindNext); });
     on(GotoRelated, [this] { GoToRelatedTable1Click(); });
     on(Back, [this] { Back1Click(Back); });
 }
@@ -291,6 +294,7 @@ void TStdChildf::build_menus()
     MoveColumnRight1 = add_item(View1, "Move Column Right", QKeySequence(Qt::CTRL | Qt::Key_R));
     Find1 = add_item(View1, "Find", QKeySequence(Qt::CTRL | Qt::Key_F));
     FindNext1 = add_item(View1, "Find Next", QKeySequence(Qt::Key_F3));
+    FindDialog1 = new TFindDialog(this, [this] { run_command([this] { FindNextClick(FindDialog1); }); });
 
     Check1 = new QMenu(tr("&Check"), this);
     CheckOPLogic2 = add_item(Check1, "Check &OP Logic");
@@ -341,6 +345,8 @@ void TStdChildf::build_menus()
     on(Filter1, [this] { row_command(&Tbase_table::filter_dialog); });
     on(MoveColumnLeft1, [this] { MoveColumnClick(-1); });
     on(MoveColumnRight1, [this] { MoveColumnClick(1); });
+    on(Find1, [this] { FindClick(); });
+    on(FindNext1, [this] { FindNextClick(FindNext1); });
     on(CheckOPLogic2, [this] { db->check_op_logic(); });
     on(CheckTables1, [this] { CheckTables1Click(); });
     on(Simulate, [this] { db->simulate(); });
@@ -680,11 +686,13 @@ void TStdChildf::update_commands()
     FillDown1->setEnabled(FillDown1->isEnabled() && !form_shown);
     FillSeries1->setEnabled(FillSeries1->isEnabled() && !form_shown);
 
-    // Not built yet: search and logic blocks.
+    const bool searchable = db->current_table != nullptr;
     for (QAction* item : {Find1, FindNext1})
-        item->setEnabled(false);
-    for (QWidget* button : {static_cast<QWidget*>(Find), static_cast<QWidget*>(FindNext)})
-        button->setEnabled(false);
+        item->setEnabled(searchable);
+    for (QPushButton* button : {Find, FindNext})
+        button->setEnabled(searchable);
+
+    // Not built yet: logic blocks.
     for (QMenu* menu : {AddLogicBlock, EditLogicBlock, DeleteLogicBlock})
         menu->setEnabled(false);
 }
@@ -862,11 +870,10 @@ void TStdChildf::focus_form_field(int col)
         form->focus_column(col);
 }
 
-// Search is not built yet: the View menu's Find is disabled, and the grid's
-// pop-up menu, which the table builds, says so.
+// The grid's pop-up menu starts a search as Find does.
 void TStdChildf::open_find_dialog()
 {
-    show_error("Search is not built into this program yet");
+    FindClick();
 }
 
 }  // namespace zk46

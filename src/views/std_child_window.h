@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace zk46 {
 
 class Tbase_table;
+class TFindDialog;
 class Tgendb;
 class TRecordForm;
 class TTableGrid;
@@ -78,6 +79,15 @@ public:
     // The window became the active document window.
     void FormActivate();
 
+    // Find: a new search in the current table, through the Find dialog.
+    void FindClick();
+    // Find Next: the Find dialog's text from the current place on.
+    void FindNextClick(QObject* sender);
+    [[nodiscard]] TFindDialog* find_dialog() const { return FindDialog1; }
+    // Reports in the Results window the changes from the other window's
+    // document (the older) to this one's (the newer).
+    void compare_with(TStdChildf& other);
+
     // The main window's shared edit box hands its typing to the active window.
     [[nodiscard]] char filter_edit_box_key(char key);
     void edit_box_changed();
@@ -117,6 +127,7 @@ public:
     QPushButton* GotoRelated;
     QPushButton* Back;
     QTabBar* TabControl1;
+    TFindDialog* FindDialog1;
 
     QMenu* Edit1;
     QAction* Undo1;

@@ -3,24 +3,12 @@
 #include "platform/canvas.h"
 #include "table/base_table.h"
 #include "table/gendb.h"
+#include "views/document_compare.h"
 #include "views/print/print_job.h"
 
 namespace zk46 {
 
 namespace {
-
-bool commit_tables(Tgendb& document)
-{
-    if (document.current_table && !document.current_table->commit_edits())
-        return false;
-    for (int i = 0; i < document.table_count; ++i) {
-        Tbase_table* table = document.tables[static_cast<std::size_t>(i)];
-        table->refresh();
-        if (!table->commit_edits())
-            return false;
-    }
-    return true;
-}
 
 // One table as the print commands print it: text, tab by tab, or whole.
 void print_one_table(Tprint_job& job, Tgendb& document, Tbase_table& table, int only_tab)
@@ -47,7 +35,7 @@ void print_one_table(Tprint_job& job, Tgendb& document, Tbase_table& table, int 
 
 bool print_tables(Tprint_job& job, Tgendb& document, int mode, int content)
 {
-    if (!commit_tables(document))
+    if (!commit_document_tables(document))
         return false;
     job.document_path = document.file_name;
     if (!begin_print_job(job, mode == print_pdf, false, mode == print_current_table, 0, false))

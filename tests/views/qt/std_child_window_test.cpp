@@ -374,9 +374,9 @@ private slots:
         QCOMPARE(bar.mid(edit, 6), (QStringList{QStringLiteral("&Edit"), QStringLiteral("&Select"),
                                                 QStringLiteral("&Profile"), QStringLiteral("&View"),
                                                 QStringLiteral("&Check"), QStringLiteral("&Window")}));
-        // Search stays off until it is built.
-        QVERIFY(!stage.window->Find->isEnabled());
-        QVERIFY(!stage.window->Find1->isEnabled());
+        // Search is offered with a table shown.
+        QVERIFY(stage.window->Find->isEnabled());
+        QVERIFY(stage.window->Find1->isEnabled());
     }
 
     void aNewWindowBecomesTheActiveOne()
@@ -1522,12 +1522,8 @@ private slots:
         // The document's own commands say they are not there.
         stage.window->CheckOPLogic2->trigger();
         main.TransferCurrent->trigger();
-        stage.window->open_find_dialog();
-        QCOMPARE(stage.ui.message_texts(),
-                 (std::vector<std::string>{"Sorry, Not available for this panel type",
-                                           "Sorry, Not available for this panel type",
-                                           "Search is not built into this program yet"}));
-        QVERIFY(!stage.window->Find1->isEnabled());
+        QCOMPARE(stage.ui.message_texts(), (std::vector<std::string>{"Sorry, Not available for this panel type",
+                                                                      "Sorry, Not available for this panel type"}));
     }
 
     void utf8AndUtf16PositionsMeet_data()
