@@ -64,8 +64,10 @@ public:
     {
         return !refusing && test_table::set_cell_text(text, col, row);
     }
+    void on_cell_edit_done(int col, int row) override { ++edits_done; }
     std::vector<int> related_visits;
     bool refusing = false;
+    int edits_done = 0;
 };
 
 class recording_host final : public Tdocument_host {
@@ -224,6 +226,23 @@ private slots:
         stage.zones.undo();
         stage.form->refresh();
         QVERIFY(!fitted->isChecked());
+    }
+
+    void leavingAnEditEndsTheEditAndALinkLeadsToItsRow()
+    {
+        form_stage stage;
+        TMultiEdit* name = stage.field<TMultiEdit>(c_name);
+        name->setFocus();
+        QTest::keyClicks(name, "X");
+        QCOMPARE(stage.zones.edits_done, 0);
+        stage.field<QLineEdit>(c_level)->setFocus();
+        QCOMPARE(stage.zones.edits_done, 1);
+        QCOMPARE(stage.zones.get_cell_text(c_name, 1), std::string("XZone 2"));
+        QCOMPARE(stage.form->mirrored(), stage.form->field(c_level));
+
+        QTest::mouseClick(stage.field<QLabel>(c_site), Qt::LeftButton);
+        QCOMPARE(stage.zones.related_visits, std::vector<int>{1});
+        QCOMPARE(stage.zones.logical_column(stage.zones.current_col), c_site);
     }
 
     void refusedNumberBeepsAndShowsTheStoredValue()
