@@ -34,7 +34,9 @@ void BM_CheckPassMaximal(benchmark::State& state)
     Tzk46db doc;
     fill_maximal(doc);
     for (auto _ : state)
-        benchmark::DoNotOptimize(doc.analyse(true, true, 2, nullptr));
+        if (!doc.analyse(true, true, 2, nullptr))
+            state.SkipWithError("the check pass failed");
+    state.counters["main_code"] = static_cast<double>(doc.compiled.main.size());
 }
 
 void BM_AnchorCompileScriptsAlone(benchmark::State& state)
@@ -43,10 +45,24 @@ void BM_AnchorCompileScriptsAlone(benchmark::State& state)
     Tzk46db doc;
     fill_maximal(doc);
     for (auto _ : state)
-        benchmark::DoNotOptimize(doc.compile_scripts());
+        if (!doc.compile_scripts())
+            state.SkipWithError("compilation failed");
+    state.counters["main_code"] = static_cast<double>(doc.compiled.main.size());
+}
+
+// The table checks without compilation, to show how the pass divides.
+void BM_TableChecksAlone(benchmark::State& state)
+{
+    silent_ui ui;
+    Tzk46db doc;
+    fill_maximal(doc);
+    for (auto _ : state)
+        if (!doc.analyse(true, false, 2, nullptr))
+            state.SkipWithError("the table checks failed");
 }
 
 BENCHMARK(BM_CheckPassMaximal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableChecksAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnchorCompileScriptsAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -429,8 +429,13 @@ public:
     // every item, none checked.
     void show_value_menu(const vec<std::string>& values, int col, int row, const vec<std::string>* captions,
                          const vec<std::string>* notes);
-    // Restores the newest undo group into this table.
+    // Restores the newest undo group into this table, and into other tables
+    // the cells whose records name them.
     void undo();
+    // Records the old text of a cell of this table that an edit of another
+    // table (the one shown) changes as well, so that undoing that edit
+    // restores it here.
+    void push_linked_undo(std::string_view old_text, int col, int row);
     // Records every editable cell of the grid selection, then closes the
     // records into one group with the description.
     void record_selection_undo(std::string_view description);

@@ -27,6 +27,9 @@ struct Tundo_record {
     int column = -1;
     int row = -1;
     std::string text;
+    // The cell's table when an edit of the table shown changed a cell of
+    // another table as well; null for the table shown, which undoes the group.
+    Tbase_table* table = nullptr;
 
     [[nodiscard]] bool is_marker() const { return column < 0; }
 };
@@ -272,6 +275,10 @@ public:
     Tfile_version file_version;
     // While set, cell edits push no undo records.
     bool undo_recording_off = false;
+    // While an undo puts cells back. Restoring a cell is no edit: it changes
+    // no other table as editing the cell would; what the edit itself changed
+    // there comes back from the edit's own records.
+    bool undoing = false;
 };
 
 // The document's undo_recording_off, or spare for a table outside a document:

@@ -3,16 +3,36 @@
 
 #include "platform/ui.h"
 #include "table/gendb.h"
+#include "util/scoped_flag.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 
 namespace zk46 {
 
 namespace {
+
 constexpr std::string_view typing_group = "Typing";
-}
+
+struct restored_cell {
+    const Tbase_table* table;
+    int column;
+    int row;
+    bool operator==(const restored_cell&) const = default;
+};
+
+struct restored_cell_hash {
+    std::size_t operator()(const restored_cell& cell) const noexcept
+    {
+        const std::uint64_t position =
+            (std::uint64_t{static_cast<std::uint32_t>(cell.column)} << 32) | static_cast<std::uint32_t>(cell.row);
+        return std::hash<std::uint64_t>{}(position) ^ (std::hash<const void*>{}(cell.table) * 31);
+    }
+};
+
+}  // namespace
 
 void Tgendb::begin_undo_group(std::string_view description)
 {
@@ -39,11 +59,17 @@ void Tbase_table::push_undo(std::string_view old_text, int col, int row)
     if (typing && stack.size() > 1) {
         const Tundo_record& newest = stack.back();
         const Tundo_record& below = stack[stack.size() - 2];
-        if (newest.is_marker() && newest.text == typing_group && !below.is_marker() && below.column == col &&
-            below.row == row)
+        if (newest.is_marker() && newest.text == typing_group && !below.is_marker() && !below.table &&
+            below.column == col && below.row == row)
             return;
     }
     stack.push_back({col, row, std::string(old_text)});
+}
+
+void Tbase_table::push_linked_undo(std::string_view old_text, int col, int row)
+{
+    if (document)
+        document->undo_stack.push_back({col, row, std::string(old_text), this});
 }
 
 void Tbase_table::undo()
@@ -53,6 +79,7 @@ void Tbase_table::undo()
         return;
     }
     Tbusy_cursor busy;
+    const Tscoped_flag restoring(document->undoing);
     std::vector<Tundo_record>& stack = document->undo_stack;
     std::size_t start = 0;
     for (std::size_t i = stack.size() - 1; i-- > 0;) {
@@ -63,16 +90,15 @@ void Tbase_table::undo()
     }
     // A cell recorded twice in one group (a paste that reaches a row twice)
     // gets the text of its first record, from before the group began.
-    std::unordered_set<std::uint64_t> restored_cells;
+    std::unordered_set<restored_cell, restored_cell_hash> restored_cells;
     restored_cells.reserve(stack.size() - start);
     for (std::size_t i = start; i < stack.size(); ++i) {
         const Tundo_record& record = stack[i];
         if (record.is_marker())
             continue;
-        const std::uint64_t cell = (std::uint64_t{static_cast<std::uint32_t>(record.column)} << 32) |
-                                   static_cast<std::uint32_t>(record.row);
-        if (restored_cells.insert(cell).second)
-            set_cell_text(record.text, record.column, record.row);
+        Tbase_table& table = record.table ? *record.table : *this;
+        if (restored_cells.insert({&table, record.column, record.row}).second)
+            table.set_cell_text(record.text, record.column, record.row);
     }
     const bool restored = !restored_cells.empty();
     stack.resize(start);

@@ -33,8 +33,11 @@ bool Tzk46db::analyse(bool do_table_checks, bool do_compile, int mode, Tzk46_che
             *error_out = e;
             return false;
         }
+        // The error is reported here, where the cell is known, and ends the
+        // command: every caller stops on false without a word of its own.
         show_table_position(*e.table, e.column, e.row, -1, -1);
-        throw Exception(e.what());
+        show_error(e.message());
+        return false;
     }
     if (results_line_count() == 0)
         return true;

@@ -4,10 +4,8 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "util/checksum.h"
-#include "util/file_bytes.h"
 #include "util/file_names.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,15 +49,19 @@ void Tzk46db::write_json_export(const std::string& path)
     memory_stream json;
     write_config_json(json, json_path.filename().string());
     const std::string_view bytes = json.view();
-    if (!write_file(path, bytes.data(), bytes.size()))
-        throw file_error("Error writing file " + path, "", errno);
-
     char crc_text[10];
     std::snprintf(crc_text, sizeof crc_text, "%08X\n", crc32_update(bytes.data(), bytes.size(), 0));
     std::filesystem::path crc_path = json_path;
     crc_path.replace_extension(".crc32");
-    if (!write_file(crc_path.string(), crc_text, 9))
-        throw file_error("Error writing file " + crc_path.string(), "", errno);
+
+    // Both files are on the disk in full before either replaces its target:
+    // a full disk leaves the last export and its CRC as they were.
+    file_replacement json_file(path);
+    json_file.write(bytes);
+    file_replacement crc_file(crc_path.string());
+    crc_file.write({crc_text, 9});
+    json_file.commit();
+    crc_file.commit();
 }
 
 }  // namespace zk46

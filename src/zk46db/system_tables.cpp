@@ -139,6 +139,27 @@ int Tzk46sys_table::get_list_value_limit(int col)
     return col == paging_console_inputs ? 16 : Tzk46_cell_table::get_list_value_limit(col);
 }
 
+bool Tzk46sys_table::set_cell_value(int new_value, int col, int row)
+{
+    if (col == paging_zones_different && new_value != 0 && value(col, 0) == 0 && !loading && db && !db->undoing)
+        copy_evac_amps_to_paging();
+    return Tzk46_cell_table::set_cell_value(new_value, col, row);
+}
+
+void Tzk46sys_table::copy_evac_amps_to_paging()
+{
+    Tzk46_pag_zone_table& paging = db->pag_zones;
+    constexpr int amps = Tzk46_pag_zone_table::amps;
+    static_assert(Tzk46_pag_zone_table::row_total == Tzk46zone_table::row_total);
+    std::string old;
+    for (int zone = 0; zone < Tzk46_pag_zone_table::row_total; ++zone) {
+        old = paging.cell(amps, zone).text;
+        paging.set_cell_text(paging_amps_of(db->zones.cell(Tzk46zone_table::amps, zone).text), amps, zone);
+        if (paging.cell(amps, zone).text != old)
+            paging.push_linked_undo(old, amps, zone);
+    }
+}
+
 bool Tzk46sys_table::check()
 {
     if (value(earth_fault_monitoring, 0) == 0)

@@ -29,7 +29,13 @@ public:
     int get_cell_lock(int col, int row) override;
     int get_default_value(int col, int row) override;
     int get_list_value_limit(int col) override;
+    // Switching "Paging zones different to evac zones" on starts the paging
+    // layout as a copy of the evacuation one, in the same undo step.
+    bool set_cell_value(int value, int col, int row) override;
     bool check() override;
+
+private:
+    void copy_evac_amps_to_paging();
 };
 
 // The panel's place in a network of panels: one record, shown as a form.

@@ -80,7 +80,7 @@ public:
     // script compiled. Mode says what warnings mean: 0 ask whether to go on,
     // 1 show them and fail, 2 ignore them. A table check error goes into
     // error_out when given (nothing shown); else the failing cell is shown
-    // and the error raised on.
+    // with the error's message in an error box. Either way the answer is false.
     bool analyse(bool do_table_checks, bool do_compile, int mode, Tzk46_check_error* error_out);
     bool check_database() override;
     bool check_op_logic() override;
@@ -97,8 +97,9 @@ public:
     // the dialog stops it; nothing is written then.
     bool export_json(int unused) override;
     // The JSON configuration into path and the CRC-32 of its bytes ("%08X\n")
-    // into the same name with the extension ".crc32"; each file replaced
-    // whole, the JSON first. Raises file_error when a file cannot be written.
+    // into the same name with the extension ".crc32". Both are written out in
+    // full before either replaces its file (the JSON first), so a write that
+    // fails raises file_error and leaves the last export whole.
     void write_json_export(const std::string& path);
 
     // One given text (a line typed into the script run window); a script

@@ -2,9 +2,11 @@
 
 #include "platform/byte_stream.h"
 #include "platform/exception.h"
+#include "platform/files.h"
 #include "platform/memory_settings.h"
 #include "platform/settings.h"
 #include "util/checksum.h"
+#include "util/file_bytes.h"
 #include "support/memory_views.h"
 #include "support/script_listing.h"
 #include "support/scripted_ui.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -211,6 +214,54 @@ TEST_F(CheckPass, SystemAndNetworkChecksReportEachFault)
     }
 }
 
+// A table whose own check fails on one cell, as the panel tables' checks do.
+constexpr column_def probe_columns[] = {{.name = "Probe", .type = ft_int}};
+
+class failing_check_table final : public Tzk46_cell_table {
+public:
+    failing_check_table() : Tzk46_cell_table("Probe", probe_columns, 3, Tstorage::vector) { lay_out(); }
+    bool check() override { throw_check_error(0, 2, "Zone %d has no amplifier", 7); }
+};
+
+TEST_F(CheckPass, TableCheckErrorShowsItsCellAndEndsThePass)
+{
+    failing_check_table probe;
+    Tzk46db d;
+    test::memory_window w;
+    d.window = &w;
+    d.register_table(probe);
+    d.sys.cell(Tzk46sys_table::earth_fault_monitoring, 0).value = 0;
+    // Never compiled: the pass ends at the check error.
+    d.main_script.text_control->set_text("C1 = Nothing");
+
+    EXPECT_FALSE(d.check_database());
+    ASSERT_EQ(w.shown.size(), 1u);
+    EXPECT_EQ(w.shown[0].table, &probe);
+    EXPECT_EQ(w.shown[0].col, 0);
+    EXPECT_EQ(w.shown[0].row, 2);
+    EXPECT_EQ(w.shown[0].selection_start, -1);
+    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"Zone 7 has no amplifier"});
+    EXPECT_EQ(ui.results_log, (std::vector<std::string>{
+                                  "clear", "line: Disabling Earth Fault Monitoring doesn't comply with AS 4428.16."}))
+        << "no warning decision after an error";
+
+    // The write to a panel takes the error and shows nothing.
+    ui.messages.clear();
+    w.shown.clear();
+    Tzk46_check_error error("", -1, -1, nullptr);
+    EXPECT_FALSE(d.analyse(true, true, 0, &error));
+    EXPECT_EQ(error.message(), "Zone 7 has no amplifier");
+    EXPECT_EQ(error.table, &probe);
+    EXPECT_EQ(error.column, 0);
+    EXPECT_EQ(error.row, 2);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(w.shown.empty());
+
+    // A refused export writes nothing and asks for no file.
+    EXPECT_FALSE(d.export_json(0));
+    EXPECT_TRUE(ui.file_dialogs.empty());
+}
+
 TEST_F(CheckPass, ScriptErrorSelectsTheLineOfItsScript)
 {
     using cmd = Tzk46_cmd_scripts_table;
@@ -363,6 +414,18 @@ TEST_F(JsonExport, WritesTheJsonAndNineBytesOfItsCrc)
     doc.export_json(0);
     ASSERT_EQ(ui.file_dialogs.size(), 2u);
     EXPECT_EQ(ui.file_dialogs[1].initial_folder, folder.path());
+}
+
+TEST_F(JsonExport, AFailedWriteLeavesTheLastExportWhole)
+{
+    const std::string json = folder.file("site.json");
+    ASSERT_TRUE(write_file(json, "old", 3));
+    // A folder where the CRC file should go: it cannot be replaced.
+    std::filesystem::create_directory(folder.file("site.crc32"));
+    ui.answer_file_dialog(file_dialog_answer{json, 1});
+    EXPECT_THROW(doc.export_json(0), file_error);
+    EXPECT_EQ(test::file_content(json), "old");
+    EXPECT_FALSE(test::file_exists(json + ".saving"));
 }
 
 TEST_F(JsonExport, WritesNothingWhenTheCheckFailsOrIsRefused)

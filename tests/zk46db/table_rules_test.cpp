@@ -213,7 +213,7 @@ TEST_F(Zk46TableRules, CellsShownFromOtherTables)
     EXPECT_EQ(doc.pag_zones.get_cell_lock(Tzk46_pag_zone_table::amps, 6), lock_read_only);
     EXPECT_FALSE(doc.pag_zones.is_cell_saved(Tzk46_pag_zone_table::amps, 6));
     doc.sys.set_cell_value(1, Tzk46sys_table::paging_zones_different, 0);
-    EXPECT_EQ(doc.pag_zones.get_cell_text(Tzk46_pag_zone_table::amps, 6), "");
+    EXPECT_EQ(doc.pag_zones.get_cell_text(Tzk46_pag_zone_table::amps, 6), "3.1, 4.2, 5.3") << "starts as a copy";
     EXPECT_EQ(doc.pag_zones.get_cell_lock(Tzk46_pag_zone_table::amps, 6), lock_editable);
     EXPECT_EQ(paging_amps_of("F3.1, 4.2F, C5.3"), "3.1, 4., 5.3");
 }
