@@ -34,6 +34,8 @@ public:
         QMdiSubWindow* frame = main.mdi_area()->currentSubWindow();
         return frame ? frame->widget() : nullptr;
     }
+    void show_status_hint(const std::string& text) override { main.show_status_hint(text); }
+    void set_hint_at_cursor(bool on) override { main.hint_at_cursor = on; }
 
 private:
     TMainForm& main;

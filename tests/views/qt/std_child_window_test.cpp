@@ -37,6 +37,8 @@
 #include "support/test_table.h"
 #include "table/column_def.h"
 #include "table/modification_record.h"
+#include "views/multi_edit_widget.h"
+#include "views/record_form_widget.h"
 #include "views/std_child_window.h"
 #include "views/table_grid_widget.h"
 #include "views/text_entry_form.h"
@@ -831,16 +833,86 @@ private slots:
         QVERIFY(stage.window->back_tables().empty());
     }
 
-    void oneRowTableShowsInTheGridWithoutTheViewSwitch()
+    void oneRowTableShowsOnlyAsAForm()
     {
         window_stage stage;
+        stage.system->set_cell_text("Plant", 0, 0);
         stage.choose("System");
         QCOMPARE(stage.document->current_table, static_cast<Tbase_table*>(stage.system));
-        QVERIFY(stage.window->table_grid()->isVisible());
+        TRecordForm* form = stage.window->record_form(*stage.system);
+        QVERIFY(form && form->isVisible());
+        QVERIFY(!stage.window->table_grid()->isVisible());
         QVERIFY(!stage.window->TableView->isVisible());
         QVERIFY(!stage.window->FormView->isVisible());
+        QVERIFY(!stage.window->AsTable1->isEnabled());
         QVERIFY(!stage.window->Previous->isEnabled());
         QVERIFY(!stage.window->Next->isEnabled());
+        auto* name = qobject_cast<TMultiEdit*>(form->field(0));
+        QVERIFY(name && name->hasFocus());
+        QCOMPARE(name->text(), std::string("Plant"));
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Plant"));
+
+        // Back in a grid table the grid returns; the form is kept, not built again.
+        stage.choose("Zones");
+        QVERIFY(!form->isVisible());
+        QVERIFY(stage.window->table_grid()->isVisible());
+        QVERIFY(stage.window->TableView->isChecked());
+        QVERIFY(stage.window->FormView->isVisible());
+        stage.choose("System");
+        QCOMPARE(stage.window->record_form(*stage.system), form);
+        QCOMPARE(form->field(0), static_cast<QWidget*>(name));
+        QVERIFY(form->isVisible());
+    }
+
+    void formViewEditsTheGridsRowAndUndoes()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        stage.click(c_level, 2);
+        QTest::mouseClick(stage.window->FormView, Qt::LeftButton);
+        TRecordForm* form = stage.window->record_form(*stage.zones);
+        QVERIFY(form && form->isVisible());
+        QVERIFY(!stage.window->table_grid()->isVisible());
+        QVERIFY(stage.window->AsForm1->isChecked());
+        QVERIFY(!stage.window->FillDown1->isEnabled());
+        QVERIFY(!stage.window->FillSeries1->isEnabled());
+        // The field of the grid's column has the focus and the shared edit box.
+        auto* level = qobject_cast<QLineEdit*>(form->field(c_level));
+        QVERIFY(level && level->hasFocus());
+        QCOMPARE(form->mirrored(), static_cast<QWidget*>(level));
+
+        auto* name = qobject_cast<TMultiEdit*>(form->field(c_name));
+        QCOMPARE(name->text(), std::string("Alpha"));
+        name->setFocus();
+        name->moveCursor(QTextCursor::End);
+        QTest::keyClicks(name, " Hall");
+        QCOMPARE(stage.zones->get_cell_text(c_name, 1), std::string("Alpha Hall"));
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Alpha Hall"));
+        // Typing in the shared edit box goes through the field.
+        stage.main->EditBox->setFocus();
+        QTest::keyClicks(stage.main->EditBox, "s");
+        QCOMPARE(name->text(), std::string("Alpha Halls"));
+        QCOMPARE(stage.zones->get_cell_text(c_name, 1), std::string("Alpha Halls"));
+        QCOMPARE(stage.undo_caption(), std::string("Undo Typing"));
+        stage.window->Undo1->trigger();
+        QCOMPARE(stage.zones->get_cell_text(c_name, 1), std::string("Alpha"));
+        QCOMPARE(name->text(), std::string("Alpha"));
+
+        // Next shows the next row and keeps the field.
+        name->setFocus();
+        QTest::mouseClick(stage.window->Next, Qt::LeftButton);
+        QCOMPARE(stage.window->table_grid()->row(), 3);
+        QCOMPARE(name->text(), std::string("Charlie"));
+        QVERIFY(name->hasFocus());
+
+        // Back to the grid at the form's column.
+        stage.window->AsTable1->trigger();
+        QVERIFY(!form->isVisible());
+        QVERIFY(stage.window->table_grid()->isVisible());
+        QVERIFY(stage.window->TableView->isChecked());
+        QCOMPARE(stage.window->table_grid()->col(), c_name);
+        QCOMPARE(stage.window->table_grid()->row(), 3);
+        QVERIFY(stage.window->FillDown1->isEnabled());
     }
 
     void lockableTextTableLocksOnlyWhenTheUserAgrees_data()
