@@ -26,16 +26,16 @@ constexpr std::size_t kExtraInstructions = 8;
 constexpr std::size_t kExpressionInstructions = 32;
 constexpr std::size_t kLineTokens = 32;
 
-// The buffers of the thread's last compiler, kept for its next one: the
-// script run window and the expression cells make a compiler for every line,
-// which would otherwise allocate and free all of them each time.
+// The working buffers of the thread's last compiler, kept for its next one:
+// the script run window and the expression cells make a compiler for every
+// line, which would otherwise allocate and free all of them each time. The
+// code itself is the compiler's own, sized by its text.
 struct SpareBuffers {
     bool free = true;
     std::vector<Token> lineTokens;
     CodeBuffer setupCode;
     CodeBuffer targetCode;
     CodeBuffer exprCode;
-    CodeBuffer mainCode;
     std::vector<CodeBuffer::JumpPatch> pendingJumps;
 };
 thread_local SpareBuffers spareBuffers;
@@ -118,7 +118,6 @@ ScriptParser::~ScriptParser()
     setupCode.clear();
     targetCode.clear();
     exprCode.clear();
-    mainCode.clear();
     pendingJumps.clear();
     SwapSpareBuffers();
     spareBuffers.free = true;
@@ -130,7 +129,6 @@ void ScriptParser::SwapSpareBuffers() noexcept
     std::swap(setupCode, spareBuffers.setupCode);
     std::swap(targetCode, spareBuffers.targetCode);
     std::swap(exprCode, spareBuffers.exprCode);
-    std::swap(mainCode, spareBuffers.mainCode);
     std::swap(pendingJumps, spareBuffers.pendingJumps);
 }
 

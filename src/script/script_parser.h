@@ -161,7 +161,7 @@ private:
     int blockDepth = 0;
     int parenthesisDepth = 0;
     bool compiled = false;
-    // Working buffers and code come from the thread's spare ones and go back to them.
+    // The working buffers come from the thread's spare ones and go back to them.
     bool tookSpareBuffers = false;
 };
 
