@@ -83,8 +83,8 @@ std::string number_list_error(std::string_view text, int min, int max)
 
 bool Tbase_table::is_cell_valid(int col, int row)
 {
-    const std::uint32_t flags = get_column_flags(col);
-    switch (get_column_type(col)) {
+    const std::uint32_t flags = column_info(col).flags;
+    switch (column_info(col).type) {
     case ft_choice: {
         const std::string text = get_cell_text(col, row);
         int kind = 0;
@@ -141,8 +141,8 @@ std::string Tbase_table::base_cell_error(int col, int row)
 {
     if (Tbase_table::is_cell_valid(col, row))
         return {};
-    const std::uint32_t flags = get_column_flags(col);
-    switch (get_column_type(col)) {
+    const std::uint32_t flags = column_info(col).flags;
+    switch (column_info(col).type) {
     case ft_choice:
         return "Invalid choice for cell";
     case ft_int: {
@@ -207,8 +207,8 @@ bool Tbase_table::check_cells()
             const int lock = get_cell_lock(c, r);
             bool refused = false;
             if (error.empty() && (lock == lock_editable || lock == lock_profile) && !is_cell_valid(c, r)) {
-                const std::uint32_t flags = get_column_flags(c);
-                refused = get_column_type(c) == ft_string && (flags & cf_list) && !(flags & cf_reference) &&
+                const std::uint32_t flags = column_info(c).flags;
+                refused = column_info(c).type == ft_string && (flags & cf_list) && !(flags & cf_reference) &&
                           scan_json_number_list(get_cell_text(c, r), (flags & cf_disabled) != 0,
                                                 get_min_value(c, r), get_max_value(c, r),
                                                 nullptr) > Tlist_fault::cleared;
@@ -242,10 +242,10 @@ void Tbase_table::filter_key(char& key, int col, int row)
 {
     if (key == backspace_key || is_ascii_digit(key))
         return;
-    const std::uint32_t flags = get_column_flags(col);
+    const std::uint32_t flags = column_info(col).flags;
     const char upper = ascii_upper(key);
     bool accepted = true;
-    if (get_column_type(col) == ft_int) {
+    if (column_info(col).type == ft_int) {
         accepted = (upper == 'D' && (flags & (cf_disabled | cf_default))) || (upper == 'N' && (flags & cf_none)) ||
                    (upper == 'A' && (flags & cf_list)) || (key == '-' && get_min_value(col, row) < 0);
     } else if (storage_type(col) == ft_string && (flags & cf_list) && !(flags & cf_reference)) {
