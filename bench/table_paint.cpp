@@ -6,6 +6,7 @@
 #include "bench_table.h"
 #include "platform/canvas.h"
 #include "table/base_table.h"
+#include "views/grid_geometry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,12 +133,11 @@ private:
     Tfont_spec current;
 };
 
-// The grid's culling as the grid widget does it today (the widget keeps it
-// to itself, in the Qt target, so it is followed here step by step): the
-// last column and row that show in the viewport, where each shown one
-// starts, and per cell the test against the viewport and the dirty region.
-// The grid has one fixed header row and one fixed key column; every size and
-// offset is the widget's, in pixels.
+// The grid's culling through the geometry the grid widget lays out its
+// cells with (the last column and row that show in the viewport, where each
+// shown one starts), then per cell the widget's test against the viewport
+// and the dirty region. The grid has one fixed header row and one fixed key
+// column; every size and offset is in pixels.
 struct grid_screen {
     std::vector<int> widths = std::vector<int>(column_total, 65);
     std::vector<int> heights;
@@ -150,44 +150,16 @@ struct grid_screen {
 
     grid_screen() : heights(row_total + 1, 28) { heights[0] = 55; }
 
-    static int last_shown(const std::vector<int>& sizes, int fixed, int first, int room)
-    {
-        int at = 0;
-        int last = -1;
-        const int count = static_cast<int>(sizes.size());
-        for (int i = 0; i < fixed && i < count && at < room; ++i) {
-            at += sizes[static_cast<std::size_t>(i)];
-            last = i;
-        }
-        for (int i = first; i < count && at < room; ++i) {
-            at += sizes[static_cast<std::size_t>(i)];
-            last = i;
-        }
-        return last;
-    }
-
-    static std::vector<int> shown_starts(const std::vector<int>& sizes, int fixed, int first, int last)
-    {
-        std::vector<int> starts(static_cast<std::size_t>(std::max(last + 1, 0)), -1);
-        int at = 0;
-        for (int i = 0; i <= last && i < fixed; ++i) {
-            starts[static_cast<std::size_t>(i)] = at;
-            at += sizes[static_cast<std::size_t>(i)];
-        }
-        for (int i = std::max(first, fixed); i <= last; ++i) {
-            starts[static_cast<std::size_t>(i)] = at;
-            at += sizes[static_cast<std::size_t>(i)];
-        }
-        return starts;
-    }
+    grid_axis col_axis() const { return {widths, fixed_cols, left}; }
+    grid_axis row_axis() const { return {heights, fixed_rows, top}; }
 
     // Calls draw for every cell the paint of the dirty rectangle reaches, with
     // the grid column and row (display row 0 is the header).
     template <typename Draw>
     void paint(const Trect& dirty, Draw&& draw) const
     {
-        const std::vector<int> xs = shown_starts(widths, fixed_cols, left, last_shown(widths, fixed_cols, left, width));
-        const std::vector<int> ys = shown_starts(heights, fixed_rows, top, last_shown(heights, fixed_rows, top, height));
+        const std::vector<int> xs = shown_starts(col_axis(), last_shown(col_axis(), width));
+        const std::vector<int> ys = shown_starts(row_axis(), last_shown(row_axis(), height));
         for (std::size_t r = 0; r < ys.size(); ++r) {
             const int y = ys[r];
             if (y < 0 || y > height)
@@ -197,8 +169,8 @@ struct grid_screen {
                 if (x < 0 || x > width)
                     continue;
                 const Trect rect{x, y, x + widths[c] - 1, y + heights[r] - 1};
-                if (rect.right < dirty.left || rect.left > dirty.right || rect.bottom < dirty.top ||
-                    rect.top > dirty.bottom)
+                if (rect.right < rect.left || rect.bottom < rect.top || rect.right < dirty.left ||
+                    rect.left > dirty.right || rect.bottom < dirty.top || rect.top > dirty.bottom)
                     continue;
                 draw(static_cast<int>(c), static_cast<int>(r), rect);
             }

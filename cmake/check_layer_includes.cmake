@@ -1,6 +1,7 @@
 # Fails when a library includes a header of a library above it. The ladder,
-# from the bottom: platform, util, then table and script, then views, comms,
-# zk46db, sim and import, and the shell (app) on top. Each folder lists the
+# from the bottom: platform, util, then table and script, then views, comms
+# (the terminal prints on the views' print job), zk46db, sim and import, and
+# the shell (app) on top. Each folder lists the
 # folders whose headers it may include; a file under a qt/ folder or named
 # *_form, *_dialog, *_window or *_widget may also include platform/qt, and
 # platform/qt itself the utilities.
@@ -11,7 +12,7 @@ set(allowed_util platform util)
 set(allowed_script platform util script)
 set(allowed_table platform util table)
 set(allowed_views platform util table views)
-set(allowed_comms platform util table script comms)
+set(allowed_comms platform util table script views comms)
 set(allowed_zk46db platform util table script views comms zk46db)
 set(allowed_sim platform util table script views comms zk46db sim)
 set(allowed_import platform util table script views comms zk46db import)

@@ -494,20 +494,22 @@ void TMainForm::window_opened(Twindow_view& window, Tgendb& document)
     if (!widget)
         return;
     // The first document fills the main window, and so does one that
-    // follows a maximised window: framed and given its final state before
-    // it joins the area, it shows once.
-    const QMdiSubWindow* previous = mdi->activeSubWindow();
+    // follows a maximised window: given its state once it is in the area (a
+    // frame maximised before it joins comes out normal) and before it shows,
+    // it shows once.
+    const QMdiSubWindow* previous = mdi->currentSubWindow();
     const bool maximised = mdi->subWindowList().isEmpty() || (previous && previous->isMaximized());
     auto* sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget());
-    if (!sub) {
+    const bool framed_here = !sub;
+    if (framed_here) {
         sub = new QMdiSubWindow;
         sub->setWidget(widget);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        if (maximised)
-            sub->setWindowState(Qt::WindowMaximized);
     }
     if (!sub->mdiArea())
         mdi->addSubWindow(sub);
+    if (framed_here && maximised)
+        sub->setWindowState(Qt::WindowMaximized);
     keep_close_off_document_keys(*sub);
     add_tab(widget, document.file_name);
     sub->show();
@@ -659,7 +661,7 @@ void TMainForm::Window1Click()
     for (QAction* item : window_list_items)
         delete item;
     window_list_items.clear();
-    QMdiSubWindow* active = mdi->activeSubWindow();
+    QMdiSubWindow* active = mdi->currentSubWindow();
     int number = 0;
     for (QWidget* window : tabs) {
         auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());

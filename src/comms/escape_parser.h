@@ -36,6 +36,13 @@ public:
     void reset() { length = 0; }
 
 private:
+    // After an ESC: an ESC [ sequence that lies whole in the block, read and
+    // obeyed in one pass; the byte after it, or null to go byte by byte.
+    template <class Sink>
+    const std::uint8_t* whole_control_sequence(const std::uint8_t* p, const std::uint8_t* end, Sink& sink);
+    // Bytes of an open sequence up to its end or the block's; where it stopped.
+    template <class Sink>
+    const std::uint8_t* continue_sequence(const std::uint8_t* p, const std::uint8_t* end, Sink& sink);
     template <class Sink>
     void sequence_byte(std::uint8_t c, Sink& sink);
     template <class Sink>
@@ -48,6 +55,12 @@ private:
 };
 
 constexpr std::uint8_t esc_byte = 27;
+
+// The final bytes of the control sequences the screen obeys.
+constexpr bool is_obeyed_csi_final(std::uint8_t c)
+{
+    return c == 'm' || c == 'J' || c == 'K' || c == 'H' || c == 'f' || c == 'A';
+}
 
 constexpr bool is_printable_byte(std::uint8_t c)
 {
@@ -81,22 +94,80 @@ void Tescape_parser::feed(const std::uint8_t* bytes, std::size_t count, Sink& si
 {
     const std::uint8_t* p = bytes;
     const std::uint8_t* const end = bytes + count;
+    if (length > 0)
+        p = continue_sequence(p, end, sink);
     while (p < end) {
-        if (length == 0) {
+        std::uint8_t c = *p;
+        if (is_printable_byte(c)) {
             // Text comes in runs; the screen copies a run row by row.
             const std::uint8_t* run = p;
-            p = printable_run_end(p, end);
-            if (p != run) {
-                sink.print(run, static_cast<std::size_t>(p - run));
-                continue;
-            }
-            const std::uint8_t c = *p++;
-            if (c == esc_byte)
-                length = 1;
-            else
-                sink.control(c);
+            p = printable_run_end(p + 1, end);
+            sink.print(run, static_cast<std::size_t>(p - run));
+            if (p == end)
+                break;
+            c = *p;  // not printable: no need to look again
+        }
+        ++p;
+        if (c != esc_byte) {
+            sink.control(c);
             continue;
         }
+        if (const std::uint8_t* after = whole_control_sequence(p, end, sink)) {
+            p = after;
+            continue;
+        }
+        length = 1;
+        p = continue_sequence(p, end, sink);
+    }
+}
+
+template <class Sink>
+const std::uint8_t* Tescape_parser::whole_control_sequence(const std::uint8_t* p, const std::uint8_t* end, Sink& sink)
+{
+    // '[' takes position 1 and the final byte must fit in position 18, so at
+    // most 16 parameter bytes come between them.
+    constexpr int max_parameter_bytes = max_sequence_bytes - 2;
+    if (p == end || *p != '[')
+        return nullptr;
+    ++p;
+    // Every parameter up to count is written below.
+    std::array<int, max_params> params;
+    int count = 1;
+    const std::uint8_t* const limit = end - p > max_parameter_bytes ? p + max_parameter_bytes : end;
+    int value = 0;
+    for (; p < limit; ++p) {
+        const std::uint8_t c = *p;
+        const unsigned digit = c - static_cast<unsigned>('0');
+        if (digit <= 9) {
+            // Long digit runs saturate rather than overflow.
+            const std::int64_t wide = std::int64_t{value} * 10 + digit;
+            value = wide > INT_MAX ? INT_MAX : static_cast<int>(wide);
+            continue;
+        }
+        if (c != ';')
+            break;
+        params[static_cast<std::size_t>(count - 1)] = value;
+        value = 0;
+        ++count;  // 16 bytes hold at most 17 parameters
+    }
+    params[static_cast<std::size_t>(count - 1)] = value;
+    // Cut off by the block's end or too long: the byte-by-byte path decides.
+    if (p == end || (p == limit && (*p == ';' || (*p >= '0' && *p <= '9'))))
+        return nullptr;
+    const std::uint8_t final = *p;
+    // ESC drops this sequence and begins the next one.
+    if (final == esc_byte)
+        return p;
+    if (is_obeyed_csi_final(final))
+        sink.csi(final, params.data(), count);
+    // Any other final ends the sequence unobeyed.
+    return p + 1;
+}
+
+template <class Sink>
+const std::uint8_t* Tescape_parser::continue_sequence(const std::uint8_t* p, const std::uint8_t* end, Sink& sink)
+{
+    while (length > 0 && p < end) {
         if (length >= 2 && buffer[1] == '[') {
             // Parameter bytes of a control sequence are only collected.
             while (p < end && length <= max_sequence_bytes && ((*p >= '0' && *p <= '9') || *p == ';'))
@@ -114,6 +185,7 @@ void Tescape_parser::feed(const std::uint8_t* bytes, std::size_t count, Sink& si
             sequence_byte(c, sink);
         }
     }
+    return p;
 }
 
 template <class Sink>
@@ -144,7 +216,7 @@ void Tescape_parser::sequence_byte(std::uint8_t c, Sink& sink)
     case '[':
         if (length == 2 || c == ';' || (c >= '0' && c <= '9'))
             return;
-        if (c == 'm' || c == 'J' || c == 'K' || c == 'H' || c == 'f' || c == 'A')
+        if (is_obeyed_csi_final(c))
             dispatch_csi(c, sink);
         // Any other final ends the sequence unobeyed; what follows it prints
         // as text (ESC [ ? 25 h shows "25h").

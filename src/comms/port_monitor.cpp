@@ -1,5 +1,6 @@
 #include "comms/port_monitor.h"
 
+#include "comms/serial_port.h"
 #include "comms/terminal_session.h"
 
 #include <libudev.h>
@@ -60,7 +61,11 @@ void port_removed(const std::string& port_name)
 
 void port_removed(const std::string& port_name, Tterminal_session& terminal)
 {
-    if (!port_name.empty() && port_name == terminal.current_port_name())
+    if (port_name.empty() || !terminal.serial_port_open())
+        return;
+    // The terminal may hold the port as "COM2" or "ttyUSB0"; the monitor
+    // reports device nodes.
+    if (serial_device_path(port_name) == serial_device_path(terminal.current_port_name()))
         terminal.close_removed_port();
 }
 

@@ -155,7 +155,9 @@ void serial_pump_all()
             serial_pump(slot);
 }
 
-std::string device_path(const std::string& name)
+}  // namespace
+
+std::string serial_device_path(const std::string& name)
 {
     if (const int com = com_port_number(name); com > 0)
         return "/dev/ttyS" + std::to_string(com - 1);
@@ -163,8 +165,6 @@ std::string device_path(const std::string& name)
         return "/dev/" + name;
     return name;
 }
-
-}  // namespace
 
 int serial_open(const std::string& name, int baud, std::uint8_t stop_bits, bool parity_enabled, bool even_parity,
                 std::uint8_t data_bits)
@@ -174,7 +174,7 @@ int serial_open(const std::string& name, int baud, std::uint8_t stop_bits, bool 
     if (free_slot == serial_slots.end() || name.empty())
         return -1;
 
-    fd_owner fd(::open(device_path(name).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    fd_owner fd(::open(serial_device_path(name).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid())
         return -1;
     struct stat info {};

@@ -22,6 +22,10 @@ public:
     SerialRangeErrorException() : RangeErrorException("Range check error") {}
 };
 
+// The device node a port name stands for: a node as it is, a bare node name
+// under /dev, "COMn" (any letter case) /dev/ttyS(n-1).
+[[nodiscard]] std::string serial_device_path(const std::string& name);
+
 // Opens the port into the first free slot; the slot index, or -1 when no slot
 // is free or the port cannot be opened (no message: the port layer shows it).
 // name is a device node ("/dev/ttyUSB0"), a bare node name ("ttyUSB0") or

@@ -1,6 +1,7 @@
 #include "comms/terminal_form.h"
 
 #include "comms/terminal_options_form.h"
+#include "comms/terminal_print.h"
 #include "comms/terminal_screen_widget.h"
 #include "comms/terminal_session.h"
 #include "platform/clipboard.h"
@@ -11,6 +12,7 @@
 #include "table/db_types.h"
 #include "table/gendb.h"
 #include "util/help.h"
+#include "views/print/print_job.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -198,11 +200,10 @@ void TTerminalf::build_popup_menu()
     item(PopupMenu1, "CopyAll", "Co&py Screen + ScrollBack", [this] { CopyAllClick(); });
     item(PopupMenu1, "CopyVisibleArea1", "Cop&y Visible Area", [this] { CopyVisibleArea1Click(); });
     item(PopupMenu1, "Paste1", "Paste", [this] { Paste1Click(); });
-    // Printing waits for the print job; the items stay disabled until then.
-    PrintScreen1 = item(PopupMenu1, "PrintScreen1", "P&rint Screen", [] {});
-    PrintScreen1->setEnabled(false);
-    PrintVisibleArea1 = item(PopupMenu1, "PrintVisibleArea1", "Pr&int Visible Area", [] {});
-    PrintVisibleArea1->setEnabled(false);
+    PrintScreen1 = item(PopupMenu1, "PrintScreen1", "P&rint Screen",
+                        [this] { PrintScreen1Click(terminal_print_rows::screen); });
+    PrintVisibleArea1 = item(PopupMenu1, "PrintVisibleArea1", "Pr&int Visible Area",
+                             [this] { PrintScreen1Click(terminal_print_rows::visible_area); });
     SendFile1 = item(PopupMenu1, "SendFile1", "&Send File", [this] {
         focus_keyboard_sink();
         session.send_file_click();
@@ -341,6 +342,11 @@ void TTerminalf::CopyVisibleArea1Click()
 void TTerminalf::Paste1Click()
 {
     session.paste();
+}
+
+void TTerminalf::PrintScreen1Click(terminal_print_rows rows)
+{
+    print_terminal(print_job, session.screen(), rows);
 }
 
 void TTerminalf::ClearScreen()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comms/terminal_print.h"
+
 #include <QWidget>
 
 class QAction;
@@ -53,6 +55,8 @@ public:
     void CopyAllClick();
     void CopyVisibleArea1Click();
     void Paste1Click();
+    // "P&rint Screen" and "Pr&int Visible Area".
+    void PrintScreen1Click(terminal_print_rows rows);
     void ClearScreen();
     void HelpClick();
     void OptionsClick();

@@ -3,6 +3,7 @@
 #include "platform/exception.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace zk46 {
@@ -30,6 +31,46 @@ void append_trimmed_row(std::string& out, const char* chars)
     while (end > 0 && static_cast<unsigned char>(chars[end - 1]) <= 32)
         --end;
     out.append(chars, static_cast<std::size_t>(end));
+}
+
+// Copies n (1 to 80) characters into a row and gives them the attribute. A
+// line of text is a few dozen bytes: inline stores that may overlap beat a
+// call into the library.
+inline void write_cells(char* chars, std::uint8_t* attrs, const std::uint8_t* text, int n, std::uint8_t attr)
+{
+#if defined(__SSE2__)
+    if (n >= 16) {
+        // Five blocks of 16 cover a row; a block that would pass the end
+        // moves back to end there, overlapping the one before. No branch
+        // depends on the length.
+        const __m128i fill = _mm_set1_epi8(static_cast<char>(attr));
+        for (int block = 0; block < term_columns / 16; ++block) {
+            const int at = std::min(block * 16, n - 16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + at),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(attrs + at), fill);
+        }
+        return;
+    }
+#else
+    if (n > 16) {
+        std::memcpy(chars, text, static_cast<std::size_t>(n));
+        std::memset(attrs, attr, static_cast<std::size_t>(n));
+        return;
+    }
+#endif
+    if (n >= 8) {
+        const std::uint64_t fill = 0x0101010101010101u * attr;
+        std::memcpy(chars, text, 8);
+        std::memcpy(chars + n - 8, text + n - 8, 8);
+        std::memcpy(attrs, &fill, 8);
+        std::memcpy(attrs + n - 8, &fill, 8);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        chars[i] = static_cast<char>(text[i]);
+        attrs[i] = attr;
+    }
 }
 
 }  // namespace
@@ -96,6 +137,19 @@ void Tterminal_screen::put_char(std::uint8_t c)
 
 void Tterminal_screen::print(const std::uint8_t* text, std::size_t count)
 {
+    // Most runs fit in the rest of the cursor's row.
+    if (count <= static_cast<std::size_t>(term_columns - col) && row < term_screen_rows) {
+        const int n = static_cast<int>(count);
+        write_cells(chars_of_screen_row(row) + col, attrs_of_screen_row(row) + col, text, n, attr);
+        mark(row, col, col + n);
+        col += n;
+        return;
+    }
+    print_wrapping(text, count);
+}
+
+void Tterminal_screen::print_wrapping(const std::uint8_t* text, std::size_t count)
+{
     while (count > 0) {
         // The wrap is deferred to the next character, so that CR LF after a
         // full row does not leave an empty row.
@@ -105,29 +159,31 @@ void Tterminal_screen::print(const std::uint8_t* text, std::size_t count)
         }
         if (row >= term_screen_rows)
             scroll_up(1);
-        const std::size_t n = std::min(count, static_cast<std::size_t>(term_columns - col));
-        std::memcpy(chars_of_screen_row(row) + col, text, n);
-        std::memset(attrs_of_screen_row(row) + col, attr, n);
-        mark(row, col, col + static_cast<int>(n));
-        col += static_cast<int>(n);
+        const int n = static_cast<int>(std::min(count, static_cast<std::size_t>(term_columns - col)));
+        write_cells(chars_of_screen_row(row) + col, attrs_of_screen_row(row) + col, text, n, attr);
+        mark(row, col, col + n);
+        col += n;
         text += n;
-        count -= n;
+        count -= static_cast<std::size_t>(n);
     }
 }
 
 void Tterminal_screen::control(std::uint8_t c)
 {
+    // CR and LF end nearly every line: tested before the rest.
+    if (c == 13) {
+        col = 0;
+        return;
+    }
+    if (c == 10) {  // LF: the column stays
+        ++row;
+        scroll_if_below_screen();
+        return;
+    }
     switch (c) {
     case 8:  // BS
         if (col > 0)
             --col;
-        break;
-    case 13:  // CR
-        col = 0;
-        break;
-    case 10:  // LF: the column stays
-        ++row;
-        scroll_if_below_screen();
         break;
     case 12:  // FF
         scroll_up(term_screen_rows);
@@ -404,15 +460,9 @@ void Tterminal_screen::cell_runs(int relative_row, std::vector<Tcell_run>& runs)
 
 void Tterminal_screen::mark(int screen_row, int first, int end)
 {
-    if (whole_changed)
-        return;
+    // An empty record is (80, 0), so widening it needs no test.
     auto& lo = changed_first[static_cast<std::size_t>(screen_row)];
     auto& hi = changed_end[static_cast<std::size_t>(screen_row)];
-    if (lo == hi) {
-        lo = first;
-        hi = end;
-        return;
-    }
     lo = std::min(lo, first);
     hi = std::max(hi, end);
 }
@@ -421,14 +471,21 @@ Tscreen_changes Tterminal_screen::take_changes()
 {
     Tscreen_changes changes;
     changes.whole = whole_changed;
-    for (int r = 0; r < term_screen_rows; ++r) {
-        auto& lo = changed_first[static_cast<std::size_t>(r)];
-        auto& hi = changed_end[static_cast<std::size_t>(r)];
-        if (!whole_changed && lo != hi)
-            changes.spans.push_back({r, lo, hi});
-        lo = 0;
-        hi = 0;
+    if (!whole_changed) {
+        // One allocation for the spans, however many rows changed.
+        std::size_t rows = 0;
+        for (int r = 0; r < term_screen_rows; ++r)
+            rows += changed_first[static_cast<std::size_t>(r)] < changed_end[static_cast<std::size_t>(r)] ? 1 : 0;
+        changes.spans.reserve(rows);
+        for (int r = 0; r < term_screen_rows; ++r) {
+            const int lo = changed_first[static_cast<std::size_t>(r)];
+            const int hi = changed_end[static_cast<std::size_t>(r)];
+            if (lo < hi)
+                changes.spans.push_back({r, lo, hi});
+        }
     }
+    changed_first.fill(term_columns);
+    changed_end.fill(0);
     whole_changed = false;
     return changes;
 }

@@ -186,6 +186,7 @@ private:
     {
         return ring_attrs[static_cast<std::size_t>(physical_row(screen_row + term_scrollback_rows))].data();
     }
+    void print_wrapping(const std::uint8_t* text, std::size_t count);
     void blank(int screen_row, int first, int end);
     void mark(int screen_row, int first, int end);
     void receive_hex(std::uint8_t c);
@@ -208,8 +209,12 @@ private:
     Tterminal_selection sel;
 
     bool whole_changed = true;
-    // Per screen row, the changed columns first..end-1 (first == end: none).
-    std::array<int, term_screen_rows> changed_first{};
+    // Per screen row, the changed columns first..end-1 (first >= end: none).
+    std::array<int, term_screen_rows> changed_first = [] {
+        std::array<int, term_screen_rows> none;
+        none.fill(term_columns);
+        return none;
+    }();
     std::array<int, term_screen_rows> changed_end{};
 };
 

@@ -160,6 +160,8 @@ public:
     [[nodiscard]] const std::string& port_label() const { return label; }
     [[nodiscard]] std::string current_port_name() const;
     [[nodiscard]] int port_id() const { return open_id; }
+    // A serial port is open (not the Telnet connection).
+    [[nodiscard]] bool serial_port_open() const { return open_id >= 0 && open_id != ports.telnet_id(); }
     [[nodiscard]] int current_baud() const { return baud_now; }
     [[nodiscard]] int requested_baud() const { return baud_requested; }
     [[nodiscard]] bool xoff() const { return xoff_ticked; }

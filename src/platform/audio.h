@@ -32,6 +32,13 @@ public:
     virtual void stop() = 0;
 };
 
+// Whether a pull-mode output whose source ran dry dry_ms ago has played its
+// last sample (16-bit mono at sample_rate): the device has played all it was
+// given, or more time has passed than its buffer holds, plus a grace second,
+// so that a device that stops counting still ends.
+[[nodiscard]] bool output_drained(std::int64_t pulled_bytes, std::int64_t played_us, std::int64_t buffer_bytes,
+                                  std::int64_t dry_ms, int sample_rate);
+
 // An output with no device behind it, for tests: it pulls only when asked.
 class null_audio_output final : public audio_output {
 public:

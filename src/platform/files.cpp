@@ -124,6 +124,25 @@ std::string system_error_text(int error_number)
     return text && *text ? text : "Unknown error";
 }
 
+std::string read_file_head(const std::string& path, std::size_t count)
+{
+    const fd_owner file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        throw file_error(reading_message(path), system_error_text(errno), errno);
+    std::string head(count, '\0');
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = read_some(file.get(), head.data() + filled, count - filled);
+        if (got < 0)
+            throw file_error(reading_message(path), system_error_text(errno), errno);
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    head.resize(filled);
+    return head;
+}
+
 void read_whole_file(const std::string& path, std::vector<char>& out, std::size_t max_bytes)
 {
     out.clear();

@@ -29,6 +29,11 @@ private:
 // max_bytes is refused before anything is allocated for it. Raises file_error.
 void read_whole_file(const std::string& path, std::vector<char>& out, std::size_t max_bytes);
 
+// The first bytes of a file, up to count (fewer when the file is shorter):
+// enough to tell what kind of file it is without reading it all. Raises
+// file_error.
+[[nodiscard]] std::string read_file_head(const std::string& path, std::size_t count);
+
 // Replaces the file with the bytes, atomically (see file_replacement).
 void write_whole_file(const std::string& path, std::span<const char> bytes);
 

@@ -153,6 +153,14 @@ private:
                code[i + 5].b == code[i + 1].b;
     }
 
+    // Push id; Assign 1 2 at i, with an id the fused step can index.
+    bool AssignedLocal(std::uint32_t i) const
+    {
+        return IsAt(i, Opcode::Push) && code[i].b >= 0 && i + 1 < code.size() &&
+               IsVariableAccess(code[i + 1], Opcode::Assign) && code[i + 1].b == token_rows::kLocalNamedVariable.id;
+    }
+    std::int16_t AssignedLocalId(std::uint32_t i) const { return AssignedLocal(i) ? code[i].b : 0; }
+
     // Push id; Read: alone, or followed by what the read value goes into.
     MachineStep DecodeVariableRead(std::uint32_t i, bool local) const
     {
@@ -168,11 +176,14 @@ private:
         if (IsAt(i + 2, Opcode::Push) && IsAt(i + 3, Opcode::Mul))
             return Group(StepKind::LocalMulConst, id, 0, code[i + 2].b);
         if (IsAt(i + 2, Opcode::Add))
-            return Group(StepKind::AddLocal, id);
+            return Group(AssignedLocal(i + 3) ? StepKind::AddLocalAssignLocal : StepKind::AddLocal, id, 0,
+                         AssignedLocalId(i + 3));
         if (IsAt(i + 2, Opcode::Sub))
-            return Group(StepKind::SubLocal, id);
+            return Group(AssignedLocal(i + 3) ? StepKind::SubLocalAssignLocal : StepKind::SubLocal, id, 0,
+                         AssignedLocalId(i + 3));
         if (IsAt(i + 2, Opcode::Mul))
-            return Group(StepKind::MulLocal, id);
+            return Group(AssignedLocal(i + 3) ? StepKind::MulLocalAssignLocal : StepKind::MulLocal, id, 0,
+                         AssignedLocalId(i + 3));
         if (IsAt(i + 2, Opcode::Push) && i + 3 < code.size() && IsComparison(code[i + 3]) &&
             IsAt(i + 4, Opcode::JumpIfFalse))
             return Group(Offset(StepKind::BranchLocalEqConst, code[i + 3]), id, Target(i + 4, code[i + 4].b),
@@ -205,6 +216,8 @@ StepSlots DecodeSteps(CodeSpan code, std::vector<MachineStep>& steps)
         }
         std::size_t& reach = variables == StepVariables::Local ? slots.locals : slots.globals;
         reach = std::max(reach, static_cast<std::size_t>(id) + 1);
+        if (AssignsLocalInC(group))
+            reach = std::max(reach, static_cast<std::size_t>(steps[i + lines].c) + 1);
     }
     return slots;
 }

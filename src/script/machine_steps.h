@@ -41,6 +41,8 @@ namespace zk46::script {
     X(LoopStepLocal) /* Push id; LoopStep 1 */                                                    \
     X(AddConst) X(SubConst) X(MulConst)  /* Push c; Add|Sub|Mul */                                \
     X(AddLocal) X(SubLocal) X(MulLocal)  /* Push id; Read 1 2; Add|Sub|Mul */                     \
+    X(AddLocalAssignLocal) X(SubLocalAssignLocal)                                                 \
+    X(MulLocalAssignLocal) /* Push id; Read 1 2; Add|Sub|Mul; Push id2; Assign 1 2 */             \
     X(LocalAddConst) X(LocalSubConst) X(LocalMulConst) /* Push id; Read 1 2; Push c; Add|Sub|Mul */ \
     X(EqConst) X(LtConst) X(LeConst) X(GtConst) X(GeConst) /* Push c; Eq..Ge */                   \
     X(BranchEq) X(BranchLt) X(BranchLe) X(BranchGt) X(BranchGe) /* Eq..Ge; JumpIfFalse */         \
@@ -81,7 +83,7 @@ struct MachineStep {
     StepKind kind = StepKind::Skip;
     std::uint8_t a = 0;
     std::int16_t b = 0;        // operand b; the variable id or constant pushed first in a group
-    std::int16_t c = 0;        // the constant of a group that has a variable too
+    std::int16_t c = 0;        // the constant of a group that has a variable too, or the variable it assigns
     std::uint32_t target = 0;  // where a jump, skip or wait leads; the End step when outside the code
 };
 
@@ -132,6 +134,9 @@ struct MachineStep {
     case StepKind::BranchLocalLeConst:
     case StepKind::BranchLocalGtConst:
     case StepKind::BranchLocalGeConst:
+    case StepKind::AddLocalAssignLocal:
+    case StepKind::SubLocalAssignLocal:
+    case StepKind::MulLocalAssignLocal:
         return 5;
     case StepKind::IncreaseLocal:
     case StepKind::IncreaseGlobal:
@@ -156,6 +161,9 @@ enum class StepVariables : std::uint8_t { None, Local, Global };
     case StepKind::AddLocal:
     case StepKind::SubLocal:
     case StepKind::MulLocal:
+    case StepKind::AddLocalAssignLocal:
+    case StepKind::SubLocalAssignLocal:
+    case StepKind::MulLocalAssignLocal:
     case StepKind::LocalAddConst:
     case StepKind::LocalSubConst:
     case StepKind::LocalMulConst:
@@ -174,6 +182,13 @@ enum class StepVariables : std::uint8_t { None, Local, Global };
     default:
         return StepVariables::None;
     }
+}
+
+// Whether a step of a kind (without a line) also assigns the LOCAL whose id is in c.
+[[nodiscard]] constexpr bool AssignsLocalInC(StepKind kind)
+{
+    return kind == StepKind::AddLocalAssignLocal || kind == StepKind::SubLocalAssignLocal ||
+           kind == StepKind::MulLocalAssignLocal;
 }
 
 // How many slots of each vector the steps reach: one past their highest id.

@@ -582,6 +582,19 @@ void ScriptMachine::Execute()
         }                                         \
         ZK46_UNFUSE()                             \
     }
+// Push id; Read 1 2; op; Push id2; Assign 1 2: the LOCAL is the right
+// operand and the result goes straight into the LOCAL id2.
+#define ZK46_WITH_LOCAL_ASSIGN(name, expression)  \
+    ZK46_CASE(name) : {                           \
+        if (sp > base) {                          \
+            const int l = *--sp;                  \
+            const int r = localSlots[pc->b];      \
+            localSlots[pc->c] = (expression);     \
+            pc += ZK46_LENGTH(name);              \
+            ZK46_NEXT(ZK46_LENGTH(name));         \
+        }                                         \
+        ZK46_UNFUSE()                             \
+    }
 // Push id; Read 1 2; Push c; op: the LOCAL with the constant on its right.
 #define ZK46_LOCAL_WITH_CONST(name, expression)   \
     ZK46_CASE(name) : {                           \
@@ -780,6 +793,9 @@ dispatch:
     ZK46_WITH_LOCAL(AddLocal, Wrap(l + r))
     ZK46_WITH_LOCAL(SubLocal, Wrap(l - r))
     ZK46_WITH_LOCAL(MulLocal, Wrap(l * r))
+    ZK46_WITH_LOCAL_ASSIGN(AddLocalAssignLocal, Wrap(l + r))
+    ZK46_WITH_LOCAL_ASSIGN(SubLocalAssignLocal, Wrap(l - r))
+    ZK46_WITH_LOCAL_ASSIGN(MulLocalAssignLocal, Wrap(l * r))
     ZK46_LOCAL_WITH_CONST(LocalAddConst, Wrap(l + r))
     ZK46_LOCAL_WITH_CONST(LocalSubConst, Wrap(l - r))
     ZK46_LOCAL_WITH_CONST(LocalMulConst, Wrap(l * r))
@@ -836,6 +852,7 @@ dispatch:
 #undef ZK46_VARIABLE_STORE
 #undef ZK46_INCREASE
 #undef ZK46_WITH_LOCAL
+#undef ZK46_WITH_LOCAL_ASSIGN
 #undef ZK46_LOCAL_WITH_CONST
 #undef ZK46_BRANCH_LOCAL_CONST
 }

@@ -5,6 +5,7 @@
 #include "script/token_table.h"
 
 #include <string>
+#include <utility>
 
 namespace zk46::script {
 
@@ -24,6 +25,20 @@ constexpr std::size_t kExtraInstructions = 8;
 // touch them.
 constexpr std::size_t kExpressionInstructions = 32;
 constexpr std::size_t kLineTokens = 32;
+
+// The working buffers of the thread's last compiler, kept for its next one:
+// the script run window and the expression cells make a compiler for every
+// line, which would otherwise allocate and free all of them each time. The
+// code itself is the compiler's own, sized by its text.
+struct SpareBuffers {
+    bool free = true;
+    std::vector<Token> lineTokens;
+    CodeBuffer setupCode;
+    CodeBuffer targetCode;
+    CodeBuffer exprCode;
+    std::vector<CodeBuffer::JumpPatch> pendingJumps;
+};
+thread_local SpareBuffers spareBuffers;
 
 struct BinaryOperator {
     std::string_view text;
@@ -85,9 +100,36 @@ ScriptParser::ScriptParser(const ConfigBinding& binding, NamedVariableIdDictiona
     : context(context), index(index), binding(binding), tokenTable(TokenTable::Instance()), lexer(text),
       globalNames(globalNames)
 {
+    if (spareBuffers.free) {
+        SwapSpareBuffers();
+        spareBuffers.free = false;
+        tookSpareBuffers = true;
+    }
     mainCode.reserve(text.size() / kTextBytesPerInstruction + kExtraInstructions);
     exprCode.reserve(kExpressionInstructions);
     lineTokens.reserve(kLineTokens);
+}
+
+ScriptParser::~ScriptParser()
+{
+    if (!tookSpareBuffers)
+        return;
+    lineTokens.clear();
+    setupCode.clear();
+    targetCode.clear();
+    exprCode.clear();
+    pendingJumps.clear();
+    SwapSpareBuffers();
+    spareBuffers.free = true;
+}
+
+void ScriptParser::SwapSpareBuffers() noexcept
+{
+    std::swap(lineTokens, spareBuffers.lineTokens);
+    std::swap(setupCode, spareBuffers.setupCode);
+    std::swap(targetCode, spareBuffers.targetCode);
+    std::swap(exprCode, spareBuffers.exprCode);
+    std::swap(pendingJumps, spareBuffers.pendingJumps);
 }
 
 void ScriptParser::Compile(bool expression)

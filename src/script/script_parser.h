@@ -44,7 +44,7 @@ public:
     ScriptParser& operator=(const ScriptParser&) = delete;
     ScriptParser(ScriptParser&&) = delete;
     ScriptParser& operator=(ScriptParser&&) = delete;
-    ~ScriptParser() = default;
+    ~ScriptParser();
 
     // Compiles the whole text, as a script or (expression true) as one
     // expression whose value the code leaves on the stack. Raises ScriptError
@@ -136,6 +136,7 @@ private:
     void EmitTargetInstruction(TokenUse target);
     void ParseRangeItem();
     void ParseParenValue();
+    void SwapSpareBuffers() noexcept;
 
     ScriptContext context;
     std::int32_t index;
@@ -160,6 +161,8 @@ private:
     int blockDepth = 0;
     int parenthesisDepth = 0;
     bool compiled = false;
+    // The working buffers come from the thread's spare ones and go back to them.
+    bool tookSpareBuffers = false;
 };
 
 }  // namespace zk46::script

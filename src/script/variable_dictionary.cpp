@@ -2,7 +2,35 @@
 
 #include "script/script_error.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace zk46::script {
+
+namespace {
+
+std::size_t NameHash(std::string_view name) noexcept
+{
+    return std::hash<std::string_view>{}(name);
+}
+
+}  // namespace
+
+std::string_view NamedVariableIdDictionary::AddedName(std::size_t added) const noexcept
+{
+    const std::size_t begin = starts[added];
+    const std::size_t end = added + 1 < starts.size() ? starts[added + 1] : texts.size();
+    return std::string_view(texts).substr(begin, end - begin);
+}
+
+void NamedVariableIdDictionary::Index(std::size_t added, std::size_t hash) noexcept
+{
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots[at] >= 0)
+        at = (at + 1) & mask;
+    slots[at] = static_cast<std::int16_t>(added);
+}
 
 std::optional<std::int16_t> NamedVariableIdDictionary::GetOrAdd(std::string_view name, bool add)
 {
@@ -10,21 +38,38 @@ std::optional<std::int16_t> NamedVariableIdDictionary::GetOrAdd(std::string_view
         if (fixed[i] == name)
             return static_cast<std::int16_t>(i);
     // Most scripts declare no LOCAL: an empty dictionary answers without hashing.
-    if (!ids.empty())
-        if (const auto found = ids.find(name); found != ids.end())
-            return found->second;
+    if (starts.empty() && !add)
+        return std::nullopt;
+    const std::size_t hash = NameHash(name);
+    if (!slots.empty()) {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t at = hash & mask; slots[at] >= 0; at = (at + 1) & mask) {
+            const auto added = static_cast<std::size_t>(slots[at]);
+            if (AddedName(added) == name)
+                return static_cast<std::int16_t>(fixed.size() + added);
+        }
+    }
     if (!add)
         return std::nullopt;
     if (size() >= kMaxNames)
         throw ScriptError("Too many variable names (limit is " + std::to_string(kMaxNames) + ")");
-    const auto id = static_cast<std::int16_t>(size());
-    ids.emplace(name, id);
-    return id;
+    const std::size_t added = starts.size();
+    starts.push_back(static_cast<std::uint32_t>(texts.size()));
+    texts.append(name);
+    if ((added + 1) * 2 > slots.size()) {
+        slots.assign(std::max<std::size_t>(16, slots.size() * 2), -1);
+        for (std::size_t i = 0; i < added; ++i)
+            Index(i, NameHash(AddedName(i)));
+    }
+    Index(added, hash);
+    return static_cast<std::int16_t>(fixed.size() + added);
 }
 
 void NamedVariableIdDictionary::Reset()
 {
-    ids.clear();
+    texts.clear();
+    starts.clear();
+    std::fill(slots.begin(), slots.end(), std::int16_t{-1});
 }
 
 }  // namespace zk46::script

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace zk46::script {
 
@@ -40,7 +40,7 @@ public:
     // Forgets every name it was given (a dictionary's fixed names stay).
     virtual void Reset();
 
-    [[nodiscard]] std::size_t size() const noexcept { return fixed.size() + ids.size(); }
+    [[nodiscard]] std::size_t size() const noexcept { return fixed.size() + starts.size(); }
 
 protected:
     // A dictionary that holds these names from the start, with ids 0 upwards.
@@ -49,13 +49,18 @@ protected:
     explicit NamedVariableIdDictionary(std::span<const std::string_view> fixedNames) noexcept : fixed(fixedNames) {}
 
 private:
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
-    };
+    [[nodiscard]] std::string_view AddedName(std::size_t added) const noexcept;
+    void Index(std::size_t added, std::size_t hash) noexcept;
 
     std::span<const std::string_view> fixed;
-    std::unordered_map<std::string, std::int16_t, NameHash, std::equal_to<>> ids;
+    // The added names one after another, where each starts (by its id less
+    // the fixed names), and their ids by hash (open addressing, -1 empty,
+    // kept at most half full): a Reset keeps all three's storage, so the
+    // document's check, which resets the global names and adds them again
+    // for every pass, allocates nothing once they have grown.
+    std::string texts;
+    std::vector<std::uint32_t> starts;
+    std::vector<std::int16_t> slots;
 };
 
 // The LOCAL variables a script may use without declaring them; the scheduler

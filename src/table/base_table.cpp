@@ -5,6 +5,8 @@
 #include "util/range_errors.h"
 #include "table/keys.h"
 
+#include <algorithm>
+
 namespace zk46 {
 
 bool ignore_profile_locks = false;
@@ -28,6 +30,7 @@ void Tbase_table::set_layout(std::span<const column_def> definitions)
     for (int i = 0; i < rows; ++i)
         display_order[i] = i;
 
+    refresh_column_cache();
     set_default_values(!definitions_given);
     display_row_count = rows;
     active_row_count = rows;
@@ -46,6 +49,24 @@ void Tbase_table::set_layout(std::span<const column_def> definitions)
         }
         column_keys[c] = std::move(key);
     }
+}
+
+void Tbase_table::refresh_column_cache()
+{
+    column_cache.clear();
+    const int cols = get_column_count();
+    column_cache.reserve(static_cast<std::size_t>(std::max(cols, 0)));
+    for (int c = 0; c < cols; ++c)
+        column_cache.push_back(ask_column_info(c));
+}
+
+Tbase_table::Tcolumn_info Tbase_table::ask_column_info(int col)
+{
+    Tcolumn_info info;
+    info.type = get_column_type(col);
+    info.flags = get_column_flags(col);
+    info.storage = storage_type(info.type, info.flags);
+    return info;
 }
 
 std::string Tbase_table::place_text(std::string_view what, int index)
@@ -115,7 +136,7 @@ std::uint32_t Tbase_table::get_column_flags(int col)
 
 int Tbase_table::get_max_value(int col, int row)
 {
-    return static_cast<int>(get_column_flags(col) & cf_limit_mask);
+    return static_cast<int>(column_info(col).flags & cf_limit_mask);
 }
 
 int Tbase_table::get_min_value(int col, int row)

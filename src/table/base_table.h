@@ -310,7 +310,7 @@ public:
     // column or row out of range. Inline: every cell read and write passes here.
     Tcell& get_cell(int col, int row)
     {
-        if (col < 0 || col >= get_column_count())
+        if (static_cast<std::size_t>(col) >= column_cache.size() && (col < 0 || col >= get_column_count()))
             throw_column_range_error(col);
         Tcell* cells = get_row(row);
         if (!cells)
@@ -322,8 +322,25 @@ public:
     // The grid's current cell in model coordinates; need a grid whose current row is at least 1.
     int current_model_column();
     int current_model_row();
+    // What every cell operation asks of its column, asked of the table's own
+    // column operations once per layout. A table whose column count or
+    // answers for a column change without a new layout calls
+    // refresh_column_cache when they do.
+    struct Tcolumn_info {
+        int type = ft_int;
+        std::uint32_t flags = 0;
+        // The type as stored: a choice kept as its text counts as a text column.
+        int storage = ft_int;
+    };
+    Tcolumn_info column_info(int col)
+    {
+        if (static_cast<std::size_t>(col) < column_cache.size())
+            return column_cache[static_cast<std::size_t>(col)];
+        return ask_column_info(col);
+    }
+    void refresh_column_cache();
     // The column's type as stored: a choice kept as its text counts as a text column.
-    int storage_type(int col) { return storage_type(get_column_type(col), get_column_flags(col)); }
+    int storage_type(int col) { return column_info(col).storage; }
     static constexpr int storage_type(int type, std::uint32_t flags)
     {
         return (type == ft_choice && (flags & cf_choice_text)) ? ft_string : type;
@@ -573,6 +590,9 @@ private:
     Tjson_read_context* json_reading = nullptr;
     // While a list of rows is written: the JSON group of each column.
     const std::vector<std::string>* json_writing_groups = nullptr;
+    Tcolumn_info ask_column_info(int col);
+    // Per model column as laid out; a column past it is asked each time.
+    std::vector<Tcolumn_info> column_cache;
     // Choice lists are rebuilt for every cell shown or typed; this one is reused.
     vec<std::string> choice_buffer;
     bool choice_buffer_busy = false;

@@ -56,10 +56,10 @@ int Tbase_table::get_cell_value(int col, int row)
 
 std::string Tbase_table::get_cell_text(int col, int row)
 {
-    const std::uint32_t flags = get_column_flags(col);
-    const int type = storage_type(get_column_type(col), flags);
+    const Tcolumn_info info = column_info(col);
+    const std::uint32_t flags = info.flags;
     const Tcell& cell = get_cell(col, row);
-    switch (type) {
+    switch (info.storage) {
     case ft_int:
         if (const char* word = int_value_word(cell.value, flags))
             return word;
@@ -94,9 +94,9 @@ std::string Tbase_table::get_editable_cell_text(int col, int row)
 
 bool Tbase_table::is_special_value(int value, int col, int row)
 {
-    if (get_column_type(col) != ft_int)
+    if (column_info(col).type != ft_int)
         return false;
-    const std::uint32_t flags = get_column_flags(col);
+    const std::uint32_t flags = column_info(col).flags;
     if (value == 0 && get_min_value(col, row) > 0 &&
         (flags & (cf_disabled | cf_default | cf_blank_zero | cf_none | cf_list)))
         return true;
@@ -126,8 +126,9 @@ bool Tbase_table::set_cell_value(int value, int col, int row)
 
 bool Tbase_table::set_cell_text(std::string_view text, int col, int row)
 {
-    const std::uint32_t flags = get_column_flags(col);
-    switch (storage_type(get_column_type(col), flags)) {
+    const Tcolumn_info info = column_info(col);
+    const std::uint32_t flags = info.flags;
+    switch (info.storage) {
     case ft_int:
         return store_int_text(text, flags, col, row);
     case ft_choice: {
@@ -196,7 +197,7 @@ bool Tbase_table::store_string_text(std::string_view text, std::uint32_t flags, 
 bool Tbase_table::store_list_text(std::string_view text, int col, int row)
 {
     std::string result;
-    if (get_column_flags(col) & cf_reference) {
+    if (column_info(col).flags & cf_reference) {
         const Tlist_item_form form = list_item_form(col);
         std::size_t pos = 0;
         std::string_view token;
@@ -238,9 +239,9 @@ bool Tbase_table::store_list_text(std::string_view text, int col, int row)
 
 int Tbase_table::get_default_value(int col, int row)
 {
-    if (get_column_type(col) == ft_bool)
+    if (column_info(col).type == ft_bool)
         return get_max_value(col, -1);
-    if (get_column_flags(col) & cf_default)
+    if (column_info(col).flags & cf_default)
         return 0;
     return get_min_value(col, -1);
 }
@@ -254,7 +255,7 @@ void Tbase_table::set_default_values(bool also_clear_texts)
         for (int c = 0; c < cols; ++c) {
             if (storage_type(c) != ft_string)
                 set_cell_value(get_default_value(c, r), c, r);
-            else if (also_clear_texts && !(get_column_flags(c) & cf_key))
+            else if (also_clear_texts && !(column_info(c).flags & cf_key))
                 set_cell_text("", c, r);
         }
     }
@@ -269,7 +270,7 @@ void Tbase_table::reset_cells(int first_row, int last_row, int first_col)
     const int cols = get_column_count();
     for (int r = first_row; r <= last_row; ++r) {
         for (int c = first_col; c < cols; ++c) {
-            if (get_column_flags(c) & (cf_read_only | cf_key))
+            if (column_info(c).flags & (cf_read_only | cf_key))
                 continue;
             if (storage_type(c) == ft_string)
                 set_cell_text("", c, r);
@@ -283,7 +284,7 @@ void Tbase_table::reset_cells(int first_row, int last_row, int first_col)
 
 int Tbase_table::get_cell_lock(int col, int row)
 {
-    const std::uint32_t flags = get_column_flags(col);
+    const std::uint32_t flags = column_info(col).flags;
     if (flags & cf_key)
         return lock_key;
     if (flags & cf_read_only)

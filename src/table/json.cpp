@@ -115,6 +115,20 @@ public:
         block = current;
     }
 
+    // Found by argument-dependent lookup in place of the library's blank
+    // skipper, which asks Peek and Take for every blank of the indentation.
+    friend void SkipWhitespace(json_read_stream& input)
+    {
+        do {
+            const char* p = input.current;
+            while (p != input.end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+                ++p;
+            input.current = p;
+            if (p != input.end)
+                return;
+        } while (input.next_block());
+    }
+
     // Writing is never asked of an input stream.
     Ch* PutBegin() { throw_json_assert("false"); }
     void Put(Ch) { throw_json_assert("false"); }

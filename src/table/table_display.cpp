@@ -184,7 +184,7 @@ void Tbase_table::show_in_grid(bool default_widths)
         group_band_height = scale_pixels(get_row_height(1), ppi) / 2;
 
         int fixed = 0;
-        while (fixed < cols && (get_column_flags(fixed) & cf_key))
+        while (fixed < cols && (column_info(fixed).flags & cf_key))
             ++fixed;
         // A grid keeps at least one column that scrolls.
         g.set_fixed_cols(std::max(0, std::min(fixed, g.col_count() - 1)));
@@ -241,7 +241,7 @@ void Tbase_table::restore_cursor()
         cursor_col = std::max(cursor_col, 0);
         const int cols = get_column_count();
         while (cursor_col <= last_key_cursor_col && cursor_col < cols - 1 &&
-               (get_column_flags(logical_column(cursor_col)) & cf_key))
+               (column_info(logical_column(cursor_col)).flags & cf_key))
             ++cursor_col;
 
         if (cursor_row < g.row_count()) {
@@ -379,8 +379,8 @@ void Tbase_table::show_cell_in_editor(int col, int row)
     const int lock = get_cell_lock(col, row);
     set_cell_editor_text(lock == lock_not_applicable ? std::string() : get_cell_text(col, row));
 
-    const int type = get_column_type(col);
-    const std::uint32_t flags = get_column_flags(col);
+    const int type = column_info(col).type;
+    const std::uint32_t flags = column_info(col).flags;
     box->set_masked(flags & cf_password);
     const bool typable = lock == lock_editable && ((type == ft_string && !(flags & cf_multiline)) ||
                                                    (type == ft_int && !(flags & cf_dropdown)));
@@ -579,8 +579,8 @@ void Tbase_table::draw_cell(int display_col, int display_row, const Trect& rect,
     canvas.fill_rect(rect, background);
 
     const std::string text = get_cell_text(col, row);
-    const int type = get_column_type(col);
-    const std::uint32_t flags = get_column_flags(col);
+    const int type = column_info(col).type;
+    const std::uint32_t flags = column_info(col).flags;
     const bool check_box = type == ft_bool && (text == "Yes" || text == "No");
     const bool link = type == ft_string && (flags & cf_none);
     if (lock != lock_not_applicable && !check_box) {

@@ -245,11 +245,15 @@ struct Tjson_read_context {
             if (!group)
                 continue;
             std::string key = make_key(group);
-            const bool known = std::any_of(groups.begin(), groups.end(), [&](const auto& g) {
-                return equal_ignoring_case(g.first, key);
+            const bool known = std::any_of(groups.begin(), groups.end(), [&](const Tgroup& g) {
+                return equal_ignoring_case(g.key, key);
             });
-            if (!key.empty() && !known)
-                groups.emplace_back(std::move(key), c);
+            if (key.empty() || known)
+                continue;
+            const bool names_column = std::any_of(column_keys.begin(), column_keys.end(), [&](std::string_view k) {
+                return equal_ignoring_case(k, key);
+            });
+            groups.push_back({std::move(key), c, names_column});
         }
         if (first_key < 0)
             return;
@@ -259,6 +263,15 @@ struct Tjson_read_context {
             update_row(r);
     }
 
+    // The first column of the group a member names when no column has that
+    // name too, so that the member needs no search of the columns; else -1.
+    [[nodiscard]] int group_naming_no_column(std::string_view name) const
+    {
+        for (const Tgroup& group : groups)
+            if (equal_ignoring_case(group.key, name))
+                return group.names_column ? -1 : group.start;
+        return -1;
+    }
     // The last row with the key, or with two key columns the first; -1 for none.
     [[nodiscard]] int row_with_key(const std::string& key) const { return index.find(key, second_key < 0); }
 
@@ -284,7 +297,13 @@ struct Tjson_read_context {
     // The column after the last one found: members come in column order.
     int next_column = 0;
     // Group keys with the column that starts each.
-    std::vector<std::pair<std::string, int>> groups;
+    struct Tgroup {
+        std::string key;
+        int start;
+        // Some column's key is the group's name too: that column wins.
+        bool names_column;
+    };
+    std::vector<Tgroup> groups;
     Tkey_index index;
     std::string key_buffer;
 };
@@ -396,8 +415,8 @@ void Tbase_table::write_json_row(json_value& object, json_allocator& allocator, 
 
 void Tbase_table::write_json_cell(json_value& out, int col, int row, json_allocator& allocator)
 {
-    const std::uint32_t flags = get_column_flags(col);
-    switch (get_column_type(col)) {
+    const std::uint32_t flags = column_info(col).flags;
+    switch (column_info(col).type) {
     case ft_int: {
         const int value = get_cell_value(col, row);
         if (const char* word = int_value_word(value, flags))
@@ -467,7 +486,7 @@ void Tbase_table::write_number_list(json_value& out, int col, int row, json_allo
 {
     const std::string text = get_cell_text(col, row);
     std::vector<Tlist_number> numbers;
-    const Tlist_fault fault = scan_json_number_list(text, (get_column_flags(col) & cf_disabled) != 0,
+    const Tlist_fault fault = scan_json_number_list(text, (column_info(col).flags & cf_disabled) != 0,
                                                     get_min_value(col, row), get_max_value(col, row), &numbers);
     if (writer_refuses(fault)) {
         // The panel would take a refused value for another; the save stops
@@ -606,7 +625,7 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, bool& s
             skip = true;
             return row;
         }
-        switch (get_column_type(col)) {
+        switch (column_info(col).type) {
         case ft_string:
             if (append_key_text(key, string_of(member->value)) == Tkey_kind::blank)
                 kind = Tkey_kind::blank;
@@ -648,21 +667,15 @@ bool Tbase_table::read_json_members(const json_value& object, int row)
         json_reading->next_column = 0;
     for (const auto& member : object.GetObject()) {
         const std::string_view name = string_of(member.name);
-        const int col = find_column_by_key(name, 0);
+        int group_start = json_reading ? json_reading->group_naming_no_column(name) : -1;
+        const int col = group_start >= 0 ? -1 : find_column_by_key(name, 0);
         if (col >= 0) {
             read_json_cell_reporting(member.value, col, row, name);
             key_stored = key_stored || is_key(col);
             continue;
         }
-        int group_start = -1;
-        if (json_reading) {
-            for (const auto& [group, start] : json_reading->groups) {
-                if (equal_ignoring_case(group, name)) {
-                    group_start = start;
-                    break;
-                }
-            }
-        } else {
+        // With the context, a group whose name is a column's too was found as that column.
+        if (!json_reading) {
             const int cols = get_column_count();
             for (int c = 0; c < cols && group_start < 0; ++c) {
                 const char* group = get_json_group(c);
@@ -703,8 +716,9 @@ void Tbase_table::read_json_cell_reporting(const json_value& value, int col, int
 
 void Tbase_table::read_json_cell(const json_value& value, int col, int row)
 {
-    const std::uint32_t flags = get_column_flags(col);
-    switch (get_column_type(col)) {
+    const Tcolumn_info info = column_info(col);
+    const std::uint32_t flags = info.flags;
+    switch (info.type) {
     case ft_int:
         if (value.IsString())
             set_cell_value(equal_ignoring_case(string_of(value), "All") ? list_all_value : 0, col, row);
@@ -800,6 +814,14 @@ int Tbase_table::find_column_by_key(std::string_view name, int first)
         ++skipped;
     name.remove_prefix(skipped);
     Tjson_read_context* const context = json_reading;
+    // The usual member: the next column's key, exactly.
+    if (context && !context->duplicate_column_keys && first <= context->next_column) {
+        const auto next = static_cast<std::size_t>(context->next_column);
+        if (next < context->column_keys.size() && context->column_keys[next] == name) {
+            ++context->next_column;
+            return static_cast<int>(next);
+        }
+    }
     const int cols = context ? static_cast<int>(context->column_keys.size()) : get_column_count();
     const auto key_of = [&](int col) { return context ? context->column_keys[static_cast<std::size_t>(col)] : get_column_key(col); };
     const auto matches = [&](int col) {

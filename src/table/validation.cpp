@@ -19,20 +19,14 @@ namespace {
 
 constexpr char backspace_key = 8;
 
-// What the table answers per column alone (type, flags, the fewest entries
-// of a list): the cell check of a whole table asks them once per column
-// instead of once per cell. What takes a row is still asked per cell.
-struct column_facts {
-    int type = 0;
-    std::uint32_t flags = 0;
-    int fewest = 0;
-};
-
-// The facts of the table whose cells are being checked, while it is, and
-// room for a choice cell's choices that every cell of the pass reuses.
+// The table whose cells are being checked, while it is: the fewest entries
+// of each list column, which the table answers per column alone and the
+// check so asks once per column instead of once per cell (what takes a row is
+// still asked per cell), and room for a choice cell's choices that every cell
+// of the pass reuses.
 struct checked_table {
     const Tbase_table* table = nullptr;
-    std::span<const column_facts> columns;
+    std::span<const int> fewest;
     vec<std::string>* choices = nullptr;
 };
 
@@ -112,11 +106,11 @@ std::string number_list_error(std::string_view text, int min, int max)
 bool Tbase_table::is_cell_valid(int col, int row)
 {
     const checked_table* pass = cells_in_check;
-    if (pass && (pass->table != this || col < 0 || static_cast<std::size_t>(col) >= pass->columns.size()))
+    if (pass && (pass->table != this || col < 0 || static_cast<std::size_t>(col) >= pass->fewest.size()))
         pass = nullptr;
-    const std::uint32_t flags = pass ? pass->columns[static_cast<std::size_t>(col)].flags : get_column_flags(col);
-    const int type = pass ? pass->columns[static_cast<std::size_t>(col)].type : get_column_type(col);
-    switch (type) {
+    const Tcolumn_info column = column_info(col);
+    const std::uint32_t flags = column.flags;
+    switch (column.type) {
     case ft_choice: {
         const std::string text = get_cell_text(col, row);
         int kind = 0;
@@ -146,7 +140,7 @@ bool Tbase_table::is_cell_valid(int col, int row)
     }
     case ft_string: {
         auto fewest_entries = [&] {
-            return pass ? pass->columns[static_cast<std::size_t>(col)].fewest : get_list_entry_limit(col);
+            return pass ? pass->fewest[static_cast<std::size_t>(col)] : get_list_entry_limit(col);
         };
         if ((flags & cf_list) && (flags & cf_reference)) {
             // The items as get_cell_list reads them, weighed one by one and not kept.
@@ -193,8 +187,8 @@ std::string Tbase_table::base_cell_error(int col, int row)
 {
     if (Tbase_table::is_cell_valid(col, row))
         return {};
-    const std::uint32_t flags = get_column_flags(col);
-    switch (get_column_type(col)) {
+    const std::uint32_t flags = column_info(col).flags;
+    switch (column_info(col).type) {
     case ft_choice:
         return "Invalid choice for cell";
     case ft_int: {
@@ -244,16 +238,14 @@ bool Tbase_table::check_cells()
     if (key_col >= 0)
         earlier_keys.reserve(static_cast<std::size_t>(rows > 0 ? rows : 0));
 
-    std::vector<column_facts> facts(static_cast<std::size_t>(cols > 0 ? cols : 0));
+    std::vector<int> fewest(static_cast<std::size_t>(cols > 0 ? cols : 0));
     for (int c = 0; c < cols; ++c) {
-        column_facts& column = facts[static_cast<std::size_t>(c)];
-        column.type = get_column_type(c);
-        column.flags = get_column_flags(c);
+        const Tcolumn_info column = column_info(c);
         if (column.type == ft_string && (column.flags & cf_list))
-            column.fewest = get_list_entry_limit(c);
+            fewest[static_cast<std::size_t>(c)] = get_list_entry_limit(c);
     }
     vec<std::string> choices;
-    const checked_table pass{this, facts, &choices};
+    const checked_table pass{this, fewest, &choices};
     const checked_table* const outer_pass = cells_in_check;
     cells_in_check = &pass;
     struct restore_pass {
@@ -281,9 +273,9 @@ bool Tbase_table::check_cells()
             const int lock = get_cell_lock(c, r);
             bool refused = false;
             if (error.empty() && (lock == lock_editable || lock == lock_profile) && !is_cell_valid(c, r)) {
-                const std::uint32_t flags = facts[static_cast<std::size_t>(c)].flags;
-                refused = facts[static_cast<std::size_t>(c)].type == ft_string && (flags & cf_list) &&
-                          !(flags & cf_reference) &&
+                const Tcolumn_info column = column_info(c);
+                const std::uint32_t flags = column.flags;
+                refused = column.type == ft_string && (flags & cf_list) && !(flags & cf_reference) &&
                           scan_json_number_list(get_cell_text(c, r), (flags & cf_disabled) != 0,
                                                 get_min_value(c, r), get_max_value(c, r),
                                                 nullptr) > Tlist_fault::cleared;
@@ -317,10 +309,10 @@ void Tbase_table::filter_key(char& key, int col, int row)
 {
     if (key == backspace_key || is_ascii_digit(key))
         return;
-    const std::uint32_t flags = get_column_flags(col);
+    const std::uint32_t flags = column_info(col).flags;
     const char upper = ascii_upper(key);
     bool accepted = true;
-    if (get_column_type(col) == ft_int) {
+    if (column_info(col).type == ft_int) {
         accepted = (upper == 'D' && (flags & (cf_disabled | cf_default))) || (upper == 'N' && (flags & cf_none)) ||
                    (upper == 'A' && (flags & cf_list)) || (key == '-' && get_min_value(col, row) < 0);
     } else if (storage_type(col) == ft_string && (flags & cf_list) && !(flags & cf_reference)) {

@@ -12,6 +12,8 @@
 #include "table/gendb.h"
 #include "table/grid_flags.h"
 #include "views/document_window_rules.h"
+#include "views/record_form_layout.h"
+#include "views/record_form_widget.h"
 #include "views/table_grid_widget.h"
 #include "views/text_view_widget.h"
 
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -61,14 +64,28 @@ char TStdChildf::filter_edit_box_key(char key)
     Tbase_table* table = grid_table();
     if (!table || grid->row() <= 0 || grid->row() > table->display_row_count)
         return key;
-    table->filter_key(key, table->logical_column(grid->col()), table->model_row_at(grid->row()));
+    // The form view works on the table's current column, the grid on its own.
+    const int display_col = grid->isVisible() ? grid->col() : table->current_col;
+    if (display_col < 0 || display_col >= table->column_order.count())
+        return key;
+    table->filter_key(key, table->logical_column(display_col), table->model_row_at(grid->row()));
     return key;
 }
 
 void TStdChildf::edit_box_changed()
 {
-    if (Tbase_table* table = grid_table())
+    Tbase_table* table = grid_table();
+    if (!table)
+        return;
+    TRecordForm* form = shown_form();
+    if (!form) {
         table->commit_cell_editor();
+        return;
+    }
+    // The program writing the edit box itself is no typing.
+    if (!editor_updating)
+        if (QLineEdit* box = host.edit_box())
+            form->take_edit_box_text(from_qstring(box->text()));
 }
 
 // Edit menu.
@@ -82,6 +99,11 @@ void TStdChildf::Undo1Click()
     Tbase_table* table = grid_table();
     if (!table)
         return;
+    if (TRecordForm* form = shown_form()) {
+        table->undo();
+        form->refresh();
+        return;
+    }
     grid->close_editor();
     if (db->get_undo_description() == "Fill") {
         Tscoped_flag filling(table->filling);
@@ -132,8 +154,16 @@ void TStdChildf::run_clipboard_command(int command)
     // The control of this window the user worked in last, whichever window is active now.
     QWidget* active = focusWidget();
     if (active && active != grid && !grid->isAncestorOf(active)) {
-        if (auto* edit = qobject_cast<QLineEdit*>(active))
+        if (auto* edit = qobject_cast<QLineEdit*>(active)) {
             on_line_edit(edit);
+        } else if (auto* text = qobject_cast<QPlainTextEdit*>(active)) {
+            switch (command) {
+            case op_copy: text->copy(); break;
+            case op_cut: text->cut(); break;
+            case op_paste: text->paste(); break;
+            default: text->textCursor().deleteChar(); break;
+            }
+        }
         return;
     }
     static constexpr editor_command on_editor[] = {editor_command::copy, editor_command::cut, editor_command::paste,
@@ -227,11 +257,31 @@ void TStdChildf::TableViewClick()
     Tbase_table* table = grid_table();
     if (!table)
         return;
+    hide_form(db->current_table_index);
     if (Tcell_editor_box* box = cell_editor_box())
         box->release_focus();
+    // The grid comes back where the form was; the layout keeps that cell.
+    hand_grid_back_at_form_column(*table);
+    table->cursor_col = grid->col();
     table->show_in_grid(false);
     AsTable1->setChecked(true);
     grid->setFocus();
+}
+
+void TStdChildf::FormViewClick(QObject* sender)
+{
+    Tbase_table* table = grid_table();
+    if (!table)
+        return;
+    table->save_column_widths();
+    table->current_row = grid->row();
+    table->current_col = grid->col();
+    if (Tcell_editor_box* box = cell_editor_box())
+        box->release_focus();
+    if (TRecordForm* form = record_form(*table))
+        form->forget_mirrored();
+    build_form_view(*table, sender);
+    AsForm1->setChecked(true);
 }
 
 void TStdChildf::step_row(int delta)
@@ -239,11 +289,22 @@ void TStdChildf::step_row(int delta)
     Tbase_table* table = grid_table();
     if (!table)
         return;
+    TRecordForm* form = shown_form();
+    if (form)
+        form->commit_focused_edit();
     const int row = grid->row() + delta;
     if (row < 1 || row >= grid->row_count())
         return;
+    // The form stays on the field the user is in.
+    const int form_col = table->current_col;
     grid->move_to(grid->col(), row);
-    grid->setFocus();
+    if (!form) {
+        grid->setFocus();
+        return;
+    }
+    table->current_col = form_col;
+    form->refresh();
+    form->focus_column(form_focus_column(*table));
 }
 
 void TStdChildf::MoveColumnClick(int delta)
@@ -273,7 +334,10 @@ void TStdChildf::CheckTables1Click()
 {
     if (db->check_database())
         show_info("All OK");
-    repaint_grid();
+    if (TRecordForm* form = shown_form())
+        form->refresh();
+    else
+        repaint_grid();
 }
 
 void TStdChildf::ShowCRC1Click()

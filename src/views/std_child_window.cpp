@@ -12,11 +12,14 @@
 #include "table/gendb.h"
 #include "views/document_window_rules.h"
 #include "views/find_dialog.h"
+#include "views/record_form_layout.h"
+#include "views/record_form_widget.h"
 #include "views/table_grid_widget.h"
 #include "views/text_view_widget.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +28,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QActionGroup>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -85,6 +90,7 @@ TStdChildf::TStdChildf(Tdocument_host& window_host, std::unique_ptr<Tgendb> docu
     auto* Panel2 = new QWidget(this);
     layout->addWidget(Panel2, 1);
     auto* right = new QVBoxLayout(Panel2);
+    views_layout = right;
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
     TabControl1 = new QTabBar(Panel2);
@@ -109,6 +115,7 @@ TStdChildf::TStdChildf(Tdocument_host& window_host, std::unique_ptr<Tgendb> docu
     db->window = this;
     set_current_db(db.get());
     text_views.assign(static_cast<std::size_t>(db->table_count), nullptr);
+    forms.assign(static_cast<std::size_t>(db->table_count), nullptr);
     for (int i = 0; i < db->table_count && db->tables[static_cast<std::size_t>(i)]; ++i)
         add_table(i);
     for (TTextView* view : text_views)
@@ -139,6 +146,10 @@ TStdChildf::~TStdChildf()
     for (TTextView*& view : text_views) {
         delete view;
         view = nullptr;
+    }
+    for (TRecordForm*& form : forms) {
+        delete form;
+        form = nullptr;
     }
     if (last_activated_window == this) {
         last_activated_window = nullptr;
@@ -189,15 +200,20 @@ void TStdChildf::build_left_panel(QWidget* panel)
     Label2 = new QLabel(tr("Select Table..."), panel);
     column->addWidget(Label2);
 
-    TableSel = new QFrame(panel);
+    // The selector scrolls, so every table stays reachable in a short window.
+    TableSelScroll = new QScrollArea(panel);
+    TableSelScroll->setFrameShape(QFrame::Box);
+    TableSelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TableSelScroll->setWidgetResizable(true);
+    TableSelScroll->setMinimumHeight(3 * selector_line_pixels);
+    TableSel = new QFrame;
     TableSel->setObjectName(QStringLiteral("TableSel"));
-    TableSel->setFrameShape(QFrame::Box);
     TableSel->setAutoFillBackground(true);
     QPalette white = TableSel->palette();
     white.setColor(QPalette::Window, Qt::white);
     TableSel->setPalette(white);
-    TableSel->setMinimumHeight(3 * selector_line_pixels);
-    column->addWidget(TableSel, 1);
+    TableSelScroll->setWidget(TableSel);
+    column->addWidget(TableSelScroll, 1);
 
     TableView = new QRadioButton(tr("TableView"), panel);
     FormView = new QRadioButton(tr("FormView"), panel);
@@ -220,6 +236,7 @@ void TStdChildf::build_left_panel(QWidget* panel)
         connect(button, &QAbstractButton::clicked, this, [this, body] { run_command(body); });
     };
     on(TableView, [this] { TableViewClick(); });
+    on(FormView, [this] { FormViewClick(FormView); });
     connect(Lock, &QCheckBox::toggled, this, [this](bool checked) { run_command([&] { LockClick(checked); }); });
     on(Previous, [this] { step_row(-1); });
     on(Next, [this] { step_row(1); });
@@ -268,6 +285,9 @@ void TStdChildf::build_menus()
     AsTable1->setCheckable(true);
     AsTable1->setChecked(true);
     AsForm1->setCheckable(true);
+    auto* views = new QActionGroup(this);
+    views->addAction(AsTable1);
+    views->addAction(AsForm1);
     ShowAllRows2 = add_item(View1, "Show All Rows / Unsort", QKeySequence(Qt::CTRL | Qt::Key_W));
     ShowUsedRows1 = add_item(View1, "Show Used Rows", QKeySequence(Qt::CTRL | Qt::Key_U));
     CollapseAll1 = add_item(View1, "Collapse All");
@@ -309,6 +329,10 @@ void TStdChildf::build_menus()
     on(AsTable1, [this] {
         TableView->setChecked(true);
         TableViewClick();
+    });
+    on(AsForm1, [this] {
+        FormView->setChecked(true);
+        FormViewClick(AsForm1);
     });
     on(ShowAllRows2, [this] { row_command(&Tbase_table::show_all_rows); });
     on(ShowUsedRows1, [this] { row_command(&Tbase_table::show_used_rows); });
@@ -368,6 +392,7 @@ void TStdChildf::add_table(int index)
         label->setProperty("tag", index);
         label->installEventFilter(this);
         labels.push_back(label);
+        TableSel->setMinimumHeight(static_cast<int>(labels.size()) * selector_line_pixels + 4);
         if (basic < select_items.size())
             item = select_items[basic];
     } else {
@@ -446,6 +471,7 @@ void TStdChildf::select_table(const std::string& title, QObject* sender)
             db->undo_stack.clear();
         if (TTextView* view = text_views[static_cast<std::size_t>(db->current_table_index)])
             view->hide();
+        hide_form(db->current_table_index);
         if (sender != Back1 && sender != Back)
             back_history.push_back(old);
         old->set_grid(nullptr);
@@ -487,14 +513,21 @@ void TStdChildf::select_table(const std::string& title, QObject* sender)
     table.refresh();
     if (Tcell_editor_box* box = cell_editor_box())
         box->set_enabled(true);
-    TableView->setChecked(true);
-    AsTable1->setChecked(true);
-    table.show_in_grid(false);
-    grid->show();
-    grid->setFocus();
-    // A one-row table belongs in the record form view; until that view
-    // exists it shows in the grid, without the view switch.
+    // A one-row table is edited only in its record form, without the view switch.
     const bool one_row = table.get_row_count() == 1;
+    if (one_row) {
+        table.show_in_grid(false);
+        grid->move_to(grid->col(), 1);
+        grid->hide();
+        FormView->setChecked(true);
+        FormViewClick(sender);
+    } else {
+        TableView->setChecked(true);
+        AsTable1->setChecked(true);
+        table.show_in_grid(false);
+        grid->show();
+        grid->setFocus();
+    }
     TableView->setVisible(!one_row);
     FormView->setVisible(!one_row);
     update_table_selector();
@@ -605,8 +638,11 @@ void TStdChildf::update_table_selector()
 {
     if (!db || !db->current_table)
         return;
-    for (QLabel* label : labels)
+    for (QLabel* label : labels) {
         style_label(label);
+        if (label->property("tag").toInt() == db->current_table_index)
+            TableSelScroll->ensureWidgetVisible(label, 0, 0);
+    }
     for (QAction* item : profile_items) {
         if (!item->isVisible())
             continue;
@@ -649,15 +685,24 @@ void TStdChildf::update_commands()
     FillDown1->setEnabled(table_commands[static_cast<std::size_t>(Twindow_command::fill_down)]);
     FillSeries1->setEnabled(table_commands[static_cast<std::size_t>(Twindow_command::fill_series)]);
 
+    // The view of a one-row table is its form.
+    Tbase_table* shown = grid_table();
+    const bool can_switch = shown && shown->get_row_count() != 1;
+    AsTable1->setEnabled(can_switch);
+    AsForm1->setEnabled(can_switch);
+    const bool form_shown = shown_form() != nullptr;
+    InsertRow1->setEnabled(InsertRow1->isEnabled() && !form_shown);
+    DeleteRow1->setEnabled(DeleteRow1->isEnabled() && !form_shown);
+    FillDown1->setEnabled(FillDown1->isEnabled() && !form_shown);
+    FillSeries1->setEnabled(FillSeries1->isEnabled() && !form_shown);
+
     const bool searchable = db->current_table != nullptr;
     for (QAction* item : {Find1, FindNext1})
         item->setEnabled(searchable);
     for (QPushButton* button : {Find, FindNext})
         button->setEnabled(searchable);
 
-    // Not built yet: the record form view and logic blocks.
-    AsForm1->setEnabled(false);
-    FormView->setEnabled(false);
+    // Not built yet: logic blocks.
     for (QMenu* menu : {AddLogicBlock, EditLogicBlock, DeleteLogicBlock})
         menu->setEnabled(false);
 }
@@ -674,6 +719,10 @@ void TStdChildf::FormActivate()
     if (TTextView* view = current_text_view()) {
         view->setFocus();
         blank_cell_editor_box();
+    } else if (TRecordForm* form = shown_form()) {
+        if (Tcell_editor_box* box = cell_editor_box())
+            box->set_enabled(true);
+        form->mirror_focused_field();
     } else if (grid_table()) {
         if (Tcell_editor_box* box = cell_editor_box())
             box->set_enabled(true);
@@ -756,14 +805,80 @@ void TStdChildf::TabControl1Change(int index)
         table->set_tab(index, true);
 }
 
-bool TStdChildf::is_form_view_shown() const
+// The record form view.
+
+TRecordForm* TStdChildf::record_form(const Tbase_table& table) const
 {
-    return false;
+    for (int i = 0; i < db->table_count; ++i)
+        if (db->tables[static_cast<std::size_t>(i)] == &table)
+            return forms[static_cast<std::size_t>(i)];
+    return nullptr;
 }
 
-void TStdChildf::refresh_form_view() {}
+TRecordForm* TStdChildf::shown_form() const
+{
+    if (!db || !grid_table() || !FormView->isChecked())
+        return nullptr;
+    return forms[static_cast<std::size_t>(db->current_table_index)];
+}
 
-void TStdChildf::focus_form_field(int col) {}
+void TStdChildf::hide_form(int table_index)
+{
+    if (table_index < 0 || table_index >= static_cast<int>(forms.size()))
+        return;
+    if (TRecordForm* form = forms[static_cast<std::size_t>(table_index)]) {
+        form->forget_mirrored();
+        form->hide();
+    }
+}
+
+void TStdChildf::build_form_view(Tbase_table& table, QObject* sender)
+{
+    TRecordForm*& form = forms[static_cast<std::size_t>(db->current_table_index)];
+    grid->hide();
+    if (!form) {
+        form = new TRecordForm(grid->parentWidget(), table, host);
+        views_layout->addWidget(form, 1);
+        form->on_changed = [this] { update_commands(); };
+    }
+    form->show();
+    form->refresh(qobject_cast<QWidget*>(sender));
+    form->focus_column(form_focus_column(table));
+}
+
+bool TStdChildf::is_form_view_shown() const
+{
+    return FormView->isChecked();
+}
+
+void TStdChildf::refresh_form_view()
+{
+    TRecordForm* form = shown_form();
+    if (!form)
+        return;
+    // Laying the table out shows its grid; the form stays in front.
+    grid->hide();
+    form->show();
+    form->refresh();
+}
+
+void TStdChildf::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window built hidden could not focus its form's field then.
+    guarded([this] {
+        if (TRecordForm* form = shown_form()) {
+            form->refresh();
+            form->focus_column(form_focus_column(form->table()));
+        }
+    });
+}
+
+void TStdChildf::focus_form_field(int col)
+{
+    if (TRecordForm* form = shown_form())
+        form->focus_column(col);
+}
 
 // The grid's pop-up menu starts a search as Find does.
 void TStdChildf::open_find_dialog()

@@ -20,13 +20,16 @@ class QMenu;
 class QMouseEvent;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTabBar;
+class QVBoxLayout;
 
 namespace zk46 {
 
 class Tbase_table;
 class TFindDialog;
 class Tgendb;
+class TRecordForm;
 class TTableGrid;
 class TTextView;
 
@@ -41,6 +44,10 @@ public:
     [[nodiscard]] virtual QLineEdit* edit_box() const = 0;
     // The document window the user works in now; null for none.
     [[nodiscard]] virtual QWidget* active_document_window() const = 0;
+    // A hint in the status bar; while hints follow the cursor (a list of the
+    // record form is open), also beside the mouse. An empty text clears it.
+    virtual void show_status_hint(const std::string& text) {}
+    virtual void set_hint_at_cursor(bool on) {}
 };
 
 // The window of one open document: the table selector on the left, the
@@ -59,6 +66,8 @@ public:
     [[nodiscard]] TTableGrid* table_grid() const { return grid; }
     // The text view of a text table; null for a grid table.
     [[nodiscard]] TTextView* text_view(const Tbase_table& table) const;
+    // The record form of a table; null until the table was first shown as a form.
+    [[nodiscard]] TRecordForm* record_form(const Tbase_table& table) const;
     // The menus the main window shows while this window is active.
     [[nodiscard]] QList<QMenu*> document_menus() const;
     [[nodiscard]] const std::vector<Tbase_table*>& back_tables() const { return back_history; }
@@ -108,6 +117,7 @@ public:
     QLabel* Label1;
     QLabel* TableLabel;
     QLabel* Label2;
+    QScrollArea* TableSelScroll;
     QFrame* TableSel;
     QRadioButton* TableView;
     QRadioButton* FormView;
@@ -167,6 +177,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -193,6 +204,12 @@ private:
     void EditWithinCell1Click();
     void SelectAllClick();
     void TableViewClick();
+    void FormViewClick(QObject* sender);
+    // Shows the table as its record form, building the form the first time.
+    void build_form_view(Tbase_table& table, QObject* sender);
+    // The record form of the current table while it is shown; else null.
+    [[nodiscard]] TRecordForm* shown_form() const;
+    void hide_form(int table_index);
     void step_row(int delta);
     void row_command(void (Tbase_table::*command)());
     void MoveColumnClick(int delta);
@@ -218,6 +235,9 @@ private:
     std::array<bool, 4> table_commands{true, true, true, true};
     // Per table index: its text view, or null for a grid table.
     std::vector<TTextView*> text_views;
+    // Per table index: its record form once built, else null.
+    std::vector<TRecordForm*> forms;
+    QVBoxLayout* views_layout = nullptr;
     std::vector<QLabel*> labels;
     QLabel* hovered_label = nullptr;
 };

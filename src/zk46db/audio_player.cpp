@@ -115,7 +115,7 @@ std::size_t Taudio_player::read_pcm(char* buffer, std::size_t size)
 void Taudio_player::played_out()
 {
     if (finished && pieces.empty())
-        view.close();
+        view.end_modal();
 }
 
 audio_services& installed_audio()

@@ -22,7 +22,7 @@ public:
     // the user presses Stop or close() is called.
     virtual void run_modal(const std::string& title, Taudio_player& player) = 0;
     // Ends run_modal: the last piece has played.
-    virtual void close() = 0;
+    virtual void end_modal() = 0;
 };
 
 // Plays panel-format WAVE streams one after another, each cut or padded to a

@@ -21,13 +21,6 @@ namespace {
 // Recordings longer than this ask before they are imported.
 constexpr std::int32_t max_quiet_import_seconds = 30;
 
-Tzk46db& document_of(Tzk46_table& table)
-{
-    if (!table.db)
-        throw Exception("The Messages table belongs to no panel document");
-    return *table.db;
-}
-
 std::string length_question(std::int32_t duration_ms)
 {
     const long seconds = duration_ms / 1000;
@@ -38,6 +31,13 @@ std::string length_question(std::int32_t duration_ms)
 }
 
 }  // namespace
+
+Tzk46db& Tzk46_messages_table::document()
+{
+    if (!db)
+        throw Exception("The Messages table belongs to no panel document");
+    return *db;
+}
 
 void Tzk46_messages_table::goto_related_table(int col, int row)
 {
@@ -75,7 +75,7 @@ void Tzk46_messages_table::import_message_audio(int row)
     }
     auto bytes = std::make_shared<const std::string>(wave->view());
     const std::string name = audio_file_name(*bytes) + ".wav";
-    Tzk46db& doc = document_of(*this);
+    Tzk46db& doc = document();
     store_audio(doc.audio, name, std::move(bytes));
     cell(filename, row).text = name;
     cell(duration, row).value = length_ms;
@@ -83,18 +83,23 @@ void Tzk46_messages_table::import_message_audio(int row)
     show_row(row);
 }
 
-void Tzk46_messages_table::delete_message_audio(int row)
+void Tzk46_messages_table::take_audio(int row)
 {
     cell(filename, row).text.clear();
     cell(duration, row).value = 0;
     // The saved file would lose the recording: the change is worth saving.
-    document_of(*this).set_modified(true);
+    document().set_modified(true);
+}
+
+void Tzk46_messages_table::delete_message_audio(int row)
+{
+    take_audio(row);
     show_row(row);
 }
 
 void Tzk46_messages_table::play_audio_file(int row)
 {
-    const audio_bytes wave = find_audio(document_of(*this).audio, std::string(trimmed(cell(filename, row).text)));
+    const audio_bytes wave = find_audio(document().audio, std::string(trimmed(cell(filename, row).text)));
     if (!wave)
         return;
     const audio_services& audio = installed_audio();

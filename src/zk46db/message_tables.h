@@ -32,6 +32,14 @@ public:
 
     bool has_audio(int row) { return !cell(filename, row).text.empty(); }
 
+    // The Duration cell carries the row's recording on the clipboard
+    // (message_clipboard.cpp); clearing it takes the recording from the row.
+    void clear_cell(int col, int row) override;
+    Tclipboard_cell copy_cell(int col, int row) override;
+    bool accepts_clipboard_format(int col, Eclipboard_type type) override;
+    bool paste_cell(int col, int row, Eclipboard_type type, std::span<const std::uint8_t> bytes) override;
+    int get_paste_column(Eclipboard_type type, int col) override;
+
     // The action cells: Import, Delete and Play (message_actions.cpp).
     void goto_related_table(int col, int row) override;
     // Converts a chosen audio file into the row's recording.
@@ -40,6 +48,11 @@ public:
     void play_audio_file(int row);
     // Takes the recording from the row; the store keeps it.
     void delete_message_audio(int row);
+
+private:
+    Tzk46db& document();
+    // Empties the row's Filename and Duration; the document has changed.
+    void take_audio(int row);
 };
 
 // 127 signals: a named sequence of message segments and repeats that the

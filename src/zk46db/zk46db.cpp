@@ -79,13 +79,12 @@ namespace {
 // Zip archives begin with a local header; anything else is read as text.
 bool starts_as_zip(const std::string& path)
 {
-    std::vector<char> head;
+    // A file that cannot be read goes to the archive reader, which says why.
     try {
-        read_whole_file(path, head, std::size_t{1} << 31);
+        return read_file_head(path, 2) == "PK";
     } catch (const file_error&) {
         return true;
     }
-    return head.size() >= 2 && head[0] == 'P' && head[1] == 'K';
 }
 
 }  // namespace

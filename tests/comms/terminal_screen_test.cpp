@@ -113,6 +113,7 @@ std::vector<Case> screen_cases()
         {"EscapeRestartsAnOpenSequence", ESC "[3" ESC "[5;2H", {}, 4, 1},
         {"TooLongSequenceIsAbandoned", ESC "[12345678901234567890m", {{0, "90m"}}, 0, 3},
         {"SixteenDigitsStillExecute", ESC "[0000000000000005H", {}, 4, 0},
+        {"SeventeenDigitsLoseTheFinalByte", ESC "[00000000000000005Hx", {{0, "x"}}, 0, 1},
         {"HugeParameterSaturates", ESC "[3;3H" ESC "[99999999999;4H", {}, 2, 3},
         {"SgrBoldBeforeColourIsBright", ESC "[1;31mx", {{0, "x"}}, 0, 1, {{0, 0, 9, 0}}},
         {"SgrBoldAfterColourIsDark", ESC "[31;1mx", {{0, "x"}}, 0, 1, {{0, 0, 1, 0}}},

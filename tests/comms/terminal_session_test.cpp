@@ -178,6 +178,35 @@ TEST_F(TerminalSessionTest, BrokenTelnetLinkAndRemovedPortForgetThePort)
     EXPECT_EQ(ports.closes.back(), 0);
 }
 
+TEST_F(TerminalSessionTest, RemovedDeviceNodeMatchesThePortHowEverItIsNamed)
+{
+    // Names kept from older versions ("COMn") and bare node names open the
+    // same devices the monitor reports by their nodes.
+    const struct {
+        const char* stored;
+        const char* removed;
+        bool closes;
+    } cases[] = {
+        {"COM2", "/dev/ttyS1", true},
+        {"com2", "/dev/ttyS1", true},
+        {"COM2", "/dev/ttyS2", false},
+        {"COM12", "/dev/ttyS1", false},
+        {"ttyUSB0", "/dev/ttyUSB0", true},
+        {"/dev/ttyS1", "/dev/ttyS1", true},
+        {"/dev/ttyUSB0", "/dev/ttyUSB1", false},
+        {"Telnet", "/dev/Telnet", false},
+    };
+    ports.openable = {{"COM2", 1}, {"com2", 1}, {"COM12", 2}, {"ttyUSB0", 0}, {"/dev/ttyS1", 1},
+                      {"/dev/ttyUSB0", 0}, {"Telnet", fake_terminal_ports::telnet}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.removed);
+        open_on(c.stored, 9600);
+        ASSERT_GE(session.port_id(), 0);
+        port_removed(c.removed, session);
+        EXPECT_EQ(session.port_id() < 0, c.closes);
+    }
+}
+
 TEST_F(TerminalSessionTest, PollReadsAtMostAThousandBytesAndFeedsEveryone)
 {
     transfer_document doc;

@@ -16,7 +16,7 @@ class quiet_view final : public zk46::playing_audio_view {
 public:
     explicit quiet_view(zk46::null_audio_output& output) : output(output) {}
     void run_modal(const std::string&, zk46::Taudio_player&) override { output.pull(4096, 1 << 20); }
-    void close() override {}
+    void end_modal() override {}
 
     zk46::null_audio_output& output;
 };

@@ -304,6 +304,21 @@ TEST(ReadWholeFile, ReadsEveryByteAndReplacesWhatTheBufferHeld)
     EXPECT_EQ(std::string(out.begin(), out.end()), content);
 }
 
+TEST(ReadFileHead, ReadsNoFurtherThanAsked)
+{
+    test::temp_folder folder;
+    const std::string path = folder.file("data");
+    put_file(path, "PK\3\4 and the rest");
+    EXPECT_EQ(read_file_head(path, 2), "PK");
+    EXPECT_EQ(read_file_head(path, 100), "PK\3\4 and the rest");
+    put_file(path, "");
+    EXPECT_EQ(read_file_head(path, 2), "");
+    // A file without end: only its first bytes are read.
+    EXPECT_EQ(read_file_head("/dev/zero", 4), std::string(4, '\0'));
+    const file_error e = caught_file_error([&] { (void)read_file_head(folder.file("missing"), 2); });
+    EXPECT_EQ(std::string(e.what()), "Error reading file " + folder.file("missing"));
+}
+
 TEST(ReadWholeFile, LimitIsInclusive)
 {
     test::temp_folder folder;

@@ -83,6 +83,9 @@ TEST_F(MachineStepsTest, CompiledShapesBecomeSteps)
         {"LOCAL $a = 2\n$b = $a + 1 - $a - 2",
          "SetScript, LinePush, Push, AssignLocal 2, LineLocalAddConst, LocalAddConst 4, SubLocal 3, SubConst 2, "
          "AssignGlobal 2, LineStop, Stop"},
+        {"LOCAL $a = 2\nLOCAL $b = $a * 3 + $a",
+         "SetScript, LinePush, Push, AssignLocal 2, LineLocalMulConst, LocalMulConst 4, AddLocalAssignLocal 5, "
+         "LineStop, Stop"},
         // The SetLines of ENDIF and of the end, then Stop.
         {"IF A5 = 1\nENDIF", "SetScript, LinePush, Push, Read, BranchEqConst 3, Line2Stop, LineStop, Stop"},
         {"LOCAL $a = 1\nIF $a > 2\nENDIF",

@@ -263,5 +263,28 @@ TEST_F(ScriptParserTest, TooManyArgumentsAreRefused)
     EXPECT_EQ(error(text.substr(0, text.size() - 2) + ")").Message(), "(compiled without error)");
 }
 
+// Compilers on one thread share spare buffers: one alive beside another, or
+// one after a compiler that failed, still compiles only its own text.
+TEST_F(ScriptParserTest, CompilersAliveTogetherOrAfterAFailureKeepTheirOwnCode)
+{
+    const std::string fresh = test::listing_text(test::compile_text("A5 + 1", binding, globals, kExpression));
+    {
+        ScriptParser failing(binding, globals, "1 +", ScriptContext::Command, 0);
+        EXPECT_THROW(failing.Compile(true), ScriptError);
+    }
+    ScriptParser first(binding, globals, "A5 + 1", ScriptContext::Command, 0);
+    first.Compile(true);
+    {
+        ScriptParser second(binding, globals, "Z3.2 * 7 - 1", ScriptContext::Command, 0);
+        second.Compile(true);
+        EXPECT_EQ(test::listing_text(second.Code()),
+                  test::listing_text(test::compile_text("Z3.2 * 7 - 1", binding, globals, kExpression)));
+    }
+    EXPECT_EQ(test::listing_text(first.Code()), fresh);
+    ScriptParser third(binding, globals, "A5 + 1", ScriptContext::Command, 0);
+    third.Compile(true);
+    EXPECT_EQ(test::listing_text(third.Code()), fresh);
+}
+
 }  // namespace
 }  // namespace zk46::script

@@ -132,6 +132,10 @@ TEST_F(ScriptRunTest, VariableShapesComputeLikeTheirInstructions)
          {{"g", 3}, {"h", 9}, {"rq", -5}}},
         {"LOCAL operands", "LOCAL $a = 7\nLOCAL $b = 2\n$d = $a - $b\n$m = $a * $b\n$p = 1 + $b\n$w = 300 * $a * $a",
          {{"d", 5}, {"m", 14}, {"p", 3}, {"w", 14700}}},
+        {"LOCAL results of LOCAL operands",
+         "LOCAL $a = 7\nLOCAL $b = 300 * $a - $a\nLOCAL $c = $b * $b\nLOCAL $a = 2 - $a\n$rb = $b\n$rc = $c\n"
+         "$ra = $a",
+         {{"rb", 2093}, {"rc", -10263}, {"ra", -5}}},
         {"comparisons of a LOCAL with constants",
          "LOCAL $v = 5\nIF $v = 5\n$e = 1\nENDIF\nIF $v < 5\n$l = 1\nENDIF\nIF $v <= 5\n$le = 1\nENDIF\n"
          "IF $v > 4\n$gt = 1\nENDIF\nIF $v >= 6\n$ge = 1\nENDIF\n$ne = $v ~= 5",

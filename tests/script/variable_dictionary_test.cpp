@@ -43,6 +43,28 @@ TEST(NamedVariableIdDictionary, ResetStartsTheIdsAgain)
     EXPECT_EQ(names.GetOrAdd("a", true), 1);
 }
 
+// Names are kept one after another: a name that is the start or the end of
+// another stays a name of its own, also in a copy and after a reset.
+TEST(NamedVariableIdDictionary, NamesThatRunTogetherStayApart)
+{
+    NamedVariableIdDictionary names;
+    for (const char* name : {"ab", "a", "b", "abb", ""})
+        names.GetOrAdd(name, true);
+    NamedVariableIdDictionary copy = names;
+    for (NamedVariableIdDictionary* dictionary : {&names, &copy}) {
+        EXPECT_EQ(dictionary->GetOrAdd("a", false), 1);
+        EXPECT_EQ(dictionary->GetOrAdd("abb", false), 3);
+        EXPECT_EQ(dictionary->GetOrAdd("", false), 4);
+        EXPECT_EQ(dictionary->GetOrAdd("ba", false), std::nullopt);
+    }
+    names.Reset();
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(names.GetOrAdd("b" + std::to_string(i), true), i);
+    EXPECT_EQ(names.GetOrAdd("b17", false), 17);
+    EXPECT_EQ(names.GetOrAdd("ab", false), std::nullopt);
+    EXPECT_EQ(copy.size(), 5u);
+}
+
 TEST(NamedVariableIdDictionary, RefusesANamePastTheLastSixteenBitId)
 {
     NamedVariableIdDictionary names;

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "support/fixed_clock.h"
 #include "support/print_fakes.h"
+#include "support/program_output.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 #include "support/test_document.h"
@@ -43,18 +44,6 @@ constexpr column_def zone_columns[] = {
     {.name = "Name", .type = ft_string, .flags = 200},
     {.name = "Level", .type = ft_int, .flags = 99},
 };
-
-std::string output_of(const std::string& command)
-{
-    std::string out;
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
-        out.append(buffer, n);
-    return out;
-}
 
 void write_text(const std::string& path, const std::string& text)
 {

@@ -3,6 +3,7 @@
 #include "platform/canvas.h"
 #include "platform/files.h"
 #include "support/fixed_clock.h"
+#include "support/program_output.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 #include "support/test_document.h"
@@ -22,24 +23,6 @@ constexpr column_def zone_columns[] = {
     {.name = "Name", .type = ft_string, .flags = 200},
     {.name = "Level", .type = ft_int, .flags = 99},
 };
-
-bool have_program(const std::string& name)
-{
-    return std::system(("command -v " + name + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-// The standard output of a command made of fixed words and test paths.
-std::string output_of(const std::string& command)
-{
-    std::string out;
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
-        out.append(buffer, n);
-    return out;
-}
 
 // The value of one "Name: value" line of pdfinfo.
 std::string info_field(const std::string& info, const std::string& name)

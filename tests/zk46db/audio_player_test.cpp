@@ -19,7 +19,7 @@ public:
         titles.push_back(title);
         output.pull(block_bytes, max_bytes);
     }
-    void close() override { ++closes; }
+    void end_modal() override { ++closes; }
 
     null_audio_output& output;
     std::size_t block_bytes = 1000;

@@ -121,7 +121,7 @@ public:
         titles.push_back(title);
         output.pull(4096, 1 << 22);
     }
-    void close() override {}
+    void end_modal() override {}
 
     null_audio_output& output;
     std::vector<std::string> titles;

@@ -31,9 +31,11 @@ public:
     [[nodiscard]] QLineEdit* edit_box() const override { return main.EditBox; }
     [[nodiscard]] QWidget* active_document_window() const override
     {
-        QMdiSubWindow* frame = main.mdi_area()->activeSubWindow();
+        QMdiSubWindow* frame = main.mdi_area()->currentSubWindow();
         return frame ? frame->widget() : nullptr;
     }
+    void show_status_hint(const std::string& text) override { main.show_status_hint(text); }
+    void set_hint_at_cursor(bool on) override { main.hint_at_cursor = on; }
 
 private:
     TMainForm& main;
@@ -46,7 +48,7 @@ TStdChildf* child_of(const QMdiSubWindow* frame)
 
 TStdChildf* active_child(const TMainForm& main)
 {
-    return child_of(main.mdi_area()->activeSubWindow());
+    return child_of(main.mdi_area()->currentSubWindow());
 }
 
 // Keys typed into the shared edit box pass the current column's key filter.
@@ -95,7 +97,6 @@ Twindow_view* open_document_window(std::unique_ptr<Tgendb> document)
 {
     if (!installed)
         throw Exception("There is no main window to open the document in");
-    TMainForm& main = *installed->main;
     Tgendb& db = *document;
     // Laid out once with what the document holds, and hidden: the main
     // window puts it in its frame and shows it.

@@ -11,6 +11,7 @@
 #include "util/file_names.h"
 #include "util/folders.h"
 #include "util/program.h"
+#include "util/scoped_value.h"
 #include "app/progress_cancel_form.h"
 #include "app/results_form.h"
 #include "comms/password_form.h"
@@ -21,11 +22,13 @@
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"
 #include "platform/cups_printers.h"
+#include "platform/qt/qt_audio_output.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_print_dialog.h"
 #include "platform/qt/qt_settings.h"
 #include "table/base_table.h"
 #include "views/text_entry_form.h"
+#include "zk46db/audio_player.h"
 #include "zk46db/playing_audio_form.h"
 #include "zk46db/signal_builder_form.h"
 
@@ -51,6 +54,7 @@ void init_application(QApplication& app)
     // faces have near enough the same metrics.
     QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Segoe UI"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("Courier New"),
                                {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
     QFont font(QStringLiteral("Tahoma"));
@@ -119,6 +123,9 @@ int run_program(int argc, char** argv, void (*register_types)())
     install_printers(&printer_list);
     qt_print_dialog print_choice;
     install_print_dialog(&print_choice);
+    // Outlives the forms, the "Playing Audio" dialog among them.
+    qt_audio_output speaker;
+    const Tscoped_value<audio_output*> speaker_installed(installed_audio().output, &speaker);
 
     try {
         register_types();

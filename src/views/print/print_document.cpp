@@ -40,7 +40,7 @@ bool print_tables(Tprint_job& job, Tgendb& document, int mode, int content)
     job.document_path = document.file_name;
     if (!begin_print_job(job, mode == print_pdf, false, mode == print_current_table, 0, false))
         return false;
-    try {
+    return complete_print_job(job, [&] {
         if (mode == print_current_table) {
             if (Tbase_table* table = document.current_table)
                 print_one_table(job, document, *table, table->current_tab);
@@ -54,13 +54,7 @@ bool print_tables(Tprint_job& job, Tgendb& document, int mode, int content)
                 print_one_table(job, document, table, -1);
             }
         }
-    } catch (const Exception& e) {
-        // Half a document is no document: nothing is left or printed.
-        abort_print_job(job);
-        report_print_error(e.what());
-        return false;
-    }
-    return end_print_job(job);
+    });
 }
 
 bool print_text_lines(Tprint_job& job, const std::vector<std::string>& lines)
@@ -69,7 +63,7 @@ bool print_text_lines(Tprint_job& job, const std::vector<std::string>& lines)
     if (!begin_print_job(job, false, false, true, 0, false))
         return false;
     constexpr int margin = 500;
-    try {
+    return complete_print_job(job, [&] {
         start_page(job, -1, -1);
         Tfont_spec font;
         font.name = "Arial";
@@ -88,12 +82,7 @@ bool print_text_lines(Tprint_job& job, const std::vector<std::string>& lines)
                 y = margin;
             }
         }
-    } catch (const Exception& e) {
-        abort_print_job(job);
-        report_print_error(e.what());
-        return false;
-    }
-    return end_print_job(job);
+    });
 }
 
 }  // namespace zk46

@@ -159,13 +159,17 @@ void draw_edges(Tcanvas& canvas, int x, int y, int width, int height, bool left_
 
 std::string printed_on_text()
 {
-    const local_date_time now = program_clock().local_now();
-    char time[16];
-    std::snprintf(time, sizeof time, "%d:%02d:%02d", now.hour, now.minute, now.second);
-    return "Printed On " + short_date_text(now) + " " + time;
+    return "Printed On " + date_time_text(program_clock().local_now());
 }
 
 }  // namespace
+
+std::string date_time_text(const local_date_time& when)
+{
+    char time[16];
+    std::snprintf(time, sizeof time, "%d:%02d:%02d", when.hour, when.minute, when.second);
+    return short_date_text(when) + " " + time;
+}
 
 bool begin_print_job(Tprint_job& job, bool pdf, bool allow_selection, bool allow_page_numbers, int orientation,
                      bool single_sided)
@@ -250,6 +254,18 @@ bool end_print_job(Tprint_job& job)
             ui().open_document(job.pdf_file, "");
     }
     return true;
+}
+
+bool complete_print_job(Tprint_job& job, const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const Exception& e) {
+        abort_print_job(job);
+        report_print_error(e.what());
+        return false;
+    }
+    return end_print_job(job);
 }
 
 bool finish_print_job()

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/colour.h"
 #include "platform/exception.h"
 #include "platform/print_sink.h"
 #include "table/table_printer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -100,6 +102,10 @@ void open_print_job(Tprint_job& job, std::unique_ptr<Tprint_sink> sink, bool pdf
 // to the printer. A PDF made without "/pdf:" is offered for viewing. False
 // when the document could not be completed (the user has been told).
 bool end_print_job(Tprint_job& job);
+// Draws the body on the job that begin_print_job opened and ends the job;
+// a failure on the way throws the job away (half a document is no
+// document) and is shown. True when the document was completed.
+bool complete_print_job(Tprint_job& job, const std::function<void()>& body);
 bool finish_print_job();
 // Throws away the job after a failure: no file is left, nothing is printed,
 // and the next job starts afresh.
@@ -159,6 +165,8 @@ void add_pdf_outline(Tprint_job& job, const std::string& caption);
 // the file name is left.
 bool shorten_path(std::string& path);
 void report_print_error(const std::string& what);
+// The date and time printed on pages: "d/mm/yyyy h:mm:ss".
+[[nodiscard]] std::string date_time_text(const local_date_time& when);
 
 // The record form of a one-row table: a label box and a value box per
 // printable column of each used row.

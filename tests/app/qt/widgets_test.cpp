@@ -1,7 +1,7 @@
 #include <QComboBox>
 #include <QTest>
 
-#include "app/multi_edit_widget.h"
+#include "views/multi_edit_widget.h"
 #include "platform/qt/combo.h"
 #include "support/qt/qt_test_main.h"
 

@@ -14,6 +14,7 @@
 #include "comms/terminal_session.h"
 #include "platform/settings.h"
 #include "support/memory_clipboard.h"
+#include "support/print_fakes.h"
 #include "support/pty_terminal_ports.h"
 #include "support/qt/qt_test_main.h"
 #include "support/scripted_ui.h"
@@ -131,14 +132,36 @@ private slots:
     void popupMenuStates()
     {
         QMenu* menu = window->popup_menu();
-        QAction* print = menu->findChild<QAction*>(QStringLiteral("PrintScreen1"));
-        QVERIFY(print);
-        QVERIFY(!print->isEnabled());  // the print job is not built yet
+        // Printing works without a port.
+        for (const char* name : {"PrintScreen1", "PrintVisibleArea1"}) {
+            QAction* print = menu->findChild<QAction*>(QString::fromLatin1(name));
+            QVERIFY(print);
+            QVERIFY(print->isEnabled());
+        }
         QAction* capture = menu->findChild<QAction*>(QStringLiteral("CaptureFile1"));
         QVERIFY(capture->isEnabled());
         window->CommPortSelect(QStringLiteral("No Port"));
         QVERIFY(!capture->isEnabled());
         QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("AutoStatus"))->text(), QStringLiteral("No port"));
+    }
+
+    void printItemsSendThePageToThePrinter()
+    {
+        test::fake_printers printers;
+        test::scripted_print_dialog dialog;
+        ports.device_send("printed line");
+        poll_until_screen_shows("printed line");
+        QMenu* menu = window->popup_menu();
+        dialog.answer(std::nullopt);  // Cancel
+        menu->findChild<QAction*>(QStringLiteral("PrintScreen1"))->trigger();
+        QVERIFY(printers.submitted.empty());
+        Tprint_settings settings;
+        settings.printer = "Office";
+        dialog.answer(settings);
+        menu->findChild<QAction*>(QStringLiteral("PrintVisibleArea1"))->trigger();
+        QCOMPARE(printers.submitted.size(), std::size_t{1});
+        QCOMPARE(printers.submitted[0].title, std::string("ZK46Config Terminal"));
+        QCOMPARE(dialog.offered.size(), std::size_t{2});
     }
 
     void closingIsRefusedWhileAFileIsSent()

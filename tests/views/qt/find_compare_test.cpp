@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include "app/main_form.h"
@@ -17,6 +18,8 @@
 #include "table/column_def.h"
 #include "views/find_dialog.h"
 #include "views/find_rules.h"
+#include "views/multi_edit_widget.h"
+#include "views/record_form_widget.h"
 #include "views/std_child_window.h"
 #include "views/table_grid_widget.h"
 #include "views/text_view_widget.h"
@@ -141,6 +144,22 @@ private slots:
         QCOMPARE(grid.row(), 2);
         QCOMPARE(stage.ui.messages.size(), 2u);
         QVERIFY(!find_across_columns);
+    }
+
+    void findInTheFormViewShowsTheRowFound()
+    {
+        find_stage stage;
+        TStdChildf& window = *stage.newer;
+        QTest::mouseClick(window.FormView, Qt::LeftButton);
+        TRecordForm* form = window.record_form(*window.document().current_table);
+        QVERIFY(form && form->isVisible());
+        window.Find1->trigger();
+        stage.find_in_dialog("strobe");
+        QCOMPARE(window.table_grid()->row(), 3);
+        QVERIFY(!window.table_grid()->isVisible());
+        auto* siren = qobject_cast<TMultiEdit*>(form->field(0));
+        QCOMPARE(siren->text(), std::string("Strobe"));
+        QVERIFY(siren->hasFocus());
     }
 
     void theGridsPopUpMenuOpensTheDialog()

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QSet>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -36,6 +37,8 @@
 #include "support/test_table.h"
 #include "table/column_def.h"
 #include "table/modification_record.h"
+#include "views/multi_edit_widget.h"
+#include "views/record_form_widget.h"
 #include "views/std_child_window.h"
 #include "views/table_grid_widget.h"
 #include "views/text_entry_form.h"
@@ -141,11 +144,12 @@ public:
     shown_widgets(const shown_widgets&) = delete;
     shown_widgets& operator=(const shown_widgets&) = delete;
 
-    int windows = 0;
-    int frames = 0;
+    // Windows and frames shown (Qt hides and shows a frame again as it
+    // maximises it).
+    QSet<QObject*> windows;
+    QSet<QObject*> frames;
     int tab_bars = 0;
     int menus = 0;
-    int hidden_windows = 0;
     // A window that was open before, and its frame: not counted.
     QWidget* already_there = nullptr;
 
@@ -154,14 +158,12 @@ protected:
     {
         if (watched == already_there || (already_there && watched == already_there->parentWidget()))
             return false;
-        if (event->type() == QEvent::Hide && qobject_cast<TStdChildf*>(watched))
-            ++hidden_windows;
         if (event->type() != QEvent::Show)
             return false;
         if (qobject_cast<TStdChildf*>(watched))
-            ++windows;
+            windows.insert(watched);
         else if (qobject_cast<QMdiSubWindow*>(watched))
-            ++frames;
+            frames.insert(watched);
         else if (qobject_cast<QTabBar*>(watched))
             ++tab_bars;
         else if (qobject_cast<QMenu*>(watched))
@@ -383,6 +385,10 @@ private slots:
         stage.window->select_items[1]->trigger();
         TStdChildf* second = stage.open();
         QCOMPARE(stage.main->mdi_area()->activeSubWindow()->widget(), static_cast<QWidget*>(second));
+        // The window that follows a maximised one fills the area too, with its
+        // document's name in the main window's caption.
+        QVERIFY(stage.main->mdi_area()->activeSubWindow()->isMaximized());
+        QVERIFY(stage.main->windowTitle().contains(second->windowTitle()));
         QCOMPARE(current_db, &second->document());
         QCOMPARE(stage.status(), std::string("/data/Site A.tst    Change Log"));
         QCOMPARE(stage.main->tab_bar()->count(), 2);
@@ -827,16 +833,86 @@ private slots:
         QVERIFY(stage.window->back_tables().empty());
     }
 
-    void oneRowTableShowsInTheGridWithoutTheViewSwitch()
+    void oneRowTableShowsOnlyAsAForm()
     {
         window_stage stage;
+        stage.system->set_cell_text("Plant", 0, 0);
         stage.choose("System");
         QCOMPARE(stage.document->current_table, static_cast<Tbase_table*>(stage.system));
-        QVERIFY(stage.window->table_grid()->isVisible());
+        TRecordForm* form = stage.window->record_form(*stage.system);
+        QVERIFY(form && form->isVisible());
+        QVERIFY(!stage.window->table_grid()->isVisible());
         QVERIFY(!stage.window->TableView->isVisible());
         QVERIFY(!stage.window->FormView->isVisible());
+        QVERIFY(!stage.window->AsTable1->isEnabled());
         QVERIFY(!stage.window->Previous->isEnabled());
         QVERIFY(!stage.window->Next->isEnabled());
+        auto* name = qobject_cast<TMultiEdit*>(form->field(0));
+        QVERIFY(name && name->hasFocus());
+        QCOMPARE(name->text(), std::string("Plant"));
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Plant"));
+
+        // Back in a grid table the grid returns; the form is kept, not built again.
+        stage.choose("Zones");
+        QVERIFY(!form->isVisible());
+        QVERIFY(stage.window->table_grid()->isVisible());
+        QVERIFY(stage.window->TableView->isChecked());
+        QVERIFY(stage.window->FormView->isVisible());
+        stage.choose("System");
+        QCOMPARE(stage.window->record_form(*stage.system), form);
+        QCOMPARE(form->field(0), static_cast<QWidget*>(name));
+        QVERIFY(form->isVisible());
+    }
+
+    void formViewEditsTheGridsRowAndUndoes()
+    {
+        window_stage stage;
+        stage.choose("Zones");
+        stage.click(c_level, 2);
+        QTest::mouseClick(stage.window->FormView, Qt::LeftButton);
+        TRecordForm* form = stage.window->record_form(*stage.zones);
+        QVERIFY(form && form->isVisible());
+        QVERIFY(!stage.window->table_grid()->isVisible());
+        QVERIFY(stage.window->AsForm1->isChecked());
+        QVERIFY(!stage.window->FillDown1->isEnabled());
+        QVERIFY(!stage.window->FillSeries1->isEnabled());
+        // The field of the grid's column has the focus and the shared edit box.
+        auto* level = qobject_cast<QLineEdit*>(form->field(c_level));
+        QVERIFY(level && level->hasFocus());
+        QCOMPARE(form->mirrored(), static_cast<QWidget*>(level));
+
+        auto* name = qobject_cast<TMultiEdit*>(form->field(c_name));
+        QCOMPARE(name->text(), std::string("Alpha"));
+        name->setFocus();
+        name->moveCursor(QTextCursor::End);
+        QTest::keyClicks(name, " Hall");
+        QCOMPARE(stage.zones->get_cell_text(c_name, 1), std::string("Alpha Hall"));
+        QCOMPARE(stage.main->EditBox->text(), QStringLiteral("Alpha Hall"));
+        // Typing in the shared edit box goes through the field.
+        stage.main->EditBox->setFocus();
+        QTest::keyClicks(stage.main->EditBox, "s");
+        QCOMPARE(name->text(), std::string("Alpha Halls"));
+        QCOMPARE(stage.zones->get_cell_text(c_name, 1), std::string("Alpha Halls"));
+        QCOMPARE(stage.undo_caption(), std::string("Undo Typing"));
+        stage.window->Undo1->trigger();
+        QCOMPARE(stage.zones->get_cell_text(c_name, 1), std::string("Alpha"));
+        QCOMPARE(name->text(), std::string("Alpha"));
+
+        // Next shows the next row and keeps the field.
+        name->setFocus();
+        QTest::mouseClick(stage.window->Next, Qt::LeftButton);
+        QCOMPARE(stage.window->table_grid()->row(), 3);
+        QCOMPARE(name->text(), std::string("Charlie"));
+        QVERIFY(name->hasFocus());
+
+        // Back to the grid at the form's column.
+        stage.window->AsTable1->trigger();
+        QVERIFY(!form->isVisible());
+        QVERIFY(stage.window->table_grid()->isVisible());
+        QVERIFY(stage.window->TableView->isChecked());
+        QCOMPARE(stage.window->table_grid()->col(), c_name);
+        QCOMPARE(stage.window->table_grid()->row(), 3);
+        QVERIFY(stage.window->FillDown1->isEnabled());
     }
 
     void lockableTextTableLocksOnlyWhenTheUserAgrees_data()
@@ -1214,8 +1290,8 @@ private slots:
         QCOMPARE(threw, throws);
         if (!loads) {
             // Nothing appeared, not even for a moment.
-            QCOMPARE(shown.windows, 0);
-            QCOMPARE(shown.frames, 0);
+            QCOMPARE(shown.windows.size(), 0);
+            QCOMPARE(shown.frames.size(), 0);
             QCOMPARE(shown.tab_bars, 0);
             QCOMPARE(shown.menus, 0);
             QCOMPARE(stage.main->menuBar()->actions().size(), menu_bar_items);
@@ -1238,10 +1314,12 @@ private slots:
         auto* child = qobject_cast<TStdChildf*>(stage.main->mdi_area()->activeSubWindow()->widget());
         QVERIFY(child);
         QCOMPARE(&child->document(), opened);
-        // Shown once, in one frame, with one tab more.
-        QCOMPARE(shown.hidden_windows, 0);
-        QCOMPARE(shown.windows, 1);
-        QCOMPARE(shown.frames, 1);
+        // Shown in one frame, maximised as the window before it, with one tab
+        // more (Qt hides a frame's contents while it maximises it).
+        QVERIFY(child->isVisible());
+        QVERIFY(child->parentWidget()->isMaximized());
+        QCOMPARE(shown.windows.size(), 1);
+        QCOMPARE(shown.frames.size(), 1);
         QCOMPARE(stage.main->tab_bar()->count(), 2);
         // The first table, laid out once the document had loaded, shows what the file holds.
         TTableGrid* grid = child->table_grid();
@@ -1403,6 +1481,32 @@ private slots:
         QVERIFY(grid->horizontalScrollBar()->isVisible());
         grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
         QCOMPARE(grid->last_visible_col(), grid->col_count() - 1);
+    }
+
+    void aShortWindowScrollsTheTableSelectorToTheCurrentTable()
+    {
+        window_stage stage;
+        QMdiSubWindow* frame = stage.main->mdi_area()->activeSubWindow();
+        frame->showNormal();
+        frame->resize(420, 300);
+        QCoreApplication::processEvents();
+        const auto select = [&](const char* title) {
+            for (QAction* item : stage.window->SelectMenu->actions())
+                if (item->isVisible() && item->text().remove('&') == QString::fromUtf8(title))
+                    item->trigger();
+            QCoreApplication::processEvents();
+        };
+        const auto shown_whole = [&](const char* title) {
+            QLabel* label = stage.label(title);
+            return label->visibleRegion() == QRegion(label->rect());
+        };
+        // Every label stays reachable: choosing a table brings its label into view.
+        select("System");
+        QVERIFY(shown_whole("System"));
+        QVERIFY(!shown_whole("Change Log"));
+        select("Change Log");
+        QVERIFY(shown_whole("Change Log"));
+        QVERIFY(!shown_whole("System"));
     }
 
     void windowMenuListsTheDocuments()

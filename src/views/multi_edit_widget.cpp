@@ -1,4 +1,4 @@
-#include "app/multi_edit_widget.h"
+#include "views/multi_edit_widget.h"
 
 #include "platform/qt/convert.h"
 
@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace zk46 {
 
@@ -41,6 +43,15 @@ void TMultiEdit::wheelEvent(QWheelEvent* event)
     verticalScrollBar()->setValue(verticalScrollBar()->value() - steps * QApplication::wheelScrollLines());
 }
 
+int TMultiEdit::room() const
+{
+    if (max_length <= 0)
+        return -1;
+    const auto count = [](const QString& text) { return static_cast<int>(text.toUcs4().size()); };
+    const int kept = count(toPlainText()) - count(textCursor().selectedText());
+    return std::max(0, max_length - kept);
+}
+
 void TMultiEdit::keyPressEvent(QKeyEvent* event)
 {
     // A single-line edit has no second line: Enter belongs to the form.
@@ -48,17 +59,28 @@ void TMultiEdit::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
+    const bool adds = !event->text().isEmpty() && event->text().at(0).isPrint();
+    if (adds && room() == 0 && !(event->modifiers() & Qt::ControlModifier)) {
+        event->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
 void TMultiEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (multi_line || !source->hasText()) {
+    if (!source->hasText()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
     QString text = source->text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace('\n', ' ').replace('\r', ' ');
+    if (!multi_line)
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace('\n', ' ').replace('\r', ' ');
+    if (const int left = room(); left >= 0) {
+        const QList<uint> characters = text.toUcs4();
+        if (characters.size() > left)
+            text = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), left);
+    }
     insertPlainText(text);
 }
 

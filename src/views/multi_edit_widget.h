@@ -18,6 +18,9 @@ public:
     [[nodiscard]] bool is_multi_line() const { return multi_line; }
     [[nodiscard]] std::string text() const;
     void set_text(const std::string& text);
+    // Longest text the user may type or paste, in characters; 0 = no limit.
+    void set_max_length(int length) { max_length = length; }
+    [[nodiscard]] int max_length_of() const { return max_length; }
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -25,7 +28,11 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // Characters the user may still add in place of the selection; -1 = any number.
+    [[nodiscard]] int room() const;
+
     bool multi_line;
+    int max_length = 0;
 };
 
 }  // namespace zk46
