@@ -494,9 +494,8 @@ void TMainForm::window_opened(Twindow_view& window, Tgendb& document)
     if (!widget)
         return;
     // The first document fills the main window, and so does one that
-    // follows a maximised window: given its state once it is in the area (a
-    // frame maximised before it joins comes out normal) and before it shows,
-    // it shows once.
+    // follows a maximised window. The state is given once the frame is in
+    // the area: a frame maximised before it joins comes out normal.
     const QMdiSubWindow* previous = mdi->currentSubWindow();
     const bool maximised = mdi->subWindowList().isEmpty() || (previous && previous->isMaximized());
     auto* sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget());
