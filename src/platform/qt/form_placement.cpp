@@ -18,12 +18,16 @@ void restore_form_placement(QWidget& form, std::string_view prefix, bool show_fi
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect desktop = screen ? screen->virtualGeometry() : QRect();
     const window_restore r = restore_window_placement(settings(), prefix, desktop.right() + 1, desktop.bottom() + 1);
-    if (r.use_bounds) {
-        form.move(r.bounds.left, r.bounds.top);
+    if (r.use_bounds)
         form.resize(r.bounds.width, r.bounds.height);
-    } else {
+    // A window smaller than its layout allows is resized when first shown, and
+    // a resize of a created window takes the position as the client's: the
+    // frame would then land above the screen's top edge.
+    form.resize(form.size().expandedTo(form.minimumSizeHint()));
+    if (r.use_bounds)
+        form.move(r.bounds.left, r.bounds.top);
+    else
         form.move(0, 0);
-    }
     if (r.maximise) {
         if (show_first)
             form.show();

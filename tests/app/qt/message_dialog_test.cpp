@@ -1,5 +1,6 @@
 #include "app/message_dialog.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -182,6 +183,21 @@ private slots:
         restore_form_placement(small, "Test", false);
         QCOMPARE(small.pos(), QPoint(0, 0));
         QCOMPARE(small.size(), QSize(320, 200));
+
+        // Sized to its layout before it is shown: a resize on showing would
+        // place the window by its client area and push the frame off screen.
+        QWidget cramped;
+        auto* row = new QHBoxLayout(&cramped);
+        auto* wide = new QWidget;
+        wide->setMinimumSize(900, 100);
+        row->addWidget(wide);
+        cramped.resize(300, 50);
+        restore_form_placement(cramped, "Test", false);
+        const QSize restored = cramped.size();
+        QVERIFY(restored.width() >= 900 && restored.height() >= 100);
+        cramped.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cramped));
+        QCOMPARE(cramped.size(), restored);
         install_settings(previous);
     }
 };
