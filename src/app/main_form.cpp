@@ -109,6 +109,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdi(new QMdiArea), 
     layout->addWidget(mdi, 1);
     setCentralWidget(centre);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setExpanding(false);
     TabControl1->addTab(QString());  // placeholder, filled by the first window
     TabControl1->hide();
     connect(TabControl1, &QTabBar::currentChanged, this, [this](int index) { guarded([&] { TabControl1Change(index); }); });

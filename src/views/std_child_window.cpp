@@ -97,6 +97,7 @@ TStdChildf::TStdChildf(Tdocument_host& window_host, std::unique_ptr<Tgendb> docu
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
     TabControl1->setFixedHeight(21);
     TabControl1->setDrawBase(false);
+    TabControl1->setExpanding(false);
     TabControl1->hide();
     right->addWidget(TabControl1);
     grid = new TTableGrid(Panel2, *db);
