@@ -476,6 +476,11 @@ std::string Tbase_table::validate_cell(int col, int row)
     return {};
 }
 
+bool Tbase_table::is_column_checked_as_stored(int col)
+{
+    return false;
+}
+
 bool Tbase_table::needs_cell_check()
 {
     return true;

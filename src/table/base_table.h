@@ -240,6 +240,14 @@ public:
     // True: the column writes an item's letters after its numbers.
     virtual bool get_subpoint_base(int col);
     virtual bool is_subpoint_prefix_valid(int col, std::string_view prefix);
+    // True when the cell check may judge the column's cells by what is
+    // stored: for every row, the table finds a cell of the column valid
+    // exactly when the table model's rules find the stored cell valid, with
+    // the limits, list limits, choices and related table the column answers
+    // for row -1 (only is_value_unavailable may answer per row). A cell the
+    // rules accept then costs the check no operation of the table; any other
+    // is checked through them, so the check reports what it would anyway.
+    virtual bool is_column_checked_as_stored(int col);
 
     // Display: layout, painting, order, tabs
 

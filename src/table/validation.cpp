@@ -9,6 +9,10 @@
 #include "table/keys.h"
 #include "table/number_list.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <unordered_set>
 #include <vector>
@@ -19,14 +23,56 @@ namespace {
 
 constexpr char backspace_key = 8;
 
-// The table whose cells are being checked, while it is: the fewest entries
-// of each list column, which the table answers per column alone and the
-// check so asks once per column instead of once per cell (what takes a row is
-// still asked per cell), and room for a choice cell's choices that every cell
-// of the pass reuses.
+// How the check takes the cells of one column. A column the table lets the
+// check judge as stored takes one of the stored rules: a cell the rule
+// accepts is valid and costs no operation of the table, any other is asked
+// of the table as every cell of an "ask" column is.
+enum class Tstored_rule : std::uint8_t {
+    ask,
+    // Any stored cell is valid (bools, plain texts): the column is not visited.
+    always_valid,
+    number,
+    choice,
+    // A related table's choice, stored as its text, that may be empty.
+    related_text,
+    number_list,
+    subpoint,
+    subpoint_list,
+};
+
+// Sub-points are judged as stored only without letters ("12.3", the common
+// kind) and with at most this many parts; the rules for them are asked once.
+constexpr int max_stored_parts = 4;
+
+struct Tplain_subpoints {
+    std::string separators;
+    Tpart_range parts;
+    // By the number of parts, those within the range.
+    std::array<std::vector<int>, max_stored_parts + 1> limits;
+};
+
+// What the check asks of a column once per table pass.
+struct Tcolumn_plan {
+    Tstored_rule rule = Tstored_rule::ask;
+    bool ranges = false;
+    bool blank_zero = false;
+    int min = 0;
+    int max = 0;
+    // Choices of a choice column.
+    int choice_count = 0;
+    // Fewest entries of a list column, which the table answers per column.
+    int fewest = 0;
+    unsigned most = 0;
+    int subpoints = -1;
+};
+
+// The table whose cells are being checked, while it is: the plan of each
+// column, which is_cell_valid reads the fewest entries from instead of asking
+// once per cell (what takes a row is still asked per cell), and room for a
+// choice cell's choices that every cell of the pass reuses.
 struct checked_table {
     const Tbase_table* table = nullptr;
-    std::span<const int> fewest;
+    std::span<const Tcolumn_plan> columns;
     vec<std::string>* choices = nullptr;
 };
 
@@ -36,7 +82,7 @@ thread_local const checked_table* cells_in_check = nullptr;
 // weigh against the column's limits.
 bool is_blank_list(std::string_view text)
 {
-    return text.find_first_not_of(' ') == std::string_view::npos;
+    return text.empty() || text.find_first_not_of(' ') == std::string_view::npos;
 }
 
 std::string folded(std::string_view text)
@@ -101,12 +147,267 @@ std::string number_list_error(std::string_view text, int min, int max)
     }
 }
 
+// Reads a sub-point without letters as parse_list_item reads it; false for
+// any other text (letters, more parts than kept, anything after the numbers).
+bool read_plain_subpoint(std::string_view text, std::string_view separators,
+                         std::array<int, max_stored_parts>& numbers, int& parts)
+{
+    std::size_t pos = 0;
+    parts = 0;
+    while (pos < text.size() && is_ascii_digit(text[pos])) {
+        if (parts == max_stored_parts)
+            return false;
+        numbers[static_cast<std::size_t>(parts++)] = read_digit_run(text, pos);
+        if (pos < text.size() && separators.find(text[pos]) != std::string_view::npos)
+            ++pos;
+    }
+    return parts > 0 && pos == text.size();
+}
+
+// True when is_subpoint_valid would accept the text as a sub-point without
+// letters; false leaves the text to the table.
+bool is_plain_subpoint_valid(std::string_view text, const Tplain_subpoints& rules)
+{
+    std::array<int, max_stored_parts> numbers{};
+    int parts = 0;
+    if (!read_plain_subpoint(text, rules.separators, numbers, parts) || parts < rules.parts.fewest ||
+        parts > rules.parts.most)
+        return false;
+    const std::vector<int>& limits = rules.limits[static_cast<std::size_t>(parts)];
+    const int offset = static_cast<int>(limits.size()) - parts;
+    for (int i = 0; i < parts; ++i) {
+        const int number = numbers[static_cast<std::size_t>(i)];
+        const int limit_index = i + offset;
+        if (number < 1 || (limit_index >= 0 && number > limits[static_cast<std::size_t>(limit_index)]))
+            return false;
+    }
+    return true;
+}
+
+Tplain_subpoints plain_subpoints(Tbase_table& table, int col)
+{
+    Tplain_subpoints rules;
+    rules.separators = table.get_subpoint_separators(col);
+    if (!table.is_subpoint_prefix_valid(col, {})) {
+        // No plain item is valid: every one is left to the table.
+        rules.parts = {1, 0};
+        return rules;
+    }
+    rules.parts = table.get_subpoint_part_range(col, {});
+    for (int parts = std::max(rules.parts.fewest, 1); parts <= std::min(rules.parts.most, max_stored_parts); ++parts)
+        rules.limits[static_cast<std::size_t>(parts)] = table.get_subpoint_limits(col, {}, parts);
+    return rules;
+}
+
+bool has_equal_texts(const vec<std::string>& texts)
+{
+    for (int i = 0; i < texts.count(); ++i)
+        for (int j = 0; j < i; ++j)
+            if (equal_ignoring_case(texts[i], texts[j]))
+                return true;
+    return false;
+}
+
+// What the check asks of the column once per pass, and the stored rule that
+// judges its cells when the table lets it.
+Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tplain_subpoints>& subpoints,
+                         vec<std::string>& choices)
+{
+    Tcolumn_plan plan;
+    const Tbase_table::Tcolumn_info column = table.column_info(col);
+    const bool list = column.type == ft_string && (column.flags & cf_list);
+    if (list)
+        plan.fewest = table.get_list_entry_limit(col);
+    if (!table.is_column_checked_as_stored(col))
+        return plan;
+    switch (column.type) {
+    case ft_int:
+        plan.rule = Tstored_rule::number;
+        plan.min = table.get_min_value(col, -1);
+        plan.max = table.get_max_value(col, -1);
+        return plan;
+    case ft_choice: {
+        int kind = 0;
+        if (table.get_related_table(col, -1, &kind)) {
+            if (kind == 1 && column.storage == ft_string)
+                plan.rule = Tstored_rule::related_text;
+            return plan;
+        }
+        choices.clear();
+        table.get_choices(col, -1, choices);
+        // With two equal choices a cell would be judged by the first.
+        if (column.storage != ft_choice || has_equal_texts(choices))
+            return plan;
+        plan.rule = Tstored_rule::choice;
+        plan.choice_count = choices.count();
+        plan.blank_zero = (column.flags & cf_blank_zero) != 0;
+        return plan;
+    }
+    case ft_string:
+        if (column.flags & cf_reference) {
+            plan.rule = list ? Tstored_rule::subpoint_list : Tstored_rule::subpoint;
+            plan.subpoints = static_cast<int>(subpoints.size());
+            subpoints.push_back(plain_subpoints(table, col));
+            return plan;
+        }
+        if (list) {
+            plan.rule = Tstored_rule::number_list;
+            plan.ranges = (column.flags & cf_disabled) != 0;
+            plan.min = table.get_min_value(col, -1);
+            plan.max = table.get_max_value(col, -1);
+            plan.most = static_cast<unsigned>(table.get_list_value_limit(col));
+            return plan;
+        }
+        plan.rule = Tstored_rule::always_valid;
+        return plan;
+    default:
+        plan.rule = Tstored_rule::always_valid;
+        return plan;
+    }
+}
+
+// The stored rules that read a text or ask the table (see is_stored_cell_valid).
+[[gnu::noinline]] bool is_stored_text_valid(Tbase_table& table, const Tcolumn_plan& column,
+                                            std::span<const Tplain_subpoints> subpoints, const Tcell& cell, int col,
+                                            int row)
+{
+    switch (column.rule) {
+    case Tstored_rule::choice:
+        // A blank choice shows as an empty text, which such a column accepts.
+        if (cell.value == 0 && column.blank_zero)
+            return true;
+        return cell.value >= 0 && cell.value < column.choice_count &&
+               table.is_value_unavailable(col, row, cell.value) == 0;
+    case Tstored_rule::related_text:
+        return cell.text.empty();
+    case Tstored_rule::number_list:
+        if (is_blank_list(cell.text))
+            return column.fewest <= 0;
+        return is_number_list_valid(cell.text, column.ranges, column.min, column.max, column.fewest, column.most);
+    case Tstored_rule::subpoint: {
+        const std::string_view text = cell.text;
+        const std::size_t start = text.find_first_not_of(' ');
+        return start == std::string_view::npos ||
+               is_plain_subpoint_valid(text.substr(start), subpoints[static_cast<std::size_t>(column.subpoints)]);
+    }
+    case Tstored_rule::subpoint_list: {
+        const Tplain_subpoints& rules = subpoints[static_cast<std::size_t>(column.subpoints)];
+        std::size_t pos = 0;
+        std::string_view token;
+        int count = 0;
+        while (next_list_token(cell.text, pos, token)) {
+            if (!is_plain_subpoint_valid(token, rules))
+                return false;
+            ++count;
+        }
+        return count >= column.fewest;
+    }
+    default:
+        return false;
+    }
+}
+
+// True when the column's rule accepts the stored cell, which is_cell_valid
+// then would too; false leaves the cell to the table's operations. Numbers
+// and empty texts, most of the cells of a large table, are judged in line.
+bool is_stored_cell_valid(Tbase_table& table, const Tcolumn_plan& column, std::span<const Tplain_subpoints> subpoints,
+                          const Tcell& cell, int col, int row)
+{
+    switch (column.rule) {
+    case Tstored_rule::ask:
+        return false;
+    case Tstored_rule::always_valid:
+        return true;
+    case Tstored_rule::number:
+        return !((column.max > 0 && cell.value > column.max) || cell.value < column.min);
+    case Tstored_rule::number_list:
+    case Tstored_rule::subpoint_list:
+        if (cell.text.empty())
+            return column.fewest <= 0;
+        break;
+    case Tstored_rule::subpoint:
+    case Tstored_rule::related_text:
+        if (cell.text.empty())
+            return true;
+        break;
+    default:
+        break;
+    }
+    return is_stored_text_valid(table, column, subpoints, cell, col, row);
+}
+
+// The cells that the stored rules of their columns leave to the table,
+// found column by column: a row without one visits only the columns that ask
+// the table for every cell. A table of 600 rows of empty lists so costs a
+// test per cell and no operation of the table.
+class stored_cell_scan {
+public:
+    stored_cell_scan(Tbase_table& table, std::span<const Tcolumn_plan> columns,
+                     std::span<const Tplain_subpoints> subpoints, std::span<const int> stored_columns, int rows)
+        : table(table), columns(columns), subpoints(subpoints), stored_columns(stored_columns), rows(rows),
+          row_cells(static_cast<std::size_t>(rows)), next_left(columns.size(), rows)
+    {
+        for (int r = 0; r < rows; ++r)
+            row_cells[static_cast<std::size_t>(r)] = table.get_row(r);
+        for (const int c : stored_columns)
+            next_left[static_cast<std::size_t>(c)] = next_left_row(c, 0);
+        find_next_row();
+    }
+
+    // The next row that holds a cell left to the table; the row count when none does.
+    [[nodiscard]] int next_row() const { return next; }
+    [[nodiscard]] bool leaves_cell(int col, int row) const { return next_left[static_cast<std::size_t>(col)] == row; }
+    [[nodiscard]] bool accepts(int col, int row) const
+    {
+        const Tcell* const cells = row_cells[static_cast<std::size_t>(row)];
+        return cells && is_stored_cell_valid(table, columns[static_cast<std::size_t>(col)], subpoints, cells[col],
+                                             col, row);
+    }
+    // Moves every column past the row once its cells there are checked.
+    void pass_row(int row)
+    {
+        for (const int c : stored_columns)
+            if (leaves_cell(c, row))
+                next_left[static_cast<std::size_t>(c)] = next_left_row(c, row + 1);
+        find_next_row();
+    }
+
+private:
+    int next_left_row(int col, int from) const
+    {
+        const Tcolumn_plan& column = columns[static_cast<std::size_t>(col)];
+        for (int r = from; r < rows; ++r) {
+            const Tcell* const cells = row_cells[static_cast<std::size_t>(r)];
+            if (!cells || !is_stored_cell_valid(table, column, subpoints, cells[col], col, r))
+                return r;
+        }
+        return rows;
+    }
+    void find_next_row()
+    {
+        next = rows;
+        for (const int c : stored_columns)
+            next = std::min(next, next_left[static_cast<std::size_t>(c)]);
+    }
+
+    Tbase_table& table;
+    std::span<const Tcolumn_plan> columns;
+    std::span<const Tplain_subpoints> subpoints;
+    std::span<const int> stored_columns;
+    int rows;
+    // Null for a row whose cells the table answers itself: its cells are all left to it.
+    std::vector<const Tcell*> row_cells;
+    // Per column with a stored rule.
+    std::vector<int> next_left;
+    int next = 0;
+};
+
 }  // namespace
 
 bool Tbase_table::is_cell_valid(int col, int row)
 {
     const checked_table* pass = cells_in_check;
-    if (pass && (pass->table != this || col < 0 || static_cast<std::size_t>(col) >= pass->fewest.size()))
+    if (pass && (pass->table != this || col < 0 || static_cast<std::size_t>(col) >= pass->columns.size()))
         pass = nullptr;
     const Tcolumn_info column = column_info(col);
     const std::uint32_t flags = column.flags;
@@ -140,7 +441,7 @@ bool Tbase_table::is_cell_valid(int col, int row)
     }
     case ft_string: {
         auto fewest_entries = [&] {
-            return pass ? pass->fewest[static_cast<std::size_t>(col)] : get_list_entry_limit(col);
+            return pass ? pass->columns[static_cast<std::size_t>(col)].fewest : get_list_entry_limit(col);
         };
         if ((flags & cf_list) && (flags & cf_reference)) {
             // The items as get_cell_list reads them, weighed one by one and not kept.
@@ -238,28 +539,48 @@ bool Tbase_table::check_cells()
     if (key_col >= 0)
         earlier_keys.reserve(static_cast<std::size_t>(rows > 0 ? rows : 0));
 
-    std::vector<int> fewest(static_cast<std::size_t>(cols > 0 ? cols : 0));
-    for (int c = 0; c < cols; ++c) {
-        const Tcolumn_info column = column_info(c);
-        if (column.type == ft_string && (column.flags & cf_list))
-            fewest[static_cast<std::size_t>(c)] = get_list_entry_limit(c);
-    }
     vec<std::string> choices;
-    const checked_table pass{this, fewest, &choices};
+    std::vector<Tplain_subpoints> subpoints;
+    std::vector<Tcolumn_plan> columns;
+    columns.reserve(static_cast<std::size_t>(cols > 0 ? cols : 0));
+    // The columns whose cells can fail, in column order (with the key
+    // column); of those, the ones that ask the table for every cell, and the
+    // ones whose stored rule judges their cells first.
+    std::vector<int> visited;
+    std::vector<int> asked;
+    std::vector<int> stored_columns;
+    for (int c = 0; c < cols; ++c) {
+        columns.push_back(plan_column(*this, c, subpoints, choices));
+        const Tstored_rule rule = columns.back().rule;
+        if (rule == Tstored_rule::always_valid && c != key_col)
+            continue;
+        visited.push_back(c);
+        (rule == Tstored_rule::ask || c == key_col ? asked : stored_columns).push_back(c);
+    }
+    const checked_table pass{this, columns, &choices};
     const checked_table* const outer_pass = cells_in_check;
     cells_in_check = &pass;
     struct restore_pass {
         const checked_table* outer;
         ~restore_pass() { cells_in_check = outer; }
     } restore{outer_pass};
+    const bool key_has_rule = key_col >= 0 && key_col < cols &&
+                              columns[static_cast<std::size_t>(key_col)].rule != Tstored_rule::ask;
+    std::optional<stored_cell_scan> scan;
+    if (!stored_columns.empty() || key_has_rule)
+        scan.emplace(*this, columns, subpoints, stored_columns, rows);
 
     // The table is accepted with its errors only while the user switches away
     // from it and agrees; never with a list the JSON writer would refuse.
     bool ignoring = false;
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
+        const bool cells_left = scan && scan->next_row() == r;
+        for (const int c : cells_left ? visited : asked) {
+            const bool is_key = c == key_col;
+            if (!is_key && columns[static_cast<std::size_t>(c)].rule != Tstored_rule::ask && !scan->leaves_cell(c, r))
+                continue;
             std::string error;
-            if (c == key_col && !ignoring) {
+            if (is_key && !ignoring) {
                 const std::string key = get_cell_text(c, r);
                 // A blank key is never a duplicate, nor need it be remembered.
                 if (!key.empty()) {
@@ -270,6 +591,8 @@ bool Tbase_table::check_cells()
                     earlier_keys.insert(std::move(folded_key));
                 }
             }
+            if (is_key && key_has_rule && error.empty() && scan->accepts(c, r))
+                continue;
             const int lock = get_cell_lock(c, r);
             bool refused = false;
             if (error.empty() && (lock == lock_editable || lock == lock_profile) && !is_cell_valid(c, r)) {
@@ -301,6 +624,8 @@ bool Tbase_table::check_cells()
                 return false;
             ignoring = true;
         }
+        if (cells_left)
+            scan->pass_row(r);
     }
     return true;
 }

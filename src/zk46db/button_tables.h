@@ -41,6 +41,7 @@ public:
     // keys there: a row it writes holds all of them, in column order.
     bool is_cell_saved(int col, int row) override;
     bool is_row_saved(int row) override;
+    bool is_column_checked_as_stored(int col) override { return true; }
 };
 
 // 224 zone buttons, each naming the evacuation zone it operates.
@@ -55,6 +56,8 @@ public:
     bool set_cell_text(std::string_view text, int col, int row) override;
     int get_default_value(int col, int row) override;
     bool is_cell_used(int col, int row) override;
+    // Its Zone Name shows the zone's, but any text is a valid name.
+    bool is_column_checked_as_stored(int col) override { return true; }
 };
 
 }  // namespace zk46

@@ -27,6 +27,7 @@ public:
     bool row_has_data(int row) override;
     bool is_row_saved(int row) override;
     Tbase_table* get_related_table(int col, int row, int* kind) override;
+    bool is_column_checked_as_stored(int col) override { return true; }
 
     static int get_card_row(int card) { return (card - 1) * rows_per_card; }
     // The row of 100V output 1 to 4 of a card.
@@ -84,6 +85,7 @@ public:
     int get_collapsed_subrow_count(int row) override;
     bool row_has_data(int row) override;
     Tbase_table* get_related_table(int col, int row, int* kind) override;
+    bool is_column_checked_as_stored(int col) override { return true; }
 
     int get_output_row(int card, int output);
     bool is_card_enabled(int card) { return value(mode, (card - 1) * rows_per_card) != mode_none; }

@@ -29,6 +29,9 @@ public:
     bool can_insert_rows() override { return false; }
     bool is_column_printable(int col) override { return col == name || col == duration; }
     bool is_tab_enabled(int col) override { return col != filename; }
+    // The duration and the actions show texts of their own, which the
+    // rules of their columns do not read.
+    bool is_column_checked_as_stored(int col) override { return true; }
 
     bool has_audio(int row) { return !cell(filename, row).text.empty(); }
 
@@ -72,6 +75,8 @@ public:
     // Rows from a file are matched by number; everything else finds a signal by name.
     int get_key_column() override { return loading ? number : name; }
     bool is_column_printable(int col) override { return col <= synch; }
+    // Its actions show their captions, but any text suits them.
+    bool is_column_checked_as_stored(int col) override { return true; }
 };
 
 }  // namespace zk46

@@ -21,6 +21,8 @@ public:
     bool is_cell_used(int col, int row) override;
     Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
     std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
+    // Its Amps show the zone's unless it has its own; any text is a valid name.
+    bool is_column_checked_as_stored(int col) override { return col != amps; }
 
     // True while the paging zones keep amplifier lists of their own.
     bool has_own_amps();
@@ -51,6 +53,7 @@ public:
     bool is_row_saved(int row) override;
     bool is_cell_saved(int col, int row) override;
     int is_value_unavailable(int col, int row, int value) override;
+    bool is_column_checked_as_stored(int col) override { return true; }
     void update_links() override { update_max_input(); }
 
     static bool is_module_row(int row) { return row % rows_per_module == 0; }

@@ -31,6 +31,8 @@ public:
     int get_cell_lock(int col, int row) override;
     bool is_cell_used(int col, int row) override;
     Tbase_table* get_related_table(int col, int row, int* kind) override;
+    // Its Zone Name shows the zone's, but any text is a valid name.
+    bool is_column_checked_as_stored(int col) override { return true; }
 };
 
 }  // namespace zk46

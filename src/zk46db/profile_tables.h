@@ -16,6 +16,7 @@ public:
     int get_applies_to_column() override { return applies_to; }
     int get_notes_column() override { return notes_column; }
     bool is_shown_in_basic_mode() override { return false; }
+    bool is_column_checked_as_stored(int col) override { return true; }
 
 protected:
     Tzk46_profile_table(const char* title, std::span<const column_def> definitions);

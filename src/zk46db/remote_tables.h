@@ -46,6 +46,8 @@ public:
     bool is_column_printable(int col) override;
     bool is_cell_saved(int col, int row) override;
     bool stretch_columns() override { return false; }
+    // Its Zone Name shows the zone's, but any text is a valid name.
+    bool is_column_checked_as_stored(int col) override { return true; }
 
     // The SID of an active SID column: networking is enabled and its slot
     // holds a SID from 1 to 254. 0 for the fixed and the inactive columns.
@@ -73,6 +75,7 @@ public:
     std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
     void read_json_cell(const json_value& value, int col, int row) override;
     bool is_row_saved(int row) override;
+    bool is_column_checked_as_stored(int col) override { return true; }
 };
 
 }  // namespace zk46

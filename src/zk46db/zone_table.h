@@ -19,6 +19,7 @@ public:
     Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
     std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
     bool is_subpoint_prefix_valid(int col, std::string_view prefix) override;
+    bool is_column_checked_as_stored(int col) override { return true; }
 
     // The highest zone whose row is in use; 0 when none is.
     int get_max_zone() const { return max_zone; }

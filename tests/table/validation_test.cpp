@@ -31,8 +31,9 @@ constexpr column_def check_columns[] = {
     {.name = "Quiet", .type = ft_choice, .choices = level_choices, .flags = cf_blank_zero},
     {.name = "Password", .type = ft_string, .flags = cf_password | 16},
     {.name = "Note", .type = ft_string},
+    {.name = "Profile", .type = ft_choice, .flags = cf_choice_text | cf_blank_zero},
 };
-enum { name, level, inputs, amplifiers, ranges, source, delay, fixed, quiet, password, note };
+enum { name, level, inputs, amplifiers, ranges, source, delay, fixed, quiet, password, note, profile };
 
 // Profiles whose tables can turn the hooks the checks consult.
 class check_table : public test::test_table {
@@ -59,6 +60,11 @@ public:
     {
         return (col == password && get_cell_text(col, row).empty()) ? "Empty password not permitted" : "";
     }
+    // Not the columns whose cells the table judges itself.
+    bool is_column_checked_as_stored(int col) override
+    {
+        return checked_as_stored && col != password && col != refused_column;
+    }
 
     std::map<int, int> min_values;
     int entry_limit_column = -1;
@@ -67,6 +73,7 @@ public:
     // A cell the table itself finds invalid, whatever the base rules say.
     int refused_column = -1;
     int refused_row = -1;
+    bool checked_as_stored = false;
 };
 
 TEST(CellValidity, FollowsTheRulesOfEachKindOfCell)
@@ -262,28 +269,59 @@ TEST_F(CheckCells, ReportsTheFirstBadCellWithItsMessage)
              t.get_cell(level, 1).value = 7;
          },
          delay, 0, "Integer too large; max is 99"},
+        {"a stored cell of an earlier row before a cell the table judges", [](check_table& t) {
+             t.get_cell(amplifiers, 0).text = "65";
+             t.set_cell_text("", password, 1);
+         },
+         amplifiers, 0, "Number too large in list of numbers; max is 64"},
+        {"a cell the table judges before a later stored cell of its row", [](check_table& t) {
+             t.refused_column = inputs;
+             t.refused_row = 1;
+             t.get_cell(delay, 1).value = 100;
+         },
+         inputs, 1, "Error in cell"},
+        {"a stored cell before a later cell the table judges in its row", [](check_table& t) {
+             t.get_cell(amplifiers, 2).text = "1, 99";
+             t.set_cell_text("", password, 2);
+         },
+         amplifiers, 2, "Number too large in list of numbers; max is 64"},
+        {"a sub-point with letters in a list of plain ones", [](check_table& t) {
+             t.part_range = Tpart_range{2, 2};
+             t.subpoint_limits = std::vector<int>{9, 9};
+             t.get_cell(inputs, 2).text = "1.1, B10.1";
+         },
+         inputs, 2, "In list: Subpoint number too large"},
+        {"a bad cell below a good one that its column leaves to the table", [](check_table& t) {
+             t.get_cell(inputs, 0).text = "A1.1";
+             t.get_cell(inputs, 2).text = "1.1, 5";
+         },
+         inputs, 2, "In list: Not enough numbers in subpoint"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::test_document case_doc;
-        case_doc.window = &window;
-        check_table& t = case_doc.add<check_table>();
-        t.set_cell_text("Day", name, 0);
-        t.set_cell_text("Night", name, 1);
-        for (int r = 0; r < 3; ++r)
-            t.set_cell_text("secret", password, r);
-        c.setup(t);
-        ui.messages.clear();
-        window.shown.clear();
+    // The same with every column the table lets the check judge as stored.
+    for (const bool stored : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (stored ? ", judged as stored" : ""));
+            test::test_document case_doc;
+            case_doc.window = &window;
+            check_table& t = case_doc.add<check_table>();
+            t.checked_as_stored = stored;
+            t.set_cell_text("Day", name, 0);
+            t.set_cell_text("Night", name, 1);
+            for (int r = 0; r < 3; ++r)
+                t.set_cell_text("secret", password, r);
+            c.setup(t);
+            ui.messages.clear();
+            window.shown.clear();
 
-        EXPECT_FALSE(t.check_cells());
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, c.message);
-        EXPECT_EQ(ui.messages[0].icon, icon_error);
-        ASSERT_EQ(window.shown.size(), 1u);
-        EXPECT_EQ(window.shown[0].table, &t);
-        EXPECT_EQ(window.shown[0].col, c.col);
-        EXPECT_EQ(window.shown[0].row, c.row);
+            EXPECT_FALSE(t.check_cells());
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text, c.message);
+            EXPECT_EQ(ui.messages[0].icon, icon_error);
+            ASSERT_EQ(window.shown.size(), 1u);
+            EXPECT_EQ(window.shown[0].table, &t);
+            EXPECT_EQ(window.shown[0].col, c.col);
+            EXPECT_EQ(window.shown[0].row, c.row);
+        }
     }
 }
 
@@ -370,6 +408,103 @@ TEST_F(CheckCells, ARangeWhereNoneIsAllowedCannotBeIgnored)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Invalid format for list of numbers");
     EXPECT_EQ(ui.messages[0].buttons, "OK") << "the writer would keep only the 3";
+}
+
+// What a check reports: whether it passed, its messages and the cells it showed.
+std::string check_outcome(check_table& table, test::scripted_ui& ui, test::memory_window& window)
+{
+    ui.messages.clear();
+    window.shown.clear();
+    std::string outcome = table.check_cells() ? "passed" : "failed";
+    for (const auto& message : ui.messages)
+        outcome += " | " + message.text;
+    for (const auto& shown : window.shown)
+        outcome += " @ " + std::to_string(shown.col) + "," + std::to_string(shown.row);
+    return outcome;
+}
+
+TEST(CellsCheckedAsStored, ReportWhatTheTableWouldReport)
+{
+    struct Setup {
+        const char* name;
+        std::function<void(check_table&)> apply;
+    };
+    check_table profiles;
+    profiles.set_cell_text("Day", name, 0);
+    profiles.set_cell_text("Night", name, 1);
+    const Setup setups[] = {
+        {"as laid out", [](check_table&) {}},
+        {"lists that need an entry", [](check_table& t) { t.entry_limit_column = amplifiers; }},
+        {"sub-point lists that need an entry", [](check_table& t) { t.entry_limit_column = inputs; }},
+        {"lists of at most two", [](check_table& t) { t.value_limit_column = ranges; }},
+        {"raised minimums",
+         [](check_table& t) {
+             t.min_values[delay] = 5;
+             t.min_values[amplifiers] = 3;
+         }},
+        {"sub-points of one to three parts up to 9",
+         [](check_table& t) {
+             t.part_range = Tpart_range{1, 3};
+             t.subpoint_limits = std::vector<int>{9, 9};
+         }},
+        {"sub-points of five parts",
+         [](check_table& t) {
+             t.part_range = Tpart_range{5, 5};
+             t.subpoint_limits = std::vector<int>{9, 9, 9, 9, 9};
+         }},
+        {"profiles of a related table",
+         [&](check_table& t) {
+             t.related = &profiles;
+             t.related_column = profile;
+             t.related_kind = 1;
+         }},
+    };
+    const char* const texts[] = {"",         " ",       "1",          "0",        "64",          "65",
+                                 "1, 3 5",   "1,3",     "1-3",        "3-1",      "1-65",        "-",
+                                 "1,,2",     "x",       "1.1",        "12.3",     "9.9",         "10.1",
+                                 "0.1",      "1.2.3",   "1.2.3.4.5",  "A2.3",     "2.3B",        "1.1!",
+                                 "1.",       " 1.1",    "1.1 ",       "1.1, 2.2", "1.1,,2.2",    "1.1, 10.1",
+                                 "1/1",      "99999999999.1",         "Low",      "low",         "Night"};
+    const int values[] = {-300, -2, -1, 0, 1, 2, 3, 4, 5, 9, 10, 64, 65, 99, 100, 255, 256};
+
+    test::scripted_ui ui;
+    test::memory_window window;
+    int failures = 0;
+    for (const Setup& setup : setups) {
+        test::test_document doc;
+        doc.window = &window;
+        check_table& asked = doc.add<check_table>();
+        check_table& stored = doc.add<check_table>();
+        stored.checked_as_stored = true;
+        for (check_table* t : {&asked, &stored}) {
+            t->set_cell_text("Day", name, 0);
+            t->set_cell_text("Night", name, 1);
+            for (int r = 0; r < 3; ++r)
+                t->set_cell_text("secret", password, r);
+            setup.apply(*t);
+        }
+        for (int col = level; col < static_cast<int>(std::size(check_columns)); ++col) {
+            const bool as_text = asked.storage_type(col) == ft_string;
+            const int count = as_text ? static_cast<int>(std::size(texts)) : static_cast<int>(std::size(values));
+            for (int i = 0; i < count; ++i) {
+                SCOPED_TRACE(std::string(setup.name) + ", " + check_columns[col].name + ": " +
+                             (as_text ? std::string("\"") + texts[i] + "\"" : std::to_string(values[i])));
+                const Tcell saved = asked.get_cell(col, 2);
+                for (check_table* t : {&asked, &stored}) {
+                    if (as_text)
+                        t->get_cell(col, 2).text = texts[i];
+                    else
+                        t->get_cell(col, 2).value = values[i];
+                }
+                const std::string outcome = check_outcome(asked, ui, window);
+                EXPECT_EQ(check_outcome(stored, ui, window), outcome);
+                failures += outcome.starts_with("failed");
+                asked.get_cell(col, 2) = saved;
+                stored.get_cell(col, 2) = saved;
+            }
+        }
+    }
+    EXPECT_GT(failures, 100) << "the values hardly try the rules";
 }
 
 TEST(FilterKey, ColumnsTakeTheKeysOfTheirValues)

@@ -382,6 +382,140 @@ TEST_F(CheckPass, PagingConsoleInputsComeFromTheSystemList)
     EXPECT_EQ(doc.pag_zones.total_paging_console_inputs(), 12);
 }
 
+// As large a configuration as the panel takes: every zone named, with an amplifier output.
+void fill_zones(Tzk46db& d)
+{
+    using zones = Tzk46zone_table;
+    for (int z = 0; z < zones::row_total; ++z) {
+        d.zones.set_cell_text("Zone " + std::to_string(z + 1), zones::zone_name, z);
+        d.zones.set_cell_text(std::to_string(z % 56 + 1) + "." + std::to_string(z % 4 + 1), zones::amps, z);
+    }
+    d.zones.update_links();
+}
+
+TEST_F(CheckPass, ABadCellDeepInALargeTableIsFoundAndNamed)
+{
+    using zones = Tzk46zone_table;
+    using mapping = Tzk46_zone_mapping_table;
+    using options = Tzk46_phasing_zone_options_table;
+    using wips = Tzk46_wips_table;
+    struct Case {
+        const char* name;
+        std::function<Tzk46_cell_table&(Tzk46db&)> table;
+        int col;
+        int row;
+        std::string text;
+        int value;
+        std::string message;
+    };
+    auto zone_table = [](Tzk46db& d) -> Tzk46_cell_table& { return d.zones; };
+    auto mapping_table = [](Tzk46db& d) -> Tzk46_cell_table& { return d.zone_mapping; };
+    const Case cases[] = {
+        {"a remote zone past the last", mapping_table, mapping::column_total - 1, 599, "1, 601", 0,
+         "Number too large in list of numbers; max is 600"},
+        {"a range of remote zones", mapping_table, mapping::first_sid_column, 599, "1-3", 0,
+         "Invalid format for list of numbers"},
+        {"a control group past the last", mapping_table, mapping::control_group, 599, "", 129,
+         "Integer too large; max is 128"},
+        {"an amplifier card past the last", zone_table, zones::amps, 599, "12.3, 57.1", 0,
+         "In list: Subpoint number too large"},
+        {"a standby amplifier output past the last", zone_table, zones::standby_amp, 599, "56.5", 0,
+         "Subpoint number too large"},
+        {"a PXRU input past the last", zone_table, zones::fips, 599, "1.1, H529", 0,
+         "In list: Subpoint number too large"},
+        {"a signal that does not exist", [](Tzk46db& d) -> Tzk46_cell_table& { return d.phasing_zone_options; },
+         options::evac_other_zones, 599, "Siren", 0, "Invalid choice for cell"},
+        {"a circuit type an input cannot have", [](Tzk46db& d) -> Tzk46_cell_table& { return d.wips; },
+         wips::circuit_type, wips::row_total - 1, "", wips::type_enabled, "Invalid choice for cell"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scripted_ui case_ui;
+        test::memory_window case_window;
+        Tzk46db d;
+        d.window = &case_window;
+        fill_zones(d);
+        Tzk46_cell_table& table = c.table(d);
+        table.cell(c.col, c.row).text = c.text;
+        table.cell(c.col, c.row).value = c.value;
+
+        EXPECT_FALSE(d.analyse(true, true, 2, nullptr));
+        EXPECT_EQ(case_ui.message_texts(), std::vector<std::string>{c.message});
+        ASSERT_EQ(case_window.shown.size(), 1u);
+        EXPECT_EQ(case_window.shown[0].table, &table);
+        EXPECT_EQ(case_window.shown[0].col, c.col);
+        EXPECT_EQ(case_window.shown[0].row, c.row);
+    }
+}
+
+// Every column a panel table lets the check judge as stored, with a good or
+// bad value in its last row that can be edited (the rest of the document is
+// good): the check reports the cell exactly when the table finds it bad.
+TEST_F(CheckPass, TablesThatLetTheCheckJudgeStoredCellsReportWhatTheirOperationsDo)
+{
+    const char* const texts[] = {"",        " ",        "1",        "0",         "600",        "601",
+                                 "1, 3 5",  "1-3",      "3-1",      "1,,2",      "x",          "1.1",
+                                 "12.3",    "56.4",     "57.1",     "56.5",      "0.1",        "1.2.3",
+                                 "C1.1",    "X1.1",     "H5",       "S601",      "12.3!",      "1.",
+                                 " 12.3",   "12.3 ",    "1.1, 2.2", "1.1,,2.2",  "16.20.1",    "1.1.1.1.1",
+                                 "99999999999.1",       "Evac",     "None",      "Zone 3"};
+    const int values[] = {-300, -2, -1, 0, 1, 2, 5, 9, 10, 99, 100, 101, 127, 128, 254, 255, 600, 601};
+
+    test::memory_window case_window;
+    Tzk46db d;
+    d.window = &case_window;
+    fill_zones(d);
+    ASSERT_TRUE(d.analyse(true, false, 2, nullptr));
+    int tried = 0;
+    int reported = 0;
+    for (int t = 0; t < d.table_count; ++t) {
+        Tbase_table& table = *d.tables[static_cast<std::size_t>(t)];
+        const int rows = table.get_row_count();
+        int previous_type = -1;
+        std::uint32_t previous_flags = 0;
+        for (int col = 0; col < table.get_column_count(); ++col) {
+            const Tbase_table::Tcolumn_info column = table.column_info(col);
+            // Of a run of like columns (the Remote Zone Mapping's SIDs) the first and the last.
+            const bool like_previous = column.type == previous_type && column.flags == previous_flags;
+            previous_type = column.type;
+            previous_flags = column.flags;
+            if (!table.is_column_checked_as_stored(col) || col == table.get_key_column() ||
+                (like_previous && col + 1 < table.get_column_count()))
+                continue;
+            int row = rows - 1;
+            while (row > 0 && table.get_cell_lock(col, row) != lock_editable)
+                --row;
+            Tcell& cell = table.get_cell(col, row);
+            const Tcell saved = cell;
+            const bool as_text = column.storage == ft_string;
+            const int count = as_text ? static_cast<int>(std::size(texts)) : static_cast<int>(std::size(values));
+            for (int i = 0; i < count; ++i) {
+                SCOPED_TRACE(table.get_title() + ", column " + std::to_string(col) + ", row " + std::to_string(row) +
+                             ": " + (as_text ? std::string("\"") + texts[i] + "\"" : std::to_string(values[i])));
+                if (as_text)
+                    cell.text = texts[i];
+                else
+                    cell.value = values[i];
+                const int lock = table.get_cell_lock(col, row);
+                const bool bad = (lock == lock_editable || lock == lock_profile) && !table.is_cell_valid(col, row);
+                ui.messages.clear();
+                case_window.shown.clear();
+                EXPECT_EQ(table.check_cells(), !bad);
+                if (bad) {
+                    ASSERT_EQ(case_window.shown.size(), 1u);
+                    EXPECT_EQ(case_window.shown[0].col, col);
+                    EXPECT_EQ(case_window.shown[0].row, row);
+                }
+                ++tried;
+                reported += bad;
+                cell = saved;
+            }
+        }
+    }
+    EXPECT_GT(tried, 2000);
+    EXPECT_GT(reported, tried / 8) << "the values hardly try the rules";
+}
+
 class JsonExport : public CheckPass {
 protected:
     JsonExport() { previous = install_settings(&store); }
