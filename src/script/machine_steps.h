@@ -49,14 +49,21 @@ namespace zk46::script {
     X(BranchEqConst) X(BranchLtConst) X(BranchLeConst) X(BranchGtConst)                           \
     X(BranchGeConst) /* Push c; Eq..Ge; JumpIfFalse */                                            \
     X(BranchLocalEqConst) X(BranchLocalLtConst) X(BranchLocalLeConst) X(BranchLocalGtConst)       \
-    X(BranchLocalGeConst) /* Push id; Read 1 2; Push c; Eq..Ge; JumpIfFalse */
+    X(BranchLocalGeConst) /* Push id; Read 1 2; Push c; Eq..Ge; JumpIfFalse */                   \
+    /* Push id; Read 1 2; Push c; Add|Sub|Mul; Push id2; Read 1 2; Add|Sub|Mul; Push id3; Assign 1 2: */ \
+    /* LOCAL $x = $a * 3 + $b, a line of arithmetic on LOCALs that never touches the stack */        \
+    X(LocalAddConstAddLocalAssignLocal) X(LocalAddConstSubLocalAssignLocal)                       \
+    X(LocalAddConstMulLocalAssignLocal) X(LocalSubConstAddLocalAssignLocal)                       \
+    X(LocalSubConstSubLocalAssignLocal) X(LocalSubConstMulLocalAssignLocal)                       \
+    X(LocalMulConstAddLocalAssignLocal) X(LocalMulConstSubLocalAssignLocal)                       \
+    X(LocalMulConstMulLocalAssignLocal)
 
 // Each kind also comes as Line + kind: a SetLine followed by a step of that
 // kind. The machine sets the line and goes straight on with that step, so a
 // new line costs no dispatch of its own. Line2 + kind is a SetLine followed
 // by a Line step of the kind (the lines of ENDIF and NEXT, one after the
 // other): the first line is passed over, as the second replaces it at once.
-enum class StepKind : std::uint8_t {
+enum class StepKind : std::uint16_t {
 #define ZK46_STEP_KIND(name) name,
 #define ZK46_LINE_STEP_KIND(name) Line##name,
 #define ZK46_LINE2_STEP_KIND(name) Line2##name,
@@ -67,11 +74,11 @@ enum class StepKind : std::uint8_t {
 };
 
 // The kinds without a line; the line kinds follow in the same order.
-inline constexpr std::size_t kStepKindCount = static_cast<std::size_t>(StepKind::BranchLocalGeConst) + 1;
+inline constexpr std::size_t kStepKindCount = static_cast<std::size_t>(StepKind::LocalMulConstMulLocalAssignLocal) + 1;
 static_assert(static_cast<std::size_t>(StepKind::SetScript) + 1 == kOpcodeCount, "every opcode is a step kind");
 static_assert(static_cast<std::size_t>(StepKind::Skip) == kOpcodeCount, "the machine's own kinds follow");
 static_assert(static_cast<std::size_t>(StepKind::LineStop) == kStepKindCount, "line kinds follow in order");
-static_assert(static_cast<std::size_t>(StepKind::Line2BranchLocalGeConst) + 1 == 3 * kStepKindCount);
+static_assert(static_cast<std::size_t>(StepKind::Line2LocalMulConstMulLocalAssignLocal) + 1 == 3 * kStepKindCount);
 
 // The Line kind of a kind, and the Line2 kind of a Line kind.
 [[nodiscard]] constexpr StepKind WithLine(StepKind kind)
@@ -84,7 +91,12 @@ struct MachineStep {
     std::uint8_t a = 0;
     std::int16_t b = 0;        // operand b; the variable id or constant pushed first in a group
     std::int16_t c = 0;        // the constant of a group that has a variable too, or the variable it assigns
+    std::int16_t d = 0;        // the second LOCAL read by a line of LOCAL arithmetic
+    std::int16_t e = 0;        // the LOCAL that line assigns
     std::uint32_t target = 0;  // where a jump, skip or wait leads; the End step when outside the code
+    // The same as a distance in bytes from this step: the machine jumps by it
+    // without first finding the start of the steps.
+    std::int32_t jump = 0;
 };
 
 // How many instructions a step of each kind covers.
@@ -141,6 +153,16 @@ struct MachineStep {
     case StepKind::IncreaseLocal:
     case StepKind::IncreaseGlobal:
         return 6;
+    case StepKind::LocalAddConstAddLocalAssignLocal:
+    case StepKind::LocalAddConstSubLocalAssignLocal:
+    case StepKind::LocalAddConstMulLocalAssignLocal:
+    case StepKind::LocalSubConstAddLocalAssignLocal:
+    case StepKind::LocalSubConstSubLocalAssignLocal:
+    case StepKind::LocalSubConstMulLocalAssignLocal:
+    case StepKind::LocalMulConstAddLocalAssignLocal:
+    case StepKind::LocalMulConstSubLocalAssignLocal:
+    case StepKind::LocalMulConstMulLocalAssignLocal:
+        return 9;
     default:
         return 1;
     }
@@ -172,6 +194,15 @@ enum class StepVariables : std::uint8_t { None, Local, Global };
     case StepKind::BranchLocalLeConst:
     case StepKind::BranchLocalGtConst:
     case StepKind::BranchLocalGeConst:
+    case StepKind::LocalAddConstAddLocalAssignLocal:
+    case StepKind::LocalAddConstSubLocalAssignLocal:
+    case StepKind::LocalAddConstMulLocalAssignLocal:
+    case StepKind::LocalSubConstAddLocalAssignLocal:
+    case StepKind::LocalSubConstSubLocalAssignLocal:
+    case StepKind::LocalSubConstMulLocalAssignLocal:
+    case StepKind::LocalMulConstAddLocalAssignLocal:
+    case StepKind::LocalMulConstSubLocalAssignLocal:
+    case StepKind::LocalMulConstMulLocalAssignLocal:
         return StepVariables::Local;
     case StepKind::ReadGlobal:
     case StepKind::AssignGlobal:
@@ -189,6 +220,12 @@ enum class StepVariables : std::uint8_t { None, Local, Global };
 {
     return kind == StepKind::AddLocalAssignLocal || kind == StepKind::SubLocalAssignLocal ||
            kind == StepKind::MulLocalAssignLocal;
+}
+
+// Whether a step of a kind (without a line) also reads the LOCAL in d and assigns the one in e.
+[[nodiscard]] constexpr bool UsesLocalsInDE(StepKind kind)
+{
+    return kind >= StepKind::LocalAddConstAddLocalAssignLocal && kind <= StepKind::LocalMulConstMulLocalAssignLocal;
 }
 
 // How many slots of each vector the steps reach: one past their highest id.

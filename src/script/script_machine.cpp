@@ -424,7 +424,7 @@ void ScriptMachine::Execute()
 #define ZK46_CASE(name) step_##name
 #define ZK46_LINE_CASE(name) line_step_##name
 #define ZK46_LINE2_CASE(name) line2_step_##name
-#define ZK46_JUMP() goto* kHandlers[static_cast<std::uint8_t>(pc->kind)]
+#define ZK46_JUMP() goto* kHandlers[static_cast<std::uint16_t>(pc->kind)]
 #else
 #define ZK46_THREADED 0
 #define ZK46_CASE(name) \
@@ -441,6 +441,8 @@ void ScriptMachine::Execute()
 #define ZK46_LOAD()                                                                  \
     (base = stack.data(), sp = base + depth, limit = base + stack.size(),            \
      localSlots = SizedSlots(locals, stepSlots.locals), globalSlots = SizedSlots(globals, stepSlots.globals))
+// To the step a distance in bytes away from pc.
+#define ZK46_JUMP_BY(bytes) (pc = reinterpret_cast<const MachineStep*>(reinterpret_cast<const char*>(pc) + (bytes)))
 #define ZK46_FAIL() FailRun(static_cast<std::uint32_t>(pc - first), static_cast<std::uint32_t>(sp - base))
 #define ZK46_NEED(count)       \
     if (sp - base < (count)) { \
@@ -466,20 +468,19 @@ void ScriptMachine::Execute()
         ZK46_DISPATCH();             \
     } while (false)
 #define ZK46_LENGTH(name) StepLength(StepKind::name)
-// A SetLine followed by a step of the kind: the line, then that step at once.
+// A SetLine followed by a step of the kind: the line, then that step at once,
+// as one group (the batch hook waits for the next dispatch).
 #define ZK46_LINE_STEP(name)                    \
     ZK46_LINE_CASE(name) :                      \
         line = pc->b;                           \
         ++pc;                                   \
         untilBatch -= 1;                        \
-        ZK46_BATCH_CHECK()                      \
         goto step_##name;
 // A SetLine followed by a Line step of the kind: counted, then that step.
 #define ZK46_LINE2_STEP(name)                   \
     ZK46_LINE2_CASE(name) :                     \
         ++pc;                                   \
         untilBatch -= 1;                        \
-        ZK46_BATCH_CHECK()                      \
         goto line_step_##name;
 #define ZK46_PUSH(value)                            \
     do {                                            \
@@ -517,7 +518,7 @@ void ScriptMachine::Execute()
         pc += ZK46_LENGTH(name);               \
         ZK46_NEXT(ZK46_LENGTH(name));          \
     }                                          \
-    pc = first + pc->target;                   \
+    ZK46_JUMP_BY(pc->jump);                   \
     ZK46_NEXT(ZK46_LENGTH(name));
 #define ZK46_BRANCH(name, condition)           \
     ZK46_CASE(name) : {                        \
@@ -604,6 +605,14 @@ void ScriptMachine::Execute()
         pc += ZK46_LENGTH(name);                  \
         ZK46_NEXT(ZK46_LENGTH(name));             \
     }
+// Push id; Read 1 2; Push c; op1; Push id2; Read 1 2; op2; Push id3; Assign 1 2.
+#define ZK46_LOCAL_LINE(name, op1, op2)                     \
+    ZK46_CASE(name) : {                                     \
+        const int l = Wrap(localSlots[pc->b] op1 pc->c);    \
+        localSlots[pc->e] = Wrap(l op2 localSlots[pc->d]);  \
+        pc += ZK46_LENGTH(name);                            \
+        ZK46_NEXT(ZK46_LENGTH(name));                       \
+    }
 #define ZK46_BRANCH_LOCAL_CONST(name, condition)  \
     ZK46_CASE(name) : {                           \
         const int l = localSlots[pc->b];          \
@@ -675,7 +684,7 @@ dispatch:
         ZK46_NEXT(1);
     }
     ZK46_CASE(Jump) :
-        pc = first + pc->target;
+        ZK46_JUMP_BY(pc->jump);
         ZK46_NEXT(1);
     ZK46_CASE(JumpIfFalse) : {
         ZK46_NEED(1);
@@ -683,7 +692,7 @@ dispatch:
             ++pc;
             ZK46_NEXT(1);
         }
-        pc = first + pc->target;
+        ZK46_JUMP_BY(pc->jump);
         ZK46_NEXT(1);
     }
     ZK46_CASE(Assign) :
@@ -705,7 +714,7 @@ dispatch:
         const std::int16_t value = sp[-1];
         if (value < pc->a || value > pc->b) {
             sp[-1] = 0;
-            pc = first + pc->target;
+            ZK46_JUMP_BY(pc->jump);
         } else {
             ++pc;
         }
@@ -724,7 +733,7 @@ dispatch:
         if (result == LoopStepResult::Broken)
             ZK46_FAIL();
         if (result == LoopStepResult::Again) {
-            pc = first + pc->target;
+            ZK46_JUMP_BY(pc->jump);
             ZK46_NEXT(1);
         }
         ++pc;
@@ -748,7 +757,7 @@ dispatch:
             ZK46_NEXT(1);
         }
         waiting = true;
-        pc = first + pc->target;
+        ZK46_JUMP_BY(pc->jump);
         ZK46_SAVE();
         return;
     }
@@ -781,7 +790,7 @@ dispatch:
         if (result == LoopStepResult::Broken)
             ZK46_FAIL();
         if (result == LoopStepResult::Again) {
-            pc = first + pc->target;
+            ZK46_JUMP_BY(pc->jump);
             ZK46_NEXT(ZK46_LENGTH(LoopStepLocal));
         }
         pc += ZK46_LENGTH(LoopStepLocal);
@@ -819,6 +828,15 @@ dispatch:
     ZK46_BRANCH_LOCAL_CONST(BranchLocalLeConst, l <= r)
     ZK46_BRANCH_LOCAL_CONST(BranchLocalGtConst, l > r)
     ZK46_BRANCH_LOCAL_CONST(BranchLocalGeConst, l >= r)
+    ZK46_LOCAL_LINE(LocalAddConstAddLocalAssignLocal, +, +)
+    ZK46_LOCAL_LINE(LocalAddConstSubLocalAssignLocal, +, -)
+    ZK46_LOCAL_LINE(LocalAddConstMulLocalAssignLocal, +, *)
+    ZK46_LOCAL_LINE(LocalSubConstAddLocalAssignLocal, -, +)
+    ZK46_LOCAL_LINE(LocalSubConstSubLocalAssignLocal, -, -)
+    ZK46_LOCAL_LINE(LocalSubConstMulLocalAssignLocal, -, *)
+    ZK46_LOCAL_LINE(LocalMulConstAddLocalAssignLocal, *, +)
+    ZK46_LOCAL_LINE(LocalMulConstSubLocalAssignLocal, *, -)
+    ZK46_LOCAL_LINE(LocalMulConstMulLocalAssignLocal, *, *)
     ZK46_STEP_KINDS(ZK46_LINE_STEP)
     ZK46_STEP_KINDS(ZK46_LINE2_STEP)
 #if !ZK46_THREADED
@@ -855,6 +873,8 @@ dispatch:
 #undef ZK46_WITH_LOCAL_ASSIGN
 #undef ZK46_LOCAL_WITH_CONST
 #undef ZK46_BRANCH_LOCAL_CONST
+#undef ZK46_LOCAL_LINE
+#undef ZK46_JUMP_BY
 }
 
 }  // namespace zk46::script

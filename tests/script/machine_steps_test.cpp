@@ -84,7 +84,10 @@ TEST_F(MachineStepsTest, CompiledShapesBecomeSteps)
          "SetScript, LinePush, Push, AssignLocal 2, LineLocalAddConst, LocalAddConst 4, SubLocal 3, SubConst 2, "
          "AssignGlobal 2, LineStop, Stop"},
         {"LOCAL $a = 2\nLOCAL $b = $a * 3 + $a",
-         "SetScript, LinePush, Push, AssignLocal 2, LineLocalMulConst, LocalMulConst 4, AddLocalAssignLocal 5, "
+         "SetScript, LinePush, Push, AssignLocal 2, LineLocalMulConstAddLocalAssignLocal, "
+         "LocalMulConstAddLocalAssignLocal 9, LineStop, Stop"},
+        {"LOCAL $a = 2\n$b = $a * 3 + $a",
+         "SetScript, LinePush, Push, AssignLocal 2, LineLocalMulConst, LocalMulConst 4, AddLocal 3, AssignGlobal 2, "
          "LineStop, Stop"},
         // The SetLines of ENDIF and of the end, then Stop.
         {"IF A5 = 1\nENDIF", "SetScript, LinePush, Push, Read, BranchEqConst 3, Line2Stop, LineStop, Stop"},
