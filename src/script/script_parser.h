@@ -89,17 +89,30 @@ private:
     // cursor on its first token and leaves it on its last one.
     void StartLine();
     [[nodiscard]] const Token& Current() const noexcept { return lineTokens[cursor]; }
-    void Advance();
-    [[nodiscard]] const Token& Peek(std::size_t k) const;
+    void Advance()
+    {
+        if (cursor + 1 >= lineTokens.size())
+            RaiseEndOfLine();
+        ++cursor;
+    }
+    [[nodiscard]] const Token& Peek(std::size_t k) const
+    {
+        if (cursor + k >= lineTokens.size())
+            RaiseEndOfLine();
+        return lineTokens[cursor + k];
+    }
+    [[noreturn]] static void RaiseEndOfLine();
     void ExpectType(TokenType type) const;
     void ExpectSymbol(char c) const;
     [[noreturn]] void RaiseUnexpected() const;
 
-    // Expressions, all emitted into exprCode (script_parser.cpp).
+    // Expressions, each emitted where its code belongs (script_parser.cpp).
     void CompileExpression();
     void ParseExpression();
-    // An expression compiled afresh into exprCode, then appended to mainCode.
+    // An expression appended to mainCode.
     void AppendExpression();
+    // Makes code the buffer that expressions emit into, and parses one.
+    void ParseExpressionInto(CodeBuffer& code);
     void ParseBinary(int minLevel);
     void ParseUnary();
     void ParsePrimary();
@@ -149,7 +162,9 @@ private:
     LocalNamedVariableIdDictionary localNames;
     CodeBuffer setupCode;
     CodeBuffer targetCode;
-    CodeBuffer exprCode;
+    // Where the expression being parsed emits: mainCode, or targetCode for a
+    // target's parameters (emitted before the value, run after it).
+    CodeBuffer* expr = &mainCode;
     bool zoneLoop = false;
     std::optional<std::int16_t> fixedN;
     CodeBuffer mainCode;
