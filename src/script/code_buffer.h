@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "script/buffer_span.h"
@@ -82,13 +83,30 @@ public:
     void emit_pop_n() { emit(Opcode::PopN); }
     // offset leads back to the first instruction of the condition.
     void emit_wait(std::ptrdiff_t offset);
-    void emit_set_line(std::uint32_t line);
+    void emit_set_line(std::uint32_t line)
+    {
+        if (line > kMaxLine)
+            refuse_line(line);
+        emit(Opcode::SetLine, 0, static_cast<std::int16_t>(line));
+    }
     // Only the low 16 bits of the index reach the code.
     void emit_set_script(std::int32_t context, std::int32_t index);
 
 private:
     void emit(Opcode op, std::uint8_t a = 0, std::int16_t b = 0) { code.push_back({static_cast<std::uint8_t>(op), a, b}); }
-    void emit_token(Opcode op, int paramCount, std::int16_t tokenId);
+    // Every line and token emits one: the checks stay inline, their failures do not.
+    void emit_token(Opcode op, int paramCount, std::int16_t tokenId)
+    {
+        if (paramCount < 0 || paramCount > kMaxParams)
+            refuse_param_count(paramCount);
+        emit(op, static_cast<std::uint8_t>(paramCount), tokenId);
+    }
+    [[noreturn]] static void refuse_param_count(int paramCount);
+    [[noreturn]] static void refuse_line(std::uint32_t line);
+
+    // The machine records lines as signed 16-bit values.
+    static constexpr std::uint32_t kMaxLine = std::numeric_limits<std::int16_t>::max();
+    static constexpr int kMaxParams = std::numeric_limits<std::uint8_t>::max();
 
     std::vector<Instruction> code;
 };

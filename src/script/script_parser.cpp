@@ -23,6 +23,8 @@ constexpr std::int16_t kTokenE = NamedTokenId("E");
 // bytes, not 64 KiB.
 constexpr std::size_t kTextBytesPerInstruction = 2;
 constexpr std::size_t kExtraInstructions = 8;
+// The largest code buffer the thread keeps for the next one-line compile.
+constexpr std::size_t kSmallCodeInstructions = 32;
 // Room that the first lines would otherwise grow step by step. The loop
 // set-up and target buffers grow with their first use: expressions never
 // touch them.
@@ -34,6 +36,9 @@ constexpr std::size_t kLineTokens = 32;
 // code itself is the compiler's own, sized by its text.
 struct SpareBuffers {
     bool free = true;
+    // The code of the last one-line compile, kept while it is small: a
+    // compiler per line of the run window then allocates no code either.
+    CodeBuffer smallCode;
     std::vector<Token> lineTokens;
     CodeBuffer setupCode;
     CodeBuffer targetCode;
@@ -138,7 +143,12 @@ ScriptParser::ScriptParser(const ConfigBinding& binding, NamedVariableIdDictiona
         spareBuffers.free = false;
         tookSpareBuffers = true;
     }
-    mainCode.reserve(text.size() / kTextBytesPerInstruction + kExtraInstructions);
+    const std::size_t room = text.size() / kTextBytesPerInstruction + kExtraInstructions;
+    if (tookSpareBuffers && room <= kSmallCodeInstructions) {
+        std::swap(mainCode, spareBuffers.smallCode);
+        tookSmallCode = true;
+    }
+    mainCode.reserve(room);
     lineTokens.reserve(kLineTokens);
 }
 
@@ -146,6 +156,10 @@ ScriptParser::~ScriptParser()
 {
     if (!tookSpareBuffers)
         return;
+    if (tookSmallCode && mainCode.instructions().capacity() <= kSmallCodeInstructions) {
+        mainCode.clear();
+        std::swap(mainCode, spareBuffers.smallCode);
+    }
     lineTokens.clear();
     setupCode.clear();
     targetCode.clear();

@@ -178,6 +178,7 @@ private:
     bool compiled = false;
     // The working buffers come from the thread's spare ones and go back to them.
     bool tookSpareBuffers = false;
+    bool tookSmallCode = false;
 };
 
 }  // namespace zk46::script
