@@ -39,11 +39,6 @@ CodeSpan CodeBuffer::span() const
     return CodeSpan(code.data(), static_cast<std::uint32_t>(code.size()));
 }
 
-void CodeBuffer::append(const CodeBuffer& other)
-{
-    code.insert(code.end(), other.code.begin(), other.code.end());
-}
-
 CodeBuffer::JumpPatch CodeBuffer::emit_jump()
 {
     emit(Opcode::Jump);

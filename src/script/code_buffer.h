@@ -43,7 +43,11 @@ public:
 
     void append(Instruction instruction) { code.push_back(instruction); }
     // Adds all of other's instructions, in order; other is unchanged.
-    void append(const CodeBuffer& other);
+    void append(const CodeBuffer& other)
+    {
+        if (!other.code.empty())
+            code.insert(code.end(), other.code.begin(), other.code.end());
+    }
     void clear() noexcept { code.clear(); }
     void reserve(std::size_t count) { code.reserve(count); }
 
