@@ -22,14 +22,17 @@ namespace zk46::script {
 // LineLocalAddConst (the SetLine), LocalAddConst 7 3 (four instructions),
 // Read 1 2, AddConst 3 (two), Add, AddConst 9 (two) and Add.
 //
-#define ZK46_STEP_KINDS(X)                                                                        \
+#define ZK46_OPCODE_STEP_KINDS(X)                                                                 \
     /* The opcodes themselves, by their own numbers. */                                           \
     X(Stop) X(Push) X(Dup) X(Drop) X(Pick) X(Or) X(And) X(Eq) X(Lt) X(Le) X(Gt) X(Ge) X(Not)      \
     X(Neg) X(Add) X(Sub) X(Mul) X(Div) X(Jump) X(JumpIfFalse) X(Assign) X(AndAssign) X(OrAssign)  \
     X(AddAssign) X(SubAssign) X(MulAssign) X(DivAssign) X(Call) X(Read) X(RangeCheck)             \
     X(LoopStep) X(PushN) X(PopN) X(Wait) X(SetLine) X(SetScript)                                  \
     X(Skip)          /* a code the machine passes over */                                         \
-    X(End)           /* one past the last instruction: the run fell off the code */               \
+    X(End)           /* one past the last instruction: the run fell off the code */
+
+// The groups: one step for several instructions.
+#define ZK46_GROUP_STEP_KINDS(X)                                                                  \
     X(ReadLocal)     /* Push id; Read 1 2 */                                                      \
     X(ReadGlobal)    /* Push id; Read 1 1 */                                                      \
     X(AssignLocal)   /* Push id; Assign 1 2 */                                                    \
@@ -57,6 +60,8 @@ namespace zk46::script {
     X(LocalSubConstSubLocalAssignLocal) X(LocalSubConstMulLocalAssignLocal)                       \
     X(LocalMulConstAddLocalAssignLocal) X(LocalMulConstSubLocalAssignLocal)                       \
     X(LocalMulConstMulLocalAssignLocal)
+
+#define ZK46_STEP_KINDS(X) ZK46_OPCODE_STEP_KINDS(X) ZK46_GROUP_STEP_KINDS(X)
 
 // Each kind also comes as Line + kind: a SetLine followed by a step of that
 // kind. The machine sets the line and goes straight on with that step, so a
