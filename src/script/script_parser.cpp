@@ -1,6 +1,7 @@
 #include "script/script_parser.h"
 
 #include "script/config_binding.h"
+#include "script/name_hash.h"
 #include "script/script_error.h"
 #include "script/token_table.h"
 
@@ -455,9 +456,10 @@ std::int16_t ScriptParser::ParseLiteral() const
 // on; otherwise it is the global of that name, created on first use.
 ScriptParser::Variable ScriptParser::LookupVariable(std::string_view name, bool declare)
 {
-    if (const auto local = localNames.GetOrAdd(name, declare))
+    const std::uint32_t hash = NameHash(name);
+    if (const auto local = localNames.GetOrAdd(name, declare, hash))
         return {*local, true};
-    return {*globalNames.GetOrAdd(name, true), false};
+    return {*globalNames.GetOrAdd(name, true, hash), false};
 }
 
 ScriptParser::Variable ScriptParser::LookupDollarVariable(bool declare)

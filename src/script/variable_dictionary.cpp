@@ -23,15 +23,30 @@ void NamedVariableIdDictionary::Index(std::size_t added, std::size_t hash) noexc
     slots[at] = static_cast<std::int16_t>(added);
 }
 
+namespace {
+
+[[noreturn]] void RefuseMoreNames()
+{
+    throw ScriptError("Too many variable names (limit is " +
+                      std::to_string(NamedVariableIdDictionary::kMaxNames) + ")");
+}
+
+}  // namespace
+
 std::optional<std::int16_t> NamedVariableIdDictionary::GetOrAdd(std::string_view name, bool add)
+{
+    return GetOrAdd(name, add, NameHash(name));
+}
+
+std::optional<std::int16_t> NamedVariableIdDictionary::GetOrAdd(std::string_view name, bool add,
+                                                                 std::uint32_t hash)
 {
     for (std::size_t i = 0; i < fixed.size(); ++i)
         if (SameName(fixed[i], name))
             return static_cast<std::int16_t>(i);
-    // Most scripts declare no LOCAL: an empty dictionary answers without hashing.
+    // Most scripts declare no LOCAL: an empty dictionary answers at once.
     if (starts.empty() && !add)
         return std::nullopt;
-    const std::size_t hash = NameHash(name);
     if (!slots.empty()) {
         const std::size_t mask = slots.size() - 1;
         for (std::size_t at = hash & mask; slots[at] >= 0; at = (at + 1) & mask) {
@@ -43,7 +58,7 @@ std::optional<std::int16_t> NamedVariableIdDictionary::GetOrAdd(std::string_view
     if (!add)
         return std::nullopt;
     if (size() >= kMaxNames)
-        throw ScriptError("Too many variable names (limit is " + std::to_string(kMaxNames) + ")");
+        RefuseMoreNames();
     const std::size_t added = starts.size();
     starts.push_back(static_cast<std::uint32_t>(texts.size()));
     texts.append(name);
