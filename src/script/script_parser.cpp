@@ -31,21 +31,6 @@ constexpr std::size_t kSmallCodeInstructions = 32;
 // touch them.
 constexpr std::size_t kLineTokens = 32;
 
-// The working buffers of the thread's last compiler, kept for its next one:
-// the script run window and the expression cells make a compiler for every
-// line, which would otherwise allocate and free all of them each time. The
-// code itself is the compiler's own, sized by its text.
-struct SpareBuffers {
-    bool free = true;
-    // The code of the last one-line compile, kept while it is small: a
-    // compiler per line of the run window then allocates no code either.
-    CodeBuffer smallCode;
-    std::vector<Token> lineTokens;
-    CodeBuffer setupCode;
-    CodeBuffer targetCode;
-    std::vector<CodeBuffer::JumpPatch> pendingJumps;
-};
-thread_local SpareBuffers spareBuffers;
 
 struct BinaryOperator {
     std::string_view text;
@@ -134,19 +119,31 @@ ScriptParser::DepthGuard::DepthGuard(int& depth, int limit, const char* what) : 
     ++depth;
 }
 
+ScriptParser::Workspace& ScriptParser::AcquireWorkspace(std::unique_ptr<Workspace>& own)
+{
+    // The working buffers of the thread's last compiler, kept for its next
+    // one: the script run window and the expression cells make a compiler
+    // for every line, which would otherwise allocate and free all of them
+    // each time. They are used in place, not moved into the compiler and
+    // back (copying the vectors' fields just after writing them stalls).
+    thread_local Workspace spare;
+    if (!spare.busy) {
+        spare.busy = true;
+        return spare;
+    }
+    own = std::make_unique<Workspace>();  // a compile within a compile
+    return *own;
+}
+
 ScriptParser::ScriptParser(const ConfigBinding& binding, NamedVariableIdDictionary& globalNames,
                            std::string_view text, ScriptContext context, std::int32_t index)
     : context(context), index(index), binding(binding), tokenTable(TokenTable::Instance()), lexer(text),
-      globalNames(globalNames)
+      workspace(AcquireWorkspace(ownWorkspace)), lineTokens(workspace.lineTokens), setupCode(workspace.setupCode),
+      targetCode(workspace.targetCode), pendingJumps(workspace.pendingJumps), globalNames(globalNames)
 {
-    if (spareBuffers.free) {
-        SwapSpareBuffers();
-        spareBuffers.free = false;
-        tookSpareBuffers = true;
-    }
     const std::size_t room = text.size() / kTextBytesPerInstruction + kExtraInstructions;
-    if (tookSpareBuffers && room <= kSmallCodeInstructions) {
-        std::swap(mainCode, spareBuffers.smallCode);
+    if (room <= kSmallCodeInstructions) {
+        mainCode = std::move(workspace.smallCode);
         tookSmallCode = true;
     }
     mainCode.reserve(room);
@@ -155,26 +152,15 @@ ScriptParser::ScriptParser(const ConfigBinding& binding, NamedVariableIdDictiona
 
 ScriptParser::~ScriptParser()
 {
-    if (!tookSpareBuffers)
-        return;
     if (tookSmallCode && mainCode.instructions().capacity() <= kSmallCodeInstructions) {
         mainCode.clear();
-        std::swap(mainCode, spareBuffers.smallCode);
+        workspace.smallCode = std::move(mainCode);
     }
     lineTokens.clear();
     setupCode.clear();
     targetCode.clear();
     pendingJumps.clear();
-    SwapSpareBuffers();
-    spareBuffers.free = true;
-}
-
-void ScriptParser::SwapSpareBuffers() noexcept
-{
-    std::swap(lineTokens, spareBuffers.lineTokens);
-    std::swap(setupCode, spareBuffers.setupCode);
-    std::swap(targetCode, spareBuffers.targetCode);
-    std::swap(pendingJumps, spareBuffers.pendingJumps);
+    workspace.busy = false;
 }
 
 void ScriptParser::Compile(bool expression)
@@ -200,6 +186,8 @@ void ScriptParser::Compile(bool expression)
 void ScriptParser::StartLine()
 {
     lexer.TokenizeInto(lineTokens);
+    lineBegin = lineTokens.data();
+    lineSize = lineTokens.size();
     cursor = 0;
     // Also at the end of the text: the last line read is then the line of
     // the final Stop and of an unclosed block's error.

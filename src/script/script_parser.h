@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -88,18 +89,18 @@ private:
     // The line cursor (script_parser.cpp). A parse step starts with the
     // cursor on its first token and leaves it on its last one.
     void StartLine();
-    [[nodiscard]] const Token& Current() const noexcept { return lineTokens[cursor]; }
+    [[nodiscard]] const Token& Current() const noexcept { return lineBegin[cursor]; }
     void Advance()
     {
-        if (cursor + 1 >= lineTokens.size())
+        if (cursor + 1 >= lineSize)
             RaiseEndOfLine();
         ++cursor;
     }
     [[nodiscard]] const Token& Peek(std::size_t k) const
     {
-        if (cursor + k >= lineTokens.size())
+        if (cursor + k >= lineSize)
             RaiseEndOfLine();
-        return lineTokens[cursor + k];
+        return lineBegin[cursor + k];
     }
     [[noreturn]] static void RaiseEndOfLine();
     void ExpectType(TokenType type) const;
@@ -149,35 +150,51 @@ private:
     void EmitTargetInstruction(TokenUse target);
     void ParseRangeItem();
     void ParseParenValue();
-    void SwapSpareBuffers() noexcept;
+
+    // The working buffers of a compile, kept from one compiler to the next.
+    struct Workspace {
+        bool busy = false;
+        std::vector<Token> lineTokens;
+        CodeBuffer setupCode;
+        CodeBuffer targetCode;
+        std::vector<CodeBuffer::JumpPatch> pendingJumps;
+        // The code of the last one-line compile, kept while it is small: a
+        // compiler per line of the run window then allocates no code either.
+        CodeBuffer smallCode;
+    };
+    // The thread's workspace, or when that is in use a new one kept in own.
+    static Workspace& AcquireWorkspace(std::unique_ptr<Workspace>& own);
 
     ScriptContext context;
     std::int32_t index;
     const ConfigBinding& binding;
     const TokenTable& tokenTable;
     ScriptTokenizer lexer;
-    std::vector<Token> lineTokens;
+    std::unique_ptr<Workspace> ownWorkspace;
+    Workspace& workspace;
+    std::vector<Token>& lineTokens;
+    CodeBuffer& setupCode;
+    CodeBuffer& targetCode;
+    // The open jumps of the IF chains being compiled (each ELSE's jump to the
+    // ENDIF), innermost chain last; shared by all chains so that it is
+    // allocated once per compile.
+    std::vector<CodeBuffer::JumpPatch>& pendingJumps;
+    // lineTokens as StartLine left them, read without going through the workspace.
+    const Token* lineBegin = nullptr;
+    std::size_t lineSize = 0;
     std::size_t cursor = 0;
     NamedVariableIdDictionary& globalNames;
     LocalNamedVariableIdDictionary localNames;
-    CodeBuffer setupCode;
-    CodeBuffer targetCode;
     // Where the expression being parsed emits: mainCode, or targetCode for a
     // target's parameters (emitted before the value, run after it).
     CodeBuffer* expr = &mainCode;
     bool zoneLoop = false;
     std::optional<std::int16_t> fixedN;
     CodeBuffer mainCode;
-
-    // The open jumps of the IF chains being compiled (each ELSE's jump to the
-    // ENDIF), innermost chain last; shared by all chains so that it is
-    // allocated once per compile.
-    std::vector<CodeBuffer::JumpPatch> pendingJumps;
     int blockDepth = 0;
     int parenthesisDepth = 0;
     bool compiled = false;
-    // The working buffers come from the thread's spare ones and go back to them.
-    bool tookSpareBuffers = false;
+    // mainCode came from the workspace and goes back while it is small.
     bool tookSmallCode = false;
 };
 
