@@ -69,6 +69,11 @@ void CodeBuffer::emit_wait(std::ptrdiff_t offset)
     emit(Opcode::Wait, 0, JumpOffset(offset));
 }
 
+void CodeBuffer::refuse_operator(Opcode op)
+{
+    FailEngineCheck("Not an operator: " + std::to_string(static_cast<int>(op)));
+}
+
 void CodeBuffer::refuse_line(std::uint32_t line)
 {
     throw ScriptError("Line " + std::to_string(line) + " is past the last line a script may have (" +

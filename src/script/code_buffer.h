@@ -68,6 +68,13 @@ public:
     void emit_sub() { emit(Opcode::Sub); }
     void emit_mul() { emit(Opcode::Mul); }
     void emit_div() { emit(Opcode::Div); }
+    // One of the operators above (Or to Div), chosen by the caller's table.
+    void emit_operator(Opcode op)
+    {
+        if (op < Opcode::Or || op > Opcode::Div)
+            refuse_operator(op);
+        emit(op);
+    }
     // Forward jumps: emitted with offset 0, patched once the target is known.
     [[nodiscard]] JumpPatch emit_jump();
     [[nodiscard]] JumpPatch emit_jump_if_false();
@@ -107,6 +114,7 @@ private:
     }
     [[noreturn]] static void refuse_param_count(int paramCount);
     [[noreturn]] static void refuse_line(std::uint32_t line);
+    [[noreturn]] static void refuse_operator(Opcode op);
 
     // The machine records lines as signed 16-bit values.
     static constexpr std::uint32_t kMaxLine = std::numeric_limits<std::int16_t>::max();

@@ -35,7 +35,7 @@ constexpr std::size_t kLineTokens = 32;
 struct BinaryOperator {
     std::string_view text;
     int level;  // binds tighter than every operator of a lower level
-    void (CodeBuffer::*emit)();
+    Opcode op;
     bool negate;  // "~=" is Eq followed by Not
 };
 
@@ -44,12 +44,10 @@ struct BinaryOperator {
 // are single tokens, so "<=" never counts as "<". DIV is an operator by its
 // text alone, wherever an operator may stand; the others are symbols.
 constexpr BinaryOperator kBinaryOperators[] = {
-    {"|", 1, &CodeBuffer::emit_or, false},   {"&", 2, &CodeBuffer::emit_and, false},
-    {"=", 3, &CodeBuffer::emit_eq, false},   {"~=", 3, &CodeBuffer::emit_eq, true},
-    {"<", 4, &CodeBuffer::emit_lt, false},   {"<=", 4, &CodeBuffer::emit_le, false},
-    {">=", 4, &CodeBuffer::emit_ge, false},  {">", 4, &CodeBuffer::emit_gt, false},
-    {"+", 5, &CodeBuffer::emit_add, false},  {"-", 5, &CodeBuffer::emit_sub, false},
-    {"*", 6, &CodeBuffer::emit_mul, false},  {"DIV", 6, &CodeBuffer::emit_div, false},
+    {"|", 1, Opcode::Or, false},   {"&", 2, Opcode::And, false},  {"=", 3, Opcode::Eq, false},
+    {"~=", 3, Opcode::Eq, true},   {"<", 4, Opcode::Lt, false},   {"<=", 4, Opcode::Le, false},
+    {">=", 4, Opcode::Ge, false},  {">", 4, Opcode::Gt, false},   {"+", 5, Opcode::Add, false},
+    {"-", 5, Opcode::Sub, false},  {"*", 6, Opcode::Mul, false},  {"DIV", 6, Opcode::Div, false},
 };
 constexpr int kLoosestLevel = 1;
 
@@ -267,7 +265,7 @@ void ScriptParser::ParseBinary(int minLevel)
         Advance();
         Advance();
         ParseBinary(op->level + 1);
-        (expr->*op->emit)();
+        expr->emit_operator(op->op);
         if (op->negate)
             expr->emit_not();
     }
