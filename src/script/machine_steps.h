@@ -104,11 +104,19 @@ struct MachineStep {
     std::int32_t jump = 0;
 };
 
+// Whether a step of a kind (without a line) also reads the LOCAL in d and assigns the one in e.
+[[nodiscard]] constexpr bool UsesLocalsInDE(StepKind kind)
+{
+    return kind >= StepKind::LocalAddConstAddLocalAssignLocal && kind <= StepKind::LocalMulConstMulLocalAssignLocal;
+}
+
 // How many instructions a step of each kind covers.
 [[nodiscard]] constexpr int StepLength(StepKind kind)
 {
     if (static_cast<std::size_t>(kind) >= kStepKindCount)
         return 1 + StepLength(static_cast<StepKind>(static_cast<std::size_t>(kind) - kStepKindCount));
+    if (UsesLocalsInDE(kind))
+        return 9;
     switch (kind) {
     case StepKind::ReadLocal:
     case StepKind::ReadGlobal:
@@ -158,16 +166,6 @@ struct MachineStep {
     case StepKind::IncreaseLocal:
     case StepKind::IncreaseGlobal:
         return 6;
-    case StepKind::LocalAddConstAddLocalAssignLocal:
-    case StepKind::LocalAddConstSubLocalAssignLocal:
-    case StepKind::LocalAddConstMulLocalAssignLocal:
-    case StepKind::LocalSubConstAddLocalAssignLocal:
-    case StepKind::LocalSubConstSubLocalAssignLocal:
-    case StepKind::LocalSubConstMulLocalAssignLocal:
-    case StepKind::LocalMulConstAddLocalAssignLocal:
-    case StepKind::LocalMulConstSubLocalAssignLocal:
-    case StepKind::LocalMulConstMulLocalAssignLocal:
-        return 9;
     default:
         return 1;
     }
@@ -178,6 +176,8 @@ enum class StepVariables : std::uint8_t { None, Local, Global };
 
 [[nodiscard]] constexpr StepVariables VariablesOf(StepKind kind)
 {
+    if (UsesLocalsInDE(kind))
+        return StepVariables::Local;
     switch (kind) {
     case StepKind::ReadLocal:
     case StepKind::AssignLocal:
@@ -199,15 +199,6 @@ enum class StepVariables : std::uint8_t { None, Local, Global };
     case StepKind::BranchLocalLeConst:
     case StepKind::BranchLocalGtConst:
     case StepKind::BranchLocalGeConst:
-    case StepKind::LocalAddConstAddLocalAssignLocal:
-    case StepKind::LocalAddConstSubLocalAssignLocal:
-    case StepKind::LocalAddConstMulLocalAssignLocal:
-    case StepKind::LocalSubConstAddLocalAssignLocal:
-    case StepKind::LocalSubConstSubLocalAssignLocal:
-    case StepKind::LocalSubConstMulLocalAssignLocal:
-    case StepKind::LocalMulConstAddLocalAssignLocal:
-    case StepKind::LocalMulConstSubLocalAssignLocal:
-    case StepKind::LocalMulConstMulLocalAssignLocal:
         return StepVariables::Local;
     case StepKind::ReadGlobal:
     case StepKind::AssignGlobal:
@@ -227,11 +218,6 @@ enum class StepVariables : std::uint8_t { None, Local, Global };
            kind == StepKind::MulLocalAssignLocal;
 }
 
-// Whether a step of a kind (without a line) also reads the LOCAL in d and assigns the one in e.
-[[nodiscard]] constexpr bool UsesLocalsInDE(StepKind kind)
-{
-    return kind >= StepKind::LocalAddConstAddLocalAssignLocal && kind <= StepKind::LocalMulConstMulLocalAssignLocal;
-}
 
 // How many slots of each vector the steps reach: one past their highest id.
 struct StepSlots {
