@@ -12,9 +12,6 @@ namespace {
 
 constexpr std::ptrdiff_t kMaxForward = std::numeric_limits<std::int16_t>::max();
 constexpr std::ptrdiff_t kMaxBack = std::numeric_limits<std::int16_t>::min();
-// The machine records lines as signed 16-bit values.
-constexpr std::uint32_t kMaxLine = std::numeric_limits<std::int16_t>::max();
-constexpr int kMaxParams = std::numeric_limits<std::uint8_t>::max();
 
 std::int16_t JumpOffset(std::ptrdiff_t offset)
 {
@@ -42,11 +39,6 @@ CodeSpan CodeBuffer::span() const
     return CodeSpan(code.data(), static_cast<std::uint32_t>(code.size()));
 }
 
-void CodeBuffer::append(const CodeBuffer& other)
-{
-    code.insert(code.end(), other.code.begin(), other.code.end());
-}
-
 CodeBuffer::JumpPatch CodeBuffer::emit_jump()
 {
     emit(Opcode::Jump);
@@ -59,14 +51,12 @@ CodeBuffer::JumpPatch CodeBuffer::emit_jump_if_false()
     return JumpPatch(*this, code.size() - 1);
 }
 
-void CodeBuffer::emit_token(Opcode op, int paramCount, std::int16_t tokenId)
+void CodeBuffer::refuse_param_count(int paramCount)
 {
     if (paramCount < 0)
         FailEngineCheck("Negative parameter count " + std::to_string(paramCount));
-    if (paramCount > kMaxParams)
-        throw ScriptError("Too many parameters: " + std::to_string(paramCount) + " (limit is " +
-                          std::to_string(kMaxParams) + ")");
-    emit(op, static_cast<std::uint8_t>(paramCount), tokenId);
+    throw ScriptError("Too many parameters: " + std::to_string(paramCount) + " (limit is " +
+                      std::to_string(kMaxParams) + ")");
 }
 
 void CodeBuffer::emit_loop_step(bool localVariable, std::ptrdiff_t offset)
@@ -79,12 +69,15 @@ void CodeBuffer::emit_wait(std::ptrdiff_t offset)
     emit(Opcode::Wait, 0, JumpOffset(offset));
 }
 
-void CodeBuffer::emit_set_line(std::uint32_t line)
+void CodeBuffer::refuse_operator(Opcode op)
 {
-    if (line > kMaxLine)
-        throw ScriptError("Line " + std::to_string(line) + " is past the last line a script may have (" +
-                          std::to_string(kMaxLine) + ")");
-    emit(Opcode::SetLine, 0, static_cast<std::int16_t>(line));
+    FailEngineCheck("Not an operator: " + std::to_string(static_cast<int>(op)));
+}
+
+void CodeBuffer::refuse_line(std::uint32_t line)
+{
+    throw ScriptError("Line " + std::to_string(line) + " is past the last line a script may have (" +
+                      std::to_string(kMaxLine) + ")");
 }
 
 void CodeBuffer::emit_set_script(std::int32_t context, std::int32_t index)

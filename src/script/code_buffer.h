@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "script/buffer_span.h"
@@ -42,7 +43,11 @@ public:
 
     void append(Instruction instruction) { code.push_back(instruction); }
     // Adds all of other's instructions, in order; other is unchanged.
-    void append(const CodeBuffer& other);
+    void append(const CodeBuffer& other)
+    {
+        if (!other.code.empty())
+            code.insert(code.end(), other.code.begin(), other.code.end());
+    }
     void clear() noexcept { code.clear(); }
     void reserve(std::size_t count) { code.reserve(count); }
 
@@ -63,6 +68,13 @@ public:
     void emit_sub() { emit(Opcode::Sub); }
     void emit_mul() { emit(Opcode::Mul); }
     void emit_div() { emit(Opcode::Div); }
+    // One of the operators above (Or to Div), chosen by the caller's table.
+    void emit_operator(Opcode op)
+    {
+        if (op < Opcode::Or || op > Opcode::Div)
+            refuse_operator(op);
+        emit(op);
+    }
     // Forward jumps: emitted with offset 0, patched once the target is known.
     [[nodiscard]] JumpPatch emit_jump();
     [[nodiscard]] JumpPatch emit_jump_if_false();
@@ -82,13 +94,31 @@ public:
     void emit_pop_n() { emit(Opcode::PopN); }
     // offset leads back to the first instruction of the condition.
     void emit_wait(std::ptrdiff_t offset);
-    void emit_set_line(std::uint32_t line);
+    void emit_set_line(std::uint32_t line)
+    {
+        if (line > kMaxLine)
+            refuse_line(line);
+        emit(Opcode::SetLine, 0, static_cast<std::int16_t>(line));
+    }
     // Only the low 16 bits of the index reach the code.
     void emit_set_script(std::int32_t context, std::int32_t index);
 
 private:
     void emit(Opcode op, std::uint8_t a = 0, std::int16_t b = 0) { code.push_back({static_cast<std::uint8_t>(op), a, b}); }
-    void emit_token(Opcode op, int paramCount, std::int16_t tokenId);
+    // Every line and token emits one: the checks stay inline, their failures do not.
+    void emit_token(Opcode op, int paramCount, std::int16_t tokenId)
+    {
+        if (paramCount < 0 || paramCount > kMaxParams)
+            refuse_param_count(paramCount);
+        emit(op, static_cast<std::uint8_t>(paramCount), tokenId);
+    }
+    [[noreturn]] static void refuse_param_count(int paramCount);
+    [[noreturn]] static void refuse_line(std::uint32_t line);
+    [[noreturn]] static void refuse_operator(Opcode op);
+
+    // The machine records lines as signed 16-bit values.
+    static constexpr std::uint32_t kMaxLine = std::numeric_limits<std::int16_t>::max();
+    static constexpr int kMaxParams = std::numeric_limits<std::uint8_t>::max();
 
     std::vector<Instruction> code;
 };

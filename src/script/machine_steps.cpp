@@ -10,6 +10,13 @@ namespace zk46::script {
 
 namespace {
 
+// The kinds of Add, Sub and Mul come in that order, the LOCAL lines by both operators.
+static_assert(static_cast<int>(StepKind::LocalMulConst) == static_cast<int>(StepKind::LocalAddConst) + 2);
+static_assert(static_cast<int>(StepKind::LocalSubConstMulLocalAssignLocal) ==
+              static_cast<int>(StepKind::LocalAddConstAddLocalAssignLocal) + 1 * 3 + 2);
+static_assert(static_cast<int>(StepKind::LocalMulConstMulLocalAssignLocal) ==
+              static_cast<int>(StepKind::LocalAddConstAddLocalAssignLocal) + 2 * 3 + 2);
+
 bool Is(const Instruction& instruction, Opcode op)
 {
     return instruction.op == static_cast<std::uint8_t>(op);
@@ -50,6 +57,9 @@ public:
         for (std::uint32_t i = size; i-- > 0;)
             if (Is(code[i], Opcode::SetLine) && static_cast<std::size_t>(steps[i + 1].kind) < 2 * kStepKindCount)
                 steps[i].kind = WithLine(steps[i + 1].kind);
+        for (std::uint32_t i = 0; i <= size; ++i)
+            steps[i].jump = static_cast<std::int32_t>((static_cast<std::int64_t>(steps[i].target) - i) *
+                                                      static_cast<std::int64_t>(sizeof(MachineStep)));
     }
 
 private:
@@ -161,6 +171,43 @@ private:
     }
     std::int16_t AssignedLocalId(std::uint32_t i) const { return AssignedLocal(i) ? code[i].b : 0; }
 
+    // Add, Sub or Mul at i: its place in that order, else -1.
+    int ArithmeticAt(std::uint32_t i) const
+    {
+        if (IsAt(i, Opcode::Add))
+            return 0;
+        if (IsAt(i, Opcode::Sub))
+            return 1;
+        if (IsAt(i, Opcode::Mul))
+            return 2;
+        return -1;
+    }
+
+    // Push id; Read 1 2 at i, with an id the fused step can index.
+    bool ReadLocal(std::uint32_t i) const
+    {
+        return IsAt(i, Opcode::Push) && code[i].b >= 0 && i + 1 < code.size() &&
+               IsVariableAccess(code[i + 1], Opcode::Read) && code[i + 1].b == token_rows::kLocalNamedVariable.id;
+    }
+
+    // Push id; Read 1 2; Push c; op: alone, or as the left operand of a LOCAL
+    // whose result goes into a LOCAL (op2; Push id3; Assign 1 2 follow).
+    MachineStep DecodeLocalWithConst(std::uint32_t i, int op) const
+    {
+        const std::int16_t id = code[i].b;
+        const std::int16_t constant = code[i + 2].b;
+        const int op2 = ArithmeticAt(i + 6);
+        if (op2 >= 0 && ReadLocal(i + 4) && AssignedLocal(i + 7)) {
+            MachineStep step = Group(
+                static_cast<StepKind>(static_cast<int>(StepKind::LocalAddConstAddLocalAssignLocal) + op * 3 + op2), id,
+                0, constant);
+            step.d = code[i + 4].b;
+            step.e = code[i + 7].b;
+            return step;
+        }
+        return Group(static_cast<StepKind>(static_cast<int>(StepKind::LocalAddConst) + op), id, 0, constant);
+    }
+
     // Push id; Read: alone, or followed by what the read value goes into.
     MachineStep DecodeVariableRead(std::uint32_t i, bool local) const
     {
@@ -169,12 +216,8 @@ private:
             return Group(local ? StepKind::IncreaseLocal : StepKind::IncreaseGlobal, id, 0, code[i + 2].b);
         if (!local)
             return Group(StepKind::ReadGlobal, id);
-        if (IsAt(i + 2, Opcode::Push) && IsAt(i + 3, Opcode::Add))
-            return Group(StepKind::LocalAddConst, id, 0, code[i + 2].b);
-        if (IsAt(i + 2, Opcode::Push) && IsAt(i + 3, Opcode::Sub))
-            return Group(StepKind::LocalSubConst, id, 0, code[i + 2].b);
-        if (IsAt(i + 2, Opcode::Push) && IsAt(i + 3, Opcode::Mul))
-            return Group(StepKind::LocalMulConst, id, 0, code[i + 2].b);
+        if (const int op = ArithmeticAt(i + 3); IsAt(i + 2, Opcode::Push) && op >= 0)
+            return DecodeLocalWithConst(i, op);
         if (IsAt(i + 2, Opcode::Add))
             return Group(AssignedLocal(i + 3) ? StepKind::AddLocalAssignLocal : StepKind::AddLocal, id, 0,
                          AssignedLocalId(i + 3));
@@ -218,6 +261,9 @@ StepSlots DecodeSteps(CodeSpan code, std::vector<MachineStep>& steps)
         reach = std::max(reach, static_cast<std::size_t>(id) + 1);
         if (AssignsLocalInC(group))
             reach = std::max(reach, static_cast<std::size_t>(steps[i + lines].c) + 1);
+        if (UsesLocalsInDE(group))
+            reach = std::max({reach, static_cast<std::size_t>(steps[i + lines].d) + 1,
+                              static_cast<std::size_t>(steps[i + lines].e) + 1});
     }
     return slots;
 }

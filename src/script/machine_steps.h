@@ -22,14 +22,17 @@ namespace zk46::script {
 // LineLocalAddConst (the SetLine), LocalAddConst 7 3 (four instructions),
 // Read 1 2, AddConst 3 (two), Add, AddConst 9 (two) and Add.
 //
-#define ZK46_STEP_KINDS(X)                                                                        \
+#define ZK46_OPCODE_STEP_KINDS(X)                                                                 \
     /* The opcodes themselves, by their own numbers. */                                           \
     X(Stop) X(Push) X(Dup) X(Drop) X(Pick) X(Or) X(And) X(Eq) X(Lt) X(Le) X(Gt) X(Ge) X(Not)      \
     X(Neg) X(Add) X(Sub) X(Mul) X(Div) X(Jump) X(JumpIfFalse) X(Assign) X(AndAssign) X(OrAssign)  \
     X(AddAssign) X(SubAssign) X(MulAssign) X(DivAssign) X(Call) X(Read) X(RangeCheck)             \
     X(LoopStep) X(PushN) X(PopN) X(Wait) X(SetLine) X(SetScript)                                  \
     X(Skip)          /* a code the machine passes over */                                         \
-    X(End)           /* one past the last instruction: the run fell off the code */               \
+    X(End)           /* one past the last instruction: the run fell off the code */
+
+// The groups: one step for several instructions.
+#define ZK46_GROUP_STEP_KINDS(X)                                                                  \
     X(ReadLocal)     /* Push id; Read 1 2 */                                                      \
     X(ReadGlobal)    /* Push id; Read 1 1 */                                                      \
     X(AssignLocal)   /* Push id; Assign 1 2 */                                                    \
@@ -49,14 +52,23 @@ namespace zk46::script {
     X(BranchEqConst) X(BranchLtConst) X(BranchLeConst) X(BranchGtConst)                           \
     X(BranchGeConst) /* Push c; Eq..Ge; JumpIfFalse */                                            \
     X(BranchLocalEqConst) X(BranchLocalLtConst) X(BranchLocalLeConst) X(BranchLocalGtConst)       \
-    X(BranchLocalGeConst) /* Push id; Read 1 2; Push c; Eq..Ge; JumpIfFalse */
+    X(BranchLocalGeConst) /* Push id; Read 1 2; Push c; Eq..Ge; JumpIfFalse */                   \
+    /* Push id; Read 1 2; Push c; Add|Sub|Mul; Push id2; Read 1 2; Add|Sub|Mul; Push id3; Assign 1 2: */ \
+    /* LOCAL $x = $a * 3 + $b, a line of arithmetic on LOCALs that never touches the stack */        \
+    X(LocalAddConstAddLocalAssignLocal) X(LocalAddConstSubLocalAssignLocal)                       \
+    X(LocalAddConstMulLocalAssignLocal) X(LocalSubConstAddLocalAssignLocal)                       \
+    X(LocalSubConstSubLocalAssignLocal) X(LocalSubConstMulLocalAssignLocal)                       \
+    X(LocalMulConstAddLocalAssignLocal) X(LocalMulConstSubLocalAssignLocal)                       \
+    X(LocalMulConstMulLocalAssignLocal)
+
+#define ZK46_STEP_KINDS(X) ZK46_OPCODE_STEP_KINDS(X) ZK46_GROUP_STEP_KINDS(X)
 
 // Each kind also comes as Line + kind: a SetLine followed by a step of that
 // kind. The machine sets the line and goes straight on with that step, so a
 // new line costs no dispatch of its own. Line2 + kind is a SetLine followed
 // by a Line step of the kind (the lines of ENDIF and NEXT, one after the
 // other): the first line is passed over, as the second replaces it at once.
-enum class StepKind : std::uint8_t {
+enum class StepKind : std::uint16_t {
 #define ZK46_STEP_KIND(name) name,
 #define ZK46_LINE_STEP_KIND(name) Line##name,
 #define ZK46_LINE2_STEP_KIND(name) Line2##name,
@@ -67,11 +79,11 @@ enum class StepKind : std::uint8_t {
 };
 
 // The kinds without a line; the line kinds follow in the same order.
-inline constexpr std::size_t kStepKindCount = static_cast<std::size_t>(StepKind::BranchLocalGeConst) + 1;
+inline constexpr std::size_t kStepKindCount = static_cast<std::size_t>(StepKind::LocalMulConstMulLocalAssignLocal) + 1;
 static_assert(static_cast<std::size_t>(StepKind::SetScript) + 1 == kOpcodeCount, "every opcode is a step kind");
 static_assert(static_cast<std::size_t>(StepKind::Skip) == kOpcodeCount, "the machine's own kinds follow");
 static_assert(static_cast<std::size_t>(StepKind::LineStop) == kStepKindCount, "line kinds follow in order");
-static_assert(static_cast<std::size_t>(StepKind::Line2BranchLocalGeConst) + 1 == 3 * kStepKindCount);
+static_assert(static_cast<std::size_t>(StepKind::Line2LocalMulConstMulLocalAssignLocal) + 1 == 3 * kStepKindCount);
 
 // The Line kind of a kind, and the Line2 kind of a Line kind.
 [[nodiscard]] constexpr StepKind WithLine(StepKind kind)
@@ -84,14 +96,27 @@ struct MachineStep {
     std::uint8_t a = 0;
     std::int16_t b = 0;        // operand b; the variable id or constant pushed first in a group
     std::int16_t c = 0;        // the constant of a group that has a variable too, or the variable it assigns
+    std::int16_t d = 0;        // the second LOCAL read by a line of LOCAL arithmetic
+    std::int16_t e = 0;        // the LOCAL that line assigns
     std::uint32_t target = 0;  // where a jump, skip or wait leads; the End step when outside the code
+    // The same as a distance in bytes from this step: the machine jumps by it
+    // without first finding the start of the steps.
+    std::int32_t jump = 0;
 };
+
+// Whether a step of a kind (without a line) also reads the LOCAL in d and assigns the one in e.
+[[nodiscard]] constexpr bool UsesLocalsInDE(StepKind kind)
+{
+    return kind >= StepKind::LocalAddConstAddLocalAssignLocal && kind <= StepKind::LocalMulConstMulLocalAssignLocal;
+}
 
 // How many instructions a step of each kind covers.
 [[nodiscard]] constexpr int StepLength(StepKind kind)
 {
     if (static_cast<std::size_t>(kind) >= kStepKindCount)
         return 1 + StepLength(static_cast<StepKind>(static_cast<std::size_t>(kind) - kStepKindCount));
+    if (UsesLocalsInDE(kind))
+        return 9;
     switch (kind) {
     case StepKind::ReadLocal:
     case StepKind::ReadGlobal:
@@ -151,6 +176,8 @@ enum class StepVariables : std::uint8_t { None, Local, Global };
 
 [[nodiscard]] constexpr StepVariables VariablesOf(StepKind kind)
 {
+    if (UsesLocalsInDE(kind))
+        return StepVariables::Local;
     switch (kind) {
     case StepKind::ReadLocal:
     case StepKind::AssignLocal:
@@ -190,6 +217,7 @@ enum class StepVariables : std::uint8_t { None, Local, Global };
     return kind == StepKind::AddLocalAssignLocal || kind == StepKind::SubLocalAssignLocal ||
            kind == StepKind::MulLocalAssignLocal;
 }
+
 
 // How many slots of each vector the steps reach: one past their highest id.
 struct StepSlots {

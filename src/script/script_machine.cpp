@@ -401,8 +401,10 @@ void ScriptMachine::Execute()
     std::int16_t* base = stack.data();
     std::int16_t* sp = base + depth;
     std::int16_t* limit = base + stack.size();
-    // Instructions that may run before the batch hook is due again.
-    int untilBatch = 0;
+    // Instructions that may run before the batch hook is due again, less
+    // one: the hook is due once it is negative, which the subtraction that
+    // counts a step tells by itself (no comparison with 0 of its own).
+    int untilBatch = -1;
     std::vector<std::int16_t>& globals = env->variables;
     // The slots of the variables the steps reach, in place: they exist
     // before the steps run, and every call out that may grow (or empty) a
@@ -424,7 +426,7 @@ void ScriptMachine::Execute()
 #define ZK46_CASE(name) step_##name
 #define ZK46_LINE_CASE(name) line_step_##name
 #define ZK46_LINE2_CASE(name) line2_step_##name
-#define ZK46_JUMP() goto* kHandlers[static_cast<std::uint8_t>(pc->kind)]
+#define ZK46_JUMP() goto* kHandlers[static_cast<std::uint16_t>(pc->kind)]
 #else
 #define ZK46_THREADED 0
 #define ZK46_CASE(name) \
@@ -441,6 +443,8 @@ void ScriptMachine::Execute()
 #define ZK46_LOAD()                                                                  \
     (base = stack.data(), sp = base + depth, limit = base + stack.size(),            \
      localSlots = SizedSlots(locals, stepSlots.locals), globalSlots = SizedSlots(globals, stepSlots.globals))
+// To the step a distance in bytes away from pc.
+#define ZK46_JUMP_BY(bytes) (pc = reinterpret_cast<const MachineStep*>(reinterpret_cast<const char*>(pc) + (bytes)))
 #define ZK46_FAIL() FailRun(static_cast<std::uint32_t>(pc - first), static_cast<std::uint32_t>(sp - base))
 #define ZK46_NEED(count)       \
     if (sp - base < (count)) { \
@@ -449,7 +453,7 @@ void ScriptMachine::Execute()
 // The batch hook is due before the step at pc when no instruction is left
 // in the current batch. A step charges its instructions after it has run.
 #define ZK46_BATCH_CHECK()                  \
-    if (untilBatch <= 0) {                  \
+    if (untilBatch < 0) {                   \
         ZK46_SAVE();                        \
         OnInstructionBatch();               \
         ZK46_LOAD();                        \
@@ -466,20 +470,19 @@ void ScriptMachine::Execute()
         ZK46_DISPATCH();             \
     } while (false)
 #define ZK46_LENGTH(name) StepLength(StepKind::name)
-// A SetLine followed by a step of the kind: the line, then that step at once.
+// A SetLine followed by a step of the kind: the line, then that step at once,
+// as one group (the batch hook waits for the next dispatch).
 #define ZK46_LINE_STEP(name)                    \
     ZK46_LINE_CASE(name) :                      \
         line = pc->b;                           \
         ++pc;                                   \
         untilBatch -= 1;                        \
-        ZK46_BATCH_CHECK()                      \
         goto step_##name;
 // A SetLine followed by a Line step of the kind: counted, then that step.
 #define ZK46_LINE2_STEP(name)                   \
     ZK46_LINE2_CASE(name) :                     \
         ++pc;                                   \
         untilBatch -= 1;                        \
-        ZK46_BATCH_CHECK()                      \
         goto line_step_##name;
 #define ZK46_PUSH(value)                            \
     do {                                            \
@@ -501,9 +504,31 @@ void ScriptMachine::Execute()
         ++pc;                         \
         ZK46_NEXT(1);                  \
     }
+// A group's step, and its Line step with a copy of the same body after the
+// SetLine: the copy moves pc and counts the SetLine together with the group,
+// where a jump into a shared body would pay for both on its own.
+#define ZK46_GROUP(name, body, ...)                 \
+    ZK46_CASE(name) : body(name __VA_OPT__(, ) __VA_ARGS__) \
+    ZK46_LINE_CASE(name) :                          \
+        line = pc->b;                               \
+        ++pc;                                       \
+        untilBatch -= 1;                            \
+        body(name __VA_OPT__(, ) __VA_ARGS__)
+#define ZK46_LOOP_STEP_LOCAL_BODY(name)                                    \
+    {                                                                      \
+        const LoopStepResult result = StepLoop(localSlots[pc->b], sp, base); \
+        if (result == LoopStepResult::Broken)                              \
+            ZK46_FAIL();                                                   \
+        if (result == LoopStepResult::Again) {                             \
+            ZK46_JUMP_BY(pc->jump);                                        \
+            ZK46_NEXT(ZK46_LENGTH(name));                                  \
+        }                                                                  \
+        pc += ZK46_LENGTH(name);                                           \
+        ZK46_NEXT(ZK46_LENGTH(name));                                      \
+    }
 // Push c; op: the pushed constant is the right operand.
-#define ZK46_WITH_CONST(name, expression) \
-    ZK46_CASE(name) : {                   \
+#define ZK46_WITH_CONST_BODY(name, expression) \
+    {                   \
         ZK46_NEED(1);                     \
         const int l = sp[-1];             \
         const int r = pc->b;              \
@@ -511,29 +536,32 @@ void ScriptMachine::Execute()
         pc += ZK46_LENGTH(name);          \
         ZK46_NEXT(ZK46_LENGTH(name));     \
     }
+#define ZK46_WITH_CONST(name, expression) ZK46_GROUP(name, ZK46_WITH_CONST_BODY, expression)
 // A branch goes on through one of two jumps, each predicted on its own.
 #define ZK46_BRANCH_TO(name, condition)        \
     if (condition) {                           \
         pc += ZK46_LENGTH(name);               \
         ZK46_NEXT(ZK46_LENGTH(name));          \
     }                                          \
-    pc = first + pc->target;                   \
+    ZK46_JUMP_BY(pc->jump);                   \
     ZK46_NEXT(ZK46_LENGTH(name));
-#define ZK46_BRANCH(name, condition)           \
-    ZK46_CASE(name) : {                        \
+#define ZK46_BRANCH_BODY(name, condition)           \
+    {                        \
         ZK46_NEED(2);                          \
         const int l = sp[-2];                  \
         const int r = sp[-1];                  \
         sp -= 2;                               \
         ZK46_BRANCH_TO(name, condition)        \
     }
-#define ZK46_BRANCH_CONST(name, condition)     \
-    ZK46_CASE(name) : {                        \
+#define ZK46_BRANCH(name, condition) ZK46_GROUP(name, ZK46_BRANCH_BODY, condition)
+#define ZK46_BRANCH_CONST_BODY(name, condition)     \
+    {                        \
         ZK46_NEED(1);                          \
         const int l = *--sp;                   \
         const int r = pc->b;                   \
         ZK46_BRANCH_TO(name, condition)        \
     }
+#define ZK46_BRANCH_CONST(name, condition) ZK46_GROUP(name, ZK46_BRANCH_CONST_BODY, condition)
 // A group that needs a value on the stack but finds it empty runs its instructions one by one
 // from the Push, which is done here, so that the Assign fails as it would
 // alone; the steps of the others follow. (Groups with a negative id were
@@ -544,14 +572,15 @@ void ScriptMachine::Execute()
         ++pc;                              \
         ZK46_NEXT(1);                      \
     }
-#define ZK46_VARIABLE_READ(name, slots)       \
-    ZK46_CASE(name) : {                       \
+#define ZK46_VARIABLE_READ_BODY(name, slots)       \
+    {                       \
         ZK46_PUSH(slots[pc->b]);              \
         pc += ZK46_LENGTH(name);              \
         ZK46_NEXT(ZK46_LENGTH(name));         \
     }
-#define ZK46_VARIABLE_STORE(name, slots, expression) \
-    ZK46_CASE(name) : {                              \
+#define ZK46_VARIABLE_READ(name, slots) ZK46_GROUP(name, ZK46_VARIABLE_READ_BODY, slots)
+#define ZK46_VARIABLE_STORE_BODY(name, slots, expression) \
+    {                              \
         if (sp > base) {                             \
             std::int16_t* slot = slots + pc->b;      \
             const int v = *slot;                     \
@@ -563,16 +592,18 @@ void ScriptMachine::Execute()
         }                                            \
         ZK46_UNFUSE()                                \
     }
-#define ZK46_INCREASE(name, slots)                \
-    ZK46_CASE(name) : {                           \
+#define ZK46_VARIABLE_STORE(name, slots, expression) ZK46_GROUP(name, ZK46_VARIABLE_STORE_BODY, slots, expression)
+#define ZK46_INCREASE_BODY(name, slots)                \
+    {                           \
         std::int16_t* slot = slots + pc->b;       \
         *slot = Wrap(*slot + pc->c);              \
         pc += ZK46_LENGTH(name);                  \
         ZK46_NEXT(ZK46_LENGTH(name));             \
     }
+#define ZK46_INCREASE(name, slots) ZK46_GROUP(name, ZK46_INCREASE_BODY, slots)
 // Push id; Read 1 2; op: the LOCAL is the right operand.
-#define ZK46_WITH_LOCAL(name, expression)         \
-    ZK46_CASE(name) : {                           \
+#define ZK46_WITH_LOCAL_BODY(name, expression)         \
+    {                           \
         if (sp > base) {                          \
             const int l = sp[-1];                 \
             const int r = localSlots[pc->b];      \
@@ -582,10 +613,11 @@ void ScriptMachine::Execute()
         }                                         \
         ZK46_UNFUSE()                             \
     }
+#define ZK46_WITH_LOCAL(name, expression) ZK46_GROUP(name, ZK46_WITH_LOCAL_BODY, expression)
 // Push id; Read 1 2; op; Push id2; Assign 1 2: the LOCAL is the right
 // operand and the result goes straight into the LOCAL id2.
-#define ZK46_WITH_LOCAL_ASSIGN(name, expression)  \
-    ZK46_CASE(name) : {                           \
+#define ZK46_WITH_LOCAL_ASSIGN_BODY(name, expression)  \
+    {                           \
         if (sp > base) {                          \
             const int l = *--sp;                  \
             const int r = localSlots[pc->b];      \
@@ -595,21 +627,33 @@ void ScriptMachine::Execute()
         }                                         \
         ZK46_UNFUSE()                             \
     }
+#define ZK46_WITH_LOCAL_ASSIGN(name, expression) ZK46_GROUP(name, ZK46_WITH_LOCAL_ASSIGN_BODY, expression)
 // Push id; Read 1 2; Push c; op: the LOCAL with the constant on its right.
-#define ZK46_LOCAL_WITH_CONST(name, expression)   \
-    ZK46_CASE(name) : {                           \
+#define ZK46_LOCAL_WITH_CONST_BODY(name, expression)   \
+    {                           \
         const int l = localSlots[pc->b];          \
         const int r = pc->c;                      \
         ZK46_PUSH(expression);                    \
         pc += ZK46_LENGTH(name);                  \
         ZK46_NEXT(ZK46_LENGTH(name));             \
     }
-#define ZK46_BRANCH_LOCAL_CONST(name, condition)  \
-    ZK46_CASE(name) : {                           \
+#define ZK46_LOCAL_WITH_CONST(name, expression) ZK46_GROUP(name, ZK46_LOCAL_WITH_CONST_BODY, expression)
+// Push id; Read 1 2; Push c; op1; Push id2; Read 1 2; op2; Push id3; Assign 1 2.
+#define ZK46_LOCAL_LINE_BODY(name, op1, op2)                     \
+    {                                     \
+        const int l = Wrap(localSlots[pc->b] op1 pc->c);    \
+        localSlots[pc->e] = Wrap(l op2 localSlots[pc->d]);  \
+        pc += ZK46_LENGTH(name);                            \
+        ZK46_NEXT(ZK46_LENGTH(name));                       \
+    }
+#define ZK46_LOCAL_LINE(name, op1, op2) ZK46_GROUP(name, ZK46_LOCAL_LINE_BODY, op1, op2)
+#define ZK46_BRANCH_LOCAL_CONST_BODY(name, condition)  \
+    {                           \
         const int l = localSlots[pc->b];          \
         const int r = pc->c;                      \
         ZK46_BRANCH_TO(name, condition)           \
     }
+#define ZK46_BRANCH_LOCAL_CONST(name, condition) ZK46_GROUP(name, ZK46_BRANCH_LOCAL_CONST_BODY, condition)
 
     ZK46_DISPATCH();
 #if !ZK46_THREADED
@@ -675,7 +719,7 @@ dispatch:
         ZK46_NEXT(1);
     }
     ZK46_CASE(Jump) :
-        pc = first + pc->target;
+        ZK46_JUMP_BY(pc->jump);
         ZK46_NEXT(1);
     ZK46_CASE(JumpIfFalse) : {
         ZK46_NEED(1);
@@ -683,7 +727,7 @@ dispatch:
             ++pc;
             ZK46_NEXT(1);
         }
-        pc = first + pc->target;
+        ZK46_JUMP_BY(pc->jump);
         ZK46_NEXT(1);
     }
     ZK46_CASE(Assign) :
@@ -705,7 +749,7 @@ dispatch:
         const std::int16_t value = sp[-1];
         if (value < pc->a || value > pc->b) {
             sp[-1] = 0;
-            pc = first + pc->target;
+            ZK46_JUMP_BY(pc->jump);
         } else {
             ++pc;
         }
@@ -724,7 +768,7 @@ dispatch:
         if (result == LoopStepResult::Broken)
             ZK46_FAIL();
         if (result == LoopStepResult::Again) {
-            pc = first + pc->target;
+            ZK46_JUMP_BY(pc->jump);
             ZK46_NEXT(1);
         }
         ++pc;
@@ -748,7 +792,7 @@ dispatch:
             ZK46_NEXT(1);
         }
         waiting = true;
-        pc = first + pc->target;
+        ZK46_JUMP_BY(pc->jump);
         ZK46_SAVE();
         return;
     }
@@ -776,17 +820,7 @@ dispatch:
     ZK46_VARIABLE_STORE(SubAssignGlobal, globalSlots, Wrap(v - r))
     ZK46_INCREASE(IncreaseLocal, localSlots)
     ZK46_INCREASE(IncreaseGlobal, globalSlots)
-    ZK46_CASE(LoopStepLocal) : {
-        const LoopStepResult result = StepLoop(localSlots[pc->b], sp, base);
-        if (result == LoopStepResult::Broken)
-            ZK46_FAIL();
-        if (result == LoopStepResult::Again) {
-            pc = first + pc->target;
-            ZK46_NEXT(ZK46_LENGTH(LoopStepLocal));
-        }
-        pc += ZK46_LENGTH(LoopStepLocal);
-        ZK46_NEXT(ZK46_LENGTH(LoopStepLocal));
-    }
+    ZK46_GROUP(LoopStepLocal, ZK46_LOOP_STEP_LOCAL_BODY)
     ZK46_WITH_CONST(AddConst, Wrap(l + r))
     ZK46_WITH_CONST(SubConst, Wrap(l - r))
     ZK46_WITH_CONST(MulConst, Wrap(l * r))
@@ -819,7 +853,16 @@ dispatch:
     ZK46_BRANCH_LOCAL_CONST(BranchLocalLeConst, l <= r)
     ZK46_BRANCH_LOCAL_CONST(BranchLocalGtConst, l > r)
     ZK46_BRANCH_LOCAL_CONST(BranchLocalGeConst, l >= r)
-    ZK46_STEP_KINDS(ZK46_LINE_STEP)
+    ZK46_LOCAL_LINE(LocalAddConstAddLocalAssignLocal, +, +)
+    ZK46_LOCAL_LINE(LocalAddConstSubLocalAssignLocal, +, -)
+    ZK46_LOCAL_LINE(LocalAddConstMulLocalAssignLocal, +, *)
+    ZK46_LOCAL_LINE(LocalSubConstAddLocalAssignLocal, -, +)
+    ZK46_LOCAL_LINE(LocalSubConstSubLocalAssignLocal, -, -)
+    ZK46_LOCAL_LINE(LocalSubConstMulLocalAssignLocal, -, *)
+    ZK46_LOCAL_LINE(LocalMulConstAddLocalAssignLocal, *, +)
+    ZK46_LOCAL_LINE(LocalMulConstSubLocalAssignLocal, *, -)
+    ZK46_LOCAL_LINE(LocalMulConstMulLocalAssignLocal, *, *)
+    ZK46_OPCODE_STEP_KINDS(ZK46_LINE_STEP)
     ZK46_STEP_KINDS(ZK46_LINE2_STEP)
 #if !ZK46_THREADED
     }
@@ -845,16 +888,31 @@ dispatch:
 #undef ZK46_PUSH
 #undef ZK46_BINARY
 #undef ZK46_WITH_CONST
+#undef ZK46_WITH_CONST_BODY
 #undef ZK46_BRANCH
+#undef ZK46_BRANCH_BODY
 #undef ZK46_BRANCH_CONST
+#undef ZK46_BRANCH_CONST_BODY
 #undef ZK46_UNFUSE
 #undef ZK46_VARIABLE_READ
+#undef ZK46_VARIABLE_READ_BODY
 #undef ZK46_VARIABLE_STORE
+#undef ZK46_VARIABLE_STORE_BODY
 #undef ZK46_INCREASE
+#undef ZK46_INCREASE_BODY
 #undef ZK46_WITH_LOCAL
+#undef ZK46_WITH_LOCAL_BODY
 #undef ZK46_WITH_LOCAL_ASSIGN
+#undef ZK46_WITH_LOCAL_ASSIGN_BODY
 #undef ZK46_LOCAL_WITH_CONST
+#undef ZK46_LOCAL_WITH_CONST_BODY
 #undef ZK46_BRANCH_LOCAL_CONST
+#undef ZK46_BRANCH_LOCAL_CONST_BODY
+#undef ZK46_LOCAL_LINE
+#undef ZK46_LOCAL_LINE_BODY
+#undef ZK46_GROUP
+#undef ZK46_LOOP_STEP_LOCAL_BODY
+#undef ZK46_JUMP_BY
 }
 
 }  // namespace zk46::script

@@ -1,9 +1,13 @@
 #include "script/script_parser.h"
 
 #include "script/config_binding.h"
+#include "script/name_hash.h"
 #include "script/script_error.h"
 #include "script/token_table.h"
 
+#include <array>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -20,30 +24,18 @@ constexpr std::int16_t kTokenE = NamedTokenId("E");
 // bytes, not 64 KiB.
 constexpr std::size_t kTextBytesPerInstruction = 2;
 constexpr std::size_t kExtraInstructions = 8;
+// The largest code buffer the thread keeps for the next one-line compile.
+constexpr std::size_t kSmallCodeInstructions = 32;
 // Room that the first lines would otherwise grow step by step. The loop
 // set-up and target buffers grow with their first use: expressions never
 // touch them.
-constexpr std::size_t kExpressionInstructions = 32;
 constexpr std::size_t kLineTokens = 32;
 
-// The working buffers of the thread's last compiler, kept for its next one:
-// the script run window and the expression cells make a compiler for every
-// line, which would otherwise allocate and free all of them each time. The
-// code itself is the compiler's own, sized by its text.
-struct SpareBuffers {
-    bool free = true;
-    std::vector<Token> lineTokens;
-    CodeBuffer setupCode;
-    CodeBuffer targetCode;
-    CodeBuffer exprCode;
-    std::vector<CodeBuffer::JumpPatch> pendingJumps;
-};
-thread_local SpareBuffers spareBuffers;
 
 struct BinaryOperator {
     std::string_view text;
     int level;  // binds tighter than every operator of a lower level
-    void (CodeBuffer::*emit)();
+    Opcode op;
     bool negate;  // "~=" is Eq followed by Not
 };
 
@@ -52,23 +44,53 @@ struct BinaryOperator {
 // are single tokens, so "<=" never counts as "<". DIV is an operator by its
 // text alone, wherever an operator may stand; the others are symbols.
 constexpr BinaryOperator kBinaryOperators[] = {
-    {"|", 1, &CodeBuffer::emit_or, false},   {"&", 2, &CodeBuffer::emit_and, false},
-    {"=", 3, &CodeBuffer::emit_eq, false},   {"~=", 3, &CodeBuffer::emit_eq, true},
-    {"<", 4, &CodeBuffer::emit_lt, false},   {"<=", 4, &CodeBuffer::emit_le, false},
-    {">=", 4, &CodeBuffer::emit_ge, false},  {">", 4, &CodeBuffer::emit_gt, false},
-    {"+", 5, &CodeBuffer::emit_add, false},  {"-", 5, &CodeBuffer::emit_sub, false},
-    {"*", 6, &CodeBuffer::emit_mul, false},  {"DIV", 6, &CodeBuffer::emit_div, false},
+    {"|", 1, Opcode::Or, false},   {"&", 2, Opcode::And, false},  {"=", 3, Opcode::Eq, false},
+    {"~=", 3, Opcode::Eq, true},   {"<", 4, Opcode::Lt, false},   {"<=", 4, Opcode::Le, false},
+    {">=", 4, Opcode::Ge, false},  {">", 4, Opcode::Gt, false},   {"+", 5, Opcode::Add, false},
+    {"-", 5, Opcode::Sub, false},  {"*", 6, Opcode::Mul, false},  {"DIV", 6, Opcode::Div, false},
 };
 constexpr int kLoosestLevel = 1;
 
+// The symbols among the operators by their first character, one table for
+// the one-character symbols and one for those ending in '=': each entry is
+// the operator's place in kBinaryOperators plus 1, 0 for none. The compiler
+// asks after every operand whether an operator follows.
+struct OperatorIndex {
+    std::array<std::uint8_t, 256> single{};
+    std::array<std::uint8_t, 256> withEquals{};
+    std::uint8_t div = 0;
+};
+
+constexpr OperatorIndex kOperatorIndex = [] {
+    OperatorIndex index;
+    for (std::size_t i = 0; i < std::size(kBinaryOperators); ++i) {
+        const std::string_view text = kBinaryOperators[i].text;
+        const auto place = static_cast<std::uint8_t>(i + 1);
+        if (text == "DIV")
+            index.div = place;
+        else if (text.size() == 1)
+            index.single[static_cast<unsigned char>(text[0])] = place;
+        else if (text.size() == 2 && text[1] == '=')
+            index.withEquals[static_cast<unsigned char>(text[0])] = place;
+    }
+    return index;
+}();
+static_assert(kOperatorIndex.div != 0, "DIV is found by its text");
+
 const BinaryOperator* FindBinaryOperator(const Token& token) noexcept
 {
-    if (token.type != TokenType::Symbol && !token.TextIs("DIV"))
-        return nullptr;
-    for (const BinaryOperator& op : kBinaryOperators)
-        if (token.TextIs(op.text))
-            return &op;
-    return nullptr;
+    std::uint8_t place = 0;
+    const std::string_view text = token.text;
+    if (token.type == TokenType::Symbol) {
+        const auto first = static_cast<unsigned char>(text[0]);
+        if (text.size() == 1)
+            place = kOperatorIndex.single[first];
+        else if (text.size() == 2 && text[1] == '=')
+            place = kOperatorIndex.withEquals[first];
+    } else if (token.TextIs("DIV")) {
+        place = kOperatorIndex.div;
+    }
+    return place == 0 ? nullptr : &kBinaryOperators[place - 1];
 }
 
 }  // namespace
@@ -95,41 +117,48 @@ ScriptParser::DepthGuard::DepthGuard(int& depth, int limit, const char* what) : 
     ++depth;
 }
 
+ScriptParser::Workspace& ScriptParser::AcquireWorkspace(std::unique_ptr<Workspace>& own)
+{
+    // The working buffers of the thread's last compiler, kept for its next
+    // one: the script run window and the expression cells make a compiler
+    // for every line, which would otherwise allocate and free all of them
+    // each time. They are used in place, not moved into the compiler and
+    // back (copying the vectors' fields just after writing them stalls).
+    thread_local Workspace spare;
+    if (!spare.busy) {
+        spare.busy = true;
+        return spare;
+    }
+    own = std::make_unique<Workspace>();  // a compile within a compile
+    return *own;
+}
+
 ScriptParser::ScriptParser(const ConfigBinding& binding, NamedVariableIdDictionary& globalNames,
                            std::string_view text, ScriptContext context, std::int32_t index)
     : context(context), index(index), binding(binding), tokenTable(TokenTable::Instance()), lexer(text),
-      globalNames(globalNames)
+      workspace(AcquireWorkspace(ownWorkspace)), lineTokens(workspace.lineTokens), setupCode(workspace.setupCode),
+      targetCode(workspace.targetCode), pendingJumps(workspace.pendingJumps), globalNames(globalNames)
 {
-    if (spareBuffers.free) {
-        SwapSpareBuffers();
-        spareBuffers.free = false;
-        tookSpareBuffers = true;
+    const std::size_t room = text.size() / kTextBytesPerInstruction + kExtraInstructions;
+    if (room <= kSmallCodeInstructions) {
+        mainCode = std::move(workspace.smallCode);
+        tookSmallCode = true;
     }
-    mainCode.reserve(text.size() / kTextBytesPerInstruction + kExtraInstructions);
-    exprCode.reserve(kExpressionInstructions);
+    mainCode.reserve(room);
     lineTokens.reserve(kLineTokens);
 }
 
 ScriptParser::~ScriptParser()
 {
-    if (!tookSpareBuffers)
-        return;
+    if (tookSmallCode && mainCode.instructions().capacity() <= kSmallCodeInstructions) {
+        mainCode.clear();
+        workspace.smallCode = std::move(mainCode);
+    }
     lineTokens.clear();
     setupCode.clear();
     targetCode.clear();
-    exprCode.clear();
     pendingJumps.clear();
-    SwapSpareBuffers();
-    spareBuffers.free = true;
-}
-
-void ScriptParser::SwapSpareBuffers() noexcept
-{
-    std::swap(lineTokens, spareBuffers.lineTokens);
-    std::swap(setupCode, spareBuffers.setupCode);
-    std::swap(targetCode, spareBuffers.targetCode);
-    std::swap(exprCode, spareBuffers.exprCode);
-    std::swap(pendingJumps, spareBuffers.pendingJumps);
+    workspace.busy = false;
 }
 
 void ScriptParser::Compile(bool expression)
@@ -155,29 +184,21 @@ void ScriptParser::Compile(bool expression)
 void ScriptParser::StartLine()
 {
     lexer.TokenizeInto(lineTokens);
+    lineBegin = lineTokens.data();
+    lineSize = lineTokens.size();
     cursor = 0;
     // Also at the end of the text: the last line read is then the line of
     // the final Stop and of an unclosed block's error.
     mainCode.emit_set_line(lexer.LineNumber());
     setupCode.clear();
     targetCode.clear();
-    exprCode.clear();
     zoneLoop = false;
     fixedN.reset();
 }
 
-void ScriptParser::Advance()
+void ScriptParser::RaiseEndOfLine()
 {
-    if (cursor + 1 >= lineTokens.size())
-        throw ScriptError("Unexpected end of line");
-    ++cursor;
-}
-
-const Token& ScriptParser::Peek(std::size_t k) const
-{
-    if (cursor + k >= lineTokens.size())
-        throw ScriptError("Unexpected end of line");
-    return lineTokens[cursor + k];
+    throw ScriptError("Unexpected end of line");
 }
 
 void ScriptParser::ExpectType(TokenType type) const
@@ -221,9 +242,13 @@ void ScriptParser::ParseExpression()
 
 void ScriptParser::AppendExpression()
 {
-    exprCode.clear();
+    ParseExpressionInto(mainCode);
+}
+
+void ScriptParser::ParseExpressionInto(CodeBuffer& code)
+{
+    expr = &code;
     ParseExpression();
-    mainCode.append(exprCode);
 }
 
 // The operands and operators from here on that bind at least as tight as
@@ -240,9 +265,9 @@ void ScriptParser::ParseBinary(int minLevel)
         Advance();
         Advance();
         ParseBinary(op->level + 1);
-        (exprCode.*op->emit)();
+        expr->emit_operator(op->op);
         if (op->negate)
-            exprCode.emit_not();
+            expr->emit_not();
     }
 }
 
@@ -256,9 +281,9 @@ void ScriptParser::ParseUnary()
     }
     ParsePrimary();
     if (prefix == '~')
-        exprCode.emit_not();
+        expr->emit_not();
     else if (prefix == '-')
-        exprCode.emit_neg();
+        expr->emit_neg();
 }
 
 // primary: ( expression ) | operand
@@ -282,7 +307,7 @@ void ScriptParser::ParseOperand()
     const Token& token = Current();
     switch (token.type) {
     case TokenType::Literal:
-        exprCode.emit_push(token.value);
+        expr->emit_push(token.value);
         return;
     case TokenType::DollarIdentifier:
         ParseVariableRead();
@@ -297,8 +322,8 @@ void ScriptParser::ParseOperand()
         return;
     }
     if (IsTimerName(token.text)) {
-        exprCode.emit_push(TimerNumber(token.text));
-        exprCode.emit_read(1, tokenTable.GeneralPurposeTimer.id);
+        expr->emit_push(TimerNumber(token.text));
+        expr->emit_read(1, tokenTable.GeneralPurposeTimer.id);
         return;
     }
     const Token& next = Peek(1);
@@ -312,7 +337,7 @@ void ScriptParser::ParseOperand()
     }
     const TokenUse use = ParseTokenArgs();
     use.info->CheckRead(use.count);
-    exprCode.emit_read(use.count, use.info->id);
+    expr->emit_read(use.count, use.info->id);
 }
 
 // short-params: Name param [ (. | / | ,) param ]   e.g. A5, Amp1.2, A n+1
@@ -330,17 +355,17 @@ void ScriptParser::ParseShortParamRead()
     } else if (zoneLoop && offsetForm && (info.id == kTokenA || info.id == kTokenE)) {
         // In a loop over all zones, A n+1 past the last zone (or E n-1 before
         // the first) reads 0 instead of a zone the panel does not have.
-        exprCode.emit_range_check(1, binding.GetZoneCount());
+        expr->emit_range_check(1, binding.GetZoneCount());
     }
     info.CheckRead(count);
-    exprCode.emit_read(count, info.id);
+    expr->emit_read(count, info.id);
 }
 
 // param: literal | n [ (+ | -) literal ]; true for the offset form
 bool ScriptParser::ParseShortParam()
 {
     if (!IsLoopVariable(Current())) {
-        exprCode.emit_push(ParseLiteral());
+        expr->emit_push(ParseLiteral());
         return false;
     }
     EmitLoopVariable();
@@ -349,11 +374,11 @@ bool ScriptParser::ParseShortParam()
     Advance();
     const bool add = Current().IsSymbol('+');
     Advance();
-    exprCode.emit_push(ParseLiteral());
+    expr->emit_push(ParseLiteral());
     if (add)
-        exprCode.emit_add();
+        expr->emit_add();
     else
-        exprCode.emit_sub();
+        expr->emit_sub();
     return true;
 }
 
@@ -387,22 +412,22 @@ void ScriptParser::ParseRowName()
     const std::string_view rowName = Current().QuotedName();
     Advance();
     ExpectSymbol(')');
-    exprCode.emit_push(info.ResolveRowName(binding, rowName));
+    expr->emit_push(info.ResolveRowName(binding, rowName));
 }
 
 void ScriptParser::ParseVariableRead()
 {
     const Variable variable = LookupDollarVariable(false);
-    exprCode.emit_push(variable.id);
-    exprCode.emit_read(1, (variable.local ? tokenTable.LocalNamedVariable : tokenTable.NamedVariable).id);
+    expr->emit_push(variable.id);
+    expr->emit_read(1, (variable.local ? tokenTable.LocalNamedVariable : tokenTable.NamedVariable).id);
 }
 
 void ScriptParser::EmitLoopVariable()
 {
     if (!setupCode.empty())
-        exprCode.emit_push_n();
+        expr->emit_push_n();
     else if (fixedN)
-        exprCode.emit_push(*fixedN);
+        expr->emit_push(*fixedN);
     else
         throw ScriptError("'n' can only be used inside an implicit loop");
 }
@@ -417,9 +442,10 @@ std::int16_t ScriptParser::ParseLiteral() const
 // on; otherwise it is the global of that name, created on first use.
 ScriptParser::Variable ScriptParser::LookupVariable(std::string_view name, bool declare)
 {
-    if (const auto local = localNames.GetOrAdd(name, declare))
+    const std::uint32_t hash = NameHash(name);
+    if (const auto local = localNames.GetOrAdd(name, declare, hash))
         return {*local, true};
-    return {*globalNames.GetOrAdd(name, true), false};
+    return {*globalNames.GetOrAdd(name, true, hash), false};
 }
 
 ScriptParser::Variable ScriptParser::LookupDollarVariable(bool declare)

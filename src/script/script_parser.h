@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -88,18 +89,31 @@ private:
     // The line cursor (script_parser.cpp). A parse step starts with the
     // cursor on its first token and leaves it on its last one.
     void StartLine();
-    [[nodiscard]] const Token& Current() const noexcept { return lineTokens[cursor]; }
-    void Advance();
-    [[nodiscard]] const Token& Peek(std::size_t k) const;
+    [[nodiscard]] const Token& Current() const noexcept { return lineBegin[cursor]; }
+    void Advance()
+    {
+        if (cursor + 1 >= lineSize)
+            RaiseEndOfLine();
+        ++cursor;
+    }
+    [[nodiscard]] const Token& Peek(std::size_t k) const
+    {
+        if (cursor + k >= lineSize)
+            RaiseEndOfLine();
+        return lineBegin[cursor + k];
+    }
+    [[noreturn]] static void RaiseEndOfLine();
     void ExpectType(TokenType type) const;
     void ExpectSymbol(char c) const;
     [[noreturn]] void RaiseUnexpected() const;
 
-    // Expressions, all emitted into exprCode (script_parser.cpp).
+    // Expressions, each emitted where its code belongs (script_parser.cpp).
     void CompileExpression();
     void ParseExpression();
-    // An expression compiled afresh into exprCode, then appended to mainCode.
+    // An expression appended to mainCode.
     void AppendExpression();
+    // Makes code the buffer that expressions emit into, and parses one.
+    void ParseExpressionInto(CodeBuffer& code);
     void ParseBinary(int minLevel);
     void ParseUnary();
     void ParsePrimary();
@@ -136,33 +150,52 @@ private:
     void EmitTargetInstruction(TokenUse target);
     void ParseRangeItem();
     void ParseParenValue();
-    void SwapSpareBuffers() noexcept;
+
+    // The working buffers of a compile, kept from one compiler to the next.
+    struct Workspace {
+        bool busy = false;
+        std::vector<Token> lineTokens;
+        CodeBuffer setupCode;
+        CodeBuffer targetCode;
+        std::vector<CodeBuffer::JumpPatch> pendingJumps;
+        // The code of the last one-line compile, kept while it is small: a
+        // compiler per line of the run window then allocates no code either.
+        CodeBuffer smallCode;
+    };
+    // The thread's workspace, or when that is in use a new one kept in own.
+    static Workspace& AcquireWorkspace(std::unique_ptr<Workspace>& own);
 
     ScriptContext context;
     std::int32_t index;
     const ConfigBinding& binding;
     const TokenTable& tokenTable;
     ScriptTokenizer lexer;
-    std::vector<Token> lineTokens;
-    std::size_t cursor = 0;
-    NamedVariableIdDictionary& globalNames;
-    LocalNamedVariableIdDictionary localNames;
-    CodeBuffer setupCode;
-    CodeBuffer targetCode;
-    CodeBuffer exprCode;
-    bool zoneLoop = false;
-    std::optional<std::int16_t> fixedN;
-    CodeBuffer mainCode;
-
+    std::unique_ptr<Workspace> ownWorkspace;
+    Workspace& workspace;
+    std::vector<Token>& lineTokens;
+    CodeBuffer& setupCode;
+    CodeBuffer& targetCode;
     // The open jumps of the IF chains being compiled (each ELSE's jump to the
     // ENDIF), innermost chain last; shared by all chains so that it is
     // allocated once per compile.
-    std::vector<CodeBuffer::JumpPatch> pendingJumps;
+    std::vector<CodeBuffer::JumpPatch>& pendingJumps;
+    // lineTokens as StartLine left them, read without going through the workspace.
+    const Token* lineBegin = nullptr;
+    std::size_t lineSize = 0;
+    std::size_t cursor = 0;
+    NamedVariableIdDictionary& globalNames;
+    LocalNamedVariableIdDictionary localNames;
+    // Where the expression being parsed emits: mainCode, or targetCode for a
+    // target's parameters (emitted before the value, run after it).
+    CodeBuffer* expr = &mainCode;
+    bool zoneLoop = false;
+    std::optional<std::int16_t> fixedN;
+    CodeBuffer mainCode;
     int blockDepth = 0;
     int parenthesisDepth = 0;
     bool compiled = false;
-    // The working buffers come from the thread's spare ones and go back to them.
-    bool tookSpareBuffers = false;
+    // mainCode came from the workspace and goes back while it is small.
+    bool tookSmallCode = false;
 };
 
 }  // namespace zk46::script

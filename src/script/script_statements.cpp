@@ -254,16 +254,14 @@ void ScriptParser::CompileFor()
 
 void ScriptParser::CompileForRange()
 {
-    exprCode.clear();
-    ParseExpression();
+    ParseExpressionInto(mainCode);
     if (Peek(1).TextIs("TO")) {
         Advance();
         Advance();
         ParseExpression();
     } else {
-        exprCode.emit_dup();  // a lone value is a range of one
+        mainCode.emit_dup();  // a lone value is a range of one
     }
-    mainCode.append(exprCode);
 }
 
 // target: VC module command number | TA..TZ value | [LOCAL] $variable
@@ -318,9 +316,8 @@ ScriptParser::TokenUse ScriptParser::CompileTimerTarget()
 {
     targetCode.emit_push(TimerNumber(Current().text));
     Advance();
-    exprCode.clear();
+    expr = &targetCode;
     ParseParenValue();
-    targetCode.append(exprCode);
     return {&tokenTable.GeneralPurposeTimer, 2};
 }
 
@@ -348,10 +345,8 @@ ScriptParser::TokenUse ScriptParser::CompileNamedTarget()
     }
     if (next.IsLiteral() || next.TextIs("n"))
         return CompileLoopTarget();
-    exprCode.clear();
-    const TokenUse use = ParseTokenArgs();
-    targetCode.append(exprCode);
-    return use;
+    expr = &targetCode;
+    return ParseTokenArgs();
 }
 
 // Name lit [. lit]. With one parameter, n in the value stands for it.
@@ -447,7 +442,7 @@ void ScriptParser::ParseRangeItem()
 void ScriptParser::ParseParenValue()
 {
     if (Current().IsLiteral()) {
-        exprCode.emit_push(Current().LiteralValue());
+        expr->emit_push(Current().LiteralValue());
         return;
     }
     ExpectSymbol('(');

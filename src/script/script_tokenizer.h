@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/name_hash.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -49,15 +51,7 @@ struct Token {
     // The text equals word, of any type. Texts are a few characters long:
     // comparing them inline saves the compiler a call of memcmp on each
     // keyword and operator test, its most frequent step.
-    [[nodiscard]] constexpr bool TextIs(std::string_view word) const noexcept
-    {
-        if (text.size() != word.size())
-            return false;
-        for (std::size_t i = 0; i < word.size(); ++i)
-            if (text[i] != word[i])
-                return false;
-        return true;
-    }
+    [[nodiscard]] constexpr bool TextIs(std::string_view word) const noexcept { return SameName(text, word); }
 };
 
 // Splits a script into tokens, one line per call. A statement ends with its

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "script/config_binding.h"
+#include "script/name_hash.h"
 
 namespace zk46::script {
 
@@ -18,14 +19,6 @@ constexpr TokenTable kInstance{};
 constexpr std::size_t kHashSlots = 1024;
 constexpr std::uint8_t kEmptySlot = 0xFF;
 static_assert(token_rows::kNamedTokenCount < kEmptySlot, "token positions fit a byte beside the empty mark");
-
-constexpr std::size_t NameHash(std::string_view name) noexcept
-{
-    std::uint32_t hash = 2166136261u;
-    for (const char c : name)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash;
-}
 
 constexpr auto kSlots = [] {
     std::array<std::uint8_t, kHashSlots> slots{};
@@ -90,7 +83,7 @@ const TokenInfo* TokenTable::Find(std::string_view name) const noexcept
     using token_rows::kNamedTokens;
     for (std::size_t at = NameHash(name) % kHashSlots; kSlots[at] != kEmptySlot; at = (at + 1) % kHashSlots) {
         const NamedToken& token = kNamedTokens[kSlots[at]];
-        if (token.name == name)
+        if (SameName(token.name, name))
             return &token.info;
     }
     return nullptr;

@@ -1,20 +1,11 @@
 #include "script/variable_dictionary.h"
 
+#include "script/name_hash.h"
 #include "script/script_error.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace zk46::script {
-
-namespace {
-
-std::size_t NameHash(std::string_view name) noexcept
-{
-    return std::hash<std::string_view>{}(name);
-}
-
-}  // namespace
 
 std::string_view NamedVariableIdDictionary::AddedName(std::size_t added) const noexcept
 {
@@ -32,27 +23,42 @@ void NamedVariableIdDictionary::Index(std::size_t added, std::size_t hash) noexc
     slots[at] = static_cast<std::int16_t>(added);
 }
 
+namespace {
+
+[[noreturn]] void RefuseMoreNames()
+{
+    throw ScriptError("Too many variable names (limit is " +
+                      std::to_string(NamedVariableIdDictionary::kMaxNames) + ")");
+}
+
+}  // namespace
+
 std::optional<std::int16_t> NamedVariableIdDictionary::GetOrAdd(std::string_view name, bool add)
 {
+    return GetOrAdd(name, add, NameHash(name));
+}
+
+std::optional<std::int16_t> NamedVariableIdDictionary::GetOrAdd(std::string_view name, bool add,
+                                                                 std::uint32_t hash)
+{
     for (std::size_t i = 0; i < fixed.size(); ++i)
-        if (fixed[i] == name)
+        if (SameName(fixed[i], name))
             return static_cast<std::int16_t>(i);
-    // Most scripts declare no LOCAL: an empty dictionary answers without hashing.
+    // Most scripts declare no LOCAL: an empty dictionary answers at once.
     if (starts.empty() && !add)
         return std::nullopt;
-    const std::size_t hash = NameHash(name);
     if (!slots.empty()) {
         const std::size_t mask = slots.size() - 1;
         for (std::size_t at = hash & mask; slots[at] >= 0; at = (at + 1) & mask) {
             const auto added = static_cast<std::size_t>(slots[at]);
-            if (AddedName(added) == name)
+            if (SameName(AddedName(added), name))
                 return static_cast<std::int16_t>(fixed.size() + added);
         }
     }
     if (!add)
         return std::nullopt;
     if (size() >= kMaxNames)
-        throw ScriptError("Too many variable names (limit is " + std::to_string(kMaxNames) + ")");
+        RefuseMoreNames();
     const std::size_t added = starts.size();
     starts.push_back(static_cast<std::uint32_t>(texts.size()));
     texts.append(name);

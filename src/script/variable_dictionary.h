@@ -36,6 +36,8 @@ public:
     // With add false: the name's id, or nothing when it is not held. With add
     // true: the id of the name, adding it first when needed; never nothing.
     std::optional<std::int16_t> GetOrAdd(std::string_view name, bool add);
+    // The same with the name's NameHash, for a caller that asks two dictionaries.
+    std::optional<std::int16_t> GetOrAdd(std::string_view name, bool add, std::uint32_t hash);
 
     // Forgets every name it was given (a dictionary's fixed names stay).
     virtual void Reset();

@@ -84,7 +84,17 @@ TEST_F(MachineStepsTest, CompiledShapesBecomeSteps)
          "SetScript, LinePush, Push, AssignLocal 2, LineLocalAddConst, LocalAddConst 4, SubLocal 3, SubConst 2, "
          "AssignGlobal 2, LineStop, Stop"},
         {"LOCAL $a = 2\nLOCAL $b = $a * 3 + $a",
-         "SetScript, LinePush, Push, AssignLocal 2, LineLocalMulConst, LocalMulConst 4, AddLocalAssignLocal 5, "
+         "SetScript, LinePush, Push, AssignLocal 2, LineLocalMulConstAddLocalAssignLocal, "
+         "LocalMulConstAddLocalAssignLocal 9, LineStop, Stop"},
+        {"LOCAL $a = 2\nLOCAL $b = $a + 1 - $a",
+         "SetScript, LinePush, Push, AssignLocal 2, LineLocalAddConstSubLocalAssignLocal, "
+         "LocalAddConstSubLocalAssignLocal 9, LineStop, Stop"},
+        // The second operand global: no line of LOCALs.
+        {"LOCAL $a = 2\nLOCAL $b = $a - 1 + $g",
+         "SetScript, LinePush, Push, AssignLocal 2, LineLocalSubConst, LocalSubConst 4, ReadGlobal 2, Add, "
+         "AssignLocal 2, LineStop, Stop"},
+        {"LOCAL $a = 2\n$b = $a * 3 + $a",
+         "SetScript, LinePush, Push, AssignLocal 2, LineLocalMulConst, LocalMulConst 4, AddLocal 3, AssignGlobal 2, "
          "LineStop, Stop"},
         // The SetLines of ENDIF and of the end, then Stop.
         {"IF A5 = 1\nENDIF", "SetScript, LinePush, Push, Read, BranchEqConst 3, Line2Stop, LineStop, Stop"},

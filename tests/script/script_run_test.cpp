@@ -64,6 +64,28 @@ TEST_F(ScriptRunTest, DivisionByZeroStopsTheScriptAtItsLine)
     EXPECT_EQ(rig.environment.numberedVariables[6], 0);
 }
 
+TEST_F(ScriptRunTest, FailuresAroundLinesOfLocalArithmeticNameTheirOwnLine)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view text;
+        std::uint32_t line;
+    };
+    const Case cases[] = {
+        {"the line after", "LOCAL $a = 2\nLOCAL $b = $a * 4 + $a\n$c = 1 DIV ($b - 10)", 3},
+        {"the line before", "LOCAL $a = 2\n$c = 1 DIV ($a - 2)\nLOCAL $b = $a * 4 + $a", 2},
+        {"in a loop, after the IF that skipped it",
+         "FOR $i 1 TO 3\n  IF $i = 2\n    LOCAL $x = $i * 3 + $i\n  ENDIF\n  $r = 8 DIV ($x - 11 + $i)\nNEXT", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::script_rig fresh;
+        const ScriptError failure = script_error_of([&] { fresh.run_text(c.text); });
+        EXPECT_EQ(failure.Message(), "Internal error");
+        EXPECT_EQ(failure.Line(), c.line);
+    }
+}
+
 TEST_F(ScriptRunTest, ForRunsItsRangesFromTheLastWrittenEachUpwards)
 {
     struct Case {
@@ -142,6 +164,19 @@ TEST_F(ScriptRunTest, VariableShapesComputeLikeTheirInstructions)
          {{"e", 1}, {"l", 0}, {"le", 1}, {"gt", 1}, {"ge", 0}, {"ne", 0}}},
         {"comparison of a LOCAL never stored", "IF 0\n  LOCAL $u = 1\nENDIF\nIF $u >= 0\n  $uz = 1\nENDIF",
          {{"uz", 1}}},
+        // LOCAL $x = $a op c op $b runs as one step with no stack: each
+        // operation still wraps at 16 bits before the next.
+        {"lines of LOCAL arithmetic",
+         "LOCAL $a = 300\nLOCAL $b = 7\nLOCAL $x = $a * 300 + $b\nLOCAL $y = $a * 300 * $a\n"
+         "LOCAL $z = $a - 1 - $b\nLOCAL $m = 32767\nLOCAL $w = $m + 1 - $b\nLOCAL $v = $b - 10 + $b\n"
+         "$rx = $x\n$ry = $y\n$rz = $z\n$rw = $w\n$rv = $v",
+         {{"rx", 24471}, {"ry", -832}, {"rz", 292}, {"rw", 32761}, {"rv", 4}}},
+        {"a line of LOCAL arithmetic assigning one of its operands",
+         "LOCAL $a = 300\nLOCAL $a = $a * 2 + $a\nLOCAL $b = 5\nLOCAL $b = $b * 3 - $b\n$ra = $a\n$rb = $b",
+         {{"ra", 900}, {"rb", 10}}},
+        {"a LOCAL line beside globals of the same names",
+         "$x = 5\n$y = 4\nLOCAL $y = 3\nLOCAL $x = $y * 2 + $y\n$rx = $x\nLOCAL $z = $y * 2 + $g\n$rz = $z",
+         {{"x", 5}, {"y", 4}, {"rx", 9}, {"rz", 6}}},
         {"comparisons of globals",
          "$gv = 3\nIF $gv >= 3\n$a = 1\nENDIF\nIF $gv < $a\n$b = 1\nENDIF\nIF $a = $a\n$c = 1\nENDIF\n"
          "$d = $gv > 2",
