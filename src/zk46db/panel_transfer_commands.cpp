@@ -146,7 +146,9 @@ void Tzk46db::read_from_panel(int slot)
 
 bool Tzk46db::write_to_panel(bool site_volumes)
 {
-    while (modified || file_name.find("NONAME") != std::string::npos) {
+    // A never-saved document's name holds "NONAME"; a folder's name may hold
+    // it too without making the document unsaved.
+    while (modified || file_name_part(file_name).find("NONAME") != std::string::npos) {
         if (ask("You must save " + file_name + "\nbefore writing to panel",
                 "OK save it|No, don't save. Cancel Download", 2) != 0)
             return false;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,11 +179,19 @@ TEST_F(PanelCommands, TheLoginOpensTheDialogForThisDocumentAndKeepsNoSecret)
     EXPECT_EQ(host.closes, 0);
 
     // A document without a window can only read.
-    Tzk46db windowless;
-    windowless.refresh_slot_info();
-    finish();
-    EXPECT_EQ(programming_db, &windowless);
-    EXPECT_FALSE(host.dialog.state().write_enabled);
+    {
+        Tzk46db windowless;
+        windowless.refresh_slot_info();
+        finish();
+        EXPECT_EQ(programming_db, &windowless);
+        EXPECT_FALSE(host.dialog.state().write_enabled);
+    }
+    // The buttons never reach a document that has gone.
+    EXPECT_EQ(programming_db, nullptr);
+    panel.commands.clear();
+    host.dialog.InfoButtonClick();
+    EXPECT_FALSE(transfer_runner().busy());
+    EXPECT_TRUE(panel.commands.empty());
 }
 
 TEST_F(PanelCommands, ReadPreselectsTheActiveSlotAndOpensWhatItRead)
@@ -229,6 +238,7 @@ TEST_F(PanelCommands, AWriteAsksForAnUnsavedDocumentToBeSaved)
     };
     const Case cases[] = {
         {"saved and unchanged", false, false, std::nullopt, false, true},
+        {"saved in a folder named NONAME", false, false, std::nullopt, false, true},
         {"never saved, declined", true, false, 1, false, false},
         {"never saved, Save As cancelled", true, false, 0, true, false},
         {"modified, saved", false, true, 0, false, true},
@@ -237,6 +247,11 @@ TEST_F(PanelCommands, AWriteAsksForAnUnsavedDocumentToBeSaved)
         SCOPED_TRACE(c.what);
         log_in();
         doc.file_name = data.file(c.never_saved ? "NONAME7" : "site.zk46");
+        if (std::string_view(c.what).find("folder") != std::string_view::npos) {
+            std::filesystem::create_directory(data.file("NONAME2"));
+            std::filesystem::copy_file(doc.file_name, data.file("NONAME2/site.zk46"));
+            doc.file_name = data.file("NONAME2/site.zk46");
+        }
         doc.modified = c.modified;
         if (c.answer)
             ui.answer(*c.answer);
