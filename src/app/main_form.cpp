@@ -22,6 +22,7 @@
 #include "views/print/print_document.h"
 #include "views/print/print_job.h"
 #include "views/std_child_window.h"
+#include "zk46db/panel_transfer_commands.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -244,6 +245,8 @@ void TMainForm::build_menus()
     ZK46LostPassword = Tools1->addMenu(tr("ZK46 Lost Password"));
     GetRequest = ZK46LostPassword->addAction(tr("Get Request"));
     InstallResponse = ZK46LostPassword->addAction(tr("Install Response"));
+    connect(GetRequest, &QAction::triggered, this, [] { guarded(lost_password_get_request); });
+    connect(InstallResponse, &QAction::triggered, this, [] { guarded(lost_password_install_response); });
     ZK46LostPassword->menuAction()->setVisible(false);
 
     Help1 = menuBar()->addMenu(tr("&Help"));

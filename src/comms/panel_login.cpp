@@ -59,7 +59,8 @@ panel_login::~panel_login()
 panel_login::panel_login(panel_login&& other) noexcept
     : user_name(std::move(other.user_name)),
       password(std::move(other.password)),
-      device_path(std::move(other.device_path))
+      device_path(std::move(other.device_path)),
+      panel_name(std::move(other.panel_name))
 {
     wipe(other.password);
 }
@@ -71,6 +72,7 @@ panel_login& panel_login::operator=(panel_login&& other) noexcept
         user_name = std::move(other.user_name);
         password = std::move(other.password);
         device_path = std::move(other.device_path);
+        panel_name = std::move(other.panel_name);
         wipe(other.password);
     }
     return *this;

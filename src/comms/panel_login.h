@@ -40,6 +40,8 @@ struct panel_login {
     std::string user_name;
     std::string password;
     std::string device_path;
+    // The panel's name as the list showed it ("unnamed" when it has none).
+    std::string panel_name;
 };
 
 // The login dialog: modal; the answer on OK, none on Cancel. The dialog

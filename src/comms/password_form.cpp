@@ -134,7 +134,9 @@ std::optional<panel_login> TFPassword::ask_login()
         login.emplace();
         login->user_name = take_text(*EUsername);
         login->password = take_text(*EPassword);
-        login->device_path = Port->panels()[static_cast<std::size_t>(index)].path;
+        const usb_panel& panel = Port->panels()[static_cast<std::size_t>(index)];
+        login->device_path = panel.path;
+        login->panel_name = panel.name;
     }
     clear_entries();
     return login;

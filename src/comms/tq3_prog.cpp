@@ -71,7 +71,7 @@ void Ttq3_prog::set_operation_running(bool now_running)
     apply();
 }
 
-void Ttq3_prog::run_command(const std::function<void()>& command)
+void Ttq3_prog::run_command(std::function<void()> command)
 {
     if (running || !shown.enabled || !command)
         return;
@@ -95,10 +95,10 @@ void Ttq3_prog::ReadButtonClick()
 {
     if (!bound.read_from_panel || !shown.read_enabled)
         return;
-    run_command([this] {
+    run_command([this, read = bound.read_from_panel] {
         const std::optional<int> item = view.choose_slot(slot_choice_for_read(shown));
         if (item)
-            bound.read_from_panel(*item + 1);
+            read(*item + 1);
     });
 }
 
@@ -106,14 +106,14 @@ void Ttq3_prog::WriteButtonClick()
 {
     if (!bound.write_to_panel || !shown.write_enabled)
         return;
-    run_command([this] { bound.write_to_panel(shown.site_volumes); });
+    run_command([write = bound.write_to_panel, volumes = shown.site_volumes] { write(volumes); });
 }
 
 void Ttq3_prog::RebootClick(int item)
 {
     if (!bound.set_active_slot || !shown.reboot_enabled || (item != 0 && item != 1))
         return;
-    run_command([this, item] { bound.set_active_slot(item + 1); });
+    run_command([activate = bound.set_active_slot, item] { activate(item + 1); });
 }
 
 void Ttq3_prog::DeleteAllButtonClick()

@@ -112,7 +112,9 @@ public:
 private:
     // Runs a command with the dialog disabled, so a double click starts
     // nothing twice; a command that started no run gives the dialog back.
-    void run_command(const std::function<void()>& command);
+    // The command is a copy: it may close the dialog, which unbinds the
+    // buttons while the command still runs.
+    void run_command(std::function<void()> command);
     void apply();
 
     tq3_prog_view& view;

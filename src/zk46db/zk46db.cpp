@@ -9,6 +9,7 @@
 #include "util/command_line.h"
 #include "util/results.h"
 #include "zk46db/config_archive.h"
+#include "zk46db/panel_transfer_commands.h"
 
 namespace zk46 {
 
@@ -191,7 +192,8 @@ int register_db_type()
                         .template_file = "normal.zk46t",
                         .header_line = ";Created by ZkCfg",
                         .zip_tagged = true,
-                        .factory = create_zk46db});
+                        .factory = create_zk46db,
+                        .firmware_command = program_firmware});
 }
 
 }  // namespace zk46

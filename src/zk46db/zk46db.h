@@ -36,6 +36,8 @@ public:
     static constexpr int table_total = 31;
 
     Tzk46db();
+    // The programming dialog no longer acts for a document that has gone.
+    ~Tzk46db() override;
 
     std::string get_system_name() override;
     void file_name_changed() override;
@@ -52,6 +54,20 @@ public:
     // The Show CRC answer: {config_crc, 32}; refused while the document is modified.
     std::pair<std::uint32_t, int> dump_tables() override;
     bool report_unknown_table(const std::string& element_name) override;
+
+    // The panel commands (panel_transfer_commands.cpp). Each asks for what it
+    // needs, starts one transfer and returns at once; the programming dialog's
+    // buttons reach the last document that logged in, refreshed, read or wrote.
+    void transfer_to_from_panel() override;
+    void refresh_slot_info();
+    // slot: 1 or 2, as the slot choice answered.
+    void read_from_panel(int slot);
+    // True when the write was started. site_volumes: the active slot keeps
+    // volumes of its own, so the user says whether they stay.
+    bool write_to_panel(bool site_volumes);
+    void set_active_slot(int new_active);
+    void delete_all_configuration();
+    void log_off();
 
     // The panel has at least one network module.
     bool networking_enabled() { return net.network_module_count() > 0; }

@@ -1,6 +1,7 @@
 #include "comms/panel_login.h"
 
 #include "comms/usb_device.h"
+#include "support/panel_dialog_fakes.h"
 #include "support/usb_emulator.h"
 
 #include <gtest/gtest.h>
@@ -81,27 +82,11 @@ TEST(LoginEntries, AMovedLoginLeavesNoPasswordBehind)
     EXPECT_EQ(third.password, "secret");
 }
 
-class scripted_panel_selection final : public panel_selection_view {
-public:
-    scripted_panel_selection() : previous(install_panel_selection_view(this)) {}
-    ~scripted_panel_selection() override { install_panel_selection_view(previous); }
-    std::optional<std::string> ask_panel() override
-    {
-        ++asked;
-        return answer;
-    }
-    int asked = 0;
-    std::optional<std::string> answer;
-
-private:
-    panel_selection_view* previous;
-};
-
 TEST(ChoosingAPanel, OnlyAsksWhenThereIsNotExactlyOne)
 {
     test::usb_emulator bus;
     Tusb_device link(&bus);
-    scripted_panel_selection dialog;
+    test::scripted_panel_selection dialog;
     dialog.answer = "chosen";
 
     EXPECT_EQ(choose_panel(link), "chosen");
@@ -121,7 +106,7 @@ TEST(ChoosingAPanel, ALonePanelThatCannotBeOpenedIsNotTakenUnasked)
 {
     test::usb_emulator bus;
     Tusb_device link(&bus);
-    scripted_panel_selection dialog;
+    test::scripted_panel_selection dialog;
     bus.add_device({.can_open = false});
     EXPECT_EQ(choose_panel(link), std::nullopt);
     EXPECT_EQ(dialog.asked, 1);

@@ -1,6 +1,7 @@
 #include "comms/tq3_prog.h"
 
 #include "comms/transfer_thread.h"
+#include "support/panel_dialog_fakes.h"
 #include "support/transfer_fakes.h"
 
 #include <gtest/gtest.h>
@@ -91,30 +92,6 @@ TEST(SlotChoice, PreselectsTheActiveSlot)
     EXPECT_EQ(slot_choice_for_read(programming).item, 0);
 }
 
-class recording_tq3_prog_view final : public tq3_prog_view {
-public:
-    void apply(const tq3_prog_state& state) override { applied.push_back(state); }
-    bool is_shown() const override { return shown; }
-    void show_modeless() override
-    {
-        shown = true;
-        ++shows;
-    }
-    std::optional<int> choose_slot(const slot_choice_state& choice) override
-    {
-        choices.push_back(choice);
-        std::optional<int> answer = slot_answers.front();
-        slot_answers.pop_front();
-        return answer;
-    }
-
-    std::vector<tq3_prog_state> applied;
-    bool shown = false;
-    int shows = 0;
-    std::vector<slot_choice_state> choices;
-    std::deque<std::optional<int>> slot_answers;
-};
-
 // The dialog bound to commands that record what they were asked, and may
 // start a run (telling the dialog as a run's beginning does).
 class ProgrammingDialog : public ::testing::Test {
@@ -141,7 +118,7 @@ protected:
     }
 
     test::recording_transfer_host host;
-    recording_tq3_prog_view view;
+    test::recording_tq3_prog_view view;
     Ttq3_prog dialog{view};
     strings commands;
     std::vector<bool> enabled_during;

@@ -122,6 +122,7 @@ private slots:
         QCOMPARE(login->user_name, std::string("engineer"));
         QCOMPARE(login->password, std::string("secret"));
         QCOMPARE(login->device_path, device.setup().path);
+        QCOMPARE(login->panel_name, std::string("ZK46"));
         QCOMPARE(FPassword->Port->count(), 1);
         QCOMPARE(FPassword->Port->itemText(0), QStringLiteral("ZK46"));
         QCOMPARE(FPassword->EPassword->echoMode(), QLineEdit::Password);
