@@ -33,6 +33,18 @@ void append_trimmed_row(std::string& out, const char* chars)
     out.append(chars, static_cast<std::size_t>(end));
 }
 
+// Copies n characters, one to two words' worth, with two stores that may overlap.
+template <class Word>
+inline void write_cells_in_two(char* chars, std::uint8_t* attrs, const std::uint8_t* text, int n, std::uint8_t attr)
+{
+    constexpr int size = sizeof(Word);
+    const Word fill = static_cast<Word>(static_cast<Word>(0x0101010101010101u) * attr);
+    std::memcpy(chars, text, size);
+    std::memcpy(chars + n - size, text + n - size, size);
+    std::memcpy(attrs, &fill, size);
+    std::memcpy(attrs + n - size, &fill, size);
+}
+
 // Copies n (1 to 80) characters into a row and gives them the attribute. A
 // line of text is a few dozen bytes: inline stores that may overlap beat a
 // call into the library.
@@ -59,17 +71,23 @@ inline void write_cells(char* chars, std::uint8_t* attrs, const std::uint8_t* te
         return;
     }
 #endif
+    // Shorter runs (the part of a line that wraps has any length) in two
+    // overlapping stores of 8 or of 4, or three of one: no loop to mispredict.
     if (n >= 8) {
-        const std::uint64_t fill = 0x0101010101010101u * attr;
-        std::memcpy(chars, text, 8);
-        std::memcpy(chars + n - 8, text + n - 8, 8);
-        std::memcpy(attrs, &fill, 8);
-        std::memcpy(attrs + n - 8, &fill, 8);
+        write_cells_in_two<std::uint64_t>(chars, attrs, text, n, attr);
         return;
     }
-    for (int i = 0; i < n; ++i) {
-        chars[i] = static_cast<char>(text[i]);
-        attrs[i] = attr;
+    if (n >= 4) {
+        write_cells_in_two<std::uint32_t>(chars, attrs, text, n, attr);
+        return;
+    }
+    if (n > 0) {
+        chars[0] = static_cast<char>(text[0]);
+        chars[n / 2] = static_cast<char>(text[n / 2]);
+        chars[n - 1] = static_cast<char>(text[n - 1]);
+        attrs[0] = attr;
+        attrs[n / 2] = attr;
+        attrs[n - 1] = attr;
     }
 }
 
@@ -125,7 +143,10 @@ Tterminal_screen::Tterminal_screen()
     clear_buffer();
 }
 
-void Tterminal_screen::receive(std::span<const std::uint8_t> bytes)
+// The parser's events, the row writes and the scroll are built into this
+// one function: the state stays in registers between events, and a line
+// feed at the bottom scrolls by one row without a loop.
+[[gnu::flatten]] void Tterminal_screen::receive(std::span<const std::uint8_t> bytes)
 {
     if (hex) {
         for (const std::uint8_t c : bytes)

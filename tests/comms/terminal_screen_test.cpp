@@ -439,6 +439,28 @@ TEST(TerminalScreen, TextRunEndsAtTheFirstControlByteWherever)
     }
 }
 
+TEST(TerminalScreen, RunWrapsAtTheRowEndFromEveryColumn)
+{
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int col = 0; col < term_columns; ++col) {
+        SCOPED_TRACE(col);
+        auto screen = std::make_unique<Tterminal_screen>();
+        // The row is full of dots in the default colours; the run is red.
+        feed(*screen, std::string(term_columns, '.') + ESC "[1;" + std::to_string(col + 1) + "H" ESC "[31m" + letters);
+        const int first_part = std::min(term_columns - col, static_cast<int>(letters.size()));
+        const std::string rest = letters.substr(static_cast<std::size_t>(first_part));
+        EXPECT_EQ(screen->row_text(1000), std::string(static_cast<std::size_t>(col), '.') + letters.substr(0, static_cast<std::size_t>(first_part)) +
+                                              std::string(static_cast<std::size_t>(term_columns - col - first_part), '.'));
+        EXPECT_EQ(screen->row_text(1001), rest);
+        for (int c = 0; c < term_columns; ++c) {
+            const bool in_run = c >= col && c < col + first_part;
+            ASSERT_EQ(attr_foreground(screen->screen_attribute_row(0)[c]), in_run ? 1 : 7) << "column " << c;
+        }
+        EXPECT_EQ(screen->cursor_row(), rest.empty() ? 0 : 1);
+        EXPECT_EQ(screen->cursor_col(), rest.empty() ? col + first_part : static_cast<int>(rest.size()));
+    }
+}
+
 TEST(TerminalScreen, CellRunsSplitAtAttributesAndSelection)
 {
     auto screen = std::make_unique<Tterminal_screen>();
