@@ -162,8 +162,7 @@ const std::uint8_t* Tescape_parser::whole_control_sequence(const std::uint8_t* p
     const std::uint8_t* const limit = end - p > max_parameter_bytes ? p + max_parameter_bytes : end;
     // 16 digits stay below 2^64: the sum needs no test per digit, only the
     // stored value is held to INT_MAX. Digits and ';' take the same path
-    // (selects, not branches), since how many digits a number has is what
-    // a device varies most.
+    // (selects, not branches).
     std::uint64_t value = 0;
     for (; p < limit; ++p) {
         const std::uint8_t c = *p;

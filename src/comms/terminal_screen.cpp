@@ -144,8 +144,8 @@ Tterminal_screen::Tterminal_screen()
 }
 
 // The parser's events, the row writes and the scroll are built into this
-// one function: the state stays in registers between events, and a line
-// feed at the bottom scrolls by one row without a loop.
+// one function: no call per event, and a line feed at the bottom scrolls
+// one row without a loop.
 [[gnu::flatten]] void Tterminal_screen::receive(std::span<const std::uint8_t> bytes)
 {
     if (hex) {
