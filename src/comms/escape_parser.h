@@ -56,10 +56,18 @@ private:
 
 constexpr std::uint8_t esc_byte = 27;
 
-// The final bytes of the control sequences the screen obeys.
+// The final bytes of the control sequences the screen obeys, as a table:
+// one load in place of a chain of tests.
+inline constexpr std::array<bool, 256> obeyed_csi_finals = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'m', 'J', 'K', 'H', 'f', 'A'})
+        table[static_cast<std::uint8_t>(c)] = true;
+    return table;
+}();
+
 constexpr bool is_obeyed_csi_final(std::uint8_t c)
 {
-    return c == 'm' || c == 'J' || c == 'K' || c == 'H' || c == 'f' || c == 'A';
+    return obeyed_csi_finals[c];
 }
 
 constexpr bool is_printable_byte(std::uint8_t c)
@@ -67,20 +75,37 @@ constexpr bool is_printable_byte(std::uint8_t c)
     return c >= 32 && c <= 126;
 }
 
+#if defined(__SSE2__)
+// Bit i set where byte i of v is not printable. One added to every byte,
+// 32..126 become 33..127 and everything else, as signed bytes, 32 or less.
+inline unsigned not_printable_mask(__m128i v)
+{
+    const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(1));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(shifted, _mm_set1_epi8(32)))) ^ 0xFFFFu;
+}
+#endif
+
 // The end of the run of printable bytes that starts at p. Most of what a
 // device sends is text, so the run is found 16 bytes at a time.
 inline const std::uint8_t* printable_run_end(const std::uint8_t* p, const std::uint8_t* end)
 {
 #if defined(__SSE2__)
-    // As signed bytes, everything outside 32..126 is below 32 or equal to 127.
-    const __m128i space = _mm_set1_epi8(32);
-    const __m128i del = _mm_set1_epi8(127);
+    // A status line of 50 bytes takes two rounds of 32.
+    if (end - p >= 32) {
+        const std::uint8_t* const last = end - 32;
+        do {
+            const unsigned mask =
+                not_printable_mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) |
+                not_printable_mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))) << 16;
+            if (mask != 0)
+                return p + std::countr_zero(mask);
+            p += 32;
+        } while (p <= last);
+    }
     while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del));
-        const int mask = _mm_movemask_epi8(outside);
+        const unsigned mask = not_printable_mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
         if (mask != 0)
-            return p + std::countr_zero(static_cast<unsigned>(mask));
+            return p + std::countr_zero(mask);
         p += 16;
     }
 #endif
@@ -132,25 +157,23 @@ const std::uint8_t* Tescape_parser::whole_control_sequence(const std::uint8_t* p
     ++p;
     // Every parameter up to count is written below.
     std::array<int, max_params> params;
+    params[0] = 0;
     int count = 1;
     const std::uint8_t* const limit = end - p > max_parameter_bytes ? p + max_parameter_bytes : end;
-    int value = 0;
+    // 16 digits stay below 2^64: the sum needs no test per digit, only the
+    // stored value is held to INT_MAX. Digits and ';' take the same path
+    // (selects, not branches).
+    std::uint64_t value = 0;
     for (; p < limit; ++p) {
         const std::uint8_t c = *p;
-        const unsigned digit = c - static_cast<unsigned>('0');
-        if (digit <= 9) {
-            // Long digit runs saturate rather than overflow.
-            const std::int64_t wide = std::int64_t{value} * 10 + digit;
-            value = wide > INT_MAX ? INT_MAX : static_cast<int>(wide);
-            continue;
-        }
-        if (c != ';')
+        const std::uint64_t digit = c - static_cast<unsigned>('0');
+        const bool separator = c == ';';
+        if (digit > 9 && !separator)
             break;
-        params[static_cast<std::size_t>(count - 1)] = value;
-        value = 0;
-        ++count;  // 16 bytes hold at most 17 parameters
+        value = separator ? 0 : value * 10 + digit;
+        count += separator ? 1 : 0;  // 16 bytes hold at most 17 parameters
+        params[static_cast<std::size_t>(count - 1)] = value > INT_MAX ? INT_MAX : static_cast<int>(value);
     }
-    params[static_cast<std::size_t>(count - 1)] = value;
     // Cut off by the block's end or too long: the byte-by-byte path decides.
     if (p == end || (p == limit && (*p == ';' || (*p >= '0' && *p <= '9'))))
         return nullptr;

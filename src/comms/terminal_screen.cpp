@@ -33,6 +33,18 @@ void append_trimmed_row(std::string& out, const char* chars)
     out.append(chars, static_cast<std::size_t>(end));
 }
 
+// Copies n characters, one to two words' worth, with two stores that may overlap.
+template <class Word>
+inline void write_cells_in_two(char* chars, std::uint8_t* attrs, const std::uint8_t* text, int n, std::uint8_t attr)
+{
+    constexpr int size = sizeof(Word);
+    const Word fill = static_cast<Word>(static_cast<Word>(0x0101010101010101u) * attr);
+    std::memcpy(chars, text, size);
+    std::memcpy(chars + n - size, text + n - size, size);
+    std::memcpy(attrs, &fill, size);
+    std::memcpy(attrs + n - size, &fill, size);
+}
+
 // Copies n (1 to 80) characters into a row and gives them the attribute. A
 // line of text is a few dozen bytes: inline stores that may overlap beat a
 // call into the library.
@@ -59,18 +71,43 @@ inline void write_cells(char* chars, std::uint8_t* attrs, const std::uint8_t* te
         return;
     }
 #endif
+    // Shorter runs (the part of a line that wraps has any length) in two
+    // overlapping stores of 8 or of 4, or three of one: no loop to mispredict.
     if (n >= 8) {
-        const std::uint64_t fill = 0x0101010101010101u * attr;
-        std::memcpy(chars, text, 8);
-        std::memcpy(chars + n - 8, text + n - 8, 8);
-        std::memcpy(attrs, &fill, 8);
-        std::memcpy(attrs + n - 8, &fill, 8);
+        write_cells_in_two<std::uint64_t>(chars, attrs, text, n, attr);
         return;
     }
-    for (int i = 0; i < n; ++i) {
-        chars[i] = static_cast<char>(text[i]);
-        attrs[i] = attr;
+    if (n >= 4) {
+        write_cells_in_two<std::uint32_t>(chars, attrs, text, n, attr);
+        return;
     }
+    if (n > 0) {
+        chars[0] = static_cast<char>(text[0]);
+        chars[n / 2] = static_cast<char>(text[n / 2]);
+        chars[n - 1] = static_cast<char>(text[n - 1]);
+        attrs[0] = attr;
+        attrs[n / 2] = attr;
+        attrs[n - 1] = attr;
+    }
+}
+
+// Blanks n (0 to 80) cells with the attribute, as write_cells writes.
+inline void blank_cells(char* chars, std::uint8_t* attrs, int n, std::uint8_t attr)
+{
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i spaces = _mm_set1_epi8(' ');
+        const __m128i fill = _mm_set1_epi8(static_cast<char>(attr));
+        for (int block = 0; block < term_columns / 16; ++block) {
+            const int at = std::min(block * 16, n - 16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + at), spaces);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(attrs + at), fill);
+        }
+        return;
+    }
+#endif
+    std::memset(chars, ' ', static_cast<std::size_t>(n));
+    std::memset(attrs, attr, static_cast<std::size_t>(n));
 }
 
 }  // namespace
@@ -106,7 +143,10 @@ Tterminal_screen::Tterminal_screen()
     clear_buffer();
 }
 
-void Tterminal_screen::receive(std::span<const std::uint8_t> bytes)
+// The parser's events, the row writes and the scroll are built into this
+// one function: no call per event, and a line feed at the bottom scrolls
+// one row without a loop.
+[[gnu::flatten]] void Tterminal_screen::receive(std::span<const std::uint8_t> bytes)
 {
     if (hex) {
         for (const std::uint8_t c : bytes)
@@ -207,10 +247,8 @@ void Tterminal_screen::scroll_up(int rows)
     rows = std::min(rows, term_screen_rows);
     // Only the ring's start moves; the oldest rows are overwritten.
     ring_start = (ring_start + rows) & (term_ring_rows - 1);
-    for (int r = term_screen_rows - rows; r < term_screen_rows; ++r) {
-        std::memset(chars_of_screen_row(r), ' ', term_columns);
-        std::memset(attrs_of_screen_row(r), attr, term_columns);
-    }
+    for (int r = term_screen_rows - rows; r < term_screen_rows; ++r)
+        blank_cells(chars_of_screen_row(r), attrs_of_screen_row(r), term_columns, attr);
     row = std::max(0, row - rows);
     // A view wholly in the scroll-back keeps showing the same lines.
     if (top <= term_scrollback_rows - term_screen_rows - extra)
@@ -233,8 +271,7 @@ void Tterminal_screen::blank(int screen_row, int first, int end)
 {
     if (first >= end)
         return;
-    std::memset(chars_of_screen_row(screen_row) + first, ' ', static_cast<std::size_t>(end - first));
-    std::memset(attrs_of_screen_row(screen_row) + first, attr, static_cast<std::size_t>(end - first));
+    blank_cells(chars_of_screen_row(screen_row) + first, attrs_of_screen_row(screen_row) + first, end - first, attr);
     mark(screen_row, first, end);
 }
 
@@ -258,10 +295,10 @@ void Tterminal_screen::erase_to_end_of_screen()
 
 void Tterminal_screen::clear_buffer()
 {
-    for (auto& chars : ring_chars)
-        chars.fill(' ');
-    for (auto& attrs : ring_attrs)
-        attrs.fill(attr);
+    for (Tring_row& cells : ring) {
+        cells.chars.fill(' ');
+        cells.attrs.fill(attr);
+    }
     col = 0;
     row = 0;
     ring_start = 0;
@@ -348,14 +385,14 @@ const char* Tterminal_screen::buffer_row(int relative_row) const
 {
     if (relative_row < 0 || relative_row >= term_ring_rows)
         throw Exception("Attempt to access invalid row of terminal buffer");
-    return ring_chars[static_cast<std::size_t>(physical_row(relative_row))].data();
+    return ring[static_cast<std::size_t>(physical_row(relative_row))].chars.data();
 }
 
 const std::uint8_t* Tterminal_screen::attribute_row(int relative_row) const
 {
     if (relative_row < 0 || relative_row >= term_ring_rows)
         throw Exception("Attempt to access invalid row of terminal buffer");
-    return ring_attrs[static_cast<std::size_t>(physical_row(relative_row))].data();
+    return ring[static_cast<std::size_t>(physical_row(relative_row))].attrs.data();
 }
 
 std::string Tterminal_screen::row_text(int relative_row) const
@@ -460,6 +497,10 @@ void Tterminal_screen::cell_runs(int relative_row, std::vector<Tcell_run>& runs)
 
 void Tterminal_screen::mark(int screen_row, int first, int end)
 {
+    // Once the whole window is to be painted the spans are not given: a
+    // block that scrolls (most of a busy console's) keeps no record.
+    if (whole_changed)
+        return;
     // An empty record is (80, 0), so widening it needs no test.
     auto& lo = changed_first[static_cast<std::size_t>(screen_row)];
     auto& hi = changed_end[static_cast<std::size_t>(screen_row)];

@@ -180,11 +180,11 @@ private:
     }
     char* chars_of_screen_row(int screen_row)
     {
-        return ring_chars[static_cast<std::size_t>(physical_row(screen_row + term_scrollback_rows))].data();
+        return ring[static_cast<std::size_t>(physical_row(screen_row + term_scrollback_rows))].chars.data();
     }
     std::uint8_t* attrs_of_screen_row(int screen_row)
     {
-        return ring_attrs[static_cast<std::size_t>(physical_row(screen_row + term_scrollback_rows))].data();
+        return ring[static_cast<std::size_t>(physical_row(screen_row + term_scrollback_rows))].attrs.data();
     }
     void print_wrapping(const std::uint8_t* text, std::size_t count);
     void blank(int screen_row, int first, int end);
@@ -193,8 +193,13 @@ private:
     void select_graphic_rendition(const int* params, int count);
     void scroll_if_below_screen();
 
-    std::array<std::array<char, term_columns>, term_ring_rows> ring_chars{};
-    std::array<std::array<std::uint8_t, term_columns>, term_ring_rows> ring_attrs{};
+    // A row's characters and attributes side by side: a line of text
+    // touches three cache lines, not four in two places.
+    struct Tring_row {
+        std::array<char, term_columns> chars;
+        std::array<std::uint8_t, term_columns> attrs;
+    };
+    std::array<Tring_row, term_ring_rows> ring{};
     int ring_start = 0;
     int col = 0;
     int row = 0;

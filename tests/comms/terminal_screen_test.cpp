@@ -410,6 +410,57 @@ TEST(TerminalScreen, RecordsOnlyTheCellsThatChanged)
     EXPECT_FALSE(screen->take_changes().whole);
 }
 
+TEST(TerminalScreen, SpansAfterAWholeRepaintStartAfresh)
+{
+    auto screen = std::make_unique<Tterminal_screen>();
+    (void)screen->take_changes();
+    // Cells written before and after a scroll in one block: the window is
+    // painted whole, and nothing of that block is left for the next one.
+    feed(*screen, ESC "[3;5Habc" ESC "[24;1H\n" ESC "[2;70Hxyz");
+    const Tscreen_changes scrolled = screen->take_changes();
+    EXPECT_TRUE(scrolled.whole);
+    EXPECT_TRUE(scrolled.spans.empty());
+
+    feed(*screen, ESC "[10;20Hq" ESC "[10;3Hr");
+    const Tscreen_changes next = screen->take_changes();
+    EXPECT_FALSE(next.whole);
+    EXPECT_EQ(next.spans, (std::vector<Tcell_span>{{9, 2, 20}}));
+}
+
+TEST(TerminalScreen, TextRunEndsAtTheFirstControlByteWherever)
+{
+    // The byte that ends a run may lie anywhere in the bytes read at once.
+    for (int at = 0; at <= 70; ++at) {
+        SCOPED_TRACE(at);
+        auto screen = std::make_unique<Tterminal_screen>();
+        feed(*screen, std::string(static_cast<std::size_t>(at), 'x') + "\a" + std::string(9, 'y') + "\x7f" + "z");
+        EXPECT_EQ(screen->row_text(1000), std::string(static_cast<std::size_t>(at), 'x') + std::string(9, 'y') + "z");
+        EXPECT_EQ(screen->cursor_col(), at + 10);
+    }
+}
+
+TEST(TerminalScreen, RunWrapsAtTheRowEndFromEveryColumn)
+{
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int col = 0; col < term_columns; ++col) {
+        SCOPED_TRACE(col);
+        auto screen = std::make_unique<Tterminal_screen>();
+        // The row is full of dots in the default colours; the run is red.
+        feed(*screen, std::string(term_columns, '.') + ESC "[1;" + std::to_string(col + 1) + "H" ESC "[31m" + letters);
+        const int first_part = std::min(term_columns - col, static_cast<int>(letters.size()));
+        const std::string rest = letters.substr(static_cast<std::size_t>(first_part));
+        EXPECT_EQ(screen->row_text(1000), std::string(static_cast<std::size_t>(col), '.') + letters.substr(0, static_cast<std::size_t>(first_part)) +
+                                              std::string(static_cast<std::size_t>(term_columns - col - first_part), '.'));
+        EXPECT_EQ(screen->row_text(1001), rest);
+        for (int c = 0; c < term_columns; ++c) {
+            const bool in_run = c >= col && c < col + first_part;
+            ASSERT_EQ(attr_foreground(screen->screen_attribute_row(0)[c]), in_run ? 1 : 7) << "column " << c;
+        }
+        EXPECT_EQ(screen->cursor_row(), rest.empty() ? 0 : 1);
+        EXPECT_EQ(screen->cursor_col(), rest.empty() ? col + first_part : static_cast<int>(rest.size()));
+    }
+}
+
 TEST(TerminalScreen, CellRunsSplitAtAttributesAndSelection)
 {
     auto screen = std::make_unique<Tterminal_screen>();
