@@ -370,6 +370,13 @@ public:
     // Appends what format_list_item(col, parse_list_item(col, text)) gives,
     // without building the item.
     static void append_normal_list_item(std::string& out, std::string_view text, const Tlist_item_form& form);
+    // A list column's text in normal form; the item form is null for a list
+    // of plain numbers.
+    static std::string normal_list_text(std::string_view text, const Tlist_item_form* form);
+    // True when the text is its own normal form, as every list written from
+    // JSON is; false may also be said of a few texts that are (a number of
+    // ten digits).
+    static bool is_normal_list_text(std::string_view text, const Tlist_item_form* form);
     // The error text, when asked for, is set only on failure.
     bool is_subpoint_valid(int col, const Tcell_item& item, std::string* error);
     // The choices a related table offers: the texts of its named rows, with

@@ -113,7 +113,7 @@ Tkey_kind row_key(Tbase_table& table, int first, int second, int row, std::strin
     for (const int col : {first, second}) {
         if (col < 0)
             continue;
-        switch (table.get_column_type(col)) {
+        switch (table.column_info(col).type) {
         case ft_string:
             if (append_key_text(key, table.get_cell_text(col, row)) == Tkey_kind::blank)
                 kind = Tkey_kind::blank;
@@ -198,7 +198,25 @@ private:
         int row;
     };
 
-    static std::uint64_t hash_of(const std::string& key) { return std::hash<std::string>{}(key); }
+    // Keys are short (a length, a letter and a name or four bytes): eight
+    // bytes at a time, mixed by a multiplication, cost a fraction of the
+    // library's string hash.
+    static std::uint64_t hash_of(const std::string& key)
+    {
+        constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15u;
+        std::uint64_t hash = key.size();
+        std::size_t i = 0;
+        for (; i + 8 <= key.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, key.data() + i, sizeof word);
+            hash = (hash ^ word) * multiplier;
+            hash ^= hash >> 29;
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, key.data() + i, key.size() - i);
+        hash = (hash ^ tail) * multiplier;
+        return hash ^ (hash >> 32);
+    }
     [[nodiscard]] std::size_t mask() const { return slots.size() - 1; }
 
     // Drops the slots of rows that left, once they fill a quarter of the table.
@@ -263,6 +281,16 @@ struct Tjson_read_context {
             update_row(r);
     }
 
+    // The column after the last one found when the member names it exactly
+    // (which find_column_by_key would find first); else -1.
+    [[nodiscard]] int next_column_named(std::string_view name)
+    {
+        const auto next = static_cast<std::size_t>(next_column);
+        if (duplicate_column_keys || next >= column_keys.size() || name.empty() || !is_ascii_alnum(name[0]) ||
+            column_keys[next] != name)
+            return -1;
+        return next_column++;
+    }
     // The first column of the group a member names when no column has that
     // name too, so that the member needs no search of the columns; else -1.
     [[nodiscard]] int group_naming_no_column(std::string_view name) const
@@ -613,7 +641,8 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, bool& s
     for (const int col : {first, second}) {
         if (col < 0)
             continue;
-        const std::string_view name = get_column_key(col);
+        const std::string_view name =
+            json_reading ? json_reading->column_keys[static_cast<std::size_t>(col)] : get_column_key(col);
         auto member = object.FindMember(json_value(rapidjson::StringRef(name.data(), name.size())));
         if (member == object.MemberEnd())
             member = std::find_if(object.MemberBegin(), object.MemberEnd(),
@@ -667,8 +696,13 @@ bool Tbase_table::read_json_members(const json_value& object, int row)
         json_reading->next_column = 0;
     for (const auto& member : object.GetObject()) {
         const std::string_view name = string_of(member.name);
-        int group_start = json_reading ? json_reading->group_naming_no_column(name) : -1;
-        const int col = group_start >= 0 ? -1 : find_column_by_key(name, 0);
+        // Members come in column order: most name the next column exactly.
+        int col = json_reading ? json_reading->next_column_named(name) : -1;
+        int group_start = -1;
+        if (col < 0) {
+            group_start = json_reading ? json_reading->group_naming_no_column(name) : -1;
+            col = group_start >= 0 ? -1 : find_column_by_key(name, 0);
+        }
         if (col >= 0) {
             read_json_cell_reporting(member.value, col, row, name);
             key_stored = key_stored || is_key(col);
