@@ -525,7 +525,7 @@ Tcolour Tbase_table::get_shaded_colour(int col, int row)
 
 bool Tbase_table::is_cell_saved(int col, int row)
 {
-    if (get_column_flags(col) & cf_key)
+    if (column_info(col).flags & cf_key)
         return true;
     if (get_row_count() == 1)
         return true;
@@ -549,7 +549,7 @@ bool Tbase_table::is_row_saved(int row)
 {
     const int cols = get_column_count();
     for (int c = 0; c < cols; ++c) {
-        if ((get_column_flags(c) & cf_key) || !is_cell_saved(c, row))
+        if ((column_info(c).flags & cf_key) || !is_cell_saved(c, row))
             continue;
         if (storage_type(c) == ft_string || get_cell_value(c, row) != get_default_value(c, row))
             return true;

@@ -80,6 +80,37 @@ void append_json_list_item(std::string& out, const json_value& value, const Tbas
         out += prefix;
 }
 
+// What write_json_item(out, parse_list_item(col, text)) writes, without
+// building the item: the numbers, then the letters when there are any.
+void write_json_list_item(json_value& out, std::string_view text, const Tbase_table::Tlist_item_form& form,
+                          json_allocator& allocator)
+{
+    std::size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    const auto read_letters = [&] {
+        const std::size_t start = pos;
+        while (pos < text.size() && is_ascii_letter(text[pos]))
+            ++pos;
+        return text.substr(start, pos - start);
+    };
+    std::string_view prefix = read_letters();
+    // Room for the parts of a sub-point and its letters: the array grows to
+    // sixteen values at its first value otherwise.
+    out.SetArray();
+    out.Reserve(4, allocator);
+    while (pos < text.size() && is_ascii_digit(text[pos])) {
+        out.PushBack(read_digit_run(text, pos), allocator);
+        if (pos < text.size() && form.separators.find(text[pos]) != std::string::npos)
+            ++pos;
+    }
+    // Letters after the numbers, as in 12B, when none came before them.
+    if (prefix.empty())
+        prefix = read_letters();
+    if (!prefix.empty())
+        out.PushBack(json_string_copy(prefix, allocator), allocator);
+}
+
 // Keys as the index holds them. Texts compare without regard to case, so
 // they are kept folded, with their length in front; numbers are their four
 // bytes. So two parts can never run into each other.
@@ -479,18 +510,19 @@ void Tbase_table::write_json_cell(json_value& out, int col, int row, json_alloca
             return;
         }
         const std::string text = get_cell_text(col, row);
+        const Tlist_item_form form = list_item_form(col);
         out.SetArray();
         std::size_t pos = 0;
         std::string_view token;
         while (next_list_token(text, pos, token)) {
             json_value item;
-            write_json_item(item, parse_list_item(col, token), allocator);
+            write_json_list_item(item, token, form, allocator);
             out.PushBack(item, allocator);
         }
         return;
     }
     if (flags & cf_reference) {
-        write_json_item(out, parse_list_item(col, get_cell_save_text(col, row)), allocator);
+        write_json_list_item(out, get_cell_save_text(col, row), list_item_form(col), allocator);
         return;
     }
     if (flags & cf_multiline) {
