@@ -112,17 +112,22 @@ void write_json_list_item(json_value& out, std::string_view text, const Tbase_ta
 }
 
 // Keys as the index holds them. Texts compare without regard to case, so
-// they are kept folded, with their length in front; numbers are their four
-// bytes. So two parts can never run into each other.
+// they are kept folded, with the four bytes of their length in front;
+// numbers are their four bytes. So two parts can never run into each other.
 enum class Tkey_kind { none, blank, plain };
 
 Tkey_kind append_key_text(std::string& key, std::string_view text)
 {
-    append_int(key, static_cast<long long>(text.size()));
-    key += 's';
+    const auto length = static_cast<std::uint32_t>(text.size());
+    // One resize for the whole part: the key is made for every row read.
     const std::size_t start = key.size();
-    key.resize(start + text.size());
-    std::transform(text.begin(), text.end(), key.begin() + static_cast<std::ptrdiff_t>(start), ascii_upper);
+    key.resize(start + sizeof length + 1 + text.size());
+    char* out = key.data() + start;
+    std::memcpy(out, &length, sizeof length);
+    out += sizeof length;
+    *out++ = 's';
+    for (const char c : text)
+        *out++ = ascii_upper(c);
     return text.empty() ? Tkey_kind::blank : Tkey_kind::plain;
 }
 
@@ -675,7 +680,10 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, bool& s
             continue;
         const std::string_view name =
             json_reading ? json_reading->column_keys[static_cast<std::size_t>(col)] : get_column_key(col);
-        auto member = object.FindMember(json_value(rapidjson::StringRef(name.data(), name.size())));
+        // The key member is written first.
+        auto member = object.MemberBegin();
+        if (member == object.MemberEnd() || string_of(member->name) != name)
+            member = object.FindMember(json_value(rapidjson::StringRef(name.data(), name.size())));
         if (member == object.MemberEnd())
             member = std::find_if(object.MemberBegin(), object.MemberEnd(),
                                   [&](const auto& m) { return find_column_by_key(string_of(m.name), 0) == col; });
