@@ -112,19 +112,27 @@ void write_json_list_item(json_value& out, std::string_view text, const Tbase_ta
 }
 
 // Keys as the index holds them. Texts compare without regard to case, so
-// they are kept folded, with the four bytes of their length in front;
-// numbers are their four bytes. So two parts can never run into each other.
+// they are kept folded, with their length in front; numbers are their four
+// bytes. So two parts can never run into each other.
 enum class Tkey_kind { none, blank, plain };
 
 Tkey_kind append_key_text(std::string& key, std::string_view text)
 {
+    // The length in one byte, or 255 and its four bytes: short names keep
+    // their key within the string's own storage.
     const auto length = static_cast<std::uint32_t>(text.size());
+    const std::size_t length_size = length < 255 ? 1 : 1 + sizeof length;
     // One resize for the whole part: the key is made for every row read.
     const std::size_t start = key.size();
-    key.resize(start + sizeof length + 1 + text.size());
+    key.resize(start + length_size + 1 + text.size());
     char* out = key.data() + start;
-    std::memcpy(out, &length, sizeof length);
-    out += sizeof length;
+    if (length < 255) {
+        *out++ = static_cast<char>(length);
+    } else {
+        *out++ = static_cast<char>(255);
+        std::memcpy(out, &length, sizeof length);
+        out += sizeof length;
+    }
     *out++ = 's';
     for (const char c : text)
         *out++ = ascii_upper(c);
