@@ -256,8 +256,13 @@ private:
             hash = (hash ^ word) * multiplier;
             hash ^= hash >> 29;
         }
+        // The last bytes: a fixed-size load where the key is long enough.
         std::uint64_t tail = 0;
-        std::memcpy(&tail, key.data() + i, key.size() - i);
+        if (key.size() >= 8)
+            std::memcpy(&tail, key.data() + key.size() - 8, sizeof tail);
+        else
+            for (; i < key.size(); ++i)
+                tail = (tail << 8) | static_cast<unsigned char>(key[i]);
         hash = (hash ^ tail) * multiplier;
         return hash ^ (hash >> 32);
     }
