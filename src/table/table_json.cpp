@@ -264,7 +264,10 @@ private:
             for (; i < key.size(); ++i)
                 tail = (tail << 8) | static_cast<unsigned char>(key[i]);
         hash = (hash ^ tail) * multiplier;
-        return hash ^ (hash >> 32);
+        // Every input bit reaches the low bits, which pick the slot.
+        hash ^= hash >> 33;
+        hash *= 0xFF51AFD7ED558CCDu;
+        return hash ^ (hash >> 33);
     }
     [[nodiscard]] std::size_t mask() const { return slots.size() - 1; }
 
