@@ -141,7 +141,8 @@ int Tbase_table::get_max_value(int col, int row)
 
 int Tbase_table::get_min_value(int col, int row)
 {
-    return (get_column_type(col) == ft_string && (get_column_flags(col) & cf_list)) ? 1 : 0;
+    const Tcolumn_info info = column_info(col);
+    return (info.type == ft_string && (info.flags & cf_list)) ? 1 : 0;
 }
 
 std::string Tbase_table::get_column_name(int col)

@@ -566,7 +566,9 @@ void Tbase_table::write_json_cell(json_value& out, int col, int row, json_alloca
 void Tbase_table::write_number_list(json_value& out, int col, int row, json_allocator& allocator)
 {
     const std::string text = get_cell_text(col, row);
-    std::vector<Tlist_number> numbers;
+    // Reused from cell to cell: a save writes thousands of lists.
+    thread_local std::vector<Tlist_number> numbers;
+    numbers.clear();
     const Tlist_fault fault = scan_json_number_list(text, (column_info(col).flags & cf_disabled) != 0,
                                                     get_min_value(col, row), get_max_value(col, row), &numbers);
     if (writer_refuses(fault)) {
