@@ -326,7 +326,9 @@ public:
     // column operations once per layout. A table whose column count or
     // answers for a column change without a new layout calls
     // refresh_column_cache when they do.
-    struct Tcolumn_info {
+    // Sixteen bytes, so that finding one in the cache (on every cell access)
+    // costs a shift rather than a division by its size.
+    struct alignas(16) Tcolumn_info {
         int type = ft_int;
         std::uint32_t flags = 0;
         // The type as stored: a choice kept as its text counts as a text column.
