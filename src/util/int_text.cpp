@@ -7,18 +7,8 @@
 
 namespace zk46 {
 
-Tleading_int read_leading_int(std::string_view text)
+Tleading_int read_leading_int_in_full(std::string_view text)
 {
-    // Most texts are a few digits and nothing else (every number typed or
-    // stored in a cell): nine digits cannot pass the 32-bit range.
-    if (!text.empty() && text.size() <= 9) {
-        int value = 0;
-        std::size_t i = 0;
-        for (; i < text.size() && is_ascii_digit(text[i]); ++i)
-            value = value * 10 + (text[i] - '0');
-        if (i == text.size())
-            return {value, i, true};
-    }
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* p = begin;
