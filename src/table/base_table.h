@@ -367,6 +367,15 @@ public:
         std::string separators;
         char separator = '.';
         bool suffix = false;
+
+        // A loop, not a library search: asked after every number of every item.
+        [[nodiscard]] bool separates(char c) const
+        {
+            for (const char s : separators)
+                if (s == c)
+                    return true;
+            return false;
+        }
     };
     Tlist_item_form list_item_form(int col);
     // Appends what format_list_item(col, parse_list_item(col, text)) gives,

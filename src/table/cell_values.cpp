@@ -248,7 +248,7 @@ bool Tbase_table::is_normal_list_text(std::string_view text, const Tlist_item_fo
     // letters, then numbers joined by the column's separator (or numbers, then
     // letters); a separator that is not one of the column's ends the numbers
     // when read, so it joins none.
-    const bool joins = form->separators.find(form->separator) != std::string::npos;
+    const bool joins = form->separates(form->separator);
     const char* item = p;
     while (true) {
         if (!form->suffix)

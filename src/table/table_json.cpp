@@ -101,7 +101,7 @@ void write_json_list_item(json_value& out, std::string_view text, const Tbase_ta
     out.Reserve(4, allocator);
     while (pos < text.size() && is_ascii_digit(text[pos])) {
         out.PushBack(read_digit_run(text, pos), allocator);
-        if (pos < text.size() && form.separators.find(text[pos]) != std::string::npos)
+        if (pos < text.size() && form.separates(text[pos]))
             ++pos;
     }
     // Letters after the numbers, as in 12B, when none came before them.
