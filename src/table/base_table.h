@@ -599,6 +599,9 @@ private:
     // True when a key cell of the list being read was stored.
     bool read_json_members(const json_value& object, int row);
     void read_json_cell_reporting(const json_value& value, int col, int row, std::string_view name);
+    // The cells of a text column written as lists, items or lines; out of
+    // line, so that reading a cell of another kind sets up none of it.
+    [[gnu::noinline]] void read_json_text_cell(const json_value& value, std::uint32_t flags, int col, int row);
     void read_json_row_reporting(const json_value& object, int row);
     void write_json_rows(json_value& rows, json_allocator& allocator);
     void write_number_list(json_value& out, int col, int row, json_allocator& allocator);

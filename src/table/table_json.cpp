@@ -744,6 +744,18 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, bool& s
     return target;
 }
 
+// Inline: a wrapper around every cell read.
+inline void Tbase_table::read_json_cell_reporting(const json_value& value, int col, int row, std::string_view name)
+{
+    // A value of the wrong kind is reported and the cell keeps what it had.
+    try {
+        read_json_cell(value, col, row);
+    } catch (const JsonAssertException& e) {
+        results_printf("Table %s, row %d: \"%s\" not read (%s)", get_title().c_str(), row + 1,
+                       std::string(name).c_str(), expected_in_words(e.what()).c_str());
+    }
+}
+
 bool Tbase_table::read_json_members(const json_value& object, int row)
 {
     bool key_stored = false;
@@ -795,17 +807,6 @@ bool Tbase_table::read_json_members(const json_value& object, int row)
     return key_stored;
 }
 
-void Tbase_table::read_json_cell_reporting(const json_value& value, int col, int row, std::string_view name)
-{
-    // A value of the wrong kind is reported and the cell keeps what it had.
-    try {
-        read_json_cell(value, col, row);
-    } catch (const JsonAssertException& e) {
-        results_printf("Table %s, row %d: \"%s\" not read (%s)", get_title().c_str(), row + 1,
-                       std::string(name).c_str(), expected_in_words(e.what()).c_str());
-    }
-}
-
 void Tbase_table::read_json_cell(const json_value& value, int col, int row)
 {
     const Tcolumn_info info = column_info(col);
@@ -831,11 +832,19 @@ void Tbase_table::read_json_cell(const json_value& value, int col, int row)
         }
         break;
     case ft_string:
+        if (!(flags & (cf_list | cf_reference | cf_multiline))) {
+            set_cell_text_value(std::string(string_of(value)), col, row);
+            return;
+        }
         break;
     default:
         return;
     }
+    read_json_text_cell(value, flags, col, row);
+}
 
+void Tbase_table::read_json_text_cell(const json_value& value, std::uint32_t flags, int col, int row)
+{
     if (flags & cf_list) {
         if (value.IsString() && value.GetStringLength() == 0) {
             set_cell_text_value({}, col, row);
