@@ -63,20 +63,37 @@ void per_cell(benchmark::State& state)
         benchmark::Counter(cell_total, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The passes of the table and of its anchor are functions of their own, kept
+// out of line alike, so that callgrind can count one pass of each
+// (--toggle-collect) without the set-up.
+[[gnu::noinline]] void set_and_read_back(Tbase_table& table, const std::vector<std::string>& texts)
+{
+    std::size_t i = 0;
+    for (int r = 0; r < row_total; ++r) {
+        for (int c = 0; c < column_total; ++c, ++i) {
+            table.set_cell_text(texts[i], c, r);
+            std::string back = table.get_cell_text(c, r);
+            benchmark::DoNotOptimize(back);
+        }
+    }
+}
+
+[[gnu::noinline]] void assign_and_copy(std::vector<std::string>& stored, const std::vector<std::string>& texts)
+{
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        stored[i] = texts[i];
+        std::string back = stored[i];
+        benchmark::DoNotOptimize(back);
+    }
+    benchmark::ClobberMemory();
+}
+
 void BM_TableSetAndGetCellText(benchmark::State& state)
 {
     const std::vector<std::string> texts = cell_texts();
     cells_table table;
-    for (auto _ : state) {
-        std::size_t i = 0;
-        for (int r = 0; r < row_total; ++r) {
-            for (int c = 0; c < column_total; ++c, ++i) {
-                table.set_cell_text(texts[i], c, r);
-                std::string back = table.get_cell_text(c, r);
-                benchmark::DoNotOptimize(back);
-            }
-        }
-    }
+    for (auto _ : state)
+        set_and_read_back(table, texts);
     per_cell(state);
 }
 BENCHMARK(BM_TableSetAndGetCellText);
@@ -120,14 +137,8 @@ void BM_AnchorVectorAssignAndCopy(benchmark::State& state)
 {
     const std::vector<std::string> texts = cell_texts();
     std::vector<std::string> stored(texts.size());
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            stored[i] = texts[i];
-            std::string back = stored[i];
-            benchmark::DoNotOptimize(back);
-        }
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state)
+        assign_and_copy(stored, texts);
     per_cell(state);
 }
 BENCHMARK(BM_AnchorVectorAssignAndCopy);

@@ -141,7 +141,8 @@ int Tbase_table::get_max_value(int col, int row)
 
 int Tbase_table::get_min_value(int col, int row)
 {
-    return (get_column_type(col) == ft_string && (get_column_flags(col) & cf_list)) ? 1 : 0;
+    const Tcolumn_info info = column_info(col);
+    return (info.type == ft_string && (info.flags & cf_list)) ? 1 : 0;
 }
 
 std::string Tbase_table::get_column_name(int col)
@@ -530,7 +531,7 @@ Tcolour Tbase_table::get_shaded_colour(int col, int row)
 
 bool Tbase_table::is_cell_saved(int col, int row)
 {
-    if (get_column_flags(col) & cf_key)
+    if (column_info(col).flags & cf_key)
         return true;
     if (get_row_count() == 1)
         return true;
@@ -554,7 +555,7 @@ bool Tbase_table::is_row_saved(int row)
 {
     const int cols = get_column_count();
     for (int c = 0; c < cols; ++c) {
-        if ((get_column_flags(c) & cf_key) || !is_cell_saved(c, row))
+        if ((column_info(c).flags & cf_key) || !is_cell_saved(c, row))
             continue;
         if (storage_type(c) == ft_string || get_cell_value(c, row) != get_default_value(c, row))
             return true;

@@ -334,7 +334,9 @@ public:
     // column operations once per layout. A table whose column count or
     // answers for a column change without a new layout calls
     // refresh_column_cache when they do.
-    struct Tcolumn_info {
+    // Sixteen bytes, so that finding one in the cache (on every cell access)
+    // costs a shift rather than a division by its size.
+    struct alignas(16) Tcolumn_info {
         int type = ft_int;
         std::uint32_t flags = 0;
         // The type as stored: a choice kept as its text counts as a text column.
@@ -373,11 +375,27 @@ public:
         std::string separators;
         char separator = '.';
         bool suffix = false;
+
+        // A loop, not a library search: asked after every number of every item.
+        [[nodiscard]] bool separates(char c) const
+        {
+            for (const char s : separators)
+                if (s == c)
+                    return true;
+            return false;
+        }
     };
     Tlist_item_form list_item_form(int col);
     // Appends what format_list_item(col, parse_list_item(col, text)) gives,
     // without building the item.
     static void append_normal_list_item(std::string& out, std::string_view text, const Tlist_item_form& form);
+    // A list column's text in normal form; the item form is null for a list
+    // of plain numbers.
+    static std::string normal_list_text(std::string_view text, const Tlist_item_form* form);
+    // True when the text is its own normal form, as every list written from
+    // JSON is; false may also be said of a few texts that are (a number of
+    // ten digits).
+    static bool is_normal_list_text(std::string_view text, const Tlist_item_form* form);
     // The error text, when asked for, is set only on failure.
     bool is_subpoint_valid(int col, const Tcell_item& item, std::string* error);
     // The choices a related table offers: the texts of its named rows, with
@@ -589,6 +607,9 @@ private:
     // True when a key cell of the list being read was stored.
     bool read_json_members(const json_value& object, int row);
     void read_json_cell_reporting(const json_value& value, int col, int row, std::string_view name);
+    // The cells of a text column written as lists, items or lines; out of
+    // line, so that reading a cell of another kind sets up none of it.
+    [[gnu::noinline]] void read_json_text_cell(const json_value& value, std::uint32_t flags, int col, int row);
     void read_json_row_reporting(const json_value& object, int row);
     void write_json_rows(json_value& rows, json_allocator& allocator);
     void write_number_list(json_value& out, int col, int row, json_allocator& allocator);

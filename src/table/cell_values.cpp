@@ -194,44 +194,134 @@ bool Tbase_table::store_string_text(std::string_view text, std::uint32_t flags, 
     return true;
 }
 
-bool Tbase_table::store_list_text(std::string_view text, int col, int row)
+namespace {
+
+// A number as the normal form writes it: no leading zero, and few enough
+// digits that reading it back cannot reach the 32-bit limit.
+bool skip_normal_number(const char*& p, const char* end)
+{
+    const char* const start = p;
+    while (p != end && is_ascii_digit(*p))
+        ++p;
+    const std::ptrdiff_t digits = p - start;
+    return digits >= 1 && digits <= 9 && (*start != '0' || digits == 1);
+}
+
+void skip_letters(const char*& p, const char* end)
+{
+    while (p != end && is_ascii_letter(*p))
+        ++p;
+}
+
+bool skip_item_separator(const char*& p, const char* end)
+{
+    if (end - p < 2 || p[0] != ',' || p[1] != ' ')
+        return false;
+    p += 2;
+    return true;
+}
+
+}  // namespace
+
+bool Tbase_table::is_normal_list_text(std::string_view text, const Tlist_item_form* form)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (p == end)
+        return true;
+    if (!form) {
+        // Numbers joined by ", " or "-"; or the mark of a cleared list.
+        if (text == "-")
+            return true;
+        while (true) {
+            if (!skip_normal_number(p, end))
+                return false;
+            if (p == end)
+                return true;
+            if (*p == '-')
+                ++p;
+            else if (!skip_item_separator(p, end))
+                return false;
+        }
+    }
+    // Items joined by ", ", an empty one only between others. An item is
+    // letters, then numbers joined by the column's separator (or numbers, then
+    // letters); a separator that is not one of the column's ends the numbers
+    // when read, so it joins none.
+    const bool joins = form->separates(form->separator);
+    const char* item = p;
+    while (true) {
+        if (!form->suffix)
+            skip_letters(p, end);
+        if (p != end && is_ascii_digit(*p)) {
+            if (!skip_normal_number(p, end))
+                return false;
+            while (joins && p != end && *p == form->separator)
+                if (!skip_normal_number(++p, end))
+                    return false;
+        }
+        if (form->suffix)
+            skip_letters(p, end);
+        const bool empty = p == item;
+        if (p == end)
+            return !empty;
+        if ((empty && item == text.data()) || !skip_item_separator(p, end))
+            return false;
+        item = p;
+    }
+}
+
+std::string Tbase_table::normal_list_text(std::string_view text, const Tlist_item_form* form)
 {
     std::string result;
-    if (column_info(col).flags & cf_reference) {
-        const Tlist_item_form form = list_item_form(col);
+    if (form) {
         std::size_t pos = 0;
         std::string_view token;
         while (next_list_token(text, pos, token)) {
             if (!result.empty())
                 result += ", ";
-            append_normal_list_item(result, token, form);
+            append_normal_list_item(result, token, *form);
         }
         // An empty entry shows between others, but one at the end would read
         // back as nothing ("5, " is "5"): the stored form must read as itself.
         while (result.ends_with(", "))
             result.resize(result.size() - 2);
-    } else {
-        std::size_t pos = 0;
-        while (true) {
-            char mark = 0;
-            while (pos < text.size() && !is_ascii_digit(text[pos])) {
-                if (text[pos] != ' ')
-                    mark = text[pos];
-                ++pos;
-            }
-            if (pos >= text.size())
-                break;
-            const int number = read_digit_run(text, pos);
-            if (!result.empty())
-                result += mark == '-' ? "-" : ", ";
-            append_int(result, number);
-        }
-        // A list cleared by typing a blank keeps a mark that it was cleared;
-        // the mark itself, read back from a file, stays the mark.
-        if (result.empty() && !text.empty() && (text[0] == ' ' || text == "-"))
-            result.push_back('-');
+        return result;
     }
-    get_cell(col, row).text = std::move(result);
+    std::size_t pos = 0;
+    while (true) {
+        char mark = 0;
+        while (pos < text.size() && !is_ascii_digit(text[pos])) {
+            if (text[pos] != ' ')
+                mark = text[pos];
+            ++pos;
+        }
+        if (pos >= text.size())
+            break;
+        const int number = read_digit_run(text, pos);
+        if (!result.empty())
+            result += mark == '-' ? "-" : ", ";
+        append_int(result, number);
+    }
+    // A list cleared by typing a blank keeps a mark that it was cleared;
+    // the mark itself, read back from a file, stays the mark.
+    if (result.empty() && !text.empty() && (text[0] == ' ' || text == "-"))
+        result.push_back('-');
+    return result;
+}
+
+bool Tbase_table::store_list_text(std::string_view text, int col, int row)
+{
+    std::optional<Tlist_item_form> form;
+    if (column_info(col).flags & cf_reference)
+        form = list_item_form(col);
+    const Tlist_item_form* const item_form = form ? &*form : nullptr;
+    // A text already in normal form (every list read from JSON is written in
+    // it) goes into the cell's own storage as it is.
+    if (is_normal_list_text(text, item_form))
+        get_cell(col, row).text.assign(text);
+    else
+        get_cell(col, row).text = normal_list_text(text, item_form);
     return true;
 }
 

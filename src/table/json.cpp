@@ -136,7 +136,8 @@ public:
     std::size_t PutEnd(Ch*) { throw_json_assert("false"); }
 
 private:
-    bool next_block()
+    // Out of line: taken once a block, and kept out of the parser's inner loops.
+    [[gnu::noinline, gnu::cold]] bool next_block()
     {
         consume_taken();
         const std::string_view next = buffer->available();

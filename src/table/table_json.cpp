@@ -80,6 +80,37 @@ void append_json_list_item(std::string& out, const json_value& value, const Tbas
         out += prefix;
 }
 
+// What write_json_item(out, parse_list_item(col, text)) writes, without
+// building the item: the numbers, then the letters when there are any.
+void write_json_list_item(json_value& out, std::string_view text, const Tbase_table::Tlist_item_form& form,
+                          json_allocator& allocator)
+{
+    std::size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    const auto read_letters = [&] {
+        const std::size_t start = pos;
+        while (pos < text.size() && is_ascii_letter(text[pos]))
+            ++pos;
+        return text.substr(start, pos - start);
+    };
+    std::string_view prefix = read_letters();
+    // Room for the parts of a sub-point and its letters: the array grows to
+    // sixteen values at its first value otherwise.
+    out.SetArray();
+    out.Reserve(4, allocator);
+    while (pos < text.size() && is_ascii_digit(text[pos])) {
+        out.PushBack(read_digit_run(text, pos), allocator);
+        if (pos < text.size() && form.separates(text[pos]))
+            ++pos;
+    }
+    // Letters after the numbers, as in 12B, when none came before them.
+    if (prefix.empty())
+        prefix = read_letters();
+    if (!prefix.empty())
+        out.PushBack(json_string_copy(prefix, allocator), allocator);
+}
+
 // Keys as the index holds them. Texts compare without regard to case, so
 // they are kept folded, with their length in front; numbers are their four
 // bytes. So two parts can never run into each other.
@@ -87,11 +118,24 @@ enum class Tkey_kind { none, blank, plain };
 
 Tkey_kind append_key_text(std::string& key, std::string_view text)
 {
-    append_int(key, static_cast<long long>(text.size()));
-    key += 's';
+    // The length in one byte, or 255 and its four bytes: short names keep
+    // their key within the string's own storage.
+    const auto length = static_cast<std::uint32_t>(text.size());
+    const std::size_t length_size = length < 255 ? 1 : 1 + sizeof length;
+    // One resize for the whole part: the key is made for every row read.
     const std::size_t start = key.size();
-    key.resize(start + text.size());
-    std::transform(text.begin(), text.end(), key.begin() + static_cast<std::ptrdiff_t>(start), ascii_upper);
+    key.resize(start + length_size + 1 + text.size());
+    char* out = key.data() + start;
+    if (length < 255) {
+        *out++ = static_cast<char>(length);
+    } else {
+        *out++ = static_cast<char>(255);
+        std::memcpy(out, &length, sizeof length);
+        out += sizeof length;
+    }
+    *out++ = 's';
+    for (const char c : text)
+        *out++ = ascii_upper(c);
     return text.empty() ? Tkey_kind::blank : Tkey_kind::plain;
 }
 
@@ -113,7 +157,7 @@ Tkey_kind row_key(Tbase_table& table, int first, int second, int row, std::strin
     for (const int col : {first, second}) {
         if (col < 0)
             continue;
-        switch (table.get_column_type(col)) {
+        switch (table.column_info(col).type) {
         case ft_string:
             if (append_key_text(key, table.get_cell_text(col, row)) == Tkey_kind::blank)
                 kind = Tkey_kind::blank;
@@ -198,7 +242,33 @@ private:
         int row;
     };
 
-    static std::uint64_t hash_of(const std::string& key) { return std::hash<std::string>{}(key); }
+    // Keys are short (a length, a letter and a name or four bytes): eight
+    // bytes at a time, mixed by a multiplication, cost a fraction of the
+    // library's string hash.
+    static std::uint64_t hash_of(const std::string& key)
+    {
+        constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15u;
+        std::uint64_t hash = key.size();
+        std::size_t i = 0;
+        for (; i + 8 <= key.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, key.data() + i, sizeof word);
+            hash = (hash ^ word) * multiplier;
+            hash ^= hash >> 29;
+        }
+        // The last bytes: a fixed-size load where the key is long enough.
+        std::uint64_t tail = 0;
+        if (key.size() >= 8)
+            std::memcpy(&tail, key.data() + key.size() - 8, sizeof tail);
+        else
+            for (; i < key.size(); ++i)
+                tail = (tail << 8) | static_cast<unsigned char>(key[i]);
+        hash = (hash ^ tail) * multiplier;
+        // Every input bit reaches the low bits, which pick the slot.
+        hash ^= hash >> 33;
+        hash *= 0xFF51AFD7ED558CCDu;
+        return hash ^ (hash >> 33);
+    }
     [[nodiscard]] std::size_t mask() const { return slots.size() - 1; }
 
     // Drops the slots of rows that left, once they fill a quarter of the table.
@@ -263,6 +333,16 @@ struct Tjson_read_context {
             update_row(r);
     }
 
+    // The column after the last one found when the member names it exactly
+    // (which find_column_by_key would find first); else -1.
+    [[nodiscard]] int next_column_named(std::string_view name)
+    {
+        const auto next = static_cast<std::size_t>(next_column);
+        if (duplicate_column_keys || next >= column_keys.size() || name.empty() || !is_ascii_alnum(name[0]) ||
+            column_keys[next] != name)
+            return -1;
+        return next_column++;
+    }
     // The first column of the group a member names when no column has that
     // name too, so that the member needs no search of the columns; else -1.
     [[nodiscard]] int group_naming_no_column(std::string_view name) const
@@ -451,18 +531,19 @@ void Tbase_table::write_json_cell(json_value& out, int col, int row, json_alloca
             return;
         }
         const std::string text = get_cell_text(col, row);
+        const Tlist_item_form form = list_item_form(col);
         out.SetArray();
         std::size_t pos = 0;
         std::string_view token;
         while (next_list_token(text, pos, token)) {
             json_value item;
-            write_json_item(item, parse_list_item(col, token), allocator);
+            write_json_list_item(item, token, form, allocator);
             out.PushBack(item, allocator);
         }
         return;
     }
     if (flags & cf_reference) {
-        write_json_item(out, parse_list_item(col, get_cell_save_text(col, row)), allocator);
+        write_json_list_item(out, get_cell_save_text(col, row), list_item_form(col), allocator);
         return;
     }
     if (flags & cf_multiline) {
@@ -485,7 +566,9 @@ void Tbase_table::write_json_cell(json_value& out, int col, int row, json_alloca
 void Tbase_table::write_number_list(json_value& out, int col, int row, json_allocator& allocator)
 {
     const std::string text = get_cell_text(col, row);
-    std::vector<Tlist_number> numbers;
+    // Reused from cell to cell: a save writes thousands of lists.
+    thread_local std::vector<Tlist_number> numbers;
+    numbers.clear();
     const Tlist_fault fault = scan_json_number_list(text, (column_info(col).flags & cf_disabled) != 0,
                                                     get_min_value(col, row), get_max_value(col, row), &numbers);
     if (writer_refuses(fault)) {
@@ -613,8 +696,12 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, bool& s
     for (const int col : {first, second}) {
         if (col < 0)
             continue;
-        const std::string_view name = get_column_key(col);
-        auto member = object.FindMember(json_value(rapidjson::StringRef(name.data(), name.size())));
+        const std::string_view name =
+            json_reading ? json_reading->column_keys[static_cast<std::size_t>(col)] : get_column_key(col);
+        // The key member is written first.
+        auto member = object.MemberBegin();
+        if (member == object.MemberEnd() || string_of(member->name) != name)
+            member = object.FindMember(json_value(rapidjson::StringRef(name.data(), name.size())));
         if (member == object.MemberEnd())
             member = std::find_if(object.MemberBegin(), object.MemberEnd(),
                                   [&](const auto& m) { return find_column_by_key(string_of(m.name), 0) == col; });
@@ -657,6 +744,18 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, bool& s
     return target;
 }
 
+// Inline: a wrapper around every cell read.
+inline void Tbase_table::read_json_cell_reporting(const json_value& value, int col, int row, std::string_view name)
+{
+    // A value of the wrong kind is reported and the cell keeps what it had.
+    try {
+        read_json_cell(value, col, row);
+    } catch (const JsonAssertException& e) {
+        results_printf("Table %s, row %d: \"%s\" not read (%s)", get_title().c_str(), row + 1,
+                       std::string(name).c_str(), expected_in_words(e.what()).c_str());
+    }
+}
+
 bool Tbase_table::read_json_members(const json_value& object, int row)
 {
     bool key_stored = false;
@@ -667,8 +766,13 @@ bool Tbase_table::read_json_members(const json_value& object, int row)
         json_reading->next_column = 0;
     for (const auto& member : object.GetObject()) {
         const std::string_view name = string_of(member.name);
-        int group_start = json_reading ? json_reading->group_naming_no_column(name) : -1;
-        const int col = group_start >= 0 ? -1 : find_column_by_key(name, 0);
+        // Members come in column order: most name the next column exactly.
+        int col = json_reading ? json_reading->next_column_named(name) : -1;
+        int group_start = -1;
+        if (col < 0) {
+            group_start = json_reading ? json_reading->group_naming_no_column(name) : -1;
+            col = group_start >= 0 ? -1 : find_column_by_key(name, 0);
+        }
         if (col >= 0) {
             read_json_cell_reporting(member.value, col, row, name);
             key_stored = key_stored || is_key(col);
@@ -703,17 +807,6 @@ bool Tbase_table::read_json_members(const json_value& object, int row)
     return key_stored;
 }
 
-void Tbase_table::read_json_cell_reporting(const json_value& value, int col, int row, std::string_view name)
-{
-    // A value of the wrong kind is reported and the cell keeps what it had.
-    try {
-        read_json_cell(value, col, row);
-    } catch (const JsonAssertException& e) {
-        results_printf("Table %s, row %d: \"%s\" not read (%s)", get_title().c_str(), row + 1,
-                       std::string(name).c_str(), expected_in_words(e.what()).c_str());
-    }
-}
-
 void Tbase_table::read_json_cell(const json_value& value, int col, int row)
 {
     const Tcolumn_info info = column_info(col);
@@ -739,11 +832,19 @@ void Tbase_table::read_json_cell(const json_value& value, int col, int row)
         }
         break;
     case ft_string:
+        if (!(flags & (cf_list | cf_reference | cf_multiline))) {
+            set_cell_text_value(std::string(string_of(value)), col, row);
+            return;
+        }
         break;
     default:
         return;
     }
+    read_json_text_cell(value, flags, col, row);
+}
 
+void Tbase_table::read_json_text_cell(const json_value& value, std::uint32_t flags, int col, int row)
+{
     if (flags & cf_list) {
         if (value.IsString() && value.GetStringLength() == 0) {
             set_cell_text_value({}, col, row);

@@ -260,7 +260,7 @@ void Tbase_table::append_normal_list_item(std::string& out, std::string_view tex
     while (pos < text.size() && is_ascii_digit(text[pos])) {
         while (pos < text.size() && is_ascii_digit(text[pos]))
             ++pos;
-        if (pos < text.size() && form.separators.find(text[pos]) != std::string::npos)
+        if (pos < text.size() && form.separates(text[pos]))
             ++pos;
     }
     if (prefix.empty())
@@ -275,7 +275,7 @@ void Tbase_table::append_normal_list_item(std::string& out, std::string_view tex
             out += form.separator;
         first = false;
         append_int(out, read_digit_run(text, pos));
-        if (pos < text.size() && form.separators.find(text[pos]) != std::string::npos)
+        if (pos < text.size() && form.separates(text[pos]))
             ++pos;
     }
     if (form.suffix)

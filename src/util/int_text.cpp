@@ -7,7 +7,7 @@
 
 namespace zk46 {
 
-Tleading_int read_leading_int(std::string_view text)
+Tleading_int read_leading_int_in_full(std::string_view text)
 {
     const char* const begin = text.data();
     const char* const end = begin + text.size();

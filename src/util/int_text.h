@@ -20,10 +20,26 @@ struct Tleading_int {
     bool has_digits = false;
 };
 
+// read_leading_int for any text.
+[[nodiscard]] Tleading_int read_leading_int_in_full(std::string_view text);
+
 // Reads like the C library's atoi: leading blanks, an optional sign, then
 // decimal digits up to the first other character. Values beyond the 32-bit
 // range become INT_MAX or INT_MIN.
-[[nodiscard]] Tleading_int read_leading_int(std::string_view text);
+[[nodiscard]] inline Tleading_int read_leading_int(std::string_view text)
+{
+    // Inline for most texts, a few digits and nothing else (every number
+    // typed or stored in a cell): nine digits cannot pass the 32-bit range.
+    if (!text.empty() && text.size() <= 9) {
+        int value = 0;
+        std::size_t i = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            value = value * 10 + (text[i] - '0');
+        if (i == text.size())
+            return {value, i, true};
+    }
+    return read_leading_int_in_full(text);
+}
 
 // The digits starting at pos, which is moved past them; INT_MAX for a run too
 // long for 32 bits, still read as one number. 0 when there is no digit at pos.

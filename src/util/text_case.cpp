@@ -4,16 +4,6 @@
 
 namespace zk46 {
 
-bool equal_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_upper(a[i]) != ascii_upper(b[i]))
-            return false;
-    return true;
-}
-
 int compare_ignoring_case(std::string_view a, std::string_view b)
 {
     const std::size_t n = std::min(a.size(), b.size());

@@ -49,7 +49,17 @@ constexpr std::size_t utf8_char_length(char lead)
     return b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
 }
 
-[[nodiscard]] bool equal_ignoring_case(std::string_view a, std::string_view b);
+// Inline: keys, choices and column names are matched this way for every
+// cell read, and most comparisons end at the lengths.
+[[nodiscard]] constexpr bool equal_ignoring_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_upper(a[i]) != ascii_upper(b[i]))
+            return false;
+    return true;
+}
 // True when text begins with prefix, ASCII letters compared without case.
 [[nodiscard]] bool begins_ignoring_case(std::string_view text, std::string_view prefix);
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
+#include <random>
 #include <string>
 
 namespace zk46 {
@@ -144,6 +146,48 @@ TEST_F(CellValues, ListsAreStoredInNormalForm)
         EXPECT_EQ(table.set_cell_text(c.input, c.col, 0), c.result);
         EXPECT_EQ(table.get_cell_text(c.col, 0), c.stored);
     }
+}
+
+// A list text that counts as normal is stored as it is, without being
+// rewritten: that must never keep a text that rewriting would change. And
+// what rewriting gives must count as normal, or every list read from JSON
+// would be rewritten again.
+TEST(ListNormalForm, ATextTakenAsNormalIsItsOwnNormalForm)
+{
+    struct Case {
+        const char* name;
+        std::optional<Tbase_table::Tlist_item_form> form;
+    };
+    const Case cases[] = {
+        {"plain numbers", std::nullopt},
+        {"sub-points", Tbase_table::Tlist_item_form{"./", '.', false}},
+        {"letters after the numbers", Tbase_table::Tlist_item_form{"./", '.', true}},
+        {"no separators", Tbase_table::Tlist_item_form{"", '.', false}},
+        {"a dash between the parts", Tbase_table::Tlist_item_form{"-", '-', false}},
+    };
+    constexpr std::string_view alphabet = "0123456789 ,-./ABz";
+    std::mt19937 random(46);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Tbase_table::Tlist_item_form* form = c.form ? &*c.form : nullptr;
+        int taken_as_normal = 0;
+        for (int i = 0; i < 20000; ++i) {
+            std::string text(random() % 14, ' ');
+            for (char& ch : text)
+                ch = alphabet[random() % alphabet.size()];
+            const std::string normal = Tbase_table::normal_list_text(text, form);
+            EXPECT_TRUE(Tbase_table::is_normal_list_text(normal, form) || normal.size() >= 10) << normal;
+            if (Tbase_table::is_normal_list_text(text, form)) {
+                ++taken_as_normal;
+                EXPECT_EQ(normal, text);
+            }
+        }
+        // The random texts reach the texts taken as they are, not only the rewritten ones.
+        EXPECT_GT(taken_as_normal, 100);
+    }
+    EXPECT_TRUE(Tbase_table::is_normal_list_text("", nullptr));
+    EXPECT_TRUE(Tbase_table::is_normal_list_text("-", nullptr));
+    EXPECT_FALSE(Tbase_table::is_normal_list_text("007", nullptr));
 }
 
 TEST_F(CellValues, ChoiceIndexesOutOfRangeShowQuestionMarks)

@@ -20,6 +20,11 @@ TEST(IntText, LeadingNumbersReadLikeTheCLibraryButSaturate)
     };
     const Case cases[] = {
         {"plain", "42", 42, 2, true},
+        {"zero", "0", 0, 1, true},
+        {"leading zeros", "007", 7, 3, true},
+        {"nine digits", "999999999", 999999999, 9, true},
+        {"ten digits", "2147483647", INT_MAX, 10, true},
+        {"ten digits past the range", "2147483648", INT_MAX, 10, true},
         {"blanks and sign", " \t-7x", -7, 4, true},
         {"plus sign", "+3", 3, 2, true},
         {"text after digits", "12abc", 12, 2, true},
