@@ -56,9 +56,11 @@ panel_login::~panel_login()
     wipe(password);
 }
 
+// The password is copied, not moved: a short one lives in the string's own
+// buffer, which a move copies out of and leaves as it was.
 panel_login::panel_login(panel_login&& other) noexcept
     : user_name(std::move(other.user_name)),
-      password(std::move(other.password)),
+      password(other.password),
       device_path(std::move(other.device_path)),
       panel_name(std::move(other.panel_name))
 {
@@ -70,7 +72,7 @@ panel_login& panel_login::operator=(panel_login&& other) noexcept
     if (this != &other) {
         wipe(password);
         user_name = std::move(other.user_name);
-        password = std::move(other.password);
+        password = other.password;
         device_path = std::move(other.device_path);
         panel_name = std::move(other.panel_name);
         wipe(other.password);

@@ -147,14 +147,18 @@ void Tzk46db::read_from_panel(int slot)
 bool Tzk46db::write_to_panel(bool site_volumes)
 {
     // A never-saved document's name holds "NONAME"; a folder's name may hold
-    // it too without making the document unsaved.
-    while (modified || file_name_part(file_name).find("NONAME") != std::string::npos) {
+    // it too without making the document unsaved. Once saved, the name is the
+    // one the save settled on, even when it holds "NONAME" (the save keeps a
+    // saved file's own name, so asking again would never end).
+    bool saved = false;
+    while (modified || (!saved && file_name_part(file_name).find("NONAME") != std::string::npos)) {
         if (ask("You must save " + file_name + "\nbefore writing to panel",
                 "OK save it|No, don't save. Cancel Download", 2) != 0)
             return false;
         force_save_as = false;
         if (!save())
             return false;
+        saved = true;
     }
 
     Tzk46_check_error error("", 0, 0, nullptr);

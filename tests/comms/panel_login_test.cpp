@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zk46 {
@@ -80,6 +81,25 @@ TEST(LoginEntries, AMovedLoginLeavesNoPasswordBehind)
     third = std::move(second);
     EXPECT_TRUE(second.password.empty());
     EXPECT_EQ(third.password, "secret");
+}
+
+// A short password lives in the string's own buffer: moving the string
+// copies it out and leaves the bytes there unless they are wiped first.
+TEST(LoginEntries, AMovedLoginLeavesNoPasswordBytesInItsBuffer)
+{
+    const std::string secret = "secret";
+    panel_login first;
+    first.password = secret;
+    const char* const first_buffer = first.password.data();
+    panel_login second(std::move(first));
+    EXPECT_EQ(second.password, secret);
+    EXPECT_EQ(std::string_view(first_buffer, secret.size()).find("ecret"), std::string_view::npos);
+
+    const char* const second_buffer = second.password.data();
+    panel_login third;
+    third = std::move(second);
+    EXPECT_EQ(third.password, secret);
+    EXPECT_EQ(std::string_view(second_buffer, secret.size()).find("ecret"), std::string_view::npos);
 }
 
 TEST(ChoosingAPanel, OnlyAsksWhenThereIsNotExactlyOne)

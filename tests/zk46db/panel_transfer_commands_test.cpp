@@ -274,6 +274,24 @@ TEST_F(PanelCommands, AWriteAsksForAnUnsavedDocumentToBeSaved)
     EXPECT_EQ(ui.messages.size(), 0U);
 }
 
+// A saved file whose own name holds NONAME: one save settles it, and the
+// question is not asked again after the save.
+TEST_F(PanelCommands, ASavedFileWhoseNameHoldsNonameIsAskedToBeSavedOnce)
+{
+    log_in();
+    doc.file_name = data.file("siteNONAME.zk46");
+    ui.answer(0);
+    ui.answer(1);  // a second question would decline
+    EXPECT_TRUE(doc.write_to_panel(false));
+    finish();
+    const strings texts = ui.message_texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "You must save " + doc.file_name + "\nbefore writing to panel"),
+              1)
+        << testing::PrintToString(texts);
+    EXPECT_TRUE(std::filesystem::exists(doc.file_name));
+    EXPECT_TRUE(wrote());
+}
+
 TEST_F(PanelCommands, ACheckErrorShowsItsCellClosesTheDialogAndWritesNothing)
 {
     failing_check_table probe;
