@@ -286,5 +286,40 @@ TEST_F(ScriptParserTest, CompilersAliveTogetherOrAfterAFailureKeepTheirOwnCode)
     EXPECT_EQ(test::listing_text(third.Code()), fresh);
 }
 
+// A compile that runs inside another on the same thread (a binding that
+// compiles while it is asked) leaves the outer compile's line, loop set-up
+// and open IF chain as they were.
+TEST_F(ScriptParserTest, ACompileWithinACompileLeavesTheOuterOneItsBuffers)
+{
+    class compiling_binding final : public ConfigBinding {
+    public:
+        std::int16_t GetZoneCount() const override
+        {
+            NamedVariableIdDictionary inner_globals;
+            ++compiles;
+            inner = test::listing_text(test::compile_text(
+                "IF A1 = 2\nFOR $i 1 TO 3\nAn = A n-1 + $i\nNEXT\nELSE\nC1 = 0\nENDIF", plain, inner_globals));
+            return 12;
+        }
+        std::int16_t GetVifModuleCount() const override { return 1; }
+
+        test::script_binding plain;
+        mutable int compiles = 0;
+        mutable std::string inner;
+    };
+    const std::string_view text = "IF A1 = 1\nAn = A n+1\nELSE\nIF A2\nE n = A n+1 | E n-1\nENDIF\nENDIF\nC1 = 4";
+    compiling_binding nesting;
+    NamedVariableIdDictionary nesting_globals;
+    const std::string nested = test::listing_text(test::compile_text(text, nesting, nesting_globals));
+    EXPECT_GT(nesting.compiles, 0);
+    NamedVariableIdDictionary plain_globals;
+    EXPECT_EQ(nested, test::listing_text(test::compile_text(text, nesting.plain, plain_globals)));
+    NamedVariableIdDictionary inner_globals;
+    EXPECT_EQ(nesting.inner,
+              test::listing_text(test::compile_text(
+                  "IF A1 = 2\nFOR $i 1 TO 3\nAn = A n-1 + $i\nNEXT\nELSE\nC1 = 0\nENDIF", nesting.plain,
+                  inner_globals)));
+}
+
 }  // namespace
 }  // namespace zk46::script
