@@ -261,12 +261,14 @@ TEST_F(PanelCommands, AWriteAsksForAnUnsavedDocumentToBeSaved)
         const strings texts = ui.message_texts();
         const bool asked = !texts.empty() && texts.front() == "You must save " + doc.file_name + question_end;
         EXPECT_EQ(asked, c.answer.has_value()) << testing::PrintToString(texts);
-        if (asked)
+        if (asked) {
             EXPECT_EQ(ui.messages.front().buttons, "OK save it|No, don't save. Cancel Download");
+        }
         EXPECT_EQ(ui.file_dialogs.size(), c.save_as_cancelled ? 1U : 0U);
         EXPECT_EQ(wrote(), c.started);
-        if (c.started)
+        if (c.started) {
             EXPECT_FALSE(doc.modified);
+        }
         ui.messages.clear();
         transfer_runner().wait();
         usb_device().usb_close();
@@ -498,8 +500,9 @@ TEST(LostPassword, AsksForThePanelOnlyWhenThereIsNotExactlyOne)
         const std::size_t target = c.chosen == "1-2" ? 1 : 0;
         for (std::size_t i = 0; i < panels.size(); ++i)
             EXPECT_EQ(panels[i]->commands, i == target ? c.commands : strings{}) << i;
-        if (c.request && !c.commands.empty())
+        if (c.request && !c.commands.empty()) {
             EXPECT_EQ(test::file_content(file), panels[target]->lost_request);
+        }
         usb_device().usb_close();
         install_usb_transport(previous);
     }
