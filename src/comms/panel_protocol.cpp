@@ -123,6 +123,15 @@ void send_command(Tusb_device& device, std::string_view line)
     device << line << std::endl;
 }
 
+void send_secret_command(Tusb_device& device, std::string_view command, std::string_view secret)
+{
+    struct line_area_wiper {
+        Tusb_device& device;
+        ~line_area_wiper() { device.usb_wipe_line_area(); }
+    } const wiper{device};
+    device << command << secret << std::endl;
+}
+
 std::string read_reply_line(Tusb_device& device)
 {
     std::string line;

@@ -41,6 +41,9 @@ inline constexpr unsigned body_ok_timeout_ms = 30000;
 
 // Sends one command line (ended by a line feed, flushed as one write).
 void send_command(Tusb_device& device, std::string_view line);
+// Sends command and secret as one line without copying them anywhere but the
+// link's line area, which is wiped afterwards, also when the send fails.
+void send_secret_command(Tusb_device& device, std::string_view command, std::string_view secret);
 // One reply line without its line feed; a carriage return stays in it.
 [[nodiscard]] std::string read_reply_line(Tusb_device& device);
 // Reads one reply line; raises transfer_error unless it equals expected.

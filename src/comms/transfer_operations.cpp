@@ -111,12 +111,9 @@ std::string publish_read_configuration(const std::string& written)
 void Ttransfer_thread::send_login()
 {
     set_progress_status("Sending login...");
-    std::string line = "USER " + user_name;
-    send_command(device, line);
+    send_command(device, "USER " + user_name);
     expect_reply(device, "OK");
-    line = "PASS " + password;
-    send_command(device, line);
-    wipe(line);
+    send_secret_command(device, "PASS ", password);
     wipe(password);
     expect_reply(device, "OK");
 }

@@ -2,6 +2,7 @@
 
 #include "platform/byte_stream.h"
 #include "platform/clock.h"
+#include "util/password.h"
 
 #include <algorithm>
 #include <cstring>
@@ -89,6 +90,12 @@ std::size_t Tusb_streambuf::take_buffered(char* buffer, std::size_t max)
     std::memcpy(buffer, gptr(), n);
     gbump(static_cast<int>(n));
     return n;
+}
+
+void Tusb_streambuf::wipe_put_area()
+{
+    wipe(put_area);
+    setp(put_area.data(), put_area.data() + put_area.size());
 }
 
 Tusb_streambuf::int_type Tusb_streambuf::overflow(int_type ch)
@@ -519,6 +526,11 @@ void Tusb_device::usb_reset()
         reset_done = true;
     }
     reset_signal.notify_all();
+}
+
+void Tusb_device::usb_wipe_line_area()
+{
+    stream_buffer.wipe_put_area();
 }
 
 void Tusb_device::usb_clear()

@@ -59,6 +59,8 @@ public:
     // Received bytes not yet handed out, at most max; they count as handed out.
     std::size_t take_buffered(char* buffer, std::size_t max);
     void discard();
+    // Overwrites the whole put area and empties it: unsent bytes go too.
+    void wipe_put_area();
 
 protected:
     int_type overflow(int_type ch) override;
@@ -128,6 +130,9 @@ public:
     // The thread that uses the stream, after a reset: waits for the reset to
     // finish, then empties both areas and lets transfers run again.
     void usb_clear();
+    // After a line that held a secret: the line area keeps what went through
+    // it until later lines overwrite it, so it is wiped.
+    void usb_wipe_line_area();
 
     // The panel went away; true until the next usb_open.
     [[nodiscard]] bool disconnected() const { return is_disconnected.load(); }

@@ -107,6 +107,23 @@ TEST_F(PanelFraming, UnexpectedRepliesBecomeTheirMessage)
     EXPECT_NO_THROW(expect_reply(link, "OK"));
 }
 
+// The link's line area lives as long as the link: a secret line must not stay
+// in it after it went out, nor after the write failed.
+TEST_F(PanelFraming, ASecretLineLeavesNoBytesInTheLink)
+{
+    const auto link_holds_secret = [this] {
+        const std::string_view bytes(reinterpret_cast<const char*>(&link), sizeof link);
+        return bytes.find("hunter2") != std::string_view::npos;
+    };
+    send_secret_command(link, "PASS ", "hunter2");
+    EXPECT_EQ(emulator.out_transfers(), std::vector<std::string>{"PASS hunter2\n"});
+    EXPECT_FALSE(link_holds_secret());
+
+    device->fail_next_write(usb_status::io_error);
+    EXPECT_ANY_THROW(send_secret_command(link, "PASS ", "hunter2"));
+    EXPECT_FALSE(link_holds_secret());
+}
+
 TEST_F(PanelFraming, BodyOutSendsItsHeaderInOneWriteThenTheBytes)
 {
     device->send_in("Continue\n");

@@ -380,6 +380,30 @@ TEST_F(Transfers, ARefusedLoginNamesNoSecret)
         EXPECT_EQ(status.find("secret"), std::string::npos);
 }
 
+// The link's line buffer outlives the run: the password line sent through it
+// must not stay there, whether the panel takes the login or refuses it.
+TEST_F(Transfers, TheLinkKeepsNoPasswordBytesAfterTheLogin)
+{
+    struct Case {
+        const char* name;
+        std::string panel_password;
+    };
+    const std::string secret = "a-long-secret-phrase";
+    const Case cases[] = {
+        {"accepted", secret},
+        {"refused", "other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.password = c.panel_password;
+        auto thread = operation(Ttransfer_thread::read_config_info);
+        thread->password = secret;
+        run(std::move(thread));
+        const std::string_view link_bytes(reinterpret_cast<const char*>(&link), sizeof link);
+        EXPECT_EQ(link_bytes.find("phrase"), std::string_view::npos);
+    }
+}
+
 TEST_F(Transfers, CancelEndsARunWithoutAWord)
 {
     host.dialog_visible = true;
