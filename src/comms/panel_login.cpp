@@ -56,11 +56,11 @@ panel_login::~panel_login()
     wipe(password);
 }
 
-// The password is copied, not moved: a short one lives in the string's own
-// buffer, which a move copies out of and leaves as it was.
+// A moved-from string keeps a short password's bytes in its own buffer: the
+// wipe after the move clears them. Moving never allocates.
 panel_login::panel_login(panel_login&& other) noexcept
     : user_name(std::move(other.user_name)),
-      password(other.password),
+      password(std::move(other.password)),
       device_path(std::move(other.device_path)),
       panel_name(std::move(other.panel_name))
 {
@@ -72,7 +72,7 @@ panel_login& panel_login::operator=(panel_login&& other) noexcept
     if (this != &other) {
         wipe(password);
         user_name = std::move(other.user_name);
-        password = other.password;
+        password = std::move(other.password);
         device_path = std::move(other.device_path);
         panel_name = std::move(other.panel_name);
         wipe(other.password);

@@ -181,8 +181,11 @@ void wipe(std::span<char> secret)
         OPENSSL_cleanse(secret.data(), secret.size());
 }
 
+// The whole buffer, not just the text: a shortened or moved-from string keeps
+// the earlier bytes past its end. Growing to the capacity never allocates.
 void wipe(std::string& secret)
 {
+    secret.resize(secret.capacity());
     wipe(std::span<char>(secret.data(), secret.size()));
     secret.clear();
 }

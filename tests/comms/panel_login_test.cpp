@@ -102,6 +102,22 @@ TEST(LoginEntries, AMovedLoginLeavesNoPasswordBytesInItsBuffer)
     EXPECT_EQ(std::string_view(second_buffer, secret.size()).find("ecret"), std::string_view::npos);
 }
 
+// A move may not allocate: it is noexcept, and a failed allocation there
+// would end the program. A long password's buffer changes owner instead.
+TEST(LoginEntries, AMovedLoginTakesALongPasswordsBufferAlong)
+{
+    panel_login first;
+    first.password = "a password long enough to live on the heap";
+    const char* const buffer = first.password.data();
+    panel_login second(std::move(first));
+    EXPECT_EQ(second.password.data(), buffer);
+
+    panel_login third;
+    third = std::move(second);
+    EXPECT_EQ(third.password.data(), buffer);
+    EXPECT_EQ(third.password, "a password long enough to live on the heap");
+}
+
 TEST(ChoosingAPanel, OnlyAsksWhenThereIsNotExactlyOne)
 {
     test::usb_emulator bus;

@@ -195,6 +195,13 @@ TEST(Wipe, OverwritesTheSecret)
     EXPECT_TRUE(secret.empty());
     EXPECT_EQ(std::string(storage, length), std::string(length, '\0'));
 
+    // Bytes past the end of a shortened secret are still in its buffer.
+    std::string shortened = "a password long enough to live on the heap";
+    shortened.resize(2);
+    const char* const shortened_storage = shortened.data();
+    wipe(shortened);
+    EXPECT_EQ(std::string(shortened_storage, length), std::string(length, '\0'));
+
     char buffer[] = {'p', 'w', 'd'};
     wipe(buffer);
     EXPECT_EQ(std::string(buffer, 3), std::string(3, '\0'));
