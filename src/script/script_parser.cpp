@@ -136,7 +136,7 @@ ScriptParser::Workspace& ScriptParser::AcquireWorkspace(std::unique_ptr<Workspac
 ScriptParser::ScriptParser(const ConfigBinding& binding, NamedVariableIdDictionary& globalNames,
                            std::string_view text, ScriptContext context, std::int32_t index)
     : context(context), index(index), binding(binding), tokenTable(TokenTable::Instance()), lexer(text),
-      workspace(AcquireWorkspace(ownWorkspace)), lineTokens(workspace.lineTokens), setupCode(workspace.setupCode),
+      workspace(workspaceLease.Get()), lineTokens(workspace.lineTokens), setupCode(workspace.setupCode),
       targetCode(workspace.targetCode), pendingJumps(workspace.pendingJumps), globalNames(globalNames)
 {
     const std::size_t room = text.size() / kTextBytesPerInstruction + kExtraInstructions;
@@ -158,7 +158,6 @@ ScriptParser::~ScriptParser()
     setupCode.clear();
     targetCode.clear();
     pendingJumps.clear();
-    workspace.busy = false;
 }
 
 void ScriptParser::Compile(bool expression)

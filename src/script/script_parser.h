@@ -164,13 +164,28 @@ private:
     };
     // The thread's workspace, or when that is in use a new one kept in own.
     static Workspace& AcquireWorkspace(std::unique_ptr<Workspace>& own);
+    // A workspace marked in use while the lease lives: a compiler whose
+    // construction fails hands it back as well as one that is destroyed.
+    class WorkspaceLease {
+    public:
+        WorkspaceLease() : workspace(AcquireWorkspace(own)) {}
+        WorkspaceLease(const WorkspaceLease&) = delete;
+        WorkspaceLease& operator=(const WorkspaceLease&) = delete;
+        ~WorkspaceLease() { workspace.busy = false; }
+
+        [[nodiscard]] Workspace& Get() const noexcept { return workspace; }
+
+    private:
+        std::unique_ptr<Workspace> own;
+        Workspace& workspace;
+    };
 
     ScriptContext context;
     std::int32_t index;
     const ConfigBinding& binding;
     const TokenTable& tokenTable;
     ScriptTokenizer lexer;
-    std::unique_ptr<Workspace> ownWorkspace;
+    WorkspaceLease workspaceLease;
     Workspace& workspace;
     std::vector<Token>& lineTokens;
     CodeBuffer& setupCode;

@@ -9,10 +9,58 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+namespace {
+
+// Allocations of at least this many bytes fail on this thread, so a test can
+// make one step of a compiler's set-up run out of memory.
+thread_local std::size_t failing_allocation_bytes = std::numeric_limits<std::size_t>::max();
+
+}  // namespace
+
+// The program's allocation functions, over malloc, with the failure above.
+// Every form that pairs with the plain delete is replaced, so that all of them
+// keep meeting their own kind of release.
+void* operator new(std::size_t size)
+{
+    if (size >= failing_allocation_bytes)
+        throw std::bad_alloc();
+    if (void* block = std::malloc(size == 0 ? 1 : size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
 
 namespace zk46::script {
 namespace {
@@ -284,6 +332,32 @@ TEST_F(ScriptParserTest, CompilersAliveTogetherOrAfterAFailureKeepTheirOwnCode)
     ScriptParser third(binding, globals, "A5 + 1", ScriptContext::Command, 0);
     third.Compile(true);
     EXPECT_EQ(test::listing_text(third.Code()), fresh);
+}
+
+// A compiler whose set-up runs out of memory hands the thread's spare buffers
+// back: the next one-line compilers still reuse the same code buffer.
+TEST_F(ScriptParserTest, ACompilerThatFailsToStartLeavesTheThreadItsBuffers)
+{
+    const auto one_line_code = [this] {
+        ScriptParser parser(binding, globals, "C1 = 4", ScriptContext::Command, 0);
+        parser.Compile(false);
+        return parser.Code().instructions().data();
+    };
+    const Instruction* const kept = one_line_code();
+    ASSERT_EQ(one_line_code(), kept);
+
+    // Room for 2056 instructions of 4 bytes: the only allocation that large.
+    const std::string long_text(4096, ' ');
+    bool ran_out = false;
+    failing_allocation_bytes = 8000;
+    try {
+        const ScriptParser parser(binding, globals, long_text, ScriptContext::Command, 0);
+    } catch (const std::bad_alloc&) {
+        ran_out = true;
+    }
+    failing_allocation_bytes = std::numeric_limits<std::size_t>::max();
+    ASSERT_TRUE(ran_out);
+    EXPECT_EQ(one_line_code(), kept);
 }
 
 // A compile that runs inside another on the same thread (a binding that
