@@ -58,6 +58,17 @@ int json_key_columns(Tbase_table& table, int& second)
     return first;
 }
 
+// A list's numbers are never negative: as text, the sign would read as a
+// separator or be dropped ("1, -5" is the range 1-5), and the cell would hold
+// another list than the file. Refused like a value of the wrong kind.
+int list_number(const json_value& value)
+{
+    const int number = value.GetInt();
+    if (number < 0)
+        throw_json_assert("expected numbers of 0 or more");
+    return number;
+}
+
 // What format_list_item(col, read_json_item(value)) gives, appended without
 // building the item: the numbers, then letters when the last element is a
 // text; an element of another kind raises as there.
@@ -71,7 +82,7 @@ void append_json_list_item(std::string& out, const json_value& value, const Tbas
     if (!form.suffix)
         out += prefix;
     for (rapidjson::SizeType i = 0; i < numbers; ++i) {
-        const int number = elements[i].GetInt();
+        const int number = list_number(elements[i]);
         if (i > 0)
             out += form.separator;
         append_int(out, number);
@@ -862,11 +873,11 @@ void Tbase_table::read_json_text_cell(const json_value& value, std::uint32_t fla
                     form = list_item_form(col);
                 append_json_list_item(text, element, *form);
             } else if (element.IsInt()) {
-                append_int(text, element.GetInt());
+                append_int(text, list_number(element));
             } else if (element.IsObject()) {
-                append_int(text, element["First"].GetInt());
+                append_int(text, list_number(element["First"]));
                 text += '-';
-                append_int(text, element["Last"].GetInt());
+                append_int(text, list_number(element["Last"]));
             }
         }
         set_cell_text_value(std::move(text), col, row);

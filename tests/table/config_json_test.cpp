@@ -210,6 +210,42 @@ TEST_F(ConfigJson, HandWrittenMembersLoadInAnyCaseAndWrongKindsAreReported)
               "Otherwise try the latest version to implement all the features included in the file.");
 }
 
+// Lists hold no negative number: read as text, its sign would be taken for a
+// separator ("1, -5" is the range 1-5) or dropped, and the panel would get
+// another list than the file holds.
+TEST_F(ConfigJson, NegativeNumbersInListsAreReportedNotChanged)
+{
+    struct Case {
+        const char* name;
+        std::string member;
+        int col;
+        std::string stored;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a negative number", R"("Amplifiers": [-5])", amplifiers, "", true},
+        {"a negative number after another", R"("Amplifiers": [1, -5])", amplifiers, "", true},
+        {"a range from a negative number", R"("Amplifiers": [{"First": -3, "Last": 5}])", amplifiers, "", true},
+        {"a range to a negative number", R"("Amplifiers": [{"First": 3, "Last": -5}])", amplifiers, "", true},
+        {"zero and a range", R"("Amplifiers": [0, {"First": 3, "Last": 5}])", amplifiers, "0, 3-5", false},
+        {"a negative part of a listed point", R"("Inputs": [[4, 1], [3, -2, "A"]])", inputs, "", true},
+        {"a negative point", R"("ParentPoint": [-3, "B"])", parent_point, "", true},
+        {"a point", R"("ParentPoint": [3, 2, "B"])", parent_point, "B3.2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zone_document doc;
+        results_clear();
+        ASSERT_TRUE(read(doc, R"({"Zones": [{"ZoneNo": 2, )" + c.member + "}]}"));
+        EXPECT_EQ(doc.zones.get_cell_text(c.col, 1), c.stored);
+        std::vector<std::string> expected;
+        if (c.refused)
+            expected.push_back("Table Zones, row 2: \"" + c.member.substr(1, c.member.find('"', 1) - 1) +
+                               "\" not read (expected numbers of 0 or more)");
+        EXPECT_EQ(results_lines(), expected);
+    }
+}
+
 TEST_F(ConfigJson, TextThatIsNoConfigurationLeavesTheDocumentAsItWas)
 {
     const std::string golden = read_text_file(golden_path("document.json"));
