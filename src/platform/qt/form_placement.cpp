@@ -62,9 +62,28 @@ QMargins frame_margins(const QWidget& window)
             frame.bottom() - client.bottom()};
 }
 
+// Puts the form's frame centred on the owner's, inside the work area of the
+// owner's screen.
+void centre_on_owner(QWidget& form, const QWidget& owner)
+{
+    const QRect owner_frame = owner.frameGeometry();
+    const QScreen* screen = owner.screen();
+    const QRect work_area = screen ? screen->availableGeometry() : owner_frame;
+    // Until the form has been on screen its frame is unknown; the window
+    // manager frames it as it framed the owner.
+    const QMargins frame = form.frameGeometry() != form.geometry() ? frame_margins(form) : frame_margins(owner);
+    const QSize outer = form.size().grownBy(frame);
+    const window_bounds placed =
+        centred_on_owner(bounds_of(owner_frame), outer.width(), outer.height(), bounds_of(work_area));
+    // The client rectangle rather than move(): a frame position given before
+    // the window manager has framed the window lands off by its guess of the
+    // title bar.
+    form.setGeometry(QRect(QPoint(placed.left + frame.left(), placed.top + frame.top()), form.size()));
+}
+
 // Centres the form whenever it is about to be shown (before it is mapped, so
-// it does not jump). Its move also tells QDialog that the form is placed, so
-// Qt does not centre it on the screen afterwards.
+// it does not jump). Placing it also tells QDialog that it is placed, so Qt
+// does not centre it on the screen afterwards.
 class owner_centring final : public QObject {
 public:
     owner_centring(QWidget& form, QWidget& owner) : QObject(&form), owner(&owner) {}
@@ -82,23 +101,6 @@ private:
 };
 
 }  // namespace
-
-void centre_on_owner(QWidget& form, const QWidget& owner)
-{
-    const QRect owner_frame = owner.frameGeometry();
-    const QScreen* screen = owner.screen();
-    const QRect work_area = screen ? screen->availableGeometry() : owner_frame;
-    // Until the form has been on screen its frame is unknown; the window
-    // manager frames it as it framed the owner.
-    const QMargins frame = form.frameGeometry() != form.geometry() ? frame_margins(form) : frame_margins(owner);
-    const QSize outer = form.size().grownBy(frame);
-    const window_bounds placed =
-        centred_on_owner(bounds_of(owner_frame), outer.width(), outer.height(), bounds_of(work_area));
-    // The client rectangle rather than move(): a frame position given before
-    // the window manager has framed the window lands off by its guess of the
-    // title bar.
-    form.setGeometry(QRect(QPoint(placed.left + frame.left(), placed.top + frame.top()), form.size()));
-}
 
 void keep_centred_on(QWidget& form, QWidget& owner)
 {
