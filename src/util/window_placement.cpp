@@ -2,6 +2,7 @@
 
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -68,6 +69,27 @@ window_restore placement_to_restore(const saved_window_placement& saved, int des
         restore.bounds = saved.bounds;
     restore.maximise = saved.maximised;
     return restore;
+}
+
+namespace {
+
+// Where a span of the given length centred on the owner's span starts, kept
+// inside the area's span.
+int centred_start(int owner_start, int owner_length, int length, int area_start, int area_length)
+{
+    // In 64 bits: geometry from the window system may sit near the int limits.
+    std::int64_t start = std::int64_t{owner_start} + (std::int64_t{owner_length} - length) / 2;
+    start = std::min(start, std::int64_t{area_start} + area_length - length);
+    start = std::max(start, std::int64_t{area_start});
+    return static_cast<int>(start);
+}
+
+}  // namespace
+
+window_bounds centred_on_owner(const window_bounds& owner, int width, int height, const window_bounds& work_area)
+{
+    return {centred_start(owner.left, owner.width, width, work_area.left, work_area.width),
+            centred_start(owner.top, owner.height, height, work_area.top, work_area.height), width, height};
 }
 
 window_restore restore_window_placement(const settings_store& store, std::string_view prefix, int desktop_width,

@@ -43,6 +43,13 @@ struct window_restore {
 [[nodiscard]] window_restore placement_to_restore(const saved_window_placement& saved, int desktop_width,
                                                   int desktop_height);
 
+// The frame rectangle of a window of the given frame size centred on its
+// owner's frame, then moved as little as needed to lie inside the work area
+// (the usable part of the owner's screen); a window larger than the work area
+// keeps its top left corner inside it.
+[[nodiscard]] window_bounds centred_on_owner(const window_bounds& owner, int width, int height,
+                                             const window_bounds& work_area);
+
 // read_window_placement followed by placement_to_restore.
 [[nodiscard]] window_restore restore_window_placement(const settings_store& store, std::string_view prefix,
                                                       int desktop_width, int desktop_height);

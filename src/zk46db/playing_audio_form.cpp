@@ -2,7 +2,6 @@
 
 #include "platform/qt/convert.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -54,8 +53,6 @@ void TPlayingAudioForm::BtnStopClick()
 void TPlayingAudioForm::run_modal(const std::string& title, Taudio_player& playing)
 {
     set_player(title, &playing);
-    if (QWidget* owner = QApplication::activeWindow(); owner && owner != this)
-        move(owner->geometry().center() - rect().center());
     exec();
     set_player("", nullptr);
 }

@@ -104,5 +104,39 @@ TEST(WindowPlacement, ValuesOfTheOtherKindReadAsZero)
     EXPECT_FALSE(saved.maximised);
 }
 
+TEST(WindowPlacement, DialogIsCentredOnItsOwnerInsideTheWorkArea)
+{
+    // A second monitor to the right of the first, with a panel along its top.
+    const window_bounds work_area{1920, 30, 1920, 1050};
+    struct Case {
+        const char* name;
+        window_bounds owner;
+        int width;
+        int height;
+        int left;
+        int top;
+    };
+    const Case cases[] = {
+        {"centred", {2000, 100, 1000, 800}, 300, 200, 2350, 400},
+        {"odd difference rounds towards the top left", {2000, 100, 1001, 801}, 300, 200, 2350, 400},
+        {"owner smaller than the dialog", {2400, 400, 100, 100}, 300, 200, 2300, 350},
+        {"owner off the left edge", {1000, 100, 600, 400}, 300, 200, 1920, 200},
+        {"owner off the right edge", {3700, 100, 600, 400}, 300, 200, 3540, 200},
+        {"owner above the panel", {2000, -300, 600, 400}, 300, 200, 2150, 30},
+        {"owner below the bottom", {2000, 1000, 600, 400}, 300, 200, 2150, 880},
+        {"dialog wider than the work area", {2000, 100, 600, 400}, 2500, 200, 1920, 200},
+        {"dialog taller than the work area", {2000, 100, 600, 400}, 300, 1200, 2150, 30},
+        {"geometry near the limits", {INT_MAX - 10, INT_MAX - 10, 10, 10}, 300, 200, 3540, 880},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const window_bounds placed = centred_on_owner(c.owner, c.width, c.height, work_area);
+        EXPECT_EQ(placed.left, c.left);
+        EXPECT_EQ(placed.top, c.top);
+        EXPECT_EQ(placed.width, c.width);
+        EXPECT_EQ(placed.height, c.height);
+    }
+}
+
 }  // namespace
 }  // namespace zk46

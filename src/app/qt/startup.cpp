@@ -20,6 +20,7 @@
 #include "comms/tq3_data_file_form.h"
 #include "comms/tq3_prog_form.h"
 #include "platform/qt/convert.h"
+#include "platform/qt/form_placement.h"
 #include "platform/qt/guarded.h"
 #include "platform/cups_printers.h"
 #include "platform/qt/qt_audio_output.h"
@@ -89,6 +90,14 @@ startup_forms::startup_forms()
     create(ZK46SignalBuilderForm);
     create(FSelectPanel);
     create(PlayingAudioForm);
+    // The dialogs open centred on the main window. They stay top-level
+    // windows without a parent: disabling the main window during a transfer
+    // would disable a child, the Progress dialog's Cancel included. The
+    // terminal keeps its own saved placement.
+    for (const entry& e : created) {
+        if (e.form.get() != MainForm && e.form.get() != Terminalf)
+            keep_centred_on(*e.form, *MainForm);
+    }
     install_document_windows(*MainForm);
 }
 

@@ -3,7 +3,9 @@
 #include "util/window_placement.h"
 #include "platform/settings.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -42,6 +44,67 @@ void save_form_placement(const QWidget& form, std::string_view prefix)
     const QPoint frame_origin = maximised ? normal.topLeft() : form.frameGeometry().topLeft();
     save_window_placement(settings(), prefix, {frame_origin.x(), frame_origin.y(), normal.width(), normal.height()},
                           maximised);
+}
+
+namespace {
+
+window_bounds bounds_of(const QRect& r)
+{
+    return {r.left(), r.top(), r.width(), r.height()};
+}
+
+// The title bar and border around a window's client area.
+QMargins frame_margins(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+// Puts the form's frame centred on the owner's, inside the work area of the
+// owner's screen.
+void centre_on_owner(QWidget& form, const QWidget& owner)
+{
+    const QRect owner_frame = owner.frameGeometry();
+    const QScreen* screen = owner.screen();
+    const QRect work_area = screen ? screen->availableGeometry() : owner_frame;
+    // Until the form has been on screen its frame is unknown; the window
+    // manager frames it as it framed the owner.
+    const QMargins frame = form.frameGeometry() != form.geometry() ? frame_margins(form) : frame_margins(owner);
+    const QSize outer = form.size().grownBy(frame);
+    const window_bounds placed =
+        centred_on_owner(bounds_of(owner_frame), outer.width(), outer.height(), bounds_of(work_area));
+    // The client rectangle rather than move(): a frame position given before
+    // the window manager has framed the window lands off by its guess of the
+    // title bar.
+    form.setGeometry(QRect(QPoint(placed.left + frame.left(), placed.top + frame.top()), form.size()));
+}
+
+// Centres the form whenever it is about to be shown (before it is mapped, so
+// it does not jump). Placing it also tells QDialog that it is placed, so Qt
+// does not centre it on the screen afterwards.
+class owner_centring final : public QObject {
+public:
+    owner_centring(QWidget& form, QWidget& owner) : QObject(&form), owner(&owner) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous() && owner && owner->isVisible()
+            && !owner->isMinimized())
+            centre_on_owner(*static_cast<QWidget*>(watched), *owner);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> owner;
+};
+
+}  // namespace
+
+void keep_centred_on(QWidget& form, QWidget& owner)
+{
+    form.installEventFilter(new owner_centring(form, owner));
 }
 
 }  // namespace zk46

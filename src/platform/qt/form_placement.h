@@ -14,4 +14,10 @@ void restore_form_placement(QWidget& form, std::string_view prefix, bool show_fi
 // normal rectangle.
 void save_form_placement(const QWidget& form, std::string_view prefix);
 
+// From now on the form's frame is centred on the owner's each time the form
+// is shown, inside the work area of the owner's screen, while the owner is on
+// screen. The form need not be the owner's child (a child would be disabled
+// with it).
+void keep_centred_on(QWidget& form, QWidget& owner);
+
 }  // namespace zk46

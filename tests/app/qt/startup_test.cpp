@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <clocale>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "app/main_form.h"
@@ -15,6 +17,8 @@
 #include "platform/qt/guarded.h"
 #include "support/qt/qt_test_main.h"
 #include "support/scripted_ui.h"
+#include "support/usb_emulator.h"
+#include "platform/usb_transport.h"
 
 namespace zk46 {
 
@@ -44,6 +48,71 @@ private slots:
         { startup_forms forms; }
         QVERIFY(MainForm == nullptr);
         QVERIFY(Terminalf == nullptr);
+    }
+
+    void dialogsOpenCentredOnTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"TextEntry", "ResultsForm", "ChangeEntry", "FPassword", "ProgressCancelForm",
+                                 "FTQ3Prog", "TQ3DataFile", "ZK46SignalBuilderForm", "FSelectPanel",
+                                 "PlayingAudioForm"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void dialogsOpenCentredOnTheMainWindow()
+    {
+        QFETCH(QString, name);
+        // No panels: the panel lists that fill as a dialog shows stay empty.
+        test::usb_emulator bus;
+        const struct transport_restore {
+            usb_transport* previous;
+            ~transport_restore() { install_usb_transport(previous); }
+        } restore{install_usb_transport(&bus)};
+        test::scripted_ui ui;
+        startup_forms forms;
+        QWidget* dialog = nullptr;
+        for (const auto& entry : forms.forms()) {
+            if (entry.form->objectName() == name)
+                dialog = entry.form.get();
+        }
+        QVERIFY(dialog != nullptr);
+        const QRect work_area = MainForm->screen()->availableGeometry();
+        const auto centres_differ_by = [dialog] {
+            return dialog->frameGeometry().center() - MainForm->frameGeometry().center();
+        };
+
+        // Low on the screen, so that a dialog centred on the screen is well above it.
+        MainForm->setGeometry(work_area.left() + 10, work_area.bottom() - 500, 780, 490);
+        MainForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QPoint off = centres_differ_by();
+        QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
+                 qPrintable(QStringLiteral("off by %1, %2").arg(off.x()).arg(off.y())));
+        dialog->hide();
+
+        // Shown again after the main window has moved: centred again, and kept
+        // inside the screen where the main window hangs off its edge.
+        MainForm->move(work_area.right() - 100, work_area.top() + 40);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->frameGeometry().right(), work_area.right());
+        off = centres_differ_by();
+        QVERIFY2(std::abs(off.y()) <= 1, qPrintable(QStringLiteral("off by %1 down").arg(off.y())));
+        dialog->hide();
+    }
+
+    void disablingTheMainWindowLeavesTheDialogsEnabled()
+    {
+        // During a transfer the main window is disabled while the Progress
+        // dialog's Cancel must still work.
+        startup_forms forms;
+        MainForm->setEnabled(false);
+        for (const auto& entry : forms.forms()) {
+            if (entry.form.get() != MainForm)
+                QVERIFY2(entry.form->isEnabled(), qPrintable(entry.form->objectName()));
+        }
     }
 
     void numbersUseAPointAfterStartUp()
