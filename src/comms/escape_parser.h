@@ -12,12 +12,11 @@
 
 namespace zk46 {
 
-// Turns the bytes a device sends into terminal events. The state is kept
-// between calls, because a port delivers a sequence in whatever pieces it likes.
+// Turns the escape sequences a device sends into terminal events; text and
+// the other control bytes are the screen's own. The state is kept between
+// calls, because a port delivers a sequence in whatever pieces it likes.
 //
 // A sink offers:
-//   print(const std::uint8_t* text, std::size_t count)   printable bytes 32..126
-//   control(std::uint8_t c)                             any other byte outside a sequence, ESC excepted
 //   clear_screen()                                      ESC k
 //   erase_to_end_of_line()                              ESC K
 //   cursor_address(int row, int col)                    ESC Y r c, each byte minus 32 as signed 8-bit
@@ -29,8 +28,22 @@ public:
     // ';' separates parameters; 18 bytes cannot hold more than this many.
     static constexpr int max_params = max_sequence_bytes;
 
+    // Finishes a sequence left open by the last block; where it stopped.
     template <class Sink>
-    void feed(const std::uint8_t* bytes, std::size_t count, Sink& sink);
+    const std::uint8_t* resume(const std::uint8_t* p, const std::uint8_t* end, Sink& sink)
+    {
+        return length > 0 ? continue_sequence(p, end, sink) : p;
+    }
+    // The bytes after an ESC: a whole sequence is obeyed at once, one cut off
+    // by the block's end is kept open. Where the text goes on.
+    template <class Sink>
+    const std::uint8_t* escape(const std::uint8_t* p, const std::uint8_t* end, Sink& sink)
+    {
+        if (const std::uint8_t* after = whole_control_sequence(p, end, sink))
+            return after;
+        length = 1;
+        return continue_sequence(p, end, sink);
+    }
 
     [[nodiscard]] bool sequence_open() const { return length > 0; }
     void reset() { length = 0; }
@@ -112,38 +125,6 @@ inline const std::uint8_t* printable_run_end(const std::uint8_t* p, const std::u
     while (p < end && is_printable_byte(*p))
         ++p;
     return p;
-}
-
-template <class Sink>
-void Tescape_parser::feed(const std::uint8_t* bytes, std::size_t count, Sink& sink)
-{
-    const std::uint8_t* p = bytes;
-    const std::uint8_t* const end = bytes + count;
-    if (length > 0)
-        p = continue_sequence(p, end, sink);
-    while (p < end) {
-        std::uint8_t c = *p;
-        if (is_printable_byte(c)) {
-            // Text comes in runs; the screen copies a run row by row.
-            const std::uint8_t* run = p;
-            p = printable_run_end(p + 1, end);
-            sink.print(run, static_cast<std::size_t>(p - run));
-            if (p == end)
-                break;
-            c = *p;  // not printable: no need to look again
-        }
-        ++p;
-        if (c != esc_byte) {
-            sink.control(c);
-            continue;
-        }
-        if (const std::uint8_t* after = whole_control_sequence(p, end, sink)) {
-            p = after;
-            continue;
-        }
-        length = 1;
-        p = continue_sequence(p, end, sink);
-    }
 }
 
 template <class Sink>

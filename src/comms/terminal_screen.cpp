@@ -33,6 +33,21 @@ void append_trimmed_row(std::string& out, const char* chars)
     out.append(chars, static_cast<std::size_t>(end));
 }
 
+// An attribute, with its copies for the block stores made once.
+struct Tcell_fill {
+    explicit Tcell_fill(std::uint8_t value)
+        : attr(value)
+#if defined(__SSE2__)
+        , block(_mm_set1_epi8(static_cast<char>(value)))
+#endif
+    {
+    }
+    std::uint8_t attr;
+#if defined(__SSE2__)
+    __m128i block;
+#endif
+};
+
 // Copies n characters, one to two words' worth, with two stores that may overlap.
 template <class Word>
 inline void write_cells_in_two(char* chars, std::uint8_t* attrs, const std::uint8_t* text, int n, std::uint8_t attr)
@@ -45,34 +60,41 @@ inline void write_cells_in_two(char* chars, std::uint8_t* attrs, const std::uint
     std::memcpy(attrs + n - size, &fill, size);
 }
 
+#if defined(__SSE2__)
+inline void copy_block(char* chars, std::uint8_t* attrs, const std::uint8_t* text, int at, __m128i fill)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(attrs + at), fill);
+}
+#endif
+
 // Copies n (1 to 80) characters into a row and gives them the attribute. A
 // line of text is a few dozen bytes: inline stores that may overlap beat a
 // call into the library.
-inline void write_cells(char* chars, std::uint8_t* attrs, const std::uint8_t* text, int n, std::uint8_t attr)
+inline void write_cells(char* chars, std::uint8_t* attrs, const std::uint8_t* text, int n, const Tcell_fill& fill)
 {
 #if defined(__SSE2__)
     if (n >= 16) {
         // Five blocks of 16 cover a row; a block that would pass the end
         // moves back to end there, overlapping the one before. No branch
         // depends on the length.
-        const __m128i fill = _mm_set1_epi8(static_cast<char>(attr));
-        for (int block = 0; block < term_columns / 16; ++block) {
-            const int at = std::min(block * 16, n - 16);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + at),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(attrs + at), fill);
-        }
+        copy_block(chars, attrs, text, 0, fill.block);
+        copy_block(chars, attrs, text, std::min(16, n - 16), fill.block);
+        copy_block(chars, attrs, text, std::min(32, n - 16), fill.block);
+        copy_block(chars, attrs, text, std::min(48, n - 16), fill.block);
+        copy_block(chars, attrs, text, n - 16, fill.block);
         return;
     }
 #else
     if (n > 16) {
         std::memcpy(chars, text, static_cast<std::size_t>(n));
-        std::memset(attrs, attr, static_cast<std::size_t>(n));
+        std::memset(attrs, fill.attr, static_cast<std::size_t>(n));
         return;
     }
 #endif
     // Shorter runs (the part of a line that wraps has any length) in two
     // overlapping stores of 8 or of 4, or three of one: no loop to mispredict.
+    const std::uint8_t attr = fill.attr;
     if (n >= 8) {
         write_cells_in_two<std::uint64_t>(chars, attrs, text, n, attr);
         return;
@@ -92,22 +114,21 @@ inline void write_cells(char* chars, std::uint8_t* attrs, const std::uint8_t* te
 }
 
 // Blanks n (0 to 80) cells with the attribute, as write_cells writes.
-inline void blank_cells(char* chars, std::uint8_t* attrs, int n, std::uint8_t attr)
+inline void blank_cells(char* chars, std::uint8_t* attrs, int n, const Tcell_fill& fill)
 {
 #if defined(__SSE2__)
     if (n >= 16) {
         const __m128i spaces = _mm_set1_epi8(' ');
-        const __m128i fill = _mm_set1_epi8(static_cast<char>(attr));
         for (int block = 0; block < term_columns / 16; ++block) {
             const int at = std::min(block * 16, n - 16);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + at), spaces);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(attrs + at), fill);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(attrs + at), fill.block);
         }
         return;
     }
 #endif
     std::memset(chars, ' ', static_cast<std::size_t>(n));
-    std::memset(attrs, attr, static_cast<std::size_t>(n));
+    std::memset(attrs, fill.attr, static_cast<std::size_t>(n));
 }
 
 }  // namespace
@@ -143,9 +164,6 @@ Tterminal_screen::Tterminal_screen()
     clear_buffer();
 }
 
-// The parser's events, the row writes and the scroll are built into this
-// one function: no call per event, and a line feed at the bottom scrolls
-// one row without a loop.
 [[gnu::flatten]] void Tterminal_screen::receive(std::span<const std::uint8_t> bytes)
 {
     if (hex) {
@@ -153,7 +171,91 @@ Tterminal_screen::Tterminal_screen()
             receive_hex(c);
         return;
     }
-    parser.feed(bytes.data(), bytes.size(), *this);
+    receive_text(bytes.data(), bytes.data() + bytes.size());
+}
+
+// Text, CR LF and the scroll they cause are handled here with the cursor in
+// locals: a store into the rows may alias any member, so members would be
+// read again after every store. Everything else goes through the members.
+void Tterminal_screen::receive_text(const std::uint8_t* p, const std::uint8_t* const end)
+{
+    p = parser.resume(p, end, *this);
+    int at_row = row;
+    int at_col = col;
+    int start = ring_start;
+    Tcell_fill fill(attr);
+    bool whole = whole_changed;
+    // Whether a scroll moves the view or the selection too (rare). Only a
+    // scroll changes either, and never so that it starts to.
+    const bool follow = top <= term_scrollback_rows - term_screen_rows - extra || sel.selecting;
+    const auto store = [&] {
+        row = at_row;
+        col = at_col;
+        ring_start = start;
+        whole_changed = whole;
+    };
+    const auto cells_of = [&](int screen_row) -> Tring_row& {
+        return ring[static_cast<std::size_t>((screen_row + term_scrollback_rows + start) & (term_ring_rows - 1))];
+    };
+    const auto load = [&] {
+        at_row = row;
+        at_col = col;
+        start = ring_start;
+        if (attr != fill.attr)
+            fill = Tcell_fill(attr);
+        whole = whole_changed;
+    };
+    while (p < end) {
+        std::uint8_t c = *p;
+        if (is_printable_byte(c)) {
+            const std::uint8_t* const run = p;
+            p = printable_run_end(p + 1, end);
+            const auto count = static_cast<std::size_t>(p - run);
+            // Most runs fit in the rest of the cursor's row.
+            if (count <= static_cast<std::size_t>(term_columns - at_col)) {
+                const int n = static_cast<int>(count);
+                Tring_row& cells = cells_of(at_row);
+                write_cells(cells.chars.data() + at_col, cells.attrs.data() + at_col, run, n, fill);
+                if (!whole)
+                    mark(at_row, at_col, at_col + n);
+                at_col += n;
+            } else {
+                store();
+                print_wrapping(run, count);
+                load();
+            }
+            if (p == end)
+                break;
+            c = *p;  // not printable: no need to look again
+        }
+        ++p;
+        // CR LF ends nearly every line.
+        if (c == '\r') {
+            at_col = 0;
+            if (p == end || *p != '\n')
+                continue;
+            ++p;
+            if (at_row + 1 < term_screen_rows) {
+                ++at_row;
+                continue;
+            }
+            // Only the ring's start moves; the oldest row becomes the new bottom one.
+            start = (start + 1) & (term_ring_rows - 1);
+            Tring_row& fresh = cells_of(term_screen_rows - 1);
+            blank_cells(fresh.chars.data(), fresh.attrs.data(), term_columns, fill);
+            whole = true;
+            if (follow)
+                follow_scroll(1);
+            continue;
+        }
+        store();
+        if (c == esc_byte)
+            p = parser.escape(p, end, *this);
+        else
+            control(c);
+        load();
+    }
+    store();
 }
 
 void Tterminal_screen::receive_hex(std::uint8_t c)
@@ -180,7 +282,7 @@ void Tterminal_screen::print(const std::uint8_t* text, std::size_t count)
     // Most runs fit in the rest of the cursor's row.
     if (count <= static_cast<std::size_t>(term_columns - col) && row < term_screen_rows) {
         const int n = static_cast<int>(count);
-        write_cells(chars_of_screen_row(row) + col, attrs_of_screen_row(row) + col, text, n, attr);
+        write_cells(chars_of_screen_row(row) + col, attrs_of_screen_row(row) + col, text, n, Tcell_fill(attr));
         mark(row, col, col + n);
         col += n;
         return;
@@ -200,7 +302,7 @@ void Tterminal_screen::print_wrapping(const std::uint8_t* text, std::size_t coun
         if (row >= term_screen_rows)
             scroll_up(1);
         const int n = static_cast<int>(std::min(count, static_cast<std::size_t>(term_columns - col)));
-        write_cells(chars_of_screen_row(row) + col, attrs_of_screen_row(row) + col, text, n, attr);
+        write_cells(chars_of_screen_row(row) + col, attrs_of_screen_row(row) + col, text, n, Tcell_fill(attr));
         mark(row, col, col + n);
         col += n;
         text += n;
@@ -248,8 +350,14 @@ void Tterminal_screen::scroll_up(int rows)
     // Only the ring's start moves; the oldest rows are overwritten.
     ring_start = (ring_start + rows) & (term_ring_rows - 1);
     for (int r = term_screen_rows - rows; r < term_screen_rows; ++r)
-        blank_cells(chars_of_screen_row(r), attrs_of_screen_row(r), term_columns, attr);
+        blank_cells(chars_of_screen_row(r), attrs_of_screen_row(r), term_columns, Tcell_fill(attr));
     row = std::max(0, row - rows);
+    follow_scroll(rows);
+    whole_changed = true;
+}
+
+void Tterminal_screen::follow_scroll(int rows)
+{
     // A view wholly in the scroll-back keeps showing the same lines.
     if (top <= term_scrollback_rows - term_screen_rows - extra)
         top = std::max(0, top - rows);
@@ -259,7 +367,6 @@ void Tterminal_screen::scroll_up(int rows)
         if (sel.end_row < 0)
             sel.selecting = false;
     }
-    whole_changed = true;
 }
 
 void Tterminal_screen::clear_screen()
@@ -271,7 +378,8 @@ void Tterminal_screen::blank(int screen_row, int first, int end)
 {
     if (first >= end)
         return;
-    blank_cells(chars_of_screen_row(screen_row) + first, attrs_of_screen_row(screen_row) + first, end - first, attr);
+    blank_cells(chars_of_screen_row(screen_row) + first, attrs_of_screen_row(screen_row) + first, end - first,
+                Tcell_fill(attr));
     mark(screen_row, first, end);
 }
 

@@ -167,9 +167,10 @@ public:
     [[nodiscard]] std::string copy_visible_area() const;
     [[nodiscard]] std::string copy_all() const;
 
-    // Events of the escape parser.
+    // Printable bytes 32..126 at the cursor, and any other byte outside a sequence.
     void print(const std::uint8_t* text, std::size_t count);
     void control(std::uint8_t c);
+    // Events of the escape parser.
     void cursor_address(int new_row, int new_col);
     void csi(std::uint8_t final, const int* params, int count);
 
@@ -192,6 +193,9 @@ private:
     void receive_hex(std::uint8_t c);
     void select_graphic_rendition(const int* params, int count);
     void scroll_if_below_screen();
+    // The view and the selection keep to their lines when rows scroll away.
+    void follow_scroll(int rows);
+    void receive_text(const std::uint8_t* p, const std::uint8_t* end);
 
     // A row's characters and attributes side by side: a line of text
     // touches three cache lines, not four in two places.

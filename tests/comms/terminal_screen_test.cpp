@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -173,7 +174,7 @@ TEST(TerminalScreen, ObeysTextControlsAndEscapeSequences)
 
 // A port delivers bytes in any pieces: every cut must give the same screen.
 // Back to a fresh screen: attributes first, since clearing blanks with them.
-void reset(const std::unique_ptr<Tterminal_screen>& screen)
+void reset(Tterminal_screen* screen)
 {
     const int sgr_reset = 0;
     screen->csi('m', &sgr_reset, 1);
@@ -186,18 +187,106 @@ TEST(TerminalScreen, SameResultForEverySplitOfTheInput)
     auto split = std::make_unique<Tterminal_screen>();
     for (const Case& c : screen_cases()) {
         SCOPED_TRACE(c.name);
-        reset(whole);
+        reset(whole.get());
         feed(*whole, c.input);
         for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
-            reset(split);
+            reset(split.get());
             feed(*split, std::string_view(c.input).substr(0, cut));
             feed(*split, std::string_view(c.input).substr(cut));
             ASSERT_TRUE(same_state(*split, *whole)) << "cut at " << cut;
         }
-        reset(split);
+        reset(split.get());
         for (const char ch : c.input)
             feed(*split, std::string_view(&ch, 1));
         ASSERT_TRUE(same_state(*split, *whole)) << "byte by byte";
+    }
+}
+
+// What a device might send, cut into tokens: text of any length, the
+// controls, sequences whole, cut short, too long or unknown.
+std::string random_stream(std::mt19937& random, int tokens)
+{
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto digits = [&](int most) {
+        std::string text;
+        for (int i = below(most + 1); i > 0; --i)
+            text += static_cast<char>('0' + below(10));
+        return text;
+    };
+    static const std::string_view finals = "mJKHfA?xhk;Z";
+    static const std::string_view controls[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\b", "\f", "\t", "\x07", "\x80\xff"};
+    static const std::string_view others[] = {ESC "k", ESC "K", ESC "Z", ESC, ESC "Y", ESC "[1;3"};
+    std::string out;
+    for (int t = 0; t < tokens; ++t) {
+        switch (below(6)) {
+        case 0:
+        case 1: {
+            const int length = below(3) == 0 ? below(170) + 1 : below(60) + 1;
+            for (int i = 0; i < length; ++i)
+                out += static_cast<char>(32 + below(95));
+            break;
+        }
+        case 2:
+            out += controls[below(std::size(controls))];
+            break;
+        case 3:
+            out += ESC "[";
+            for (int n = below(4); n > 0; --n)
+                out += digits(below(8) == 0 ? 20 : 3) + ";";
+            out += digits(3);
+            out += finals[static_cast<std::size_t>(below(static_cast<int>(finals.size())))];
+            break;
+        case 4:
+            out += ESC "[" + std::to_string(below(26)) + ";" + std::to_string(below(82)) + "H";
+            break;
+        default:
+            out += others[below(std::size(others))];
+            if (below(4) == 0)
+                out += static_cast<char>(below(256));  // what follows an ESC Y, or a stray byte
+            break;
+        }
+    }
+    return out;
+}
+
+// The same streams, whole, in random blocks and byte by byte, from a view
+// in the scroll-back with a selection: the text, the colours, the cursor,
+// the view and the selection end alike. Byte by byte, no sequence is ever
+// whole in a block and CR never meets its LF, so the fast paths are checked
+// against the slow ones.
+TEST(TerminalScreen, RandomStreamsGiveTheSameScreenHoweverTheyAreCut)
+{
+    std::mt19937 random(2046);
+    auto whole = std::make_unique<Tterminal_screen>();
+    auto blocks = std::make_unique<Tterminal_screen>();
+    auto bytes = std::make_unique<Tterminal_screen>();
+    for (int round = 0; round < 300; ++round) {
+        const std::string input = random_stream(random, 40);
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int view = static_cast<int>(random() % 1000);
+        const int anchor = static_cast<int>(random() % 1024);
+        for (Tterminal_screen* screen : {whole.get(), blocks.get(), bytes.get()}) {
+            reset(screen);
+            feed(*screen, numbered_rows(24) + "\r\n" + numbered_rows(24));
+            screen->set_view_top(round % 2 == 0 ? view : term_scrollback_rows);
+            screen->anchor_selection(anchor, 3);
+            screen->extend_selection(std::min(anchor + 30, term_ring_rows - 1), 7, false);
+        }
+        feed(*whole, input);
+        for (std::size_t at = 0; at < input.size();) {
+            const std::size_t size = std::min<std::size_t>(random() % 40 + 1, input.size() - at);
+            feed(*blocks, std::string_view(input).substr(at, size));
+            at += size;
+        }
+        for (const char ch : input)
+            feed(*bytes, std::string_view(&ch, 1));
+        for (const Tterminal_screen* other : {blocks.get(), bytes.get()}) {
+            ASSERT_TRUE(same_state(*whole, *other)) << input;
+            ASSERT_EQ(whole->view_top(), other->view_top());
+            ASSERT_EQ(whole->selection().selecting, other->selection().selecting);
+            ASSERT_EQ(whole->selection().anchor_row, other->selection().anchor_row);
+            ASSERT_EQ(whole->selection().end_row, other->selection().end_row);
+        }
     }
 }
 
