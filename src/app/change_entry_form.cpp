@@ -1,6 +1,7 @@
 #include "app/change_entry_form.h"
 
 #include "platform/qt/convert.h"
+#include "platform/qt/form_border.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -15,10 +16,10 @@ namespace zk46 {
 TChangeEntry* ChangeEntry = nullptr;
 
 TChangeEntry::TChangeEntry(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Edit1(new QLineEdit(this)),
-      Edit2(new QLineEdit(this)), OK(new QPushButton(tr("OK"), this)),
+    : QDialog(parent), Edit1(new QLineEdit(this)), Edit2(new QLineEdit(this)), OK(new QPushButton(tr("OK"), this)),
       Cancel(new QPushButton(tr("Cancel saving the file"), this))
 {
+    set_form_border(*this, border_style::dialog, no_border_icons);
     setObjectName(QStringLiteral("ChangeEntry"));
     setWindowTitle(QStringLiteral("Change Entry"));
     resize(553, 207);

@@ -2,6 +2,7 @@
 
 #include "app/main_form.h"
 #include "platform/qt/convert.h"
+#include "platform/qt/form_border.h"
 #include "platform/qt/scrolling_page.h"
 
 #include <QApplication>
@@ -51,9 +52,9 @@ QCheckBox* make_box(bool checked, int left, int top, QWidget* page)
 
 TMergeDialog::TMergeDialog(const std::string& caption, const std::vector<merge_table_choice>& tables,
                            QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), tables(tables),
-      scroller(new QScrollArea(this))
+    : QDialog(parent), tables(tables), scroller(new QScrollArea(this))
 {
+    set_form_border(*this, border_style::dialog, no_border_icons);
     setObjectName(QStringLiteral("MergeDialog"));
     setWindowTitle(to_qstring(caption));
 

@@ -3,6 +3,7 @@
 #include "util/help.h"
 #include "util/helpers.h"
 #include "platform/qt/convert.h"
+#include "platform/qt/form_border.h"
 #include "platform/qt/guarded.h"
 #include "platform/ui.h"
 
@@ -37,9 +38,9 @@ QStyle::StandardPixmap standard_icon(int icon)
 
 Tmessage_dialog::Tmessage_dialog(const std::string& text, const std::string& buttons, const std::string& help,
                                  int focus_index, int cancel_index, int icon, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      plan(message_buttons(buttons, focus_index, cancel_index)), help_keyword(help)
+    : QDialog(parent), plan(message_buttons(buttons, focus_index, cancel_index)), help_keyword(help)
 {
+    set_form_border(*this, border_style::dialog, no_border_icons);
     setObjectName(QStringLiteral("MessageDialog"));
     setWindowTitle(to_qstring(plan.window_caption));
     QFont font(QStringLiteral("Tahoma"));

@@ -3,6 +3,7 @@
 #include "app/multi_input.h"
 #include "util/program.h"
 #include "platform/qt/convert.h"
+#include "platform/qt/form_border.h"
 #include "platform/qt/guarded.h"
 #include "platform/qt/scrolling_page.h"
 
@@ -27,6 +28,7 @@ Tmulti_input_form::Tmulti_input_form(const std::string& title, const std::vector
                                      QWidget* parent)
     : QDialog(parent), patterns(std::move(patterns)), scroller(new QScrollArea(this))
 {
+    set_form_border(*this, border_style::sizeable, system_menu);
     setObjectName(QStringLiteral("MultiInputForm"));
     setWindowTitle(QString::fromUtf8(program_name) + QStringLiteral(" Input"));
     QFont font(QStringLiteral("Tahoma"));

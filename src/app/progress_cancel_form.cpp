@@ -1,6 +1,7 @@
 #include "app/progress_cancel_form.h"
 
 #include "platform/qt/convert.h"
+#include "platform/qt/form_border.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -12,10 +13,10 @@ namespace zk46 {
 TProgressCancelForm* ProgressCancelForm = nullptr;
 
 TProgressCancelForm::TProgressCancelForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ProgressBar(new QProgressBar(this)), ButtonCancel(new QPushButton(tr("Cancel"), this)),
+    : QDialog(parent), ProgressBar(new QProgressBar(this)), ButtonCancel(new QPushButton(tr("Cancel"), this)),
       LabelStatus(new QLabel(tr("Status..."), this))
 {
+    set_form_border(*this, border_style::dialog, no_border_icons);
     setObjectName(QStringLiteral("ProgressCancelForm"));
     setWindowTitle(QStringLiteral("Progress"));
     resize(340, 100);

@@ -3,6 +3,7 @@
 #include "comms/panel_combo_widget.h"
 #include "comms/usb_device.h"
 #include "platform/qt/convert.h"
+#include "platform/qt/form_border.h"
 #include "platform/qt/guarded.h"
 #include "util/password.h"
 
@@ -27,8 +28,9 @@ std::string take_text(QLineEdit& edit)
 
 }  // namespace
 
-TFPassword::TFPassword(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TFPassword::TFPassword(QWidget* parent) : QDialog(parent)
 {
+    set_form_border(*this, border_style::dialog, system_menu);
     setObjectName(QStringLiteral("FPassword"));
     setWindowTitle(QStringLiteral("Password"));
     setFixedSize(290, 225);

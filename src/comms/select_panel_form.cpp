@@ -2,6 +2,7 @@
 
 #include "comms/panel_combo_widget.h"
 #include "comms/usb_device.h"
+#include "platform/qt/form_border.h"
 #include "platform/qt/guarded.h"
 
 #include <QLabel>
@@ -11,8 +12,9 @@ namespace zk46 {
 
 TFSelectPanel* FSelectPanel = nullptr;
 
-TFSelectPanel::TFSelectPanel(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TFSelectPanel::TFSelectPanel(QWidget* parent) : QDialog(parent)
 {
+    set_form_border(*this, border_style::dialog, system_menu);
     setObjectName(QStringLiteral("FSelectPanel"));
     setWindowTitle(QStringLiteral("Select Panel"));
     setFixedSize(339, 112);

@@ -2,6 +2,7 @@
 
 #include "comms/terminal_options.h"
 #include "platform/qt/convert.h"
+#include "platform/qt/form_border.h"
 #include "platform/qt/guarded.h"
 #include "platform/settings.h"
 #include "util/help.h"
@@ -38,6 +39,7 @@ Tcolour tcolour(const QColor& colour)
 TOptionsForm::TOptionsForm(Tterminal_options& terminal_options, QWidget* parent)
     : QDialog(parent), options(terminal_options)
 {
+    set_form_border(*this, border_style::dialog, system_menu);
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Options"));
     setModal(true);

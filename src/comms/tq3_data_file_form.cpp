@@ -1,6 +1,7 @@
 #include "comms/tq3_data_file_form.h"
 
 #include "platform/qt/convert.h"
+#include "platform/qt/form_border.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,8 +30,9 @@ QLabel* active_label(QWidget* parent, int left, int top)
 
 }  // namespace
 
-TTQ3DataFile::TTQ3DataFile(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TTQ3DataFile::TTQ3DataFile(QWidget* parent) : QDialog(parent)
 {
+    set_form_border(*this, border_style::dialog, system_menu);
     setObjectName(QStringLiteral("TQ3DataFile"));
     setWindowTitle(QStringLiteral("Select and Confirm"));
     setFixedSize(281, 169);

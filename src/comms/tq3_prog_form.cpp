@@ -2,6 +2,7 @@
 
 #include "comms/tq3_data_file_form.h"
 #include "platform/qt/convert.h"
+#include "platform/qt/form_border.h"
 #include "platform/qt/guarded.h"
 #include "util/help.h"
 
@@ -77,8 +78,9 @@ QString memo_text(const std::string& text)
 }  // namespace
 
 TFTQ3Prog::TFTQ3Prog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), rules(*this)
+    : QDialog(parent), rules(*this)
 {
+    set_form_border(*this, border_style::dialog, system_menu);
     setObjectName(QStringLiteral("FTQ3Prog"));
     setFixedSize(702, 464);
 

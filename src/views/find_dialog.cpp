@@ -1,6 +1,7 @@
 #include "views/find_dialog.h"
 
 #include "platform/qt/convert.h"
+#include "platform/qt/form_border.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,11 +18,10 @@ TFindDialog::TFindDialog(QWidget* parent, std::function<void()> find_next)
       FindNextButton(new QPushButton(tr("&Find Next"), this)), CancelButton(new QPushButton(tr("Cancel"), this)),
       on_find_next(std::move(find_next))
 {
+    set_form_border(*this, border_style::dialog, system_menu);
     setObjectName(QStringLiteral("FindDialog1"));
     setWindowTitle(tr("Find"));
     setModal(false);
-    // A small tool box: a close box and no sizing, as a find dialog has.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* what = new QLabel(tr("Fi&nd what:"), this);
     what->setBuddy(FindText);
     FindText->setMinimumWidth(220);

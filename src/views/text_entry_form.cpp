@@ -1,6 +1,7 @@
 #include "views/text_entry_form.h"
 
 #include "platform/qt/convert.h"
+#include "platform/qt/form_border.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@ TTextEntry::TTextEntry(QWidget* parent)
       OK(new QPushButton(tr("OK"), this)), Cancel(new QPushButton(tr("Cancel"), this)),
       ShowRows(new QRadioButton(tr("Show Only"), this)), HideRows(new QRadioButton(tr("Hide"), this))
 {
+    set_form_border(*this, border_style::dialog, system_menu);
     setObjectName(QStringLiteral("TextEntry"));
     setWindowTitle(QStringLiteral("Text Entry"));
     setFixedSize(628, 132);

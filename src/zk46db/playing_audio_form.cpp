@@ -1,6 +1,7 @@
 #include "zk46db/playing_audio_form.h"
 
 #include "platform/qt/convert.h"
+#include "platform/qt/form_border.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -9,9 +10,9 @@ namespace zk46 {
 
 TPlayingAudioForm* PlayingAudioForm = nullptr;
 
-TPlayingAudioForm::TPlayingAudioForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TPlayingAudioForm::TPlayingAudioForm(QWidget* parent) : QDialog(parent)
 {
+    set_form_border(*this, border_style::dialog, no_border_icons);
     setObjectName(QStringLiteral("PlayingAudioForm"));
     setWindowTitle(QStringLiteral("Playing Audio"));
     QFont face(QStringLiteral("Segoe UI"));
