@@ -227,6 +227,12 @@ TEST_F(Zk46db, ShowCrcAnswersTheConfigurationCrcOnlyWhileUnmodified)
     }
 }
 
+TEST_F(Zk46db, KeepsFileMergeAndTheCoDetectorCheckHidden)
+{
+    EXPECT_TRUE(doc.hook_14());
+    EXPECT_FALSE(doc.hook_35());
+}
+
 TEST_F(Zk46db, TheTextFormSkipsAlarmResponseElementsSilently)
 {
     EXPECT_FALSE(doc.report_unknown_table("AlarmResponse"));
