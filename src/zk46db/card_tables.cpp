@@ -192,6 +192,14 @@ bool Tzk46_amps_table::is_row_saved(int row)
     return is_fitted(row) && Tzk46_cell_table::is_row_saved(row);
 }
 
+bool Tzk46_amps_table::is_row_used(int row)
+{
+    if (!is_fitted(row))
+        return false;
+    const int place = row % rows_per_card;
+    return (place >= first_audio_input && place < first_100v_output) || Tzk46_cell_table::is_row_used(row);
+}
+
 Tbase_table* Tzk46_amps_table::get_related_table(int col, int row, int* kind)
 {
     if (col != equaliser || !db)

@@ -26,6 +26,7 @@ public:
     int get_collapsed_subrow_count(int row) override;
     bool row_has_data(int row) override;
     bool is_row_saved(int row) override;
+    bool is_row_used(int row) override;
     Tbase_table* get_related_table(int col, int row, int* kind) override;
     bool is_column_checked_as_stored(int col) override { return true; }
 

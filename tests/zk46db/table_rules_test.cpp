@@ -278,5 +278,17 @@ TEST_F(Zk46TableRules, AmplifierPointsShownByTheCardsType)
     EXPECT_EQ(doc.amps.get_cell_text(amps::supervised, card + 9), "No");
 }
 
+TEST_F(Zk46TableRules, OnlyFittedAmplifierCardsArePrinted)
+{
+    using amps = Tzk46_amps_table;
+    const int card = amps::get_card_row(2);
+    doc.amps.set_cell_text("Quad 25W", amps::amp_type, card);
+    for (int place : {0, 1, 4, 5, 9, 12})
+        EXPECT_TRUE(doc.amps.is_row_used(card + place)) << "fitted card, place " << place;
+    const int empty_card = amps::get_card_row(3);
+    for (int place = 0; place < amps::rows_per_card; ++place)
+        EXPECT_FALSE(doc.amps.is_row_used(empty_card + place)) << "card not fitted, place " << place;
+}
+
 }  // namespace
 }  // namespace zk46
