@@ -763,6 +763,13 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(zones, &leave);
         QVERIFY(!zones->font().bold());
+        // A label whose Leave was lost loses its bold when another is entered.
+        QCoreApplication::sendEvent(zones, &enter);
+        QLabel* other = stage.label("Notes");
+        QCoreApplication::sendEvent(other, &enter);
+        QVERIFY(!zones->font().bold());
+        QVERIFY(other->font().bold());
+        QCoreApplication::sendEvent(other, &leave);
         // The current table's label stays bold.
         QLabel* current = stage.label("Change Log");
         QCoreApplication::sendEvent(current, &enter);
