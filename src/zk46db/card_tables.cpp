@@ -83,6 +83,15 @@ bool is_card_row(int row, int rows_per_card)
     return row % rows_per_card == 0;
 }
 
+// A card fitted or taken out by the user: its points show or go at once.
+void show_points(Tbase_table& table, int card_row, bool fitted)
+{
+    if (fitted)
+        table.expand_row(card_row);
+    else
+        table.collapse_rows(card_row, true);
+}
+
 }  // namespace
 
 // Amplifiers.
@@ -135,6 +144,14 @@ int Tzk46_amps_table::get_cell_lock(int col, int row)
     if (!audio_input && col > enabled && value(enabled, row) == 0)
         return lock_not_applicable;
     return Tzk46_cell_table::get_cell_lock(col, row);
+}
+
+bool Tzk46_amps_table::set_cell_value(int new_value, int col, int row)
+{
+    const bool stored = Tzk46_cell_table::set_cell_value(new_value, col, row);
+    if (col == amp_type && is_card_row(row, rows_per_card) && !loading)
+        show_points(*this, row, is_fitted(row));
+    return stored;
 }
 
 int Tzk46_amps_table::get_default_value(int col, int row)
@@ -292,6 +309,14 @@ int Tzk46_roms_table::get_cell_lock(int col, int row)
     if (col > mode && (is_card_row(row, rows_per_card) || value(mode, row) == mode_none))
         return lock_not_applicable;
     return Tzk46_cell_table::get_cell_lock(col, row);
+}
+
+bool Tzk46_roms_table::set_cell_value(int new_value, int col, int row)
+{
+    const bool stored = Tzk46_cell_table::set_cell_value(new_value, col, row);
+    if (col == mode && is_card_row(row, rows_per_card) && !loading)
+        show_points(*this, row, value(mode, row) != mode_none);
+    return stored;
 }
 
 bool Tzk46_roms_table::has_subrows(int row)
