@@ -345,7 +345,7 @@ void TStdChildf::ShowCRC1Click()
     db->hook_34();
     const auto [value, width] = db->dump_tables();
     char digits[16];
-    std::snprintf(digits, sizeof digits, "%0*x", width / 4, static_cast<unsigned>(value));
+    std::snprintf(digits, sizeof digits, "%0*X", width / 4, static_cast<unsigned>(value));
     show_info(std::string("CRC is ") + digits);
 }
 
