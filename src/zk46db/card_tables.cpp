@@ -83,15 +83,6 @@ bool is_card_row(int row, int rows_per_card)
     return row % rows_per_card == 0;
 }
 
-// A card fitted or taken out by the user: its points show or go at once.
-void show_points(Tbase_table& table, int card_row, bool fitted)
-{
-    if (fitted)
-        table.expand_row(card_row);
-    else
-        table.collapse_rows(card_row, true);
-}
-
 }  // namespace
 
 // Amplifiers.
@@ -149,8 +140,8 @@ int Tzk46_amps_table::get_cell_lock(int col, int row)
 bool Tzk46_amps_table::set_cell_value(int new_value, int col, int row)
 {
     const bool stored = Tzk46_cell_table::set_cell_value(new_value, col, row);
-    if (col == amp_type && is_card_row(row, rows_per_card) && !loading)
-        show_points(*this, row, is_fitted(row));
+    if (col == amp_type && is_card_row(row, rows_per_card))
+        show_points(row, is_fitted(row));
     return stored;
 }
 
@@ -314,8 +305,8 @@ int Tzk46_roms_table::get_cell_lock(int col, int row)
 bool Tzk46_roms_table::set_cell_value(int new_value, int col, int row)
 {
     const bool stored = Tzk46_cell_table::set_cell_value(new_value, col, row);
-    if (col == mode && is_card_row(row, rows_per_card) && !loading)
-        show_points(*this, row, value(mode, row) != mode_none);
+    if (col == mode && is_card_row(row, rows_per_card))
+        show_points(row, value(mode, row) != mode_none);
     return stored;
 }
 

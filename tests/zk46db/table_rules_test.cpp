@@ -284,7 +284,7 @@ std::vector<int> shown_rows(Tbase_table& table)
     return {table.display_order.begin(), table.display_order.begin() + table.get_display_row_count()};
 }
 
-TEST_F(Zk46TableRules, FittingACardShowsItsPointsAndTakingItOutHidesThem)
+TEST_F(Zk46TableRules, FittingACardOrModuleShowsItsPointsAndTakingItOutHidesThem)
 {
     using amps = Tzk46_amps_table;
     using roms = Tzk46_roms_table;
@@ -304,6 +304,13 @@ TEST_F(Zk46TableRules, FittingACardShowsItsPointsAndTakingItOutHidesThem)
     EXPECT_EQ(shown_rows(doc.roms).size(), static_cast<std::size_t>(roms::card_total + 16));
     doc.roms.edit_cell_text("None", roms::mode, 0);
     EXPECT_EQ(shown_rows(doc.roms).size(), static_cast<std::size_t>(roms::card_total));
+
+    using wips = Tzk46_wips_table;
+    doc.wips.rebuild_display_order(true);
+    doc.wips.edit_cell_text("Enabled", wips::circuit_type, wips::rows_per_module);
+    EXPECT_EQ(shown_rows(doc.wips).size(), static_cast<std::size_t>(wips::module_total + wips::inputs_per_module));
+    doc.wips.edit_cell_text("None", wips::circuit_type, wips::rows_per_module);
+    EXPECT_EQ(shown_rows(doc.wips).size(), static_cast<std::size_t>(wips::module_total));
 }
 
 TEST_F(Zk46TableRules, OnlyFittedAmplifierCardsArePrinted)
