@@ -138,12 +138,21 @@ std::unique_ptr<Tgendb> create_document(int type_index, const std::string& docum
     return db;
 }
 
+// The documents current before a load began.
+struct Tcurrent_documents {
+    Tgendb* current = current_db;
+    Tgendb* terminal = terminal_db;
+};
+
 // The document failed to load: it goes, and nothing refers to it any more.
-void discard_document(std::unique_ptr<Tgendb> document)
+// The window in front is still the one before, and no activation follows:
+// its document stays the one the commands act on.
+void discard_document(std::unique_ptr<Tgendb> document, const Tcurrent_documents& before)
 {
     forget_document(document.get());
     document.reset();
-    current_db = nullptr;
+    current_db = before.current;
+    terminal_db = before.terminal;
 }
 
 // Only a document that is ready gets its window: built once, then shown once.
@@ -285,16 +294,17 @@ Tgendb* open_database_file(const std::string& path, bool is_template, Topen_host
     if (!document)
         return nullptr;
     // The load may ask which document is current (Results lines, messages).
+    const Tcurrent_documents before;
     set_current_db(document.get());
     bool loaded = false;
     try {
         loaded = document->load_from_file(format.load_path, format.import);
     } catch (...) {
-        discard_document(std::move(document));
+        discard_document(std::move(document), before);
         throw;
     }
     if (!loaded) {
-        discard_document(std::move(document));
+        discard_document(std::move(document), before);
         return nullptr;
     }
     Tgendb* db = show_opened(format.type_index, std::move(document), host);

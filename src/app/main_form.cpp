@@ -94,6 +94,28 @@ void keep_close_off_document_keys(QMdiSubWindow& frame)
     }
 }
 
+// Tile Horizontally lays the windows one above the other, each as wide as the
+// area; Tile Vertically side by side, each as tall as it. Icons stay where they are.
+void tile_sub_windows(QMdiArea* mdi, Qt::Orientation strips)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : mdi->subWindowList())
+        if (sub->isVisible() && !sub->isMinimized())
+            windows.push_back(sub);
+    const qsizetype count = windows.size();
+    const QRect area = mdi->viewport()->rect();
+    const int extent = strips == Qt::Horizontal ? area.height() : area.width();
+    for (qsizetype i = 0; i < count; ++i) {
+        QMdiSubWindow* sub = windows[i];
+        if (sub->isMaximized())
+            sub->showNormal();
+        const int from = static_cast<int>(extent * i / count);
+        const int to = static_cast<int>(extent * (i + 1) / count);
+        sub->setGeometry(strips == Qt::Horizontal ? QRect(0, from, area.width(), to - from)
+                                                  : QRect(from, 0, to - from, area.height()));
+    }
+}
+
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdi(new QMdiArea), TabControl1(new QTabBar)
@@ -225,8 +247,8 @@ void TMainForm::build_menus()
 
     Window1 = menuBar()->addMenu(tr("&Window"));
     Window1->addAction(tr("&Cascade"), mdi, &QMdiArea::cascadeSubWindows);
-    Window1->addAction(tr("Tile &Horizontally"), mdi, &QMdiArea::tileSubWindows);
-    Window1->addAction(tr("Tile &Vertically"), mdi, &QMdiArea::tileSubWindows);
+    Window1->addAction(tr("Tile &Horizontally"), this, [this] { tile_sub_windows(mdi, Qt::Horizontal); });
+    Window1->addAction(tr("Tile &Vertically"), this, [this] { tile_sub_windows(mdi, Qt::Vertical); });
     Window1->addAction(tr("&Minimize All"), this, [this] {
         for (QMdiSubWindow* sub : mdi->subWindowList())
             sub->showMinimized();
@@ -268,8 +290,8 @@ void TMainForm::build_tool_bar()
     bar->addAction(FileSave1);
     bar->addSeparator();
     bar->addAction(tr("Cascade"), mdi, &QMdiArea::cascadeSubWindows);
-    bar->addAction(tr("Tile Horizontally"), mdi, &QMdiArea::tileSubWindows);
-    bar->addAction(tr("Tile Vertically"), mdi, &QMdiArea::tileSubWindows);
+    bar->addAction(tr("Tile Horizontally"), this, [this] { tile_sub_windows(mdi, Qt::Horizontal); });
+    bar->addAction(tr("Tile Vertically"), this, [this] { tile_sub_windows(mdi, Qt::Vertical); });
     bar->addSeparator();
     TermButton = new QToolButton(bar);
     TermButton->setText(tr("Terminal"));

@@ -336,7 +336,9 @@ void Tbase_table::move_column(int from, int to)
         return;
     column_order.erase(column_order.begin() + from);
     column_order.insert(column_order.begin() + to, moved);
+    // The column stays the current one: the next move takes it on.
     cursor_col = to;
+    current_col = to;
     if (grid && std::max(from, to) < grid->col_count()) {
         grid->set_col(to);
         const int from_width = grid->col_width(from);

@@ -6,6 +6,7 @@
 #include "platform/window_view.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zk46 {
 
@@ -109,22 +110,23 @@ void Tbase_table::expand_row(int row)
         return;
     }
 
-    // The sub-rows are the rows right after the main row; those still hidden
-    // are passed over, and none is taken from beyond them or the table.
+    // A table counts the sub-rows of a main row only while it is collapsed.
+    // They are the rows after the main row that are not hidden for another
+    // reason (points a module lacks); none is taken from beyond the table.
+    const int wanted = get_collapsed_subrow_count(row);
     collapsed[row] = false;
     const int rows = get_row_count();
-    const int last_subrow = std::min(row + get_collapsed_subrow_count(row), rows - 1);
-    int added = 0;
-    for (int sub = row + 1; sub <= last_subrow; ++sub)
-        added += !is_row_hidden(sub);
-    added = std::min(added, rows - display_row_count);
+    const int room = std::min(wanted, rows - display_row_count);
+    std::vector<int> shown;
+    shown.reserve(static_cast<std::size_t>(std::max(room, 0)));
+    for (int sub = row + 1; sub < rows && static_cast<int>(shown.size()) < room; ++sub)
+        if (!is_row_hidden(sub))
+            shown.push_back(sub);
+    const int added = static_cast<int>(shown.size());
 
     for (int i = display_row_count - 1; i > at; --i)
         display_order[i + added] = display_order[i];
-    int next = at + 1;
-    for (int sub = row + 1; sub <= last_subrow && next <= at + added; ++sub)
-        if (!is_row_hidden(sub))
-            display_order[next++] = sub;
+    std::copy(shown.begin(), shown.end(), display_order.begin() + at + 1);
     set_display_row_count(display_row_count + added);
 
     if (grid) {

@@ -345,7 +345,7 @@ void TStdChildf::ShowCRC1Click()
     db->hook_34();
     const auto [value, width] = db->dump_tables();
     char digits[16];
-    std::snprintf(digits, sizeof digits, "%0*x", width / 4, static_cast<unsigned>(value));
+    std::snprintf(digits, sizeof digits, "%0*X", width / 4, static_cast<unsigned>(value));
     show_info(std::string("CRC is ") + digits);
 }
 
@@ -368,10 +368,18 @@ bool TStdChildf::eventFilter(QObject* watched, QEvent* event)
     if (!label || label->parent() != TableSel)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::Enter:
+    case QEvent::Enter: {
+        // A Leave that never came (a dialog opened over the label) leaves no
+        // other label bold.
+        QLabel* before = hovered_label;
         hovered_label = label;
-        guarded([&] { style_label(label); });
+        guarded([&] {
+            if (before && before != label)
+                style_label(before);
+            style_label(label);
+        });
         break;
+    }
     case QEvent::Leave:
         if (hovered_label == label)
             hovered_label = nullptr;

@@ -137,6 +137,14 @@ int Tzk46_amps_table::get_cell_lock(int col, int row)
     return Tzk46_cell_table::get_cell_lock(col, row);
 }
 
+bool Tzk46_amps_table::set_cell_value(int new_value, int col, int row)
+{
+    const bool stored = Tzk46_cell_table::set_cell_value(new_value, col, row);
+    if (col == amp_type && is_card_row(row, rows_per_card))
+        show_points(row, is_fitted(row));
+    return stored;
+}
+
 int Tzk46_amps_table::get_default_value(int col, int row)
 {
     if (col == volume)
@@ -190,6 +198,14 @@ bool Tzk46_amps_table::row_has_data(int row)
 bool Tzk46_amps_table::is_row_saved(int row)
 {
     return is_fitted(row) && Tzk46_cell_table::is_row_saved(row);
+}
+
+bool Tzk46_amps_table::is_row_used(int row)
+{
+    if (!is_fitted(row))
+        return false;
+    const int place = row % rows_per_card;
+    return (place >= first_audio_input && place < first_100v_output) || Tzk46_cell_table::is_row_used(row);
 }
 
 Tbase_table* Tzk46_amps_table::get_related_table(int col, int row, int* kind)
@@ -284,6 +300,14 @@ int Tzk46_roms_table::get_cell_lock(int col, int row)
     if (col > mode && (is_card_row(row, rows_per_card) || value(mode, row) == mode_none))
         return lock_not_applicable;
     return Tzk46_cell_table::get_cell_lock(col, row);
+}
+
+bool Tzk46_roms_table::set_cell_value(int new_value, int col, int row)
+{
+    const bool stored = Tzk46_cell_table::set_cell_value(new_value, col, row);
+    if (col == mode && is_card_row(row, rows_per_card))
+        show_points(row, value(mode, row) != mode_none);
+    return stored;
 }
 
 bool Tzk46_roms_table::has_subrows(int row)

@@ -17,6 +17,8 @@ public:
 
     Tzk46_amps_table();
 
+    // Choosing a card's type shows its points; "None" hides them.
+    bool set_cell_value(int new_value, int col, int row) override;
     int get_cell_lock(int col, int row) override;
     int get_default_value(int col, int row) override;
     int get_min_value(int col, int row) override;
@@ -26,6 +28,7 @@ public:
     int get_collapsed_subrow_count(int row) override;
     bool row_has_data(int row) override;
     bool is_row_saved(int row) override;
+    bool is_row_used(int row) override;
     Tbase_table* get_related_table(int col, int row, int* kind) override;
     bool is_column_checked_as_stored(int col) override { return true; }
 
@@ -78,6 +81,8 @@ public:
 
     Tzk46_roms_table();
 
+    // Enabling a card shows its outputs; "None" hides them.
+    bool set_cell_value(int new_value, int col, int row) override;
     int get_cell_lock(int col, int row) override;
     bool has_subrows(int row) override;
     int get_subrow_index(int row) override;

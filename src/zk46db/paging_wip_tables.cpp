@@ -139,6 +139,14 @@ int Tzk46_wips_table::get_cell_lock(int col, int row)
     return Tzk46_cell_table::get_cell_lock(col, row);
 }
 
+bool Tzk46_wips_table::set_cell_value(int new_value, int col, int row)
+{
+    const bool stored = Tzk46_cell_table::set_cell_value(new_value, col, row);
+    if (col == circuit_type && is_module_row(row))
+        show_points(row, value(circuit_type, row) == type_enabled);
+    return stored;
+}
+
 bool Tzk46_wips_table::has_subrows(int row)
 {
     return is_module_row(row) && value(circuit_type, row) == type_enabled;

@@ -45,6 +45,8 @@ public:
 
     Tzk46_wips_table();
 
+    // Enabling a module shows its inputs; "None" hides them.
+    bool set_cell_value(int new_value, int col, int row) override;
     int get_cell_lock(int col, int row) override;
     bool has_subrows(int row) override;
     int get_subrow_index(int row) override { return row % rows_per_module; }

@@ -199,6 +199,36 @@ bool Tzk46_phasing_matrix_table::set_cell_value(int value, int col, int row)
     return true;
 }
 
+void Tzk46_phasing_matrix_table::push_undo(std::string_view old_text, int col, int row)
+{
+    if (col == 0 || !document) {
+        Tzk46_table::push_undo(old_text, col, row);
+        return;
+    }
+    std::vector<Tundo_record>& stack = document->undo_stack;
+    // Fills and pastes go left to right: a column already recorded in this
+    // step holds the cell from before the step.
+    if (!stack.empty()) {
+        const Tundo_record& newest = stack.back();
+        if (!newest.is_marker() && !newest.table && newest.column >= col &&
+            newest.row / stage_total == row / stage_total)
+            return;
+    }
+    // Replayed oldest first: clear the cell, then set its alert and its
+    // evacuation stage again. The clearing row is one neither stage uses, as
+    // a step restores each cell of a row once.
+    const Tphasing_cell cell = cell_at(col, row);
+    const int first = row - row % stage_total;
+    int clear_row = first;
+    while (clear_row - first + 1 == cell.alert || clear_row - first + 1 == cell.evac)
+        ++clear_row;
+    stack.push_back({col, clear_row, state_texts[state_inactive]});
+    if (cell.alert != 0)
+        stack.push_back({col, first + cell.alert - 1, state_texts[state_alert]});
+    if (cell.evac != 0)
+        stack.push_back({col, first + cell.evac - 1, state_texts[state_evac]});
+}
+
 Tcolour Tzk46_phasing_matrix_table::get_cell_background(int col, int row)
 {
     if (col > 0 && row >= 0) {

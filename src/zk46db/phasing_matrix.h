@@ -61,6 +61,8 @@ public:
     int get_cell_value(int col, int row) override;
     std::string get_cell_text(int col, int row) override;
     bool set_cell_value(int value, int col, int row) override;
+    // A zone cell is recorded as the texts that rebuild its two stages.
+    void push_undo(std::string_view old_text, int col, int row) override;
     Tcolour get_cell_background(int col, int row) override;
     Tcolour print_cell_colour(int col, int row) override;
     int get_row_height(int which) override;

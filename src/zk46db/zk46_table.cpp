@@ -66,6 +66,16 @@ void Tzk46_cell_table::number_rows(int col, int first)
         cell(col, r).value = first + r;
 }
 
+void Tzk46_cell_table::show_points(int card_row, bool fitted)
+{
+    if (loading)
+        return;
+    if (fitted)
+        expand_row(card_row);
+    else
+        collapse_rows(card_row, true);
+}
+
 Tzk46_text_table::Tzk46_text_table(const char* title) : title(title)
 {
     text_control = std::make_unique<Ttext_buffer>();

@@ -51,6 +51,8 @@ public:
     bool load_from_file(const std::string& path, bool import) override;
     Tbase_table* get_default_text_table() override { return &main_script; }
     int terminal_baud_rate() override { return -1; }
+    // The archive holds no text form to merge tables from.
+    bool hook_14() override { return true; }
     // The Show CRC answer: {config_crc, 32}; refused while the document is modified.
     std::pair<std::uint32_t, int> dump_tables() override;
     bool report_unknown_table(const std::string& element_name) override;

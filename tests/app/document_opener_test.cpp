@@ -219,22 +219,25 @@ TEST_F(DocumentOpener, ReportsFilesOfNoKnownKindAndCreatesNothing)
     EXPECT_EQ(ui.busy_cursor_changes.back(), false);
 }
 
-TEST_F(DocumentOpener, AFailedLoadNeverMakesAWindowAndLeavesNoCurrentDocument)
+TEST_F(DocumentOpener, AFailedLoadNeverMakesAWindowAndLeavesTheDocumentInFrontCurrent)
 {
     const std::string path = write("bad.zk46", test::sites_text("ZK46", "x"));
     Tgendb* before = &default_db(0);
     current_db = before;
+    terminal_db = before;
 
     test::xml_document::load_result = false;
     EXPECT_EQ(open_database_file(path, false, host), nullptr);
-    EXPECT_EQ(current_db, nullptr);
+    EXPECT_EQ(current_db, before);
+    EXPECT_EQ(terminal_db, before);
     EXPECT_EQ(test::fake_document_window::made, 0);
 
     test::xml_document::load_result = true;
     test::xml_document::load_throws = true;
-    current_db = before;
     EXPECT_THROW(open_database_file(path, false, host), std::runtime_error);
-    EXPECT_EQ(current_db, nullptr);
+    EXPECT_EQ(current_db, before);
+    EXPECT_EQ(terminal_db, before);
+    terminal_db = nullptr;
     EXPECT_EQ(test::fake_document_window::made, 0);
 
     EXPECT_EQ(test::fake_document_window::live, 0);

@@ -401,6 +401,7 @@ TEST_F(Ordering, MovingAColumnCarriesItsWidthAndLeavesKeyColumnsAlone)
     EXPECT_EQ(stage.grid.widths, (std::vector<int>{50, 70, 60, 80, 90, 100}));
     EXPECT_EQ(stage.grid.col(), c_level);
     EXPECT_EQ(table.cursor_col, c_level);
+    EXPECT_EQ(table.current_col, c_level) << "the window moves the table's current column next";
 
     table.move_column(c_number, 1);
     table.move_column(1, c_number);

@@ -88,6 +88,28 @@ TEST_F(SubRows, ExpandingShowsTheSubRowsOnceAndNeverPastTheTable)
     EXPECT_EQ(stage.grid.row_count(), 11);
 }
 
+// A card as the panel's module tables keep it: it counts its sub-rows only
+// while collapsed, and row 2 is a point this card's type lacks.
+class card_table : public test_table {
+public:
+    card_table() : test_table("Cards", module_columns, 6) {}
+    bool has_subrows(int row) override { return row == 0; }
+    int get_collapsed_subrow_count(int row) override { return row == 0 && collapsed[0] ? 2 : 0; }
+    bool is_row_hidden(int row) override { return row == 2 || (row >= 1 && row <= 3 && collapsed[0]); }
+};
+
+TEST(SubRowsOfACard, ExpandingShowsThePointsTheCardHasPassingOverTheOthers)
+{
+    display_stage stage;
+    card_table& table = stage.show<card_table>();
+    table.collapse_rows(-1, false);
+    EXPECT_EQ(shown_rows(table), (std::vector<int>{0, 4, 5}));
+    table.expand_row(0);
+    EXPECT_EQ(shown_rows(table), (std::vector<int>{0, 1, 3, 4, 5}));
+    EXPECT_TRUE(table.is_expanded(0));
+    EXPECT_EQ(stage.grid.row_count(), 6);
+}
+
 TEST_F(SubRows, ExpandingARowThatIsNotShownOnlyRepaints)
 {
     table.collapse_rows(-1, false);

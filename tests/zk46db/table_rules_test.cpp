@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -276,6 +277,52 @@ TEST_F(Zk46TableRules, AmplifierPointsShownByTheCardsType)
     EXPECT_EQ(doc.amps.get_collapsed_subrow_count(card), 8);
     EXPECT_EQ(doc.amps.get_cell_text(amps::supervised, card + 5), "Yes");
     EXPECT_EQ(doc.amps.get_cell_text(amps::supervised, card + 9), "No");
+}
+
+std::vector<int> shown_rows(Tbase_table& table)
+{
+    return {table.display_order.begin(), table.display_order.begin() + table.get_display_row_count()};
+}
+
+TEST_F(Zk46TableRules, FittingACardOrModuleShowsItsPointsAndTakingItOutHidesThem)
+{
+    using amps = Tzk46_amps_table;
+    using roms = Tzk46_roms_table;
+    doc.amps.rebuild_display_order(true);
+    const int card = amps::get_card_row(2);
+    doc.amps.edit_cell_text("DualEx 120W", amps::amp_type, card);
+    const std::vector<int> shown = shown_rows(doc.amps);
+    const auto at = std::find(shown.begin(), shown.end(), card);
+    ASSERT_NE(at, shown.end());
+    EXPECT_EQ(std::vector<int>(at, at + 10), (std::vector<int>{card, card + 1, card + 2, card + 5, card + 6, card + 9,
+                                                               card + 10, card + 11, card + 12, card + 13}));
+    doc.amps.edit_cell_text("None", amps::amp_type, card);
+    EXPECT_EQ(shown_rows(doc.amps).size(), static_cast<std::size_t>(amps::card_total));
+
+    doc.roms.rebuild_display_order(true);
+    doc.roms.edit_cell_text("Enabled", roms::mode, 0);
+    EXPECT_EQ(shown_rows(doc.roms).size(), static_cast<std::size_t>(roms::card_total + 16));
+    doc.roms.edit_cell_text("None", roms::mode, 0);
+    EXPECT_EQ(shown_rows(doc.roms).size(), static_cast<std::size_t>(roms::card_total));
+
+    using wips = Tzk46_wips_table;
+    doc.wips.rebuild_display_order(true);
+    doc.wips.edit_cell_text("Enabled", wips::circuit_type, wips::rows_per_module);
+    EXPECT_EQ(shown_rows(doc.wips).size(), static_cast<std::size_t>(wips::module_total + wips::inputs_per_module));
+    doc.wips.edit_cell_text("None", wips::circuit_type, wips::rows_per_module);
+    EXPECT_EQ(shown_rows(doc.wips).size(), static_cast<std::size_t>(wips::module_total));
+}
+
+TEST_F(Zk46TableRules, OnlyFittedAmplifierCardsArePrinted)
+{
+    using amps = Tzk46_amps_table;
+    const int card = amps::get_card_row(2);
+    doc.amps.set_cell_text("Quad 25W", amps::amp_type, card);
+    for (int place : {0, 1, 4, 5, 9, 12})
+        EXPECT_TRUE(doc.amps.is_row_used(card + place)) << "fitted card, place " << place;
+    const int empty_card = amps::get_card_row(3);
+    for (int place = 0; place < amps::rows_per_card; ++place)
+        EXPECT_FALSE(doc.amps.is_row_used(empty_card + place)) << "card not fitted, place " << place;
 }
 
 }  // namespace

@@ -227,6 +227,37 @@ TEST_F(Zk46db, ShowCrcAnswersTheConfigurationCrcOnlyWhileUnmodified)
     }
 }
 
+TEST_F(Zk46db, UndoingPhasingMatrixEditsRestoresBothStagesOfEachCell)
+{
+    Tzk46_phasing_matrix_table& matrix = doc.phasing_matrix;
+    const int alarm_zone = 2;
+    const int zone = 3;
+    const auto row_of = [](int stage) { return (alarm_zone - 1) * 1000 + stage - 1; };
+    struct edit_case {
+        Tphasing_cell before;
+        const char* typed;
+        int stage;
+    };
+    for (const edit_case& c : {edit_case{{1, 0}, "E", 3}, edit_case{{0, 0}, "A", 2}, edit_case{{4, 1}, " ", 7},
+                               edit_case{{1, 2}, "A", 5}, edit_case{{2, 1}, "E", 1}}) {
+        SCOPED_TRACE(testing::Message() << c.before.alert << "/" << c.before.evac << " then " << c.typed);
+        matrix.zone_cells(alarm_zone - 1)[zone - 1] = c.before;
+        matrix.edit_cell_text(c.typed, zone, row_of(c.stage));
+        matrix.edit_cell_text("A", zone, row_of(9));
+        doc.begin_undo_group("Typing");
+        ASSERT_NE(matrix.zone_cells(alarm_zone - 1)[zone - 1], c.before);
+        matrix.undo();
+        EXPECT_EQ(matrix.zone_cells(alarm_zone - 1)[zone - 1], c.before);
+        EXPECT_TRUE(doc.undo_stack.empty());
+    }
+}
+
+TEST_F(Zk46db, KeepsFileMergeAndTheCoDetectorCheckHidden)
+{
+    EXPECT_TRUE(doc.hook_14());
+    EXPECT_FALSE(doc.hook_35());
+}
+
 TEST_F(Zk46db, TheTextFormSkipsAlarmResponseElementsSilently)
 {
     EXPECT_FALSE(doc.report_unknown_table("AlarmResponse"));

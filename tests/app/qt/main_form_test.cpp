@@ -1,6 +1,9 @@
 #include "app/main_form.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
 
@@ -68,6 +71,39 @@ private slots:
         form.add_tab(&a, "/d/again.zk46");
         QCOMPARE(bar->count(), 1);
         QCOMPARE(bar->tabText(0), QStringLiteral("again.zk46"));
+    }
+
+    void tilingHorizontallyStacksTheWindowsAndVerticallyPutsThemSideBySide()
+    {
+        TMainForm form;
+        form.resize(800, 600);
+        form.show();
+        QMdiArea* mdi = form.mdi_area();
+        QMdiSubWindow* a = mdi->addSubWindow(new QWidget);
+        QMdiSubWindow* b = mdi->addSubWindow(new QWidget);
+        a->show();
+        b->showMaximized();
+        const QRect area = mdi->viewport()->rect();
+        const auto run = [&form](const QString& caption) {
+            for (QAction* item : form.Window1->actions())
+                if (item->text() == caption)
+                    item->trigger();
+        };
+
+        run(QStringLiteral("Tile &Horizontally"));
+        QVERIFY(!b->isMaximized());
+        QCOMPARE(a->geometry().width(), area.width());
+        QCOMPARE(b->geometry().width(), area.width());
+        QCOMPARE(a->geometry().top(), 0);
+        QCOMPARE(b->geometry().top(), a->geometry().bottom() + 1);
+        QCOMPARE(b->geometry().bottom(), area.bottom());
+
+        run(QStringLiteral("Tile &Vertically"));
+        QCOMPARE(a->geometry().height(), area.height());
+        QCOMPARE(b->geometry().height(), area.height());
+        QCOMPARE(a->geometry().left(), 0);
+        QCOMPARE(b->geometry().left(), a->geometry().right() + 1);
+        QCOMPARE(b->geometry().right(), area.right());
     }
 
     void oldPortNumberBecomesAPortName()

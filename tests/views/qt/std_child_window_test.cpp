@@ -105,8 +105,14 @@ public:
         ++saves;
         return save_result;
     }
+    std::pair<std::uint32_t, int> dump_tables() override
+    {
+        return crc.second != 0 ? crc : test::test_document::dump_tables();
+    }
     int saves = 0;
     bool save_result = true;
+    // What Show CRC is answered; the document's own checksum while the width is 0.
+    std::pair<std::uint32_t, int> crc{0, 0};
 };
 
 std::unique_ptr<Tgendb> make_stage_document()
@@ -752,6 +758,19 @@ private slots:
         QCOMPARE(stage.notes->text_control->lines(), (std::vector<std::string>{"IF x"}));
     }
 
+    void showCrcGivesTheChecksumInUpperCaseHexadecimalOfItsWidth()
+    {
+        window_stage stage;
+        for (const auto& [crc, text] : {std::pair{std::pair<std::uint32_t, int>{0x1fad3f45, 32}, "CRC is 1FAD3F45"},
+                                        std::pair{std::pair<std::uint32_t, int>{0xab, 16}, "CRC is 00AB"}}) {
+            stage.ui.messages.clear();
+            stage.document->crc = crc;
+            stage.window->ShowCRC1->trigger();
+            QCOMPARE(static_cast<int>(stage.ui.messages.size()), 1);
+            QCOMPARE(stage.ui.messages[0].text, std::string(text));
+        }
+    }
+
     void selectorLabelsTurnBoldUnderThePointer()
     {
         window_stage stage;
@@ -763,6 +782,13 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(zones, &leave);
         QVERIFY(!zones->font().bold());
+        // A label whose Leave was lost loses its bold when another is entered.
+        QCoreApplication::sendEvent(zones, &enter);
+        QLabel* other = stage.label("Notes");
+        QCoreApplication::sendEvent(other, &enter);
+        QVERIFY(!zones->font().bold());
+        QVERIFY(other->font().bold());
+        QCoreApplication::sendEvent(other, &leave);
         // The current table's label stays bold.
         QLabel* current = stage.label("Change Log");
         QCoreApplication::sendEvent(current, &enter);
