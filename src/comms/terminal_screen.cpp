@@ -63,7 +63,8 @@ inline void write_cells_in_two(char* chars, std::uint8_t* attrs, const std::uint
 #if defined(__SSE2__)
 inline void copy_block(char* chars, std::uint8_t* attrs, const std::uint8_t* text, int at, __m128i fill)
 {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + at),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(attrs + at), fill);
 }
 #endif
@@ -164,6 +165,8 @@ Tterminal_screen::Tterminal_screen()
     clear_buffer();
 }
 
+// The parser's events, the row writes and the scroll are built into this
+// one function: no call per event.
 [[gnu::flatten]] void Tterminal_screen::receive(std::span<const std::uint8_t> bytes)
 {
     if (hex) {

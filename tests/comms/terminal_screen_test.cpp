@@ -214,7 +214,8 @@ std::string random_stream(std::mt19937& random, int tokens)
         return text;
     };
     static const std::string_view finals = "mJKHfA?xhk;Z";
-    static const std::string_view controls[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\b", "\f", "\t", "\x07", "\x80\xff"};
+    static const std::string_view controls[] = {"\r\n", "\r\n", "\r\n", "\r",   "\n",
+                                                "\b",   "\f",   "\t",   "\x07", "\x80\xff"};
     static const std::string_view others[] = {ESC "k", ESC "K", ESC "Z", ESC, ESC "Y", ESC "[1;3"};
     std::string out;
     for (int t = 0; t < tokens; ++t) {
