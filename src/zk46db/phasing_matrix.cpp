@@ -206,12 +206,12 @@ void Tzk46_phasing_matrix_table::push_undo(std::string_view old_text, int col, i
         return;
     }
     std::vector<Tundo_record>& stack = document->undo_stack;
-    // Fills and pastes go left to right: a column already recorded in this
-    // step holds the cell from before the step.
+    // Fills and pastes go left to right across the grid: a column already
+    // recorded in this step holds the cell from before the step.
     if (!stack.empty()) {
         const Tundo_record& newest = stack.back();
-        if (!newest.is_marker() && !newest.table && newest.column >= col &&
-            newest.row / stage_total == row / stage_total)
+        if (!newest.is_marker() && !newest.table && newest.row / stage_total == row / stage_total &&
+            (newest.column == col || display_position(newest.column) >= display_position(col)))
             return;
     }
     // Replayed oldest first: clear the cell, then set its alert and its
@@ -227,6 +227,23 @@ void Tzk46_phasing_matrix_table::push_undo(std::string_view old_text, int col, i
         stack.push_back({col, first + cell.alert - 1, state_texts[state_alert]});
     if (cell.evac != 0)
         stack.push_back({col, first + cell.evac - 1, state_texts[state_evac]});
+}
+
+int Tzk46_phasing_matrix_table::display_position(int col)
+{
+    const auto at = static_cast<std::size_t>(col);
+    const auto known = [&] {
+        return at < display_positions.size() && display_positions[at] >= 0 &&
+               display_positions[at] < column_order.count() && column_order[display_positions[at]] == col;
+    };
+    if (!known()) {
+        display_positions.assign(static_cast<std::size_t>(std::max(column_order.count(), col + 1)), -1);
+        for (int k = 0; k < column_order.count(); ++k)
+            display_positions[static_cast<std::size_t>(column_order[k])] = k;
+        if (!known())
+            return col;
+    }
+    return display_positions[at];
 }
 
 Tcolour Tzk46_phasing_matrix_table::get_cell_background(int col, int row)

@@ -101,12 +101,16 @@ private:
     static int used_zone_count(const Tblock& block);
     Tphasing_cell& cell_at(int col, int row);
     void rebuild_tabs();
+    // Where the column stands in the grid: moved columns leave model order.
+    int display_position(int col);
 
     std::vector<Tblock> store;
     // Per tab its alarm zone, per alarm zone its tab; -1 when free.
     std::array<int, zone_total> tab_alarm_zone{};
     std::array<int, zone_total> alarm_zone_tab{};
     int tab_total = 0;
+    // Per column its grid position, checked against the column order at each use.
+    std::vector<int> display_positions;
 };
 
 }  // namespace zk46

@@ -1,5 +1,6 @@
 #include "zk46db/zk46db.h"
 
+#include "support/memory_views.h"
 #include "support/scripted_ui.h"
 #include "util/range_errors.h"
 
@@ -250,6 +251,41 @@ TEST_F(Zk46db, UndoingPhasingMatrixEditsRestoresBothStagesOfEachCell)
         EXPECT_EQ(matrix.zone_cells(alarm_zone - 1)[zone - 1], c.before);
         EXPECT_TRUE(doc.undo_stack.empty());
     }
+}
+
+// Columns moved in the grid no longer run in model order: a selection taken
+// left to right meets a higher zone before a lower one.
+TEST_F(Zk46db, UndoingADeleteOverMovedPhasingColumnsRestoresEveryZone)
+{
+    Tzk46_phasing_matrix_table& matrix = doc.phasing_matrix;
+    test::memory_window window;
+    test::memory_grid grid;
+    doc.window = &window;
+    matrix.rebuild_display_order(true);
+    grid.set_row_count(matrix.get_display_row_count() + 1);
+    grid.set_col_count(matrix.get_column_count());
+    grid.set_fixed_rows(1);
+    grid.set_fixed_cols(1);
+    matrix.set_grid(&grid);
+    matrix.move_column(3, 2);
+    ASSERT_EQ(matrix.logical_column(2), 3);
+
+    const int group = matrix.display_order[0] / Tzk46_phasing_matrix_table::stage_total;
+    Tzk46_phasing_matrix_table::Tblock& cells = matrix.zone_cells(group);
+    cells[1] = {1, 3};
+    cells[2] = {2, 0};
+    grid.set_col(2);
+    grid.set_row(1);
+    grid.set_selection({2, 1, 3, 3});
+    matrix.delete_selection();
+    ASSERT_EQ(cells[1], Tphasing_cell{});
+    ASSERT_EQ(cells[2], Tphasing_cell{});
+
+    matrix.undo();
+    EXPECT_EQ(cells[1], (Tphasing_cell{1, 3}));
+    EXPECT_EQ(cells[2], (Tphasing_cell{2, 0}));
+    matrix.set_grid(nullptr);
+    doc.window = nullptr;
 }
 
 TEST_F(Zk46db, KeepsFileMergeAndTheCoDetectorCheckHidden)
