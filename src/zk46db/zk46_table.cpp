@@ -68,7 +68,9 @@ void Tzk46_cell_table::number_rows(int col, int first)
 
 void Tzk46_cell_table::show_points(int card_row, bool fitted)
 {
-    if (loading)
+    // A paste walks the display order it found, as a fill does: rows opening
+    // under it would take the cells meant for the rows below.
+    if (loading || pasting)
         return;
     if (fitted)
         expand_row(card_row);

@@ -81,8 +81,8 @@ protected:
     void lay_out() { set_layout(definitions); }
     // Writes first + row into the column of every row.
     void number_rows(int col, int first);
-    // A card or module fitted or taken out by the user (not while loading):
-    // its points show or go at once.
+    // A card or module fitted or taken out by the user (not while loading or
+    // pasting): its points show or go at once.
     void show_points(int card_row, bool fitted);
 
 private:

@@ -1,5 +1,7 @@
 #include "zk46db/zk46db.h"
 
+#include "support/memory_clipboard.h"
+#include "support/memory_views.h"
 #include "support/scripted_ui.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +313,43 @@ TEST_F(Zk46TableRules, FittingACardOrModuleShowsItsPointsAndTakingItOutHidesThem
     EXPECT_EQ(shown_rows(doc.wips).size(), static_cast<std::size_t>(wips::module_total + wips::inputs_per_module));
     doc.wips.edit_cell_text("None", wips::circuit_type, wips::rows_per_module);
     EXPECT_EQ(shown_rows(doc.wips).size(), static_cast<std::size_t>(wips::module_total));
+}
+
+// A paste finds its rows before it stores a cell: points shown by a card it
+// fits must not take the rows of the cards pasted after it.
+TEST_F(Zk46TableRules, PastingTypesOntoSeveralCardsFitsEachAndUndoesWhole)
+{
+    using amps = Tzk46_amps_table;
+    test::memory_clipboard clipboard;
+    test::memory_window window;
+    test::memory_grid grid;
+    doc.window = &window;
+    doc.amps.rebuild_display_order(true);
+    grid.set_row_count(doc.amps.get_display_row_count() + 1);
+    grid.set_col_count(doc.amps.get_column_count());
+    grid.set_fixed_rows(1);
+    doc.amps.set_grid(&grid);
+    grid.set_col(amps::amp_type);
+    grid.set_row(1);
+    grid.set_selection({amps::amp_type, 1, amps::amp_type, 1});
+    const int first = doc.amps.display_order[0];
+    const int second = doc.amps.display_order[1];
+    ASSERT_EQ(second, first + amps::rows_per_card);
+
+    clipboard.put({}, "Quad 25W\r\nQuad 25W\r\n");
+    doc.amps.paste();
+    EXPECT_EQ(doc.amps.get_cell_text(amps::amp_type, first), "Quad 25W");
+    EXPECT_EQ(doc.amps.get_cell_text(amps::amp_type, second), "Quad 25W");
+    for (int place = 1; place < amps::rows_per_card; ++place)
+        EXPECT_EQ(doc.amps.get_cell_value(amps::amp_type, first + place), 0) << "point " << place;
+
+    doc.amps.undo();
+    EXPECT_EQ(doc.amps.get_cell_text(amps::amp_type, first), "None");
+    EXPECT_EQ(doc.amps.get_cell_text(amps::amp_type, second), "None");
+    for (int place = 1; place < amps::rows_per_card; ++place)
+        EXPECT_EQ(doc.amps.get_cell_value(amps::amp_type, first + place), 0) << "point " << place;
+    doc.amps.set_grid(nullptr);
+    doc.window = nullptr;
 }
 
 TEST_F(Zk46TableRules, OnlyFittedAmplifierCardsArePrinted)
