@@ -68,10 +68,16 @@ void Tzk46_cell_table::number_rows(int col, int first)
 
 void Tzk46_cell_table::show_points(int card_row, bool fitted)
 {
-    // A paste walks the display order it found, as a fill does: rows opening
-    // under it would take the cells meant for the rows below.
-    if (loading || pasting)
+    if (loading)
         return;
+    // A paste walks the display order it found, as a fill does: rows opening
+    // under it would take the cells meant for the rows below. A card it fits
+    // shows as collapsed, so one click opens it.
+    if (pasting) {
+        if (fitted && has_subrows(card_row))
+            collapsed[card_row] = true;
+        return;
+    }
     if (fitted)
         expand_row(card_row);
     else

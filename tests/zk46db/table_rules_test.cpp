@@ -342,6 +342,8 @@ TEST_F(Zk46TableRules, PastingTypesOntoSeveralCardsFitsEachAndUndoesWhole)
     EXPECT_EQ(doc.amps.get_cell_text(amps::amp_type, second), "Quad 25W");
     for (int place = 1; place < amps::rows_per_card; ++place)
         EXPECT_EQ(doc.amps.get_cell_value(amps::amp_type, first + place), 0) << "point " << place;
+    EXPECT_TRUE(doc.amps.is_collapsed(first));
+    EXPECT_TRUE(doc.amps.is_collapsed(second));
 
     doc.amps.undo();
     EXPECT_EQ(doc.amps.get_cell_text(amps::amp_type, first), "None");
