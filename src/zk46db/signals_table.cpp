@@ -131,4 +131,12 @@ void Tzk46_signals_table::check_signal_sequence(int row)
         throw_check_error_text(edit_action, row, "Signal contains unterminated repeats.");
 }
 
+void Tzk46_signals_table::goto_related_table(int col, int row)
+{
+    switch (col) {
+    case play_action: play_signal(row); break;
+    default: Tzk46_cell_table::goto_related_table(col, row);
+    }
+}
+
 }  // namespace zk46

@@ -12,6 +12,8 @@
 
 namespace zk46 {
 
+class Taudio_player;
+
 // 127 signals: a named sequence of message segments and repeats that the
 // panel sounds in a zone.
 class Tzk46_signals_table : public Tzk46_cell_table {
@@ -74,12 +76,28 @@ public:
     // Results lines.
     void check_signal_sequence(int row);
 
+    // Play plays the signal.
+    void goto_related_table(int col, int row) override;
+    // Plays the row's sequence in the "Playing Audio" dialog
+    // (signal_playback.cpp); nothing for a row without items.
+    void play_signal(int row);
+    // Queues at most one segment; true once the sequence has ended.
+    bool next_signal_audio(Taudio_player& player);
+
 private:
     Tzk46db& document();
     // How messages name the signal: its Name, or its number when it has none.
     std::string signal_label(int row);
 
     vec<Tsignal_items> sequences;
+
+    // What is playing: the list, the next item, and the counts of the
+    // repeats it is in (0: without end).
+    const Tsignal_items* playing = nullptr;
+    std::size_t play_position = 0;
+    std::vector<std::uint32_t> repeat_counts;
+    // Repeat ends the provider has looped back at in its current call.
+    std::vector<std::size_t> looped_ends;
 };
 
 }  // namespace zk46

@@ -1,10 +1,13 @@
 #include "zk46db/signals_table.h"
 
+#include "platform/audio.h"
 #include "platform/byte_stream.h"
 #include "support/scripted_ui.h"
 #include "table/json.h"
 #include "util/results.h"
+#include "zk46db/audio_player.h"
 #include "zk46db/signal_test_items.h"
+#include "zk46db/wave_format.h"
 #include "zk46db/zk46db.h"
 
 #include <gtest/gtest.h>
@@ -350,6 +353,116 @@ TEST_F(SignalsTable, TableCheckStopsAtTheFirstFailingSignal)
     } catch (const Tzk46_check_error& e) {
         EXPECT_EQ(e.row, 2);
     }
+}
+
+// Playing: each message's recording is 1 ms of its own letter, silence plays
+// as '.', and the recording sink keeps one character per millisecond.
+
+class recording_sink final : public playing_audio_view {
+public:
+    explicit recording_sink(null_audio_output& output) : output(output) {}
+    void run_modal(const std::string& title, Taudio_player&) override
+    {
+        titles.push_back(title);
+        // Stop is pressed once this much has played.
+        output.pull(panel_bytes_per_ms, stop_after_ms * panel_bytes_per_ms);
+    }
+    void end_modal() override {}
+
+    std::string played_ms() const
+    {
+        std::string letters;
+        for (std::size_t i = 0; i < output.played.size(); i += panel_bytes_per_ms)
+            letters += output.played[i] == 0 ? '.' : output.played[i];
+        return letters;
+    }
+
+    null_audio_output& output;
+    std::size_t stop_after_ms = 1000;
+    std::vector<std::string> titles;
+};
+
+class SignalPlayback : public SignalsTable {
+protected:
+    SignalPlayback()
+    {
+        int row = 0;
+        for (const char letter : std::string_view("ab")) {
+            const std::string name = std::string(1, static_cast<char>(letter - 'a' + 'A'));
+            auto wave = std::make_shared<const std::string>(wave_header(panel_bytes_per_ms) +
+                                                            std::string(panel_bytes_per_ms, letter));
+            const std::string file = audio_file_name(*wave) + ".wav";
+            store_audio(doc.audio, file, wave);
+            doc.messages.cell(M::name, row).text = name;
+            doc.messages.cell(M::filename, row).text = file;
+            doc.messages.cell(M::duration, row).value = 1;
+            ++row;
+        }
+        // A message without a recording.
+        doc.messages.cell(M::name, row).text = "Q";
+        installed_audio() = {&output, &sink};
+    }
+    ~SignalPlayback() override { installed_audio() = {}; }
+
+    std::string play(std::string_view items, std::size_t stop_after_ms = 1000)
+    {
+        sink.stop_after_ms = stop_after_ms;
+        output.played.clear();
+        signals.items(0) = signal_items(items);
+        name_signal(0, "Whoop");
+        signals.play_signal(0);
+        return sink.played_ms();
+    }
+
+    null_audio_output output;
+    recording_sink sink{output};
+};
+
+TEST_F(SignalPlayback, PlaysTheSequenceInOrder)
+{
+    struct play_case {
+        std::string_view name;
+        std::string_view items;
+        std::string_view played;
+        std::size_t stop_after_ms = 1000;
+    };
+    const play_case cases[] = {
+        {"nested counts", "R2 A/1 R2 B/1 E E", "abbabb"},
+        {"cut and padded to the period", "A/3 -/2 B/0", "a....b"},
+        {"messages without a recording queue nothing", "Q/5 C/5 A/1", "a"},
+        {"endless until stopped", "A/1 R B/1 E A/1", "abbbbbbb", 8},
+        {"a count of 0 repeats without end", "R0 A/1 -/1 E", "a.a.a", 5},
+        {"an empty endless repeat is passed", "R E A/1 R3 R E E B/1", "ab"},
+        {"a repeat whose body queues nothing ends", "R2 Q/1 E B/1", "b"},
+        {"an end without a begin is stepped over", "A/1 E B/1", "ab"},
+    };
+    for (const play_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(play(c.items, c.stop_after_ms), c.played);
+    }
+    EXPECT_EQ(sink.titles.back(), "Whoop");
+    EXPECT_FALSE(output.opened);
+}
+
+TEST_F(SignalPlayback, NothingToPlayShowsNoDialog)
+{
+    EXPECT_EQ(play(""), "");
+    EXPECT_EQ(play("R E R2 E"), "");
+    EXPECT_EQ(play("Q/100"), "");
+    EXPECT_TRUE(sink.titles.empty());
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(SignalPlayback, WithoutASoundDeviceSaysSoAndShowsNoDialog)
+{
+    null_audio_output no_device(false);
+    installed_audio() = {&no_device, &sink};
+    play("A/1");
+    installed_audio() = {};
+    play("A/1");
+    EXPECT_EQ(ui.message_texts(), (std::vector<std::string>{"No sound output is available to play 'Whoop'",
+                                                           "No sound output is available to play 'Whoop'"}));
+    EXPECT_TRUE(sink.titles.empty());
 }
 
 }  // namespace
