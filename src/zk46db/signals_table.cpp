@@ -2,6 +2,7 @@
 
 #include "util/int_text.h"
 #include "util/results.h"
+#include "zk46db/signal_builder.h"
 #include "zk46db/zk46db.h"
 
 namespace zk46 {
@@ -134,9 +135,26 @@ void Tzk46_signals_table::check_signal_sequence(int row)
 void Tzk46_signals_table::goto_related_table(int col, int row)
 {
     switch (col) {
+    case edit_action: edit_signal(row); break;
     case play_action: play_signal(row); break;
     default: Tzk46_cell_table::goto_related_table(col, row);
     }
+}
+
+void Tzk46_signals_table::edit_signal(int row)
+{
+    signal_builder_view* view = installed_signal_builder();
+    if (!view)
+        throw Exception("No Signal Builder is available to edit signal " + signal_label(row));
+    Tzk46db& doc = document();
+    signal_builder_model builder;
+    builder.setup(cell(name, row).text, items(row), &doc);
+    view->run_modal(builder);
+    if (!builder.modified())
+        return;
+    builder.store_items(items(row));
+    show_row(row);
+    doc.set_modified(true);
 }
 
 }  // namespace zk46

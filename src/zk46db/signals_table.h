@@ -76,8 +76,9 @@ public:
     // Results lines.
     void check_signal_sequence(int row);
 
-    // Play plays the signal.
+    // Edit opens the signal builder on the row; Play plays the signal.
     void goto_related_table(int col, int row) override;
+    void edit_signal(int row);
     // Plays the row's sequence in the "Playing Audio" dialog
     // (signal_playback.cpp); nothing for a row without items.
     void play_signal(int row);

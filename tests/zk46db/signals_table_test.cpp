@@ -6,11 +6,14 @@
 #include "table/json.h"
 #include "util/results.h"
 #include "zk46db/audio_player.h"
+#include "zk46db/signal_builder.h"
 #include "zk46db/signal_test_items.h"
 #include "zk46db/wave_format.h"
 #include "zk46db/zk46db.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zk46 {
 namespace {
@@ -463,6 +466,50 @@ TEST_F(SignalPlayback, WithoutASoundDeviceSaysSoAndShowsNoDialog)
     EXPECT_EQ(ui.message_texts(), (std::vector<std::string>{"No sound output is available to play 'Whoop'",
                                                            "No sound output is available to play 'Whoop'"}));
     EXPECT_TRUE(sink.titles.empty());
+}
+
+// The Edit action through a builder that a test drives.
+
+class scripted_builder final : public signal_builder_view {
+public:
+    void run_modal(signal_builder_model& builder) override
+    {
+        captions.push_back(builder.caption());
+        step(builder);
+    }
+    std::function<void(signal_builder_model&)> step;
+    std::vector<std::string> captions;
+};
+
+TEST_F(SignalsTable, EditTakesTheBuilderItemsOnlyWhenModified)
+{
+    scripted_builder builder;
+    installed_signal_builder() = &builder;
+    signals.items(5) = signal_items("R2 A/1 E");
+    name_signal(5, "Whoop");
+    doc.modified = false;
+
+    builder.step = [](signal_builder_model& b) {
+        b.add_segment();
+        EXPECT_TRUE(b.close_query());
+    };
+    ui.answer(1);  // Keep Changes? No
+    signals.goto_related_table(S::edit_action, 5);
+    EXPECT_EQ(listing(signals.items(5)), listing("R2 A/1 E"));
+    EXPECT_FALSE(doc.modified);
+
+    builder.step = [](signal_builder_model& b) {
+        b.add_segment();
+        b.press_ok();
+        EXPECT_TRUE(b.close_query());
+    };
+    signals.goto_related_table(S::edit_action, 5);
+    EXPECT_EQ(listing(signals.items(5)), listing("R2 A/1 E -/0"));
+    EXPECT_TRUE(doc.modified);
+    EXPECT_EQ(builder.captions, (std::vector<std::string>{"Signal Builder - Whoop", "Signal Builder - Whoop"}));
+
+    installed_signal_builder() = nullptr;
+    EXPECT_THROW(signals.goto_related_table(S::edit_action, 5), Exception);
 }
 
 }  // namespace
