@@ -108,40 +108,44 @@ void signal_builder_model::insert_item(int index, std::unique_ptr<TBuilderListOb
     changed = true;
 }
 
+void signal_builder_model::append_new(std::unique_ptr<TBuilderListObject> item)
+{
+    item->level = new_level(item_count() - 1);
+    add_item(std::move(item));
+}
+
+bool signal_builder_model::insert_new(std::unique_ptr<TBuilderListObject> item)
+{
+    const int at = selection;
+    if (at < 0)
+        return false;
+    item->level = new_level(at - 1);
+    insert_item(at, std::move(item));
+    return true;
+}
+
 void signal_builder_model::add_repeat_begin()
 {
-    auto begin = create_repeat_begin();
-    begin->level = new_level(item_count() - 1);
-    add_item(std::move(begin));
+    append_new(create_repeat_begin());
 }
 
 void signal_builder_model::insert_repeat_begin()
 {
     const int at = selection;
-    if (at < 0)
+    if (!insert_new(create_repeat_begin()))
         return;
-    auto begin = create_repeat_begin();
-    begin->level = new_level(at - 1);
-    insert_item(at, std::move(begin));
     for (std::size_t i = static_cast<std::size_t>(at) + 1; i < list.size(); ++i)
         ++list[i]->level;
 }
 
 void signal_builder_model::add_segment()
 {
-    auto segment = create_signal_segment();
-    segment->level = new_level(item_count() - 1);
-    add_item(std::move(segment));
+    append_new(create_signal_segment());
 }
 
 void signal_builder_model::insert_segment()
 {
-    const int at = selection;
-    if (at < 0)
-        return;
-    auto segment = create_signal_segment();
-    segment->level = new_level(at - 1);
-    insert_item(at, std::move(segment));
+    insert_new(create_signal_segment());
 }
 
 void signal_builder_model::add_repeat_end()
