@@ -252,7 +252,8 @@ void signal_builder_model::select(int index)
     } else if (const TSignalSegmentObject* segment = as_segment(item)) {
         shown_panel = builder_panel::segment;
         message_index = -1;
-        const std::string_view message = segment->message.empty() ? TSignalSegmentObject::silence : segment->message;
+        const std::string_view message =
+            segment->message.empty() ? std::string_view(TSignalSegmentObject::silence) : std::string_view(segment->message);
         const auto found = std::find_if(choices.begin(), choices.end(),
                                         [&](const std::string& choice) { return equal_ignoring_case(choice, message); });
         if (found != choices.end())
