@@ -124,21 +124,56 @@ audio_services& installed_audio()
     return services;
 }
 
+namespace {
+
+void report_no_sound(const std::string& title)
+{
+    show_error("No sound output is available to play '" + title + "'");
+}
+
+Taudio_player::provider_fn whole_recording(std::shared_ptr<const std::string> wave)
+{
+    return [wave = std::move(wave)](Taudio_player& p) {
+        p.queue_wave(*wave, 0, wave);
+        return true;
+    };
+}
+
+}  // namespace
+
+void play_pieces(audio_output& output, playing_audio_view& view, const std::string& title,
+                 Taudio_player::provider_fn provider)
+{
+    Taudio_player player(output, view);
+    if (!player.start(std::move(provider))) {
+        report_no_sound(title);
+        return;
+    }
+    player.play_modal(title);
+}
+
+void play_installed(const std::string& title, Taudio_player::provider_fn provider)
+{
+    const audio_services& audio = installed_audio();
+    if (!audio.output || !audio.view) {
+        report_no_sound(title);
+        return;
+    }
+    play_pieces(*audio.output, *audio.view, title, std::move(provider));
+}
+
 void play_wave(audio_output& output, playing_audio_view& view, const std::string& title,
                std::shared_ptr<const std::string> wave)
 {
     if (!wave)
         return;
-    Taudio_player player(output, view);
-    const bool started = player.start([&wave](Taudio_player& p) {
-        p.queue_wave(*wave, 0, wave);
-        return true;
-    });
-    if (!started) {
-        show_error("No sound output is available to play '" + title + "'");
-        return;
-    }
-    player.play_modal(title);
+    play_pieces(output, view, title, whole_recording(std::move(wave)));
+}
+
+void play_installed_wave(const std::string& title, std::shared_ptr<const std::string> wave)
+{
+    if (wave)
+        play_installed(title, whole_recording(std::move(wave)));
 }
 
 }  // namespace zk46

@@ -87,9 +87,19 @@ struct audio_services {
 };
 audio_services& installed_audio();
 
+// Plays what the provider queues while the dialog shows "Playing '" + title
+// + "'"; shows an error box, and no dialog, when there is no sound device.
+void play_pieces(audio_output& output, playing_audio_view& view, const std::string& title,
+                 Taudio_player::provider_fn provider);
+// play_pieces on the installed output and dialog; the same error box when
+// none is installed.
+void play_installed(const std::string& title, Taudio_player::provider_fn provider);
+
 // Plays one recording whole; shows an error box when there is no sound
 // device and does nothing without a recording.
 void play_wave(audio_output& output, playing_audio_view& view, const std::string& title,
                std::shared_ptr<const std::string> wave);
+// play_wave on the installed output and dialog.
+void play_installed_wave(const std::string& title, std::shared_ptr<const std::string> wave);
 
 }  // namespace zk46

@@ -99,15 +99,8 @@ void Tzk46_messages_table::delete_message_audio(int row)
 
 void Tzk46_messages_table::play_audio_file(int row)
 {
-    const audio_bytes wave = find_audio(document().audio, std::string(trimmed(cell(filename, row).text)));
-    if (!wave)
-        return;
-    const audio_services& audio = installed_audio();
-    if (!audio.output || !audio.view) {
-        show_error("No sound output is available to play '" + cell(name, row).text + "'");
-        return;
-    }
-    play_wave(*audio.output, *audio.view, cell(name, row).text, wave);
+    play_installed_wave(cell(name, row).text,
+                        find_audio(document().audio, std::string(trimmed(cell(filename, row).text))));
 }
 
 }  // namespace zk46

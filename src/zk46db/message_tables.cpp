@@ -8,38 +8,15 @@ namespace zk46 {
 
 namespace {
 
-constexpr std::uint32_t button_cell = cf_read_only | cf_none;
-
 constexpr column_def message_columns[] = {
     {.name = "Name", .type = ft_string, .flags = 20, .width = 100},
     {.name = "Duration (mm:ss)", .type = ft_int, .flags = cf_read_only},
-    {.name = "Action 1", .type = ft_string, .flags = button_cell, .width = 75},
-    {.name = "Action 2", .type = ft_string, .flags = button_cell, .width = 75},
-    {.name = "Action 3", .type = ft_string, .flags = button_cell, .width = 75},
+    {.name = "Action 1", .type = ft_string, .flags = action_cell_flags, .width = 75},
+    {.name = "Action 2", .type = ft_string, .flags = action_cell_flags, .width = 75},
+    {.name = "Action 3", .type = ft_string, .flags = action_cell_flags, .width = 75},
     {.name = "Filename", .type = ft_string, .flags = cf_read_only},
 };
 static_assert(std::size(message_columns) == Tzk46_messages_table::column_total);
-
-constexpr const char* synch_choices[] = {"None", "Local", "Global", nullptr};
-
-constexpr column_def signal_columns[] = {
-    {.name = "Number", .type = ft_int, .flags = cf_key | Tzk46_signals_table::row_total, .width = 20},
-    {.name = "Name", .type = ft_string},
-    {.name = "Volume", .type = ft_int, .flags = 100, .width = 25},
-    {.name = "Synch", .type = ft_choice, .choices = synch_choices, .width = 25},
-    {.name = "Action 1", .type = ft_string, .flags = button_cell, .width = 30},
-    {.name = "Action 2", .type = ft_string, .flags = button_cell, .width = 30},
-};
-static_assert(std::size(signal_columns) == Tzk46_signals_table::column_total);
-
-constexpr int full_volume = 100;
-
-// A name is written into scripts and files between double quotes.
-void drop_quote(char& key)
-{
-    if (key == '"')
-        key = 0;
-}
 
 }  // namespace
 
@@ -52,6 +29,12 @@ std::string_view trimmed(std::string_view text)
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
         text.remove_suffix(1);
     return text;
+}
+
+void drop_name_quote(char& key)
+{
+    if (key == '"')
+        key = 0;
 }
 
 Tzk46_messages_table::Tzk46_messages_table()
@@ -95,7 +78,7 @@ bool Tzk46_messages_table::set_cell_text(std::string_view text, int col, int row
 void Tzk46_messages_table::filter_key(char& key, int col, int row)
 {
     if (col == name)
-        drop_quote(key);
+        drop_name_quote(key);
     if (key != 0)
         Tzk46_cell_table::filter_key(key, col, row);
 }
@@ -114,47 +97,6 @@ bool Tzk46_messages_table::is_cell_saved(int col, int row)
     if (col == duration || col == filename)
         return has_audio(row);
     return Tzk46_cell_table::is_cell_saved(col, row);
-}
-
-// Signals.
-
-Tzk46_signals_table::Tzk46_signals_table()
-    : Tzk46_cell_table("Signals", signal_columns, row_total, Tstorage::vector)
-{
-    lay_out();
-    number_rows(number, 1);
-}
-
-std::string Tzk46_signals_table::get_cell_text(int col, int row)
-{
-    if (col == edit_action)
-        return "Edit";
-    if (col == play_action)
-        return "Play";
-    return Tzk46_cell_table::get_cell_text(col, row);
-}
-
-bool Tzk46_signals_table::set_cell_text(std::string_view text, int col, int row)
-{
-    return Tzk46_cell_table::set_cell_text(col == name ? trimmed(text) : text, col, row);
-}
-
-void Tzk46_signals_table::filter_key(char& key, int col, int row)
-{
-    if (col == name)
-        drop_quote(key);
-    if (key != 0)
-        Tzk46_cell_table::filter_key(key, col, row);
-}
-
-int Tzk46_signals_table::get_default_value(int col, int row)
-{
-    return col == volume ? full_volume : Tzk46_cell_table::get_default_value(col, row);
-}
-
-bool Tzk46_signals_table::is_cell_saved(int col, int row)
-{
-    return col != edit_action && Tzk46_cell_table::is_cell_saved(col, row);
 }
 
 }  // namespace zk46

@@ -7,6 +7,13 @@ namespace zk46 {
 // Names and file names are kept without the blanks and control characters
 // around them.
 [[nodiscard]] std::string_view trimmed(std::string_view text);
+// A name is written into scripts and files between double quotes: a typed
+// quote is dropped.
+void drop_name_quote(char& key);
+
+// Action cells show a caption of their own and run the table's action when
+// clicked.
+inline constexpr std::uint32_t action_cell_flags = cf_read_only | cf_none;
 
 // Up to 200 named recorded messages; a complete one carries the name of its
 // recording in the document's audio store.
@@ -56,27 +63,6 @@ private:
     Tzk46db& document();
     // Empties the row's Filename and Duration; the document has changed.
     void take_audio(int row);
-};
-
-// 127 signals: a named sequence of message segments and repeats that the
-// panel sounds in a zone.
-class Tzk46_signals_table : public Tzk46_cell_table {
-public:
-    enum : int { number, name, volume, synch, edit_action, play_action, column_total };
-    static constexpr int row_total = 127;
-
-    Tzk46_signals_table();
-
-    std::string get_cell_text(int col, int row) override;
-    bool set_cell_text(std::string_view text, int col, int row) override;
-    void filter_key(char& key, int col, int row) override;
-    int get_default_value(int col, int row) override;
-    bool is_cell_saved(int col, int row) override;
-    // Rows from a file are matched by number; everything else finds a signal by name.
-    int get_key_column() override { return loading ? number : name; }
-    bool is_column_printable(int col) override { return col <= synch; }
-    // Its actions show their captions, but any text suits them.
-    bool is_column_checked_as_stored(int col) override { return true; }
 };
 
 }  // namespace zk46

@@ -13,6 +13,7 @@
 #include "zk46db/profile_tables.h"
 #include "zk46db/remote_tables.h"
 #include "zk46db/script_tables.h"
+#include "zk46db/signals_table.h"
 #include "zk46db/system_tables.h"
 #include "zk46db/zk46_table.h"
 #include "zk46db/zone_table.h"
