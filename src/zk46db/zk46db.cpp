@@ -68,6 +68,9 @@ bool Tzk46db::save_to_file()
 {
     // What is written depends on the zones in use.
     update_all_links();
+    // Mapped zones of a SID no longer in use are left out of the file: say so.
+    if (zone_mapping.report_dropped_entries() > 0)
+        results_show();
     // The archive writer makes its own sibling of the target.
     save_output.reset();
     writing_file_name.clear();
