@@ -30,6 +30,28 @@ struct font_options_deleter {
 
 }  // namespace
 
+void cairo_measuring_canvas::surface_release::operator()(cairo_surface_t* released) const
+{
+    cairo_surface_destroy(released);
+}
+
+void cairo_measuring_canvas::context_release::operator()(cairo_t* released) const
+{
+    cairo_destroy(released);
+}
+
+cairo_measuring_canvas::cairo_measuring_canvas()
+    : surface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)), cr(cairo_create(surface.get()))
+{
+    // Widths do not follow the resolution (hint metrics are off), so the
+    // surface's 72 units per inch only need scaling to thousandths.
+    cairo_scale(cr.get(), 72.0 / 1000.0, 72.0 / 1000.0);
+    measured = std::make_unique<cairo_canvas>(cr.get());
+    measured->check("Preparing to measure text");
+}
+
+cairo_measuring_canvas::~cairo_measuring_canvas() = default;
+
 int print_font_height(const Tfont_spec& font)
 {
     return font.point_size > 0 ? font.point_size * 1000 / 72 : std::max(1, font.height);

@@ -2,9 +2,11 @@
 
 #include "platform/canvas.h"
 
+#include <memory>
 #include <string>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoFontDescription PangoFontDescription;
 
@@ -55,6 +57,30 @@ private:
     Tcolour pen_colour = 0;
     int pen_width = 1;
     int clip_depth = 0;
+};
+
+// A print canvas without a page, for measuring texts as they print: its own
+// 1 x 1 surface, in thousandths of an inch like every page.
+class cairo_measuring_canvas {
+public:
+    cairo_measuring_canvas();
+    ~cairo_measuring_canvas();
+    cairo_measuring_canvas(const cairo_measuring_canvas&) = delete;
+    cairo_measuring_canvas& operator=(const cairo_measuring_canvas&) = delete;
+
+    [[nodiscard]] Tcanvas& canvas() { return *measured; }
+
+private:
+    struct surface_release {
+        void operator()(cairo_surface_t* surface) const;
+    };
+    struct context_release {
+        void operator()(cairo_t* cr) const;
+    };
+    // Declared in the order they are made, so they go in reverse.
+    std::unique_ptr<cairo_surface_t, surface_release> surface;
+    std::unique_ptr<cairo_t, context_release> cr;
+    std::unique_ptr<cairo_canvas> measured;
 };
 
 // A font's height in thousandths of an inch: a point size is 1000 / 72 units

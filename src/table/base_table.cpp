@@ -482,6 +482,16 @@ bool Tbase_table::is_column_checked_as_stored(int col)
     return false;
 }
 
+std::string Tbase_table::get_carried_text(int col, int row)
+{
+    return get_cell_text(col, row);
+}
+
+bool Tbase_table::set_carried_text(std::string_view text, int col, int row)
+{
+    return set_cell_text(text, col, row);
+}
+
 bool Tbase_table::needs_cell_check()
 {
     return true;

@@ -248,6 +248,12 @@ public:
     // rules accept then costs the check no operation of the table; any other
     // is checked through them, so the check reports what it would anyway.
     virtual bool is_column_checked_as_stored(int col);
+    // The text that moves a cell within its table (undo records, Fill Down,
+    // Insert Row Above and Delete Row): stored back through set_carried_text
+    // it gives the cell again exactly as it was. The display text, unless the
+    // table shows the cell masked (a password shown as stars).
+    virtual std::string get_carried_text(int col, int row);
+    virtual bool set_carried_text(std::string_view text, int col, int row);
 
     // Display: layout, painting, order, tabs
 
@@ -488,6 +494,8 @@ public:
     void delete_selection();
     void insert_row();
     void delete_row();
+    // Stores a carried text as an edit of the cell, as edit_cell_text stores a typed one.
+    bool edit_carried_text(std::string_view text, int col, int row);
     // Closes the document's undo group; nothing for a table outside a document.
     void close_undo_group(std::string_view description);
     // Stores the shared edit box's text, typed by the user, into the grid's

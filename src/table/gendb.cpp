@@ -152,6 +152,11 @@ bool Tgendb::export_json(int unused)
 
 void Tgendb::reserved_18() {}
 
+std::vector<Tdocument_command> Tgendb::check_menu_commands()
+{
+    return {};
+}
+
 void Tgendb::transfer_to_from_panel()
 {
     show_error(not_available_text);

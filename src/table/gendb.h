@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,12 @@ struct Tchange_entry {
     Tmodification_record* log = nullptr;
     std::string person;
     std::string description;
+};
+
+// A command a kind of document adds to its window's menus.
+struct Tdocument_command {
+    std::string caption;
+    std::function<void()> run;
 };
 
 // The generic document: a named file made of tables. Every document type
@@ -142,6 +149,8 @@ public:
     // The Tools menu shows "Check CO Detectors" only when true.
     virtual bool hook_35();
     virtual void hook_36();
+    // The items a kind of document adds at the end of its window's Check menu, in order.
+    virtual std::vector<Tdocument_command> check_menu_commands();
 
     // Saving.
 

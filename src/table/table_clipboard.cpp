@@ -342,7 +342,7 @@ void Tbase_table::paste_block(int first_col, int& grid_row, std::span<const std:
                });
     walk_block(*this, first_col, grid_row, block, last_row, false,
                [&](int col, int row, Eclipboard_type, std::span<const std::uint8_t>) {
-                   push_undo(get_cell_text(col, row), col, row);
+                   push_undo(get_carried_text(col, row), col, row);
                });
     grid_row = walk_block(*this, first_col, grid_row, block, last_row, false,
                           [&](int col, int row, Eclipboard_type type, std::span<const std::uint8_t> payload) {
@@ -359,7 +359,7 @@ void Tbase_table::paste_text(int first_col, int& grid_row, std::string_view text
     Tscoped_flag recording_off(undo_recording_off_flag(document, spare));
     Tscoped_flag paste_guard(pasting);
     walk_text(*this, first_col, grid_row, text, last_row,
-              [&](int col, int row, std::string_view) { push_undo(get_cell_text(col, row), col, row); });
+              [&](int col, int row, std::string_view) { push_undo(get_carried_text(col, row), col, row); });
     grid_row = walk_text(*this, first_col, grid_row, text, last_row,
                          [&](int col, int row, std::string_view cell) { edit_cell_text(cell, col, row); });
 }

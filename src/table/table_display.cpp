@@ -377,10 +377,13 @@ void Tbase_table::show_cell_in_editor(int col, int row)
         return;
     Tscoped_flag updating(editor_updating);
     const int lock = get_cell_lock(col, row);
-    set_cell_editor_text(lock == lock_not_applicable ? std::string() : get_cell_text(col, row));
-
     const int type = column_info(col).type;
     const std::uint32_t flags = column_info(col).flags;
+    // A password shows empty, as in the grid's editor: what is typed replaces
+    // it, and the stars it is shown as never become part of one.
+    const bool shown = lock != lock_not_applicable && !(flags & cf_password);
+    set_cell_editor_text(shown ? get_cell_text(col, row) : std::string());
+
     box->set_masked(flags & cf_password);
     const bool typable = lock == lock_editable && ((type == ft_string && !(flags & cf_multiline)) ||
                                                    (type == ft_int && !(flags & cf_dropdown)));

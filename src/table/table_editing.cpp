@@ -85,22 +85,40 @@ bool Tbase_table::edit_bool_cell(int value, int col, int row)
     if (get_column_type(col) == ft_bool)
         push_undo(old != 0 ? "Yes" : "No", col, row);
     else
-        push_undo(get_cell_text(col, row), col, row);
+        push_undo(get_carried_text(col, row), col, row);
     const bool result = set_cell_value(value, col, row);
     if (get_cell_value(col, row) != old)
         mark_modified();
     return result;
 }
 
+namespace {
+
+// One edit of a cell: its old carried text recorded unless recording is off,
+// the store, and the document marked modified when the cell changed (a new
+// password under the same stars counts).
+template <typename Store>
+bool edit_cell(Tbase_table& table, int col, int row, Store store)
+{
+    const std::string old = table.get_carried_text(col, row);
+    if (table.document && !table.document->undo_recording_off)
+        table.push_undo(old, col, row);
+    const bool result = store();
+    if (table.get_carried_text(col, row) != old)
+        table.mark_modified();
+    return result;
+}
+
+}  // namespace
+
 bool Tbase_table::edit_cell_text(std::string_view text, int col, int row)
 {
-    const std::string old = get_cell_text(col, row);
-    if (document && !document->undo_recording_off)
-        push_undo(old, col, row);
-    const bool result = set_cell_text(text, col, row);
-    if (get_cell_text(col, row) != old)
-        mark_modified();
-    return result;
+    return edit_cell(*this, col, row, [&] { return set_cell_text(text, col, row); });
+}
+
+bool Tbase_table::edit_carried_text(std::string_view text, int col, int row)
+{
+    return edit_cell(*this, col, row, [&] { return set_carried_text(text, col, row); });
 }
 
 void Tbase_table::close_undo_group(std::string_view description)

@@ -79,10 +79,10 @@ void shift_rows(Tbase_table& table, bool down, std::string_view description)
             if (col == lock_col || table.get_cell_lock(col, row) != lock_editable)
                 continue;
             const std::string text = source >= 0 && source < count
-                                         ? table.get_cell_text(col, rows[static_cast<std::size_t>(source)])
+                                         ? table.get_carried_text(col, rows[static_cast<std::size_t>(source)])
                                          : std::string();
-            table.push_undo(table.get_cell_text(col, row), col, row);
-            table.set_cell_text(text, col, row);
+            table.push_undo(table.get_carried_text(col, row), col, row);
+            table.set_carried_text(text, col, row);
             changed = true;
         }
     }
@@ -126,11 +126,11 @@ void run_fill(Tbase_table& table, std::string_view description, Fill_column fill
 void Tbase_table::fill_down()
 {
     run_fill(*this, "Fill", [this](int col, int first_row, int last_row) {
-        const std::string text = get_cell_text(col, display_order[first_row - 1]);
+        const std::string text = get_carried_text(col, display_order[first_row - 1]);
         for (int r = first_row + 1; r <= last_row; ++r) {
             const int row = display_order[r - 1];
             if (get_cell_lock(col, row) == lock_editable)
-                edit_cell_text(text, col, row);
+                edit_carried_text(text, col, row);
         }
         return true;
     });
@@ -138,6 +138,16 @@ void Tbase_table::fill_down()
 
 void Tbase_table::fill_series()
 {
+    // A password has no number to count on, and its stars are no text to count from.
+    if (grid) {
+        const Tgrid_block selection = grid->selection();
+        for (int k = selection.left; k <= selection.right; ++k) {
+            if (get_column_flags(logical_column(k)) & cf_password) {
+                show_error("Passwords cannot be filled as a series");
+                return;
+            }
+        }
+    }
     std::string text;
     run_fill(*this, "Fill series", [this, &text](int col, int first_row, int last_row) {
         const int type = get_column_type(col);

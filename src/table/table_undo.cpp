@@ -98,7 +98,7 @@ void Tbase_table::undo()
             continue;
         Tbase_table& table = record.table ? *record.table : *this;
         if (restored_cells.insert({&table, record.column, record.row}).second)
-            table.set_cell_text(record.text, record.column, record.row);
+            table.set_carried_text(record.text, record.column, record.row);
     }
     const bool restored = !restored_cells.empty();
     stack.resize(start);
@@ -123,7 +123,7 @@ void Tbase_table::record_selection_undo(std::string_view description)
         for (int r = first_row; r <= last_row; ++r) {
             const int row = display_order[r - 1];
             if (get_cell_lock(col, row) == lock_editable)
-                push_undo(get_cell_text(col, row), col, row);
+                push_undo(get_carried_text(col, row), col, row);
         }
     }
     close_undo_group(description);

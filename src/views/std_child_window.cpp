@@ -358,6 +358,8 @@ void TStdChildf::build_menus()
     on(CheckTables1, [this] { CheckTables1Click(); });
     on(Simulate, [this] { db->simulate(); });
     on(ShowCRC1, [this] { ShowCRC1Click(); });
+    for (Tdocument_command& command : db->check_menu_commands())
+        on(add_item(Check1, command.caption.c_str()), std::move(command.run));
 }
 
 QList<QMenu*> TStdChildf::document_menus() const

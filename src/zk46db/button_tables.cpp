@@ -1,7 +1,14 @@
 #include "zk46db/button_tables.h"
 
+#include "platform/cairo_canvas.h"
+#include "util/int_text.h"
+#include "util/results.h"
 #include "util/scoped_value.h"
 #include "zk46db/zk46db.h"
+
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace zk46 {
 
@@ -56,6 +63,30 @@ constexpr std::string_view remote_ecp = "ECP";
 
 enum class Twip_column { label, wip_cct, paging_input, remote_buttons };
 
+// What a label measures with: the WIP number's place in front of it.
+constexpr std::string_view label_prefix = "3.  ";
+
+Tcanvas* installed_label_canvas = nullptr;
+
+std::string button_text(int button, int wip)
+{
+    return int_to_text(button) + "." + int_to_text(wip);
+}
+
+// The circuit type of a WIP module input; None while its module is not enabled.
+int wip_input_type(Tzk46db& db, int module, int input)
+{
+    if (module < 1 || module > Tzk46_wips_table::module_total || !db.wips.is_module_enabled(module))
+        return Tzk46_wips_table::type_none;
+    return db.wips.value(Tzk46_wips_table::circuit_type, db.wips.get_input_row(module, input));
+}
+
+bool is_wip_type(int type)
+{
+    return type == Tzk46_wips_table::type_wip || type == Tzk46_wips_table::type_wip_special ||
+           type == Tzk46_wips_table::type_wip_mcp;
+}
+
 Twip_column wip_column_kind(int col)
 {
     return static_cast<Twip_column>((col - 1) % 4);
@@ -96,8 +127,10 @@ Tzk46wip_button_mapping_table::Tzk46wip_button_mapping_table()
 
 Tpart_range Tzk46wip_button_mapping_table::get_subpoint_part_range(int col, std::string_view prefix)
 {
+    // A remote button names its panel, with or without ECP: a two-number item
+    // would leave the limits and the SID check reading different numbers.
     if (col > row_number && wip_column_kind(col) == Twip_column::remote_buttons)
-        return prefix == remote_ecp ? Tpart_range{3, 3} : Tpart_range{2, 3};
+        return {3, 3};
     return {2, 2};
 }
 
@@ -133,6 +166,157 @@ bool Tzk46wip_button_mapping_table::is_row_saved(int row)
 {
     const Tscoped_value<bool> by_content(writing, false);
     return Tzk46_cell_table::is_row_saved(row);
+}
+
+void Tzk46wip_button_mapping_table::link_wip_buttons()
+{
+    if (!db)
+        return;
+    Tzk46_wips_table& wips = db->wips;
+    for (int row = 0; row < Tzk46_wips_table::row_total; ++row)
+        wips.cell(Tzk46_wips_table::wip_button, row).text.clear();
+    for (int row = 0; row < row_total; ++row) {
+        for (int k = 1; k <= 3; ++k) {
+            const std::optional<std::pair<int, int>> input = wip_input(k, row);
+            if (!input)
+                continue;
+            const int input_row = wips.get_input_row(input->first, input->second);
+            std::string& button = wips.cell(Tzk46_wips_table::wip_button, input_row).text;
+            // The first button to name an input keeps it.
+            if (button.empty())
+                button = button_text(row + 1, k);
+        }
+    }
+}
+
+std::optional<std::pair<int, int>> Tzk46wip_button_mapping_table::wip_input(int k, int row)
+{
+    const int col = wip_cct_column(k);
+    if (cell(col, row).text.empty())
+        return std::nullopt;
+    const Tcell_item item = get_cell_item_numbers(col, row);
+    // An item beyond the modules is the cell check's to report, not an input.
+    if (item.numbers.size() != 2 || item.numbers[0] < 1 || item.numbers[0] > Tzk46_wips_table::module_total ||
+        item.numbers[1] < 1 || item.numbers[1] > Tzk46_wips_table::inputs_per_module)
+        return std::nullopt;
+    return std::pair{item.numbers[0], item.numbers[1]};
+}
+
+bool Tzk46wip_button_mapping_table::has_wip_circuit(int button, int wip)
+{
+    if (wip < 1 || wip > 3)
+        return false;
+    return !get_cell_item_numbers(wip_cct_column(wip), button - 1).is_blank();
+}
+
+Tcanvas* Tzk46wip_button_mapping_table::install_label_canvas(Tcanvas* canvas)
+{
+    return std::exchange(installed_label_canvas, canvas);
+}
+
+bool Tzk46wip_button_mapping_table::check()
+{
+    if (!db)
+        return Tzk46_cell_table::check();
+    // The WIP Button texts the last check reads are those of this mapping.
+    link_wip_buttons();
+    std::optional<cairo_measuring_canvas> print_canvas;
+    Tcanvas* canvas = installed_label_canvas;
+    if (!canvas)
+        canvas = &print_canvas.emplace().canvas();
+    canvas->set_font(Tfont_spec{.name = "Arial", .height = 0, .point_size = 8});
+    for (int row = 0; row < row_total; ++row) {
+        for (int k = 1; k <= 3; ++k) {
+            check_wip_circuit(k, row);
+            check_paging_console_input(k, row);
+            check_remote_buttons(k, row);
+            check_label_width(*canvas, k, row);
+        }
+    }
+    check_input_mapping();
+    return Tzk46_cell_table::check();
+}
+
+void Tzk46wip_button_mapping_table::check_wip_circuit(int k, int row)
+{
+    const int col = wip_cct_column(k);
+    const Tcell_item item = get_cell_item_numbers(col, row);
+    if (item.numbers.size() != 2)
+        return;
+    const int type = wip_input_type(*db, item.numbers[0], item.numbers[1]);
+    if (type == Tzk46_wips_table::type_none)
+        throw_check_error_text(col, row, "WIP " + item.text + " is not configured.");
+    if (!is_wip_type(type))
+        throw_check_error_text(col, row, "WIP " + item.text + " is not WIP or WIP/MCP Circuit Type.");
+}
+
+void Tzk46wip_button_mapping_table::check_paging_console_input(int k, int row)
+{
+    const int col = paging_input_column(k);
+    const Tcell_item item = get_cell_item_numbers(col, row);
+    if (item.numbers.size() != 2 || paging_console_has_input(item.numbers[0], item.numbers[1]))
+        return;
+    throw_check_error_text(col, row, "Paging Console " + get_cell_text(col, row) +
+                                         " is not configured in Paging Consoles list.");
+}
+
+void Tzk46wip_button_mapping_table::check_remote_buttons(int k, int row)
+{
+    const int col = remote_buttons_column(k);
+    if (cell(col, row).text.empty())
+        return;
+    const std::vector<Tcell_item> items = get_cell_list(col, row);
+    if (items.empty())
+        return;
+    if (!db->networking_enabled())
+        throw_check_error_text(col, row, "Networking must be enabled to use Remote Buttons.");
+    for (const Tcell_item& item : items) {
+        if (item.numbers.empty() || !db->sids.has_sid(item.numbers[0]))
+            throw_check_error_text(col, row, "SID for Remote Button " + item.text + " is not configured in SID list.");
+        if (item.prefix == remote_ecp && !cell(wip_cct_column(k), row).text.empty())
+            throw_check_error(col, row, "Button %d.%d cannot be assigned to both a WIP Cct and to a remote ECP button.",
+                              row + 1, k);
+    }
+}
+
+void Tzk46wip_button_mapping_table::check_label_width(Tcanvas& canvas, int k, int row)
+{
+    std::string text(label_prefix);
+    text += cell(label_column(k), row).text;
+    if (canvas.text_extent(text).width >= max_label_width)
+        results_printf("WIP button %d.%d label too wide to fit.", row + 1, k);
+}
+
+void Tzk46wip_button_mapping_table::check_input_mapping()
+{
+    Tzk46_wips_table& wips = db->wips;
+    for (int row = 0; row < row_total; ++row) {
+        for (int k = 1; k <= 3; ++k) {
+            const std::optional<std::pair<int, int>> input = wip_input(k, row);
+            if (!input)
+                continue;
+            const std::string& button =
+                wips.cell(Tzk46_wips_table::wip_button, wips.get_input_row(input->first, input->second)).text;
+            if (button != button_text(row + 1, k))
+                throw_check_error_text(wip_cct_column(k), row, "Input " + get_cell_text(wip_cct_column(k), row) +
+                                                                   " already mapped to button " + button);
+        }
+    }
+}
+
+// User Interfaces' check.
+
+bool Tzk46user_interfaces_table::check()
+{
+    for (int row = 0; row < row_total; ++row) {
+        if (value(silence_warning, row) == 0 || value(reset, row) == 0 || value(manual, row) == 0)
+            results_add_line("Cannot Reset Alarms/Faults if Silence Warning, Reset or Manual buttons disabled on UI");
+        if (value(delay, row) == 0 && db && db->phasing_zone_options.has_any_delay())
+            results_add_line("Delay is configured but cannot turn Delay On/Off on UI");
+        if (value(alarm, row) == 0 || value(fault, row) == 0)
+            results_add_line("Disabling Buzzer on Alarm or Fault doesn't comply with AS 4428.16.");
+    }
+    return Tzk46_cell_table::check();
 }
 
 // Zone Button Mapping.

@@ -2,7 +2,12 @@
 
 #include "zk46db/zk46_table.h"
 
+#include <optional>
+#include <utility>
+
 namespace zk46 {
+
+class Tcanvas;
 
 // Which buttons of the panel's user interface are enabled, and the buzzer.
 // Only the first of its three rows is shown, saved or used.
@@ -15,6 +20,7 @@ public:
     Tzk46user_interfaces_table();
 
     int get_default_value(int col, int row) override;
+    bool check() override;
     bool is_row_hidden(int row) override { return row > 0; }
     bool is_row_saved(int row) override { return row == 0 && Tzk46_cell_table::is_row_saved(row); }
     bool is_row_used(int row) override { return row == 0 && Tzk46_cell_table::is_row_used(row); }
@@ -34,6 +40,7 @@ public:
 
     Tzk46wip_button_mapping_table();
 
+    // A remote button is always SID.button.WIP, with the letter ECP or none.
     Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
     std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
     bool is_subpoint_prefix_valid(int col, std::string_view prefix) override;
@@ -42,6 +49,30 @@ public:
     bool is_cell_saved(int col, int row) override;
     bool is_row_saved(int row) override;
     bool is_column_checked_as_stored(int col) override { return true; }
+    void update_links() override { link_wip_buttons(); }
+    bool check() override;
+
+    // Writes into each WIP module input the first button (as button.WIP)
+    // whose WIP Cct names it.
+    void link_wip_buttons();
+    // Button 1 to 224 has an input in its WIP Cct on WIP 1 to 3.
+    bool has_wip_circuit(int button, int wip);
+
+    // Where the label check measures: the print canvas unless a test
+    // installs its own (null: the print canvas again). Returns the one replaced.
+    static Tcanvas* install_label_canvas(Tcanvas* canvas);
+    // Wider than this "3.  " and a label do not fit on a WIP label.
+    static constexpr int max_label_width = 1930;
+
+private:
+    void check_wip_circuit(int k, int row);
+    void check_paging_console_input(int k, int row);
+    void check_remote_buttons(int k, int row);
+    void check_label_width(Tcanvas& canvas, int k, int row);
+    void check_input_mapping();
+    // The WIP module input a WIP Cct cell names as (module, input) within
+    // the modules' limits; nothing for a blank or other cell.
+    std::optional<std::pair<int, int>> wip_input(int k, int row);
 };
 
 // 224 zone buttons, each naming the evacuation zone it operates.

@@ -28,10 +28,19 @@ public:
     void read_json_cell(const json_value& value, int col, int row) override;
     bool is_tab_enabled(int col) override;
     bool is_column_printable(int col) override;
+    bool is_cell_valid(int col, int row) override;
+    std::string validate_cell(int col, int row) override;
+    bool check() override;
+    // A password moves as its key and salt with what was worked out from
+    // its text; a confirmation as its key. Undo, Fill Down and the row
+    // commands so never derive a key from the stars.
+    std::string get_carried_text(int col, int row) override;
+    bool set_carried_text(std::string_view text, int col, int row) override;
 
 private:
     void store_password(std::string_view text, int row);
     void store_confirmation(std::string_view text, int row);
+    bool has_access_right(int row);
 };
 
 }  // namespace zk46

@@ -110,4 +110,21 @@ Tbase_table* Tzk46_phasing_zone_options_table::get_related_table(int col, int ro
     return col >= alert_this_zone && col <= evac_other_zones ? signals_of(db, kind) : nullptr;
 }
 
+int Tzk46_phasing_zone_options_table::effective_delay(int zone)
+{
+    const int row = zone - 1;
+    if (value(use_global_delay, row) != 0)
+        return db ? db->phasing_defaults.value(Tzk46_phasing_defaults_table::delay, 0) : 0;
+    return value(delay, row);
+}
+
+bool Tzk46_phasing_zone_options_table::has_any_delay()
+{
+    const int zones = db ? db->zones.get_max_zone() : 0;
+    for (int zone = 1; zone <= zones; ++zone)
+        if (effective_delay(zone) > 0)
+            return true;
+    return false;
+}
+
 }  // namespace zk46

@@ -33,6 +33,12 @@ public:
     Tbase_table* get_related_table(int col, int row, int* kind) override;
     // Its Zone Name shows the zone's, but any text is a valid name.
     bool is_column_checked_as_stored(int col) override { return true; }
+
+    // The seconds zone (1 to 600) waits before phasing acts: the global
+    // delay while it uses that, else its own.
+    int effective_delay(int zone);
+    // Some zone up to the highest zone in use waits before phasing acts.
+    bool has_any_delay();
 };
 
 }  // namespace zk46

@@ -2,9 +2,12 @@
 
 #include "table/keys.h"
 #include "util/int_text.h"
+#include "util/results.h"
 #include "zk46db/zk46db.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace zk46 {
 
@@ -66,6 +69,27 @@ bool networked(Tzk46db* db)
     return db && db->networking_enabled();
 }
 
+bool is_blank_list(std::string_view text)
+{
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The numbers of a list cell, up to the first entry that is none (the cell
+// check reports that one).
+std::vector<int> list_numbers(std::string_view text)
+{
+    std::vector<int> numbers;
+    std::size_t pos = 0;
+    std::string_view token;
+    while (next_list_token(text, pos, token)) {
+        const std::optional<int> number = whole_text_to_int(token);
+        if (!number)
+            break;
+        numbers.push_back(*number);
+    }
+    return numbers;
+}
+
 }  // namespace
 
 // Remote SIDs.
@@ -102,6 +126,99 @@ int Tzk46_sids_table::get_list_value_limit(int col)
 int Tzk46_sids_table::get_list_entry_limit(int col)
 {
     return col == audio_segments ? 1 : Tzk46_cell_table::get_list_entry_limit(col);
+}
+
+bool Tzk46_sids_table::set_cell_value(int new_value, int col, int row)
+{
+    const int old = col == sid_number ? value(sid_number, row) : 0;
+    const bool stored = Tzk46_cell_table::set_cell_value(new_value, col, row);
+    if (col != sid_number || loading)
+        return stored;
+    if (old != value(sid_number, row) && old >= 1 && old <= max_sid)
+        previous_sids[static_cast<std::size_t>(row)] = old;
+    if (db)
+        db->zone_mapping.reset_column_widths();
+    return stored;
+}
+
+void Tzk46_sids_table::on_cell_changed(int col, int row)
+{
+    if (col != sid_number || value(sid_number, row) != 0)
+        return;
+    // Recorded with the edit that cleared the SID, so one undo brings the slot back.
+    if (document && !document->undo_recording_off)
+        for (int c = sid_number + 1; c < column_total; ++c)
+            push_undo(get_carried_text(c, row), c, row);
+    reset_cells(row, row, sid_number + 1);
+    cell(audio_segments, row).text = "1";
+    show_row(row);
+}
+
+bool Tzk46_sids_table::is_local_sid(int row)
+{
+    const int sid = value(sid_number, row);
+    return sid != 0 && db && sid == db->net.value(Tzk46net_table::sid, 0);
+}
+
+bool Tzk46_sids_table::first_segment_ok(int row)
+{
+    const std::vector<int> segments = list_numbers(cell(audio_segments, row).text);
+    if (segments.empty() || !db)
+        return true;
+    Tzk46net_table& net = db->net;
+    return segments.front() == net.value(Tzk46net_table::audio_bus_segment, 0) ||
+           (net.value(Tzk46net_table::control_bus_join, 0) != 0 &&
+            segments.front() == net.value(Tzk46net_table::joined_bus_segment, 0));
+}
+
+bool Tzk46_sids_table::is_cell_valid(int col, int row)
+{
+    if (col == sid_number && is_local_sid(row))
+        return false;
+    if (col == audio_segments && Tzk46_cell_table::is_cell_valid(col, row) && !first_segment_ok(row))
+        return false;
+    return Tzk46_cell_table::is_cell_valid(col, row);
+}
+
+std::string Tzk46_sids_table::validate_cell(int col, int row)
+{
+    if (col == audio_segments && Tzk46_cell_table::is_cell_valid(col, row) && !first_segment_ok(row))
+        return "First audio segment must appear on Network table";
+    return Tzk46_cell_table::validate_cell(col, row);
+}
+
+bool Tzk46_sids_table::check()
+{
+    if (get_table_state() == table_not_applicable || !db)
+        return true;
+    Tzk46net_table& net = db->net;
+    const int local = net.value(Tzk46net_table::sid, 0);
+    const int type = net.value(Tzk46net_table::type, 0);
+    const int bus_segment = net.value(Tzk46net_table::audio_bus_segment, 0);
+    std::array<bool, max_sid + 1> seen{};
+    for (int row = 0; row < row_total; ++row) {
+        const int sid = value(sid_number, row);
+        if (sid < 1 || sid > max_sid)
+            continue;
+        if (sid == local)
+            throw_check_error(sid_number, row, "Remote SID cannot equal the local SID number");
+        if (seen[static_cast<std::size_t>(sid)])
+            throw_check_error(sid_number, row, "Multiple entries for SID %d", sid);
+        seen[static_cast<std::size_t>(sid)] = true;
+        if (value(voip_dial_number, row) != 0)
+            continue;
+        const std::vector<int> segments = list_numbers(cell(audio_segments, row).text);
+        const bool other_segment = std::any_of(segments.begin(), segments.end(),
+                                               [&](int segment) { return segment != bus_segment; });
+        const bool own_segment = std::find(segments.begin(), segments.end(), bus_segment) != segments.end();
+        const bool needs_voip = type == Tzk46net_table::type_fibre ||
+                                ((type == Tzk46net_table::type_rs485 || type == Tzk46net_table::type_rs485_joined) &&
+                                 other_segment) ||
+                                (type == Tzk46net_table::type_fibre_copper && own_segment);
+        if (needs_voip)
+            results_printf("SID %d has no VoIP dial number", sid);
+    }
+    return Tzk46_cell_table::check();
 }
 
 int Tzk46_sids_table::find_sid(int sid)
@@ -171,6 +288,125 @@ bool Tzk46_zone_mapping_table::is_cell_saved(int col, int row)
     return Tzk46_cell_table::is_cell_saved(col, row);
 }
 
+bool Tzk46_zone_mapping_table::is_row_used(int row)
+{
+    return Tzk46_cell_table::is_row_used(row) || (db && db->zones.is_row_used(row));
+}
+
+std::vector<int> Tzk46_zone_mapping_table::column_sids()
+{
+    std::vector<int> sids(column_total);
+    for (int col = first_sid_column; col < column_total; ++col)
+        sids[static_cast<std::size_t>(col)] = column_sid(col);
+    return sids;
+}
+
+std::vector<std::set<int>> Tzk46_zone_mapping_table::group_remote_sids()
+{
+    std::vector<std::set<int>> groups(Tzk46_group_control_table::row_total);
+    const std::vector<int> sids = column_sids();
+    for (int row = 0; row < row_total; ++row) {
+        const int group = value(control_group, row);
+        if (group < 0 || group >= Tzk46_group_control_table::row_total)
+            continue;
+        for (int col = first_sid_column; col < column_total; ++col)
+            if (const int sid = sids[static_cast<std::size_t>(col)]; sid != 0 && !is_blank_list(cell(col, row).text))
+                groups[static_cast<std::size_t>(group)].insert(sid);
+    }
+    return groups;
+}
+
+int Tzk46_zone_mapping_table::report_dropped_entries()
+{
+    int lines = 0;
+    for (int col = first_sid_column; col < column_total; ++col) {
+        if (column_sid(col) != 0)
+            continue;
+        int zones = 0;
+        for (int row = 0; row < row_total; ++row)
+            if (!is_blank_list(cell(col, row).text))
+                ++zones;
+        if (zones == 0)
+            continue;
+        const int slot = col - first_sid_column;
+        int sid = db ? db->sids.value(Tzk46_sids_table::sid_number, slot) : 0;
+        if (sid < 1 || sid > max_sid)
+            sid = db ? db->sids.previous_sid(slot) : 0;
+        results_printf("Remote Zone Mapping: %d local zone(s) mapped at SID %d will not be saved, as that SID is not "
+                       "in use",
+                       zones, sid);
+        ++lines;
+    }
+    return lines;
+}
+
+bool Tzk46_zone_mapping_table::check()
+{
+    if (!db)
+        return Tzk46_cell_table::check();
+    const std::vector<int> sids = column_sids();
+    Tzk46_group_control_table& groups = db->group_control;
+    for (int row = 0; row < row_total; ++row) {
+        bool mapped = false;
+        for (int col = first_sid_column; col < column_total && !mapped; ++col)
+            mapped = sids[static_cast<std::size_t>(col)] != 0 && !is_blank_list(cell(col, row).text);
+        if (!mapped)
+            continue;
+        const int zone = row + 1;
+        const int group = value(control_group, row);
+        if (group == 0)
+            throw_check_error(control_group, row, "Zone %d mapped to remote zone but assigned to Control Group 0.",
+                              zone);
+        // A group without a row of its own is arbitrated nowhere.
+        const bool arbitrated = group > 0 && group < Tzk46_group_control_table::row_total &&
+                                (groups.value(Tzk46_group_control_table::arbitrated_here, group) != 0 ||
+                                 groups.value(Tzk46_group_control_table::arbitrating_sid, group) != 0);
+        if (!arbitrated)
+            throw_check_error(control_group, row,
+                              "Zone %d mapped to remote zone but assigned to Control Group with no Arbitrating SID "
+                              "assigned.",
+                              zone);
+        if (db->zones.cell(Tzk46zone_table::zone_name, row).text.empty())
+            results_printf("Zone %d mapped to remote zone, but has empty name, thus doesn't appear on MUI.", zone);
+    }
+    for (int col = first_sid_column; col < column_total; ++col)
+        if (sids[static_cast<std::size_t>(col)] != 0)
+            check_sequences(col);
+    report_dropped_entries();
+    return Tzk46_cell_table::check();
+}
+
+void Tzk46_zone_mapping_table::check_sequences(int col)
+{
+    // Per remote zone: the first local zone that names it and the last of its run (-1: not named yet).
+    std::array<int, max_remote_zone + 1> first{};
+    std::array<int, max_remote_zone + 1> last{};
+    first.fill(-1);
+    int runs = 0;
+    for (int row = 0; row < row_total; ++row) {
+        const std::string& text = cell(col, row).text;
+        std::size_t pos = 0;
+        std::string_view token;
+        while (next_list_token(text, pos, token)) {
+            const std::optional<int> remote = whole_text_to_int(token);
+            // The cell check has refused anything else already.
+            if (!remote || *remote < 1 || *remote > max_remote_zone)
+                continue;
+            const auto r = static_cast<std::size_t>(*remote);
+            if (first[r] < 0) {
+                first[r] = last[r] = row;
+                continue;
+            }
+            const bool continues = row == last[r] + 1 && (last[r] != first[r] || ++runs <= max_runs);
+            if (!continues)
+                throw_check_error(col, row,
+                                  "Non-sequential local zones mapped to the same remote zone\nor more than two "
+                                  "sequences of local zones mapping to a remote zone");
+            last[r] = row;
+        }
+    }
+}
+
 // Group Control.
 
 Tzk46_group_control_table::Tzk46_group_control_table()
@@ -235,6 +471,65 @@ void Tzk46_group_control_table::read_json_cell(const json_value& value, int col,
 bool Tzk46_group_control_table::is_row_saved(int row)
 {
     return row == 0 || Tzk46_cell_table::is_row_saved(row);
+}
+
+bool Tzk46_group_control_table::check()
+{
+    if (!db)
+        return Tzk46_cell_table::check();
+    const bool networked_panel = networked(db);
+    const int local = db->net.value(Tzk46net_table::sid, 0);
+    // Which groups have zones, and zones that wait before phasing acts.
+    std::array<bool, row_total> has_zones{};
+    std::array<bool, row_total> has_delayed_zones{};
+    const int zones = db->zones.get_max_zone();
+    for (int zone = 1; zone <= zones; ++zone) {
+        const int g = db->zone_mapping.value(Tzk46_zone_mapping_table::control_group, zone - 1);
+        if (g < 0 || g >= row_total)
+            continue;
+        has_zones[static_cast<std::size_t>(g)] = true;
+        if (db->phasing_zone_options.effective_delay(zone) > 0)
+            has_delayed_zones[static_cast<std::size_t>(g)] = true;
+    }
+    const std::vector<std::set<int>> remote_sids = db->zone_mapping.group_remote_sids();
+    for (int g = 0; g < row_total; ++g) {
+        const bool here = value(arbitrated_here, g) != 0;
+        const int arbitrator = value(arbitrating_sid, g);
+        if (value(follow_silence_warning, g) == 0 && value(follow_reset, g) != 0)
+            results_printf("Group %d: reset is disallowed if silence warning is not asserted", g);
+        if (networked_panel && !here && arbitrator > 0 && !db->sids.has_sid(arbitrator))
+            throw_check_error(arbitrating_sid, g, "Arbitrating SID %d not configured in Remote SIDs table.",
+                              arbitrator);
+        bool priority_empty = true;
+        if (networked_panel && here) {
+            std::set<int> priority;
+            for (const Tcell_item& item : get_cell_list(sid_priority, g)) {
+                for (const int sid : item.numbers) {
+                    if (!db->sids.has_sid(sid) && sid != local)
+                        throw_check_error(sid_priority, g,
+                                          "SID %d in priority list not configured in Remote SIDs table.", sid);
+                    priority.insert(sid);
+                }
+            }
+            priority_empty = priority.empty();
+            for (const int sid : remote_sids[static_cast<std::size_t>(g)])
+                if (!priority.count(sid))
+                    results_printf("Group %d: SID %d not in priority list, but it has zone(s) mapping to local zone(s) "
+                                   "in this group.",
+                                   g, sid);
+        }
+        if (g != 0 && here && networked_panel && priority_empty)
+            results_printf("Group %d: SID priority list empty, but arbitrated here", g);
+        if (here && !has_zones[static_cast<std::size_t>(g)])
+            results_printf("Group %d: Group arbitrated here, but has no zones assigned", g);
+        if (has_delayed_zones[static_cast<std::size_t>(g)] && value(delay_mode_default, g) == 0)
+            results_printf("Group %d: does not have delay mode on by default, but has zones that use phasing delay "
+                           "before action.",
+                           g);
+        if (has_zones[static_cast<std::size_t>(g)] && !here && (!networked_panel || arbitrator == 0))
+            results_printf("Group %d: neither arbitrated here or at a remote SID, yet has zones assigned", g);
+    }
+    return Tzk46_cell_table::check();
 }
 
 }  // namespace zk46

@@ -2,6 +2,8 @@
 
 #include "zk46db/zk46_table.h"
 
+#include <array>
+#include <set>
 #include <vector>
 
 namespace zk46 {
@@ -24,10 +26,26 @@ public:
     int get_min_value(int col, int row) override;
     int get_list_value_limit(int col) override;
     int get_list_entry_limit(int col) override;
+    // A new SID renames its mapping column, so the column widths the user gave go.
+    bool set_cell_value(int value, int col, int row) override;
+    // A slot whose SID the user cleared starts again as a free slot.
+    void on_cell_changed(int col, int row) override;
+    bool is_cell_valid(int col, int row) override;
+    std::string validate_cell(int col, int row) override;
+    bool check() override;
 
     // The row of the SID; -1 when it is absent or the table is not applicable.
     int find_sid(int sid);
     bool has_sid(int sid) { return find_sid(sid) >= 0; }
+    // The row's SID is not blank and is the network's own SID.
+    bool is_local_sid(int row);
+    // The row's first audio segment is one this panel is on (none is fine).
+    bool first_segment_ok(int row);
+    // The SID a slot held before the user cleared or changed it; 0 for none.
+    int previous_sid(int row) const { return previous_sids[static_cast<std::size_t>(row)]; }
+
+private:
+    std::array<int, row_total> previous_sids{};
 };
 
 // For every local zone, its control group and the remote zones of each SID
@@ -49,9 +67,28 @@ public:
     // Its Zone Name shows the zone's, but any text is a valid name.
     bool is_column_checked_as_stored(int col) override { return true; }
 
+    bool is_row_used(int row) override;
+    bool check() override;
+
     // The SID of an active SID column: networking is enabled and its slot
     // holds a SID from 1 to 254. 0 for the fixed and the inactive columns.
     int column_sid(int col);
+    // column_sid of every column.
+    std::vector<int> column_sids();
+    // Per control group (0 to 127): the SIDs of the active columns that map
+    // a remote zone onto one of the group's zones.
+    std::vector<std::set<int>> group_remote_sids();
+    // One Results line per inactive SID column that still holds mapped
+    // zones, which are not saved; the number of lines.
+    int report_dropped_entries();
+
+private:
+    static constexpr int max_remote_zone = 600;
+    // Remote zones of one column that more than one run of local zones may share.
+    static constexpr int max_runs = 2;
+    // A remote zone named again must continue the run of local zones that
+    // first named it; at most max_runs remote zones of a column have a run.
+    void check_sequences(int col);
 };
 
 // For each of 128 control groups: where manual control is arbitrated and which
@@ -76,6 +113,7 @@ public:
     void read_json_cell(const json_value& value, int col, int row) override;
     bool is_row_saved(int row) override;
     bool is_column_checked_as_stored(int col) override { return true; }
+    bool check() override;
 };
 
 }  // namespace zk46

@@ -9,6 +9,7 @@
 #include "util/command_line.h"
 #include "util/results.h"
 #include "zk46db/config_archive.h"
+#include "zk46db/network_files.h"
 #include "zk46db/panel_transfer_commands.h"
 
 namespace zk46 {
@@ -68,6 +69,9 @@ bool Tzk46db::save_to_file()
 {
     // What is written depends on the zones in use.
     update_all_links();
+    // Mapped zones of a SID no longer in use are left out of the file: say so.
+    if (zone_mapping.report_dropped_entries() > 0)
+        results_show();
     // The archive writer makes its own sibling of the target.
     save_output.reset();
     writing_file_name.clear();
@@ -176,6 +180,17 @@ std::pair<std::uint32_t, int> Tzk46db::dump_tables()
 bool Tzk46db::report_unknown_table(const std::string& element_name)
 {
     return element_name != "AlarmResponse" && Tgendb::report_unknown_table(element_name);
+}
+
+std::vector<Tdocument_command> Tzk46db::check_menu_commands()
+{
+    return {{"Load Network Files", [this] { load_network_files(); }}};
+}
+
+void Tzk46db::load_network_files()
+{
+    if (Tnetwork_file_host* host = network_file_host())
+        zk46::load_network_files(*this, *host);
 }
 
 std::unique_ptr<Tgendb> create_zk46db()

@@ -72,6 +72,12 @@ public:
     void delete_all_configuration();
     void log_off();
 
+    // "Load Network Files" in the Check menu.
+    std::vector<Tdocument_command> check_menu_commands() override;
+    // Opens the panel files the Remote SIDs name, and theirs in turn,
+    // through the installed opener (none: nothing happens).
+    void load_network_files();
+
     // The panel has at least one network module.
     bool networking_enabled() { return net.network_module_count() > 0; }
     // Brings the data derived from other cells up to date, in document order.

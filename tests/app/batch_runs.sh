@@ -13,7 +13,7 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 printf '<GENDOC>\r\n<Sites SiteNo="1" SiteName="Quay" />\r\n</GENDOC>\r\n' > "$work/site.gen"
 printf 'no marker here\r\n' > "$work/plain.gen"
 # A panel configuration in the text form the program saves.
-printf '<ZK46>\r\n<System SystemName="Harbour North" EarthFaultMonitoring="Yes" />\r\n<EmergencyZones ZoneNumber="1" ZoneName="Foyer" />\r\n<EmergencyZones ZoneNumber="2" ZoneName="Stair 2" />\r\n<MainScript eqn="LOCAL $x = 1"/>\r\n<PhasingMatrix Z="1" Cells="1.2 2.3"/>\r\n</ZK46>\r\n' > "$work/panel.zk46"
+printf '<ZK46>\r\n<System SystemName="Harbour North" EarthFaultMonitoring="Yes" />\r\n<Passwords UserID="0" UserName="Engineer" Password="a2V5a2V5a2V5a2V5a2V5a2V5a2U=|AQIDBA==" PasswordConfirm="a2V5a2V5a2V5a2V5a2V5a2V5a2U=" SiteSpecificConfiguration="Yes" />\r\n<EmergencyZones ZoneNumber="1" ZoneName="Foyer" />\r\n<EmergencyZones ZoneNumber="2" ZoneName="Stair 2" />\r\n<MainScript eqn="LOCAL $x = 1"/>\r\n<PhasingMatrix Z="1" Cells="1.2 2.3"/>\r\n</ZK46>\r\n' > "$work/panel.zk46"
 printf '<ZK46>\r\n<System SystemName="cut off\r\n' > "$work/broken.zk46"
 
 failures=0

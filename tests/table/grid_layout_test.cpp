@@ -367,7 +367,8 @@ TEST(SharedEditBox, FollowsTheCellItShows)
     const Case cases[] = {
         {"a text cell shows its first line", 0, 0, "North\n", false, false, 24, make_colour(1, 2, 3)},
         {"a multi-line text is not typed here", 1, 0, "Line 1\n", false, true, 0, clr_white},
-        {"a password is masked", 2, 0, "secret", true, false, 16, make_colour(1, 2, 3)},
+        {"a password is masked and shows empty: what is typed replaces it", 2, 0, "", true, false, 16,
+         make_colour(1, 2, 3)},
         {"a number is typed", 3, 0, "7", false, false, 0, make_colour(1, 2, 3)},
         {"a drop-down number is picked, not typed", 4, 0, "3", false, true, 0, clr_white},
         {"a choice is picked", 5, 0, "Bell", false, true, 0, clr_white},

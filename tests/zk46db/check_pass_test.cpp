@@ -11,6 +11,7 @@
 #include "support/script_listing.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
+#include "zk46db/checkable_document.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,11 @@ using script::ScriptContext;
 
 class CheckPass : public ::testing::Test {
 protected:
-    CheckPass() { doc.window = &window; }
+    CheckPass()
+    {
+        doc.window = &window;
+        test::make_checkable(doc);
+    }
 
     void set_sys(int col, int value) { doc.sys.cell(col, 0).value = value; }
     void set_net(int col, int value) { doc.net.cell(col, 0).value = value; }
@@ -125,6 +130,12 @@ TEST_F(CheckPass, SystemAndNetworkChecksReportEachFault)
     using sys = Tzk46sys_table;
     using net = Tzk46net_table;
     auto set = [](Tzk46_cell_table& table, int col, int value) { table.cell(col, 0).value = value; };
+    // A warden phone on input 1.1, answering button 9 on WIP 2.
+    auto wip_on_button_9 = [](Tzk46db& d) {
+        d.wips.cell(Tzk46_wips_table::circuit_type, 0).value = Tzk46_wips_table::type_enabled;
+        d.wips.cell(Tzk46_wips_table::circuit_type, 1).value = Tzk46_wips_table::type_wip;
+        d.wip_button_mapping.cell(Tzk46wip_button_mapping_table::wip_cct_column(2), 8).text = "1.1";
+    };
     const bad_configuration cases[] = {
         {"no earth fault monitoring", [&](Tzk46db& d) { set(d.sys, sys::earth_fault_monitoring, 0); },
          {"Disabling Earth Fault Monitoring doesn't comply with AS 4428.16."}, nullptr},
@@ -149,14 +160,14 @@ TEST_F(CheckPass, SystemAndNetworkChecksReportEachFault)
          [&](Tzk46db& d) {
              set(d.sys, sys::non_default_8wip_count, 1);
              set(d.sys, sys::wip_8_module_count, 2);
-             d.wip_button_mapping.cell(Tzk46wip_button_mapping_table::wip_cct_column(2), 8).text = "1.1";
+             wip_on_button_9(d);
          },
          {}, nullptr},
         {"9 WIP rows and 3 modules",
          [&](Tzk46db& d) {
              set(d.sys, sys::non_default_8wip_count, 1);
              set(d.sys, sys::wip_8_module_count, 3);
-             d.wip_button_mapping.cell(Tzk46wip_button_mapping_table::wip_cct_column(2), 8).text = "1.1";
+             wip_on_button_9(d);
          },
          {"Number of 8WIP Modules specified exceeds number required by WIP Button mapping."}, nullptr},
         {"fibre without a VIF card", [&](Tzk46db& d) { set(d.net, net::type, net::type_fibre); }, {},
@@ -190,6 +201,7 @@ TEST_F(CheckPass, SystemAndNetworkChecksReportEachFault)
         test::memory_window case_window;
         Tzk46db d;
         d.window = &case_window;
+        test::make_checkable(d);
         c.make(d);
         if (c.error) {
             try {
@@ -230,6 +242,7 @@ TEST_F(CheckPass, TableCheckErrorShowsItsCellAndEndsThePass)
     test::memory_window w;
     d.window = &w;
     d.register_table(probe);
+    test::make_checkable(d);
     d.sys.cell(Tzk46sys_table::earth_fault_monitoring, 0).value = 0;
     // Never compiled: the pass ends at the check error.
     d.main_script.text_control->set_text("C1 = Nothing");
@@ -310,6 +323,7 @@ TEST_F(CheckPass, ScriptErrorSelectsTheLineOfItsScript)
         test::memory_window case_window;
         Tzk46db d;
         d.window = &case_window;
+        test::make_checkable(d);
         Tbase_table& table = c.place(d);
         EXPECT_FALSE(d.check_database());
         ASSERT_EQ(case_window.shown.size(), 1u);
@@ -465,6 +479,7 @@ TEST_F(CheckPass, TablesThatLetTheCheckJudgeStoredCellsReportWhatTheirOperations
     Tzk46db d;
     d.window = &case_window;
     fill_zones(d);
+    test::make_checkable(d);
     ASSERT_TRUE(d.analyse(true, false, 2, nullptr));
     int tried = 0;
     int reported = 0;

@@ -14,6 +14,7 @@
 #include "support/usb_emulator.h"
 #include "util/file_names.h"
 #include "util/folders.h"
+#include "zk46db/checkable_document.h"
 #include "zk46db/zk46db.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,7 @@ protected:
         doc.file_name = data.file("site.zk46");
         doc.window = &window;
         doc.sys.set_cell_text("Harbour", Tzk46sys_table::system_name, 0);
+        test::make_checkable(doc);
         EXPECT_TRUE(doc.save());
     }
     ~PanelCommands() override

@@ -5,6 +5,7 @@
 #include "app/qt/document_windows.h"
 #include "app/main_form.h"
 #include "app/qt/qt_ui.h"
+#include "app/qt/network_file_host.h"
 #include "app/qt/transfer_windows.h"
 #include "platform/qt/qt_ui_thread.h"
 #include "util/command_line.h"
@@ -147,6 +148,7 @@ int run_program(int argc, char** argv, void (*register_types)())
     {
         startup_forms forms;
         main_transfer_host transfers;
+        main_network_file_host network_files;
         MainForm->show();
         // The first idle event: the main window is on screen and the loop runs.
         QTimer::singleShot(0, MainForm, [] { MainForm->first_idle(); });

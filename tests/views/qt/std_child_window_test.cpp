@@ -109,7 +109,12 @@ public:
     {
         return crc.second != 0 ? crc : test::test_document::dump_tables();
     }
+    std::vector<Tdocument_command> check_menu_commands() override
+    {
+        return {{"Load Network Files", [this] { ++network_loads; }}};
+    }
     int saves = 0;
+    int network_loads = 0;
     bool save_result = true;
     // What Show CRC is answered; the document's own checksum while the width is 0.
     std::pair<std::uint32_t, int> crc{0, 0};
@@ -769,6 +774,18 @@ private slots:
             QCOMPARE(static_cast<int>(stage.ui.messages.size()), 1);
             QCOMPARE(stage.ui.messages[0].text, std::string(text));
         }
+    }
+
+    void checkMenuEndsWithTheDocumentsOwnCommands()
+    {
+        window_stage stage;
+        QStringList items;
+        for (QAction* action : stage.window->Check1->actions())
+            items << action->text();
+        QCOMPARE(items.mid(items.indexOf(QStringLiteral("Show CRC"))),
+                 (QStringList{QStringLiteral("Show CRC"), QStringLiteral("Load Network Files")}));
+        stage.window->Check1->actions().back()->trigger();
+        QCOMPARE(stage.document->network_loads, 1);
     }
 
     void selectorLabelsTurnBoldUnderThePointer()
