@@ -5,7 +5,7 @@
 #include "bench_table.h"
 
 #include "platform/files.h"
-#include "views/print/print_job.h"
+#include "print/print_job.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

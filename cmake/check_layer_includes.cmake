@@ -1,7 +1,8 @@
 # Fails when a library includes a header of a library above it. The ladder,
-# from the bottom: platform, util, then table and script, then views, comms
-# (the terminal prints on the views' print job), zk46db, sim and import, and
-# the shell (app) on top. Each folder lists the
+# from the bottom: platform, util, then table and script, then print, then
+# views and comms (neither includes the other; the terminal prints on the
+# print job), zk46db (which needs no views), sim and import, and the shell
+# (app) on top. Each folder lists the
 # folders whose headers it may include; a file under a qt/ folder or named
 # *_form, *_dialog, *_window or *_widget may also include platform/qt, and
 # platform/qt itself the utilities.
@@ -11,13 +12,14 @@ set(allowed_platform platform)
 set(allowed_util platform util)
 set(allowed_script platform util script)
 set(allowed_table platform util table)
-set(allowed_views platform util table views)
-set(allowed_comms platform util table script views comms)
-set(allowed_zk46db platform util table script views comms zk46db)
-set(allowed_sim platform util table script views comms zk46db sim)
-set(allowed_import platform util table script views comms zk46db import)
-set(allowed_app platform util table script views comms zk46db sim import app)
-set(libraries platform util script table views comms zk46db sim import app)
+set(allowed_print platform util table print)
+set(allowed_views platform util table print views)
+set(allowed_comms platform util table script print comms)
+set(allowed_zk46db platform util table script print comms zk46db)
+set(allowed_sim platform util table script print views comms zk46db sim)
+set(allowed_import platform util table script print views comms zk46db import)
+set(allowed_app platform util table script print views comms zk46db sim import app)
+set(libraries platform util script table print views comms zk46db sim import app)
 
 file(GLOB_RECURSE files "${ROOT}/src/*.h" "${ROOT}/src/*.cpp")
 set(bad "")

@@ -308,7 +308,7 @@ Tgendb* open_database_file(const std::string& path, bool is_template, Topen_host
         return nullptr;
     }
     Tgendb* db = show_opened(format.type_index, std::move(document), host);
-    if (document_name.find("NONAME") == std::string::npos)
+    if (document_name.find(new_document_stem) == std::string::npos)
         host.add_recent_file(document_name);
     return db;
 }

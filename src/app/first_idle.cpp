@@ -4,8 +4,8 @@
 #include "util/program.h"
 #include "util/text_case.h"
 #include "table/gendb.h"
-#include "views/print/print_document.h"
-#include "views/print/print_job.h"
+#include "views/print_document.h"
+#include "print/print_job.h"
 
 #include <cstdlib>
 #include <exception>

@@ -19,8 +19,8 @@
 #include "platform/settings.h"
 #include "platform/window_view.h"
 #include "table/gendb.h"
-#include "views/print/print_document.h"
-#include "views/print/print_job.h"
+#include "views/print_document.h"
+#include "print/print_job.h"
 #include "views/std_child_window.h"
 #include "zk46db/panel_transfer_commands.h"
 

@@ -2,9 +2,9 @@
 
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"
+#include "print/print_job.h"
 #include "util/results.h"
-#include "views/print/print_document.h"
-#include "views/print/print_job.h"
+#include "views/print_document.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -80,22 +80,6 @@ body_header read_body_header(Tusb_device& device)
     return header;
 }
 
-// CRC-32 of what a stream holds, read back from its start; the position ends at 0.
-std::uint32_t crc_of(byte_stream& stream)
-{
-    stream.seek(0);
-    std::uint32_t crc = 0;
-    std::array<char, 32768> block;
-    for (;;) {
-        const std::size_t got = stream.read(block.data(), block.size());
-        if (got == 0)
-            break;
-        crc = crc32_update(block.data(), got, crc);
-    }
-    stream.seek(0);
-    return crc;
-}
-
 progress_callback reporter(transfer_progress& progress)
 {
     return [&progress](std::uint32_t position) { progress.update_progress(position); };
@@ -198,7 +182,7 @@ void receive_body(Tusb_device& device, byte_stream& destination, bool ok_first, 
         expect_reply(device, "OK");
     const body_header header = read_body_header(device);
     device.usb_read_stream(destination, header.length, reporter(progress), progress.progress_maximum());
-    const std::uint32_t crc = crc_of(destination);
+    const std::uint32_t crc = stream_crc32(destination).crc;
     if (crc != header.crc) {
         std::array<char, 96> text;
         std::snprintf(text.data(), text.size(), "Panel body of %u bytes has CRC-32 %08x, its header says %08x",

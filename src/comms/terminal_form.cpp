@@ -9,10 +9,10 @@
 #include "platform/qt/form_placement.h"
 #include "platform/qt/guarded.h"
 #include "platform/settings.h"
+#include "print/print_job.h"
 #include "table/db_types.h"
 #include "table/gendb.h"
 #include "util/help.h"
-#include "views/print/print_job.h"
 
 #include <QActionGroup>
 #include <QCheckBox>

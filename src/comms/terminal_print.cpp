@@ -3,8 +3,8 @@
 #include "comms/terminal_screen.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "print/print_job.h"
 #include "util/program.h"
-#include "views/print/print_job.h"
 
 #include <cmath>
 #include <numbers>

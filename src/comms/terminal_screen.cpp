@@ -1,6 +1,7 @@
 #include "comms/terminal_screen.h"
 
 #include "platform/exception.h"
+#include "util/helpers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -148,16 +149,7 @@ Tcolour terminal_background_colour(int index, const Tterminal_colours& colours)
 
 Tcolour terminal_scrollback_background(int index, const Tterminal_colours& colours)
 {
-    return blend_colours(terminal_background_colour(index, colours), make_colour(128, 128, 128), 0.5);
-}
-
-Tcolour blend_colours(Tcolour a, Tcolour b, double weight)
-{
-    const auto channel = [weight](std::uint8_t x, std::uint8_t y) {
-        return static_cast<std::uint8_t>(x * (1.0 - weight) + y * weight);
-    };
-    return make_colour(channel(red_of(a), red_of(b)), channel(green_of(a), green_of(b)),
-                       channel(blue_of(a), blue_of(b)));
+    return blend_colours(terminal_background_colour(index, colours), make_colour(128, 128, 128), 0.5f);
 }
 
 Tterminal_screen::Tterminal_screen()

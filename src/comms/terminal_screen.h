@@ -50,7 +50,6 @@ Tcolour terminal_foreground_colour(int index, const Tterminal_colours& colours);
 Tcolour terminal_background_colour(int index, const Tterminal_colours& colours);
 // Scroll-back rows are drawn half way to grey.
 Tcolour terminal_scrollback_background(int index, const Tterminal_colours& colours);
-Tcolour blend_colours(Tcolour a, Tcolour b, double weight);
 
 // A span of cells of one screen row (0..23) that changed: columns first..end-1.
 struct Tcell_span {

@@ -77,7 +77,7 @@ zip_member_info checked_member(const zip_reader& archive, const std::string& nam
 // panel: it becomes a document only once it is whole, and goes otherwise.
 class incoming_file {
 public:
-    incoming_file() : file_path(with_trailing_slash(data_dir()) + ".NONAME-XXXXXX")
+    incoming_file() : file_path(with_trailing_slash(data_dir()) + "." + std::string(new_document_stem) + "-XXXXXX")
     {
         const int fd = ::mkstemp(file_path.data());
         if (fd < 0) {
@@ -138,20 +138,10 @@ void Ttransfer_thread::send_zip_member(const zip_reader& archive, const std::str
 void Ttransfer_thread::send_file(const std::string& path)
 {
     file_stream file(path);
-    std::uint32_t crc = 0;
-    std::uint64_t size = 0;
-    std::array<char, 32768> block;
-    for (;;) {
-        const std::size_t got = file.read(block.data(), block.size());
-        if (got == 0)
-            break;
-        crc = crc32_update(block.data(), got, crc);
-        size += got;
-    }
-    if (size > std::numeric_limits<std::uint32_t>::max())
+    const stream_crc whole = stream_crc32(file);
+    if (whole.size > std::numeric_limits<std::uint32_t>::max())
         throw Exception("The file " + path + " is too large to send");
-    file.seek(0);
-    send_body(device, file, static_cast<std::uint32_t>(size), crc, *this);
+    send_body(device, file, static_cast<std::uint32_t>(whole.size), whole.crc, *this);
 }
 
 void Ttransfer_thread::do_firmware_work()

@@ -28,8 +28,6 @@ namespace zk46 {
 
 namespace {
 
-constexpr std::string_view new_document_stem = "NONAME";
-
 std::string upper_text(std::string_view text)
 {
     std::string upper(text);

@@ -1,6 +1,6 @@
 #include "util/checksum.h"
 
-#include "platform/exception.h"
+#include "platform/byte_stream.h"
 
 #include <zlib.h>
 
@@ -27,13 +27,6 @@ static_assert(crc16_table[1] == 0xC0C1 && crc16_table[255] == 0x4040);
 
 constexpr std::size_t stream_block_bytes = 32768;
 
-void rewind(std::istream& stream)
-{
-    stream.clear();
-    if (!stream.seekg(0))
-        throw Exception("Cannot seek to the start of the stream");
-}
-
 }  // namespace
 
 std::uint16_t crc16_update(const void* data, std::size_t length, std::uint16_t start)
@@ -52,22 +45,20 @@ std::uint32_t crc32_update(const void* data, std::size_t length, std::uint32_t p
     return static_cast<std::uint32_t>(::crc32_z(previous, static_cast<const Bytef*>(data), length));
 }
 
-std::uint32_t stream_crc32(std::istream& stream)
+stream_crc stream_crc32(byte_stream& stream)
 {
-    rewind(stream);
+    stream.seek(0);
     std::array<char, stream_block_bytes> block;
-    std::uint32_t crc = 0;
+    stream_crc result;
     for (;;) {
-        stream.read(block.data(), block.size());
-        const std::streamsize got = stream.gcount();
-        if (stream.bad())
-            throw Exception("Error reading the stream for its CRC-32");
-        if (got <= 0)
+        const std::size_t got = stream.read(block.data(), block.size());
+        if (got == 0)
             break;
-        crc = crc32_update(block.data(), static_cast<std::size_t>(got), crc);
+        result.crc = crc32_update(block.data(), got, result.crc);
+        result.size += got;
     }
-    rewind(stream);
-    return crc;
+    stream.seek(0);
+    return result;
 }
 
 }  // namespace zk46

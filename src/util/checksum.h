@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 
 namespace zk46 {
+
+class byte_stream;
 
 // CRC-16/ARC: reflected polynomial 0x8005, no final XOR. The start value is
 // the caller's (the program passes 0); the result of one buffer is the start
@@ -15,9 +16,14 @@ std::uint16_t crc16_update(const void* data, std::size_t length, std::uint16_t s
 // consecutive buffers give the CRC of their concatenation.
 std::uint32_t crc32_update(const void* data, std::size_t length, std::uint32_t previous);
 
-// CRC-32 of a whole seekable stream, read from its start in 32 KiB blocks.
-// The stream is left at position 0. A failing read or seek raises
-// zk46::Exception.
-std::uint32_t stream_crc32(std::istream& stream);
+// The CRC-32 of everything a stream holds and how many bytes that is.
+struct stream_crc {
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+};
+// Reads the whole stream from its start in 32 KiB blocks and leaves it at
+// position 0. A failing read or seek raises zk46::Exception (file_error for
+// a file).
+[[nodiscard]] stream_crc stream_crc32(byte_stream& stream);
 
 }  // namespace zk46

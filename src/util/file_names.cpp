@@ -118,7 +118,9 @@ void restart_new_document_names()
 
 std::string next_new_document_name()
 {
-    return with_trailing_slash(data_dir()) + "NONAME" + std::to_string(++documents_named);
+    std::string name = with_trailing_slash(data_dir());
+    name += new_document_stem;
+    return name + std::to_string(++documents_named);
 }
 
 std::vector<file_filter> parse_file_filter(std::string_view filter)

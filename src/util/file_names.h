@@ -28,7 +28,10 @@ namespace zk46 {
 // The file name with each '&' doubled, to show it literally in a menu or tab.
 [[nodiscard]] std::string file_name_caption(std::string_view path);
 
-// The data folder + "NONAME" + a number counted from 1 in each run. No file is made.
+// What the name of a document that was never saved starts with.
+inline constexpr std::string_view new_document_stem = "NONAME";
+// The data folder + new_document_stem + a number counted from 1 in each run.
+// No file is made.
 [[nodiscard]] std::string next_new_document_name();
 // Starts the numbering again from 1 (tests).
 void restart_new_document_names();

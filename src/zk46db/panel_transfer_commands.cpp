@@ -151,7 +151,7 @@ bool Tzk46db::write_to_panel(bool site_volumes)
     // one the save settled on, even when it holds "NONAME" (the save keeps a
     // saved file's own name, so asking again would never end).
     bool saved = false;
-    while (modified || (!saved && file_name_part(file_name).find("NONAME") != std::string::npos)) {
+    while (modified || (!saved && file_name_part(file_name).find(new_document_stem) != std::string::npos)) {
         if (ask("You must save " + file_name + "\nbefore writing to panel",
                 "OK save it|No, don't save. Cancel Download", 2) != 0)
             return false;

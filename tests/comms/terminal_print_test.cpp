@@ -2,12 +2,12 @@
 
 #include "comms/terminal_screen.h"
 #include "platform/canvas.h"
+#include "print/print_job.h"
 #include "support/fixed_clock.h"
 #include "support/print_fakes.h"
 #include "support/program_output.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
-#include "views/print/print_job.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 #include "util/checksum.h"
 
+#include "platform/byte_stream.h"
+
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 namespace zk46 {
@@ -76,7 +77,7 @@ TEST(Checksum, StreamCrc32ReadsFromTheStartAndRewinds)
     struct Case {
         const char* name;
         std::string content;
-        std::streamoff position_before;
+        std::int64_t position_before;
         std::uint32_t crc;
     };
     // Longer than one 32 KiB block, so the blocks must chain.
@@ -93,22 +94,23 @@ TEST(Checksum, StreamCrc32ReadsFromTheStartAndRewinds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::istringstream stream(c.content);
-        stream.seekg(c.position_before);
-        EXPECT_EQ(stream_crc32(stream), c.crc);
-        EXPECT_EQ(stream.tellg(), 0);
-        EXPECT_TRUE(stream.good());
+        memory_stream stream(c.content);
+        stream.seek(c.position_before);
+        const stream_crc whole = stream_crc32(stream);
+        EXPECT_EQ(whole.crc, c.crc);
+        EXPECT_EQ(whole.size, c.content.size());
+        EXPECT_EQ(stream.position(), 0);
     }
 }
 
 TEST(Checksum, StreamCrc32RecoversAStreamLeftAtEndOfFile)
 {
-    std::istringstream stream("abc");
-    std::string all;
-    stream >> all >> all;
-    ASSERT_TRUE(stream.eof());
-    EXPECT_EQ(stream_crc32(stream), 0x352441C2u);
-    EXPECT_EQ(stream.tellg(), 0);
+    memory_stream stream("abc");
+    char all[8];
+    ASSERT_EQ(stream.read(all, sizeof all), 3u);
+    ASSERT_EQ(stream.read(all, sizeof all), 0u);
+    EXPECT_EQ(stream_crc32(stream).crc, 0x352441C2u);
+    EXPECT_EQ(stream.position(), 0);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The whole printer path: a private CUPS scheduler with a PDF queue that
 // writes into a file, fed by the program's own CUPS services.
 
-#include "views/print/print_document.h"
-#include "views/print/print_job.h"
+#include "print/print_job.h"
+#include "views/print_document.h"
 
 #include "platform/cups_printers.h"
 #include "platform/files.h"

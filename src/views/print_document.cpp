@@ -1,10 +1,10 @@
-#include "views/print/print_document.h"
+#include "views/print_document.h"
 
 #include "platform/canvas.h"
+#include "print/print_job.h"
 #include "table/base_table.h"
 #include "table/gendb.h"
 #include "views/document_compare.h"
-#include "views/print/print_job.h"
 
 namespace zk46 {
 

@@ -1,9 +1,9 @@
-#include "views/print/print_job.h"
+#include "print/print_job.h"
 
+#include "print/print_layout.h"
 #include "table/base_table.h"
 #include "table/column_def.h"
 #include "util/text_case.h"
-#include "views/print/print_layout.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "views/print/print_layout.h"
+#include "print/print_layout.h"
 
-#include "print_fixture.h"
+#include "support/print_fixture.h"
 #include "support/test_table.h"
 
 #include <gtest/gtest.h>

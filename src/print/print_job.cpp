@@ -1,4 +1,4 @@
-#include "views/print/print_job.h"
+#include "print/print_job.h"
 
 #include "platform/canvas.h"
 #include "platform/clock.h"

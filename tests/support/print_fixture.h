@@ -1,9 +1,11 @@
 #pragma once
 
+#include "print/print_job.h"
 #include "support/fixed_clock.h"
 #include "support/print_fakes.h"
 #include "support/scripted_ui.h"
-#include "views/print/print_job.h"
+#include "support/temp_folder.h"
+#include "util/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,30 @@ protected:
     fixed_clock clock;
     print_record record;
     Tprint_job job;
+};
+
+// A job that has not begun, with the program's arguments put back afterwards
+// and a private folder for the PDF files it may write.
+class pdf_choice_test : public ::testing::Test {
+protected:
+    void SetUp() override { saved = program_arguments(); }
+    void TearDown() override
+    {
+        abort_print_job(job);
+        set_program_arguments(saved);
+    }
+
+    scripted_ui ui;
+    temp_folder folder;
+    Tprint_job job;
+    std::vector<std::string> saved;
+};
+
+// The same with printers and a print dialog that answers from a queue.
+class printer_path_test : public pdf_choice_test {
+protected:
+    fake_printers printers;
+    scripted_print_dialog dialog;
 };
 
 }  // namespace zk46::test
