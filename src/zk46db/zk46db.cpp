@@ -68,9 +68,6 @@ bool Tzk46db::save_to_file()
 {
     // What is written depends on the zones in use.
     update_all_links();
-    // The archive writer makes its own sibling of the target.
-    save_output.reset();
-    writing_file_name.clear();
     config_crc = write_config_archive(*this, file_name, audio, referenced_audio_names(), get_zip_compression());
     return true;
 }

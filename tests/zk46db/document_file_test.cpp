@@ -7,6 +7,10 @@
 #include "util/results.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -62,6 +66,36 @@ TEST_F(Zk46DocumentFile, SavesAndReopensWithTheSameCrc)
     EXPECT_EQ(reopened.modification_record.get_cell_text(1, 0), "Kim");
     EXPECT_EQ(reopened.dump_tables().first, saved_crc) << "Show CRC answers the same before and after reopening";
     EXPECT_EQ(reopened.phasing_matrix.get_tab_count(), 3) << "tabs up to the highest zone in use";
+}
+
+TEST_F(Zk46DocumentFile, AFullDiskKeepsTheOldFileAndNamesTheDocument)
+{
+    const std::string path = folder.file("harbour.zk46");
+    Tzk46db doc;
+    as_opened(doc, path);
+    ASSERT_TRUE(doc.save());
+    const std::string old_file = test::file_content(path);
+    doc.notes.text_control->set_text(std::string(1 << 16, 'n'));
+    doc.modified = true;
+    ui.answer_change_entry(true, "", "");
+
+    // Files may grow only this far: a full disk without filling the disk.
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = old_file.size() + 100;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    const bool saved = doc.save();
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ui.message_texts(),
+              std::vector<std::string>{"Could not write archive " + path + ": Write error: File too large"});
+    EXPECT_EQ(test::file_content(path), old_file);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    EXPECT_TRUE(doc.modified);
 }
 
 TEST_F(Zk46DocumentFile, ANewDocumentReopensWithoutRemarks)

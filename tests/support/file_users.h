@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+namespace zk46::test {
+
+// The user id of the thread run_as_other_user runs on (nobody's).
+inline constexpr unsigned other_user_id = 65534;
+
+// Runs f on a thread that has given up the administrator's power to read and
+// write where permissions forbid it (capabilities belong to each thread), so
+// that a read-only file or folder is read-only for the test even when it runs
+// as root. False, without running f, when the power stays.
+bool run_without_file_override(const std::function<void()>& f);
+
+// Runs f on a thread that acts as another user (user and group
+// other_user_id, no other groups). Only the administrator can switch: false,
+// without running f, when the test cannot.
+bool run_as_other_user(const std::function<void()>& f);
+
+}  // namespace zk46::test
