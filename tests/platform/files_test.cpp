@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,16 +36,6 @@ struct stat stat_of(const std::string& path)
     return info;
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 mode_t current_umask()
 {
     const mode_t mask = ::umask(0);
@@ -67,31 +56,6 @@ file_error caught_file_error(F&& action)
     return file_error("", "", 0);
 }
 
-// Files may grow only this much while the limit is in force: a full disk
-// without filling the disk. SIGXFSZ is ignored so that write() fails instead.
-class file_size_limit {
-public:
-    explicit file_size_limit(rlim_t bytes)
-    {
-        previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~file_size_limit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previous_handler);
-    }
-    file_size_limit(const file_size_limit&) = delete;
-    file_size_limit& operator=(const file_size_limit&) = delete;
-
-private:
-    rlimit previous{};
-    void (*previous_handler)(int) = nullptr;
-};
-
 TEST(WriteWholeFile, CreatesNewFileWithTheUsualMode)
 {
     test::temp_folder folder;
@@ -99,7 +63,7 @@ TEST(WriteWholeFile, CreatesNewFileWithTheUsualMode)
     write_whole_file(target, bytes_of(std::string_view("abc\0def", 7)));
     EXPECT_EQ(file_content(target), std::string("abc\0def", 7));
     EXPECT_EQ(file_mode(target), 0666u & ~current_umask());
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"new.zk46"});
+    EXPECT_EQ(test::folder_entries(folder.path()), std::vector<std::string>{"new.zk46"});
 }
 
 TEST(WriteWholeFile, ReplacesExistingFileKeepingItsMode)
@@ -116,7 +80,7 @@ TEST(WriteWholeFile, ReplacesExistingFileKeepingItsMode)
     EXPECT_EQ(file_mode(target), 0640u);
     // Replaced by a rename, never rewritten in place.
     EXPECT_NE(stat_of(target).st_ino, old_inode);
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"doc.zk46"});
+    EXPECT_EQ(test::folder_entries(folder.path()), std::vector<std::string>{"doc.zk46"});
 }
 
 TEST(WriteWholeFile, WritesAnEmptyFile)
@@ -206,14 +170,14 @@ TEST(WriteWholeFile, FailedWriteLeavesTargetAndNoSibling)
     const std::string big(64 * 1024, 'x');
     file_error e("", "", 0);
     {
-        const file_size_limit limit(1024);
+        const test::file_size_limit limit(1024);
         e = caught_file_error([&] { write_whole_file(target, bytes_of(big)); });
     }
     EXPECT_EQ(std::string(e.what()), "Error writing file " + target);
     EXPECT_EQ(e.error_number(), EFBIG);
     EXPECT_EQ(e.reason(), "File too large");
     EXPECT_EQ(file_content(target), "precious");
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"doc.zk46"});
+    EXPECT_EQ(test::folder_entries(folder.path()), std::vector<std::string>{"doc.zk46"});
 }
 
 // Each case replaces doc.zk46 in a folder of its own.
@@ -234,7 +198,7 @@ TEST_F(FileReplacement, AbandonedReplacementRemovesItsSibling)
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(file_content(target), "precious");
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"doc.zk46"});
+    EXPECT_EQ(test::folder_entries(folder.path()), std::vector<std::string>{"doc.zk46"});
 }
 
 TEST_F(FileReplacement, SiblingIsPrivateUniqueAndLockedUntilCommit)
@@ -278,7 +242,7 @@ TEST_F(FileReplacement, SiblingsOfKilledSavesGoAndLivingOnesStay)
 
     kept.push_back(living.sibling_path().substr(folder.path().size() + 1));
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(entries(folder.path()), kept);
+    EXPECT_EQ(test::folder_entries(folder.path()), kept);
     EXPECT_EQ(file_content(target), "new");
 }
 
@@ -327,7 +291,7 @@ TEST_F(FileReplacement, TargetTheUserMayNotWriteIsRefused)
         EXPECT_EQ(file_content(file), "precious");
         EXPECT_EQ(file_mode(file), c.mode);
         EXPECT_EQ(stat_of(file).st_uid, ::geteuid());
-        EXPECT_EQ(entries(place.path()), std::vector<std::string>{"doc.zk46"});
+        EXPECT_EQ(test::folder_entries(place.path()), std::vector<std::string>{"doc.zk46"});
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <thread>
 
 namespace zk46::test {
@@ -64,6 +65,21 @@ bool run_without_file_override(const std::function<void()>& f)
 bool run_as_other_user(const std::function<void()>& f)
 {
     return run_on_thread(become_other_user, f);
+}
+
+file_size_limit::file_size_limit(rlim_t bytes)
+{
+    previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+}
+
+file_size_limit::~file_size_limit()
+{
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previous_handler);
 }
 
 }  // namespace zk46::test

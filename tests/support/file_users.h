@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <functional>
 
 namespace zk46::test {
@@ -17,5 +19,19 @@ bool run_without_file_override(const std::function<void()>& f);
 // other_user_id, no other groups). Only the administrator can switch: false,
 // without running f, when the test cannot.
 bool run_as_other_user(const std::function<void()>& f);
+
+// Files may grow only this much while the limit is in force: a full disk
+// without filling the disk. SIGXFSZ is ignored so that write() fails instead.
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes);
+    ~file_size_limit();
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+
+private:
+    rlimit previous{};
+    void (*previous_handler)(int) = nullptr;
+};
 
 }  // namespace zk46::test

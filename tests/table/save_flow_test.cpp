@@ -16,13 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -34,6 +32,7 @@ namespace {
 
 using test::file_content;
 using test::file_exists;
+using test::folder_entries;
 using test::put_file;
 
 constexpr column_def zone_columns[] = {
@@ -84,21 +83,6 @@ struct zone_document : test::test_document {
     writer_fault fault = writer_fault::none;
     std::function<void()> while_writing;
 };
-
-std::vector<std::string> folder_entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    return names;
-}
 
 std::string expand(const std::string& path)
 {
@@ -501,7 +485,6 @@ TEST_F(SaveFlow, CompressedSaveWritesOnlyBesideTheDocument)
 
     EXPECT_EQ(in_temp, std::vector<std::string>{});
     ASSERT_EQ(beside.size(), 2u);
-    std::sort(beside.begin(), beside.end());
     EXPECT_EQ(beside[0], "site.zk46");
     EXPECT_EQ(beside[1].rfind("site.zk46.saving.", 0), 0u) << beside[1];
     EXPECT_EQ(expand(target).rfind("<ZK46>", 0), 0u);

@@ -1,16 +1,13 @@
 #include "zk46db/zk46db.h"
 
 #include "platform/files.h"
+#include "support/file_users.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 #include "util/results.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
-#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -79,22 +76,17 @@ TEST_F(Zk46DocumentFile, AFullDiskKeepsTheOldFileAndNamesTheDocument)
     doc.modified = true;
     ui.answer_change_entry(true, "", "");
 
-    // Files may grow only this far: a full disk without filling the disk.
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    ::getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit limited = previous;
-    limited.rlim_cur = old_file.size() + 100;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-    const bool saved = doc.save();
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, old_handler);
+    bool saved = true;
+    {
+        const test::file_size_limit full_disk(old_file.size() + 100);
+        saved = doc.save();
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(ui.message_texts(),
               std::vector<std::string>{"Could not write archive " + path + ": Write error: File too large"});
     EXPECT_EQ(test::file_content(path), old_file);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    EXPECT_EQ(test::folder_entries(folder.path()), std::vector<std::string>{"harbour.zk46"});
     EXPECT_TRUE(doc.modified);
 }
 

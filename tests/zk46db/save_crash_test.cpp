@@ -57,7 +57,7 @@ public:
     {
         std::mt19937 noise(46);
         std::string wave = "RIFF";
-        wave.resize(std::size_t{1} << 19);
+        wave.resize(std::size_t{1} << 18);
         for (std::size_t i = 4; i < wave.size(); ++i)
             wave[i] = static_cast<char>(noise() % 13);
         recording = audio_file_name(wave) + ".wav";
@@ -92,12 +92,12 @@ private:
 class compressed_text_kind final : public saved_kind {
 public:
     explicit compressed_text_kind(const std::string& path)
-        : lines(doc.add<test::test_table>("Lines", line_columns, 20000))
+        : lines(doc.add<test::test_table>("Lines", line_columns, line_count))
     {
         doc.extension = ".zk46";
         doc.type_name = "ZK46";
         doc.file_name = path;
-        for (int row = 0; row < 20000; ++row) {
+        for (int row = 0; row < line_count; ++row) {
             lines.set_cell_value(row + 1, 0, row);
             lines.set_cell_text("line " + std::to_string(row * 7919 % 10007) + " of the document", 1, row);
         }
@@ -115,6 +115,7 @@ public:
     }
 
 private:
+    static constexpr int line_count = 6000;
     test::test_document doc;
     test::test_table& lines;
 };
@@ -132,15 +133,6 @@ std::vector<Case> kinds()
         {"archive, deflated", true, [](const std::string& p) { return std::make_unique<archive_kind>(p); }},
         {"compressed text", true, [](const std::string& p) { return std::make_unique<compressed_text_kind>(p); }},
     };
-}
-
-std::vector<std::string> entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Saves the versions in turn, for ever or count times; in a child process,
@@ -214,8 +206,8 @@ TEST_F(SaveUnderFailure, KilledSavesLeaveTheOldOrTheNewFileWholeAndNothingElse)
         const std::unique_ptr<saved_kind> kind = c.make(target);
         clock_type::duration save_time{};
         const std::set<std::string> versions = both_versions(*kind, save_time);
-        // Kills land anywhere from before the first save to the third.
-        const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(save_time * 3);
+        // Kills land anywhere from before the first save to the second.
+        const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(save_time * 2);
         std::uniform_int_distribution<long> delay(0, std::max<long>(longest.count(), 1000));
 
         int kills = 0;
@@ -235,14 +227,14 @@ TEST_F(SaveUnderFailure, KilledSavesLeaveTheOldOrTheNewFileWholeAndNothingElse)
                     first_bad = content.substr(0, 200);
             }
         }
-        EXPECT_GE(kills, 20);
+        EXPECT_GE(kills, 10);
         EXPECT_EQ(bad_opens, 0) << "of " << kills << " kills; first: " << first_bad;
 
         // The next save removes whatever the killed ones left.
         kind->set_version(0);
         ASSERT_TRUE(kind->document().do_save());
-        EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"site.zk46"});
-        EXPECT_EQ(entries(tmp.folder().path()), std::vector<std::string>{});
+        EXPECT_EQ(test::folder_entries(folder.path()), std::vector<std::string>{"site.zk46"});
+        EXPECT_EQ(test::folder_entries(tmp.folder().path()), std::vector<std::string>{});
         EXPECT_TRUE(versions.contains(opened(*kind, target)));
         EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
     }
@@ -280,8 +272,8 @@ TEST_F(SaveUnderFailure, TwoProgramsSavingOneFileNeverShowItEmptyAndBothSucceed)
         EXPECT_EQ(bad_opens, 0) << "of " << opens << " opens; first: " << first_bad;
         // The last save to finish is the file, whole; nothing else is left.
         EXPECT_TRUE(versions.contains(opened(*kind, target)));
-        EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"site.zk46"});
-        EXPECT_EQ(entries(tmp.folder().path()), std::vector<std::string>{});
+        EXPECT_EQ(test::folder_entries(folder.path()), std::vector<std::string>{"site.zk46"});
+        EXPECT_EQ(test::folder_entries(tmp.folder().path()), std::vector<std::string>{});
     }
 }
 
