@@ -5,6 +5,7 @@
 #include "util/file_names.h"
 #include "util/lzma_file.h"
 #include "util/text_case.h"
+#include "platform/files.h"
 #include "platform/ui.h"
 #include "platform/window_view.h"
 #include "table/gendb.h"
@@ -212,13 +213,17 @@ Tfile_format recognise_file_format(const std::string& path)
 
     if (is_lzma_file(file.get())) {
         file.reset();
-        auto expanded = std::make_unique<private_temp_file>();
+        std::unique_ptr<anonymous_temp_file> expanded;
         int result = 0;
         try {
-            result = lzma_decompress_file(path, expanded->path());
+            expanded = std::make_unique<anonymous_temp_file>();
+            result = lzma_expand_file(path, *expanded, Tgendb::max_xml_bytes);
         } catch (const file_error& e) {
-            return format_error(e.what());
+            return format_error(e.what() + ("\n" + e.reason()));
         }
+        if (result == lzma_file_too_large)
+            return format_error("The file " + path + " expands to more than the " +
+                                std::to_string(Tgendb::max_xml_bytes >> 20) + " MB a document may hold");
         if (result != 0)
             return format_error("Decompression Failed : Exit Code " + std::to_string(result));
         file = open_for_read(expanded->path());
@@ -273,6 +278,8 @@ Tgendb* open_database_file(const std::string& path, bool is_template, Topen_host
         return nullptr;
     }
     const std::string document_name = is_template ? next_new_document_name() : file;
+    if (!is_template)
+        remove_abandoned_siblings(file);
 
     if (is_template && !open_for_read(file)) {
         show_warning("Could not open template file, initial data NOT correct");

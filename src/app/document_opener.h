@@ -37,8 +37,9 @@ struct Tfile_format {
     bool import = false;
     // "" on success; else the message for the user.
     std::string error;
-    // The expanded copy of a compressed file; removed when the format goes.
-    std::unique_ptr<private_temp_file> expanded;
+    // The expanded copy of a compressed file, in no folder; gone with the
+    // format.
+    std::unique_ptr<anonymous_temp_file> expanded;
 };
 
 // A text file is searched this far for a marker or header line.

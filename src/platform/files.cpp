@@ -2,16 +2,21 @@
 
 #include "platform/fd_owner.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zk46 {
 
@@ -98,6 +103,42 @@ bool write_all(int fd, const char* data, std::size_t count)
         count -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+// What a save's sibling is called: the target's name, this, and a random
+// suffix.
+constexpr const char* sibling_infix = ".saving.";
+constexpr int max_sibling_attempts = 100;
+const char* const read_only_reason = "The file is read-only";
+
+std::string random_suffix()
+{
+    static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[8];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        // Uniqueness comes from O_EXCL; randomness only makes collisions rare.
+        static std::atomic<unsigned> counter{0};
+        const unsigned mixed = static_cast<unsigned>(::getpid()) * 2654435761U + counter++;
+        for (std::size_t i = 0; i < sizeof bytes; ++i)
+            bytes[i] = static_cast<unsigned char>(mixed >> (i * 4));
+    }
+    std::string suffix(sizeof bytes, 'x');
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+        suffix[i] = letters[bytes[i] % letters.size()];
+    return suffix;
+}
+
+// Locks a new sibling for the life of its save. False when a cleaner of
+// abandoned siblings removed it before the lock was taken. A file system
+// without locks still saves; only its abandoned siblings stay.
+bool lock_while_alive(int fd)
+{
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR)
+            return true;
+    }
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
 }
 
 // A rename is durable only once the folder holding the name is on disk. Some
@@ -214,30 +255,51 @@ file_replacement::file_replacement(const std::string& target_name) : target(targ
     if (::stat(resolved.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode))
             fail("it is not a regular file", 0);
+        // The folder may let us put a new file in its place, but a file the
+        // user may not write is not the user's to replace.
+        if (::faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0)
+            fail(errno == EACCES || errno == EROFS ? read_only_reason : system_error_text(errno), errno);
         target_exists = true;
         target_mode = info.st_mode & 07777;
+        target_owner = info.st_uid;
+        target_group = info.st_gid;
     } else if (errno != ENOENT) {
         fail(system_error_text(errno), errno);
     }
 
-    sibling = resolved + ".saving";
-    // A sibling left by an earlier save that did not finish is stale.
-    if (::unlink(sibling.c_str()) != 0 && errno != ENOENT)
-        fail(system_error_text(errno), errno);
+    remove_abandoned_siblings(resolved);
     // Private while it is written when the target has a mode to keep; a new
     // file gets the usual mode (the umask applies) from the start.
     const mode_t create_mode = target_exists ? 0600 : 0666;
-    fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode);
-    if (fd < 0)
-        fail(system_error_text(errno), errno);
+    const std::string stem = resolved + sibling_infix;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        sibling = stem + random_suffix();
+        fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode);
+        if (fd < 0) {
+            const int error = errno;
+            sibling.clear();
+            if (error == EEXIST && attempt < max_sibling_attempts)
+                continue;
+            fail(system_error_text(error), error);
+        }
+        // Held until the sibling is in place or gone: another save of the
+        // same file sees that this one is alive and leaves it alone.
+        if (!lock_while_alive(fd)) {
+            // Another save took the new file for one left by a killed save.
+            ::close(std::exchange(fd, -1));
+            sibling.clear();
+            if (attempt >= max_sibling_attempts)
+                fail("another save keeps removing the new file", 0);
+        }
+    }
 }
 
 file_replacement::~file_replacement()
 {
-    if (fd >= 0)
-        ::close(fd);
     if (!committed && !sibling.empty())
         ::unlink(sibling.c_str());
+    if (fd >= 0)
+        ::close(fd);
 }
 
 void file_replacement::fail(const std::string& why, int error_number) const
@@ -253,38 +315,71 @@ void file_replacement::write(std::span<const char> bytes)
         fail(system_error_text(errno), errno);
 }
 
-void file_replacement::sync_and_set_mode(int file)
-{
-    struct stat info {};
-    if (::fstat(file, &info) != 0)
-        fail(system_error_text(errno), errno);
-    if (!S_ISREG(info.st_mode))
-        fail("the new content is not a regular file", 0);
-    if (target_exists && ::fchmod(file, target_mode) != 0)
-        fail(system_error_text(errno), errno);
-    if (::fsync(file) != 0)
-        fail(system_error_text(errno), errno);
-}
-
 void file_replacement::commit()
 {
-    if (committed)
+    if (committed || fd < 0)
         fail("the file is already replaced", 0);
-    if (fd >= 0) {
-        fd_owner own(std::exchange(fd, -1));
-        if (!own.close())
+    if (target_exists) {
+        // The owner and group only where the user may give them; the mode
+        // after them, as a change of owner clears the set-id bits.
+        if (::fchown(fd, static_cast<uid_t>(target_owner), static_cast<gid_t>(target_group)) != 0)
+            ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(target_group));
+        if (::fchmod(fd, target_mode) != 0)
             fail(system_error_text(errno), errno);
     }
-    // Opened again by name: a writer given sibling_path() may have put a new
-    // file in its place.
-    fd_owner written(::open(sibling.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (written.get() < 0)
+    if (::fsync(fd) != 0)
         fail(system_error_text(errno), errno);
-    sync_and_set_mode(written.get());
+    // What goes in place is what this descriptor wrote: the name must still
+    // be its file.
+    struct stat written {};
+    struct stat named {};
+    if (::fstat(fd, &written) != 0)
+        fail(system_error_text(errno), errno);
+    if (::lstat(sibling.c_str(), &named) != 0)
+        fail(system_error_text(errno), errno);
+    if (written.st_dev != named.st_dev || written.st_ino != named.st_ino)
+        fail("the new file was replaced before it was put in place", 0);
     if (::rename(sibling.c_str(), resolved.c_str()) != 0)
         fail(system_error_text(errno), errno);
     committed = true;
+    ::close(std::exchange(fd, -1));
     sync_folder(resolved);
+}
+
+void remove_abandoned_siblings(const std::string& target)
+{
+    const std::string resolved = follow_links(target);
+    if (resolved.empty())
+        return;
+    const std::string folder = folder_of(resolved);
+    const std::string name = resolved.substr(resolved.rfind('/') + 1);
+    const std::string stem = name + sibling_infix;
+    DIR* const dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> abandoned;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entry_name = entry->d_name;
+        // Ours, and the archive library's own copies of a sibling, carry the
+        // stem and a suffix; older saves used the stem alone.
+        if (entry_name == std::string_view(stem).substr(0, stem.size() - 1) ||
+            (entry_name.starts_with(stem) && entry_name.size() > stem.size()))
+            abandoned.emplace_back(entry_name);
+    }
+    ::closedir(dir);
+    for (const std::string& candidate : abandoned) {
+        const std::string path = folder + "/" + candidate;
+        const fd_owner file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        struct stat named {};
+        // Locked means a save is writing it; a file replaced meanwhile is
+        // someone else's.
+        if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            ::flock(file.get(), LOCK_EX | LOCK_NB) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+            named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+            continue;
+        ::unlink(path.c_str());
+    }
 }
 
 bool is_regular_file(const std::string& path)
@@ -355,6 +450,32 @@ private_temp_file::private_temp_file()
 private_temp_file::~private_temp_file()
 {
     ::unlink(file_path.c_str());
+}
+
+anonymous_temp_file::anonymous_temp_file()
+{
+    const std::string folder = temp_folder();
+    fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A file system without unnamed files: a named one, unlinked at once.
+        std::string name = folder + "/zk46config-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            throw file_error(writing_message(name), system_error_text(errno), errno);
+        ::unlink(name.c_str());
+    }
+    file_path = "/proc/self/fd/" + std::to_string(fd);
+}
+
+anonymous_temp_file::~anonymous_temp_file()
+{
+    ::close(fd);
+}
+
+void anonymous_temp_file::write(std::span<const char> bytes)
+{
+    if (!write_all(fd, bytes.data(), bytes.size()))
+        throw file_error(writing_message(file_path), system_error_text(errno), errno);
 }
 
 }  // namespace zk46

@@ -38,11 +38,16 @@ void read_whole_file(const std::string& path, std::vector<char>& out, std::size_
 void write_whole_file(const std::string& path, std::span<const char> bytes);
 
 // Replaces a file without ever leaving it half-written. The new content goes
-// into a sibling (target + ".saving"), created private; commit() flushes it to
-// disk, gives it the target's mode and renames it over the target. A target
-// that is a symbolic link is followed: the file it names is replaced and the
-// link stays. Without commit() (a failure, an exception on the way) the
-// sibling is removed and the target is untouched. Raises file_error.
+// into a sibling of a name no other save uses (target + ".saving." + a random
+// suffix), created private and locked while the save lives; commit() flushes
+// it to disk, gives it the target's mode (and owner and group, where the user
+// may set them) and renames it over the target. A target that is a symbolic
+// link is followed: the file it names is replaced and the link stays. An
+// existing target the user may not write is refused ("The file is
+// read-only"), whatever the folder allows. Without commit() (a failure, an
+// exception on the way) the sibling is removed and the target is untouched.
+// Siblings that saves killed on the way left beside the target are removed
+// first. Raises file_error naming the target.
 class file_replacement {
 public:
     explicit file_replacement(const std::string& target);
@@ -52,16 +57,18 @@ public:
 
     // The file that commit() replaces (the target with its links followed).
     [[nodiscard]] const std::string& target_path() const { return resolved; }
-    // Writers that need a path (an archive library, a stream) may write here
-    // instead of calling write(); the file exists and is private.
+    // The new file, for messages and tests; it is written only through
+    // write() (and the descriptor), never reopened by name.
     [[nodiscard]] const std::string& sibling_path() const { return sibling; }
+    // The sibling's descriptor, for writers that write and seek on their own
+    // (an archive library); valid until commit().
+    [[nodiscard]] int descriptor() const { return fd; }
 
     void write(std::span<const char> bytes);
     void commit();
 
 private:
     [[noreturn]] void fail(const std::string& why, int error_number) const;
-    void sync_and_set_mode(int file);
 
     std::string target;
     std::string resolved;
@@ -69,8 +76,16 @@ private:
     int fd = -1;
     bool target_exists = false;
     unsigned target_mode = 0;
+    unsigned target_owner = 0;
+    unsigned target_group = 0;
     bool committed = false;
 };
+
+// Removes what saves of the file (links followed) that were killed on the way
+// left beside it: their siblings, and the archive library's copies of them.
+// A sibling that a living save holds is left alone; so is anything that is no
+// regular file or that this user cannot open. Never fails.
+void remove_abandoned_siblings(const std::string& target);
 
 // A private temporary file: unique (mkstemp), mode 0600, in the temporary
 // folder, removed when the object goes. Raises file_error when it cannot be
@@ -85,6 +100,26 @@ public:
     [[nodiscard]] const std::string& path() const { return file_path; }
 
 private:
+    std::string file_path;
+};
+
+// A private temporary file with no name in any folder (mode 0600, in the
+// temporary folder's file system): however the program ends, nothing is left
+// behind. path() reaches it through this process's open files
+// (/proc/self/fd/N) for readers that want a path; it is written only through
+// write(). Raises file_error when it cannot be made.
+class anonymous_temp_file {
+public:
+    anonymous_temp_file();
+    ~anonymous_temp_file();
+    anonymous_temp_file(const anonymous_temp_file&) = delete;
+    anonymous_temp_file& operator=(const anonymous_temp_file&) = delete;
+
+    [[nodiscard]] const std::string& path() const { return file_path; }
+    void write(std::span<const char> bytes);
+
+private:
+    int fd = -1;
     std::string file_path;
 };
 

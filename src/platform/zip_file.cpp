@@ -1,12 +1,16 @@
 #include "platform/zip_file.h"
 
 #include "platform/exception.h"
+#include "platform/files.h"
+
+#include <unistd.h>
 
 #include <zip.h>
 
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <set>
 
 namespace zk46 {
 
@@ -66,29 +70,66 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The archive library refuses two members of one name as "File already
+// exists"; opened without its checks, the archive says which name it is.
+std::string duplicate_member_text(zip_t* unchecked)
+{
+    std::set<std::string_view> seen;
+    const zip_int64_t count = zip_get_num_entries(unchecked, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(unchecked, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+            name && !seen.insert(name).second)
+            return std::string("it holds two members named ") + name;
+    return "it holds two members of one name";
+}
+
+}  // namespace
+
 zip_reader::zip_reader(const std::string& path) : path(path)
 {
     int code = 0;
     archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive)
-        throw Exception("Could not open archive " + path + ": " + open_error_text(code));
+    if (archive)
+        return;
+    std::string reason = open_error_text(code);
+    if (code == ZIP_ER_EXISTS) {
+        if (zip_t* unchecked = zip_open(path.c_str(), ZIP_RDONLY, &code)) {
+            reason = duplicate_member_text(unchecked);
+            zip_discard(unchecked);
+        }
+    }
+    throw Exception("Could not open archive " + path + ": " + reason);
 }
 
 zip_reader::zip_reader(std::string_view bytes, std::string name) : path(std::move(name))
 {
+    const auto open_bytes = [&](int flags, zip_error_t& error) -> zip_t* {
+        zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+        if (!source)
+            return nullptr;
+        zip_t* opened = zip_open_from_source(source, flags, &error);
+        if (!opened)
+            zip_source_free(source);
+        return opened;
+    };
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    if (source)
-        archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!archive) {
-        if (source)
-            zip_source_free(source);
-        const std::string text = zip_error_strerror(&error);
+    archive = open_bytes(ZIP_RDONLY | ZIP_CHECKCONS, error);
+    if (archive) {
         zip_error_fini(&error);
-        throw Exception("Could not open archive " + path + ": " + text);
+        return;
+    }
+    std::string reason = zip_error_strerror(&error);
+    if (zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
+        if (zip_t* unchecked = open_bytes(ZIP_RDONLY, error)) {
+            reason = duplicate_member_text(unchecked);
+            zip_discard(unchecked);
+        }
     }
     zip_error_fini(&error);
+    throw Exception("Could not open archive " + path + ": " + reason);
 }
 
 zip_reader::~zip_reader()
@@ -142,12 +183,117 @@ std::unique_ptr<byte_stream> zip_reader::open_member(const std::string& name) co
     return std::make_unique<zip_member_stream>(file, name, info);
 }
 
+struct zip_writer::sink_state {
+    explicit sink_state(const std::string& path) : output(path) { zip_error_init(&error); }
+    ~sink_state() { zip_error_fini(&error); }
+    sink_state(const sink_state&) = delete;
+    sink_state& operator=(const sink_state&) = delete;
+
+    file_replacement output;
+    zip_error_t error;
+    bool removed = false;
+};
+
+namespace {
+
+// The archive library writes the new archive through this source into the
+// sibling of a file_replacement: no copy of its own beside the target, which
+// a killed save would leave for good.
+zip_int64_t replacement_source(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto& sink = *static_cast<zip_writer::sink_state*>(state);
+    const int fd = sink.output.descriptor();
+    const auto failed = [&](int system_error) -> zip_int64_t {
+        zip_error_set(&sink.error, ZIP_ER_WRITE, system_error);
+        return -1;
+    };
+    switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                                              ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                                              ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+    // The archive starts empty: nothing to read.
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_SEEK:
+    case ZIP_SOURCE_READ:
+    case ZIP_SOURCE_TELL:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &sink.error);
+        if (!stat)
+            return -1;
+        zip_stat_init(stat);
+        stat->size = 0;
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&sink.error, data, length);
+    case ZIP_SOURCE_BEGIN_WRITE:
+    case ZIP_SOURCE_COMMIT_WRITE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_REMOVE:
+        sink.removed = true;
+        return 0;
+    case ZIP_SOURCE_WRITE: {
+        const auto* bytes = static_cast<const char*>(data);
+        zip_uint64_t done = 0;
+        while (done < length) {
+            const ssize_t written = ::write(fd, bytes + done, length - done);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return failed(errno);
+            }
+            done += static_cast<zip_uint64_t>(written);
+        }
+        return static_cast<zip_int64_t>(done);
+    }
+    case ZIP_SOURCE_SEEK_WRITE: {
+        const auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &sink.error);
+        if (!seek)
+            return -1;
+        if (::lseek(fd, seek->offset, seek->whence) < 0)
+            return failed(errno);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE: {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        return at < 0 ? failed(errno) : static_cast<zip_int64_t>(at);
+    }
+    default:
+        zip_error_set(&sink.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+}  // namespace
+
 zip_writer::zip_writer(const std::string& path) : path(path)
 {
-    int code = 0;
-    archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive)
-        throw Exception("Could not create archive " + path + ": " + open_error_text(code));
+    try {
+        sink = std::make_unique<sink_state>(path);
+    } catch (const file_error& e) {
+        throw Exception("Could not create archive " + path + ": " + e.reason());
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(replacement_source, sink.get(), &error);
+    if (source)
+        archive = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
+        const std::string reason = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw Exception("Could not create archive " + path + ": " + reason);
+    }
+    zip_error_fini(&error);
 }
 
 zip_writer::~zip_writer()
@@ -196,6 +342,13 @@ void zip_writer::commit()
         throw Exception("Could not write archive " + path + ": " + reason);
     }
     archive = nullptr;
+    if (sink->removed)
+        throw Exception("Could not write archive " + path + ": it holds no members");
+    try {
+        sink->output.commit();
+    } catch (const file_error& e) {
+        throw Exception("Could not write archive " + path + ": " + e.reason());
+    }
 }
 
 }  // namespace zk46

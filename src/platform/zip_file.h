@@ -52,12 +52,14 @@ private:
     zip* archive = nullptr;
 };
 
-// A new zip archive. Nothing reaches the disk before commit(); an archive
-// destroyed without commit leaves nothing behind.
+// A new zip archive. It is written into the sibling of a file_replacement
+// (files.h), which takes the target's place on commit(); an archive destroyed
+// without commit leaves nothing behind.
 class zip_writer {
 public:
-    // Raises zk46::Exception naming the file when it cannot be created. An
-    // existing file at path is replaced on commit.
+    // Raises zk46::Exception naming the file when it cannot be created (an
+    // existing file the user may not write included). An existing file at
+    // path is replaced on commit.
     explicit zip_writer(const std::string& path);
     ~zip_writer();
     zip_writer(const zip_writer&) = delete;
@@ -71,11 +73,18 @@ public:
     // archives that panels read have them.
     void set_no_attributes() { plain_attributes = false; }
     void set_comment(std::string_view comment);
-    // Writes the archive; raises zk46::Exception on failure, leaving no file.
+    // Writes the archive; raises zk46::Exception naming the file on failure,
+    // leaving the file as it was.
     void commit();
+
+    // Where the archive library writes (the replacement, and the error of
+    // the last failed write).
+    struct sink_state;
 
 private:
     std::string path;
+    // Outlives the archive, whose closing still writes through it.
+    std::unique_ptr<sink_state> sink;
     zip* archive = nullptr;
     std::vector<std::unique_ptr<std::string>> members;
     bool plain_attributes = true;

@@ -1,7 +1,8 @@
 // The save flow of every document: the change-log entry, the file name, and
 // the writing steps. The old file is replaced only by a complete new one: the
 // new content goes into a sibling that is renamed over it at the end, so a
-// full disk, a read-only folder or a failing writer leaves it as it was.
+// full disk, a read-only folder or a failing writer leaves it as it was, and
+// a compressed save packs its text from memory into that sibling.
 #include "table/gendb.h"
 
 #include "util/app_flags.h"
@@ -55,6 +56,18 @@ std::string failure_text(const Exception& e)
     return text;
 }
 
+// The refusal of a file to save into, with the system's reason when it gave
+// one.
+std::string open_failure_text(const Tgendb& db, const std::string& path)
+{
+    std::string text = "Could not open " + path + " for write";
+    if (!db.save_file_failure.empty()) {
+        text += '\n';
+        text += db.save_file_failure;
+    }
+    return text;
+}
+
 // Whatever a save leaves uncommitted (the sibling, the temporary file) goes
 // when the save ends, however it ends.
 class save_files_cleanup {
@@ -63,7 +76,7 @@ public:
     ~save_files_cleanup()
     {
         document.save_output.reset();
-        document.save_temp.reset();
+        document.save_text.reset();
         document.writing_file_name.clear();
     }
     save_files_cleanup(const save_files_cleanup&) = delete;
@@ -155,7 +168,7 @@ bool save_as(Tgendb& db)
             continue;
         }
         if (!db.open_save_file(path)) {
-            show_error("Could not open " + path + " for write");
+            show_error(open_failure_text(db, path));
             continue;
         }
         db.file_name = path;
@@ -173,7 +186,7 @@ bool settle_file_name(Tgendb& db)
         file_extension(db.file_name) == db.extension && !db.force_save_as) {
         opened = db.open_save_file(db.file_name);
         if (!opened)
-            show_error("Could not open " + db.file_name + " for write");
+            show_error(open_failure_text(db, db.file_name));
     }
     db.force_save_as = false;
     return opened || save_as(db);
@@ -188,9 +201,11 @@ bool write_document(Tgendb& db)
     }
     if (!db.save_to_file())
         return false;
+    if (compress_files && !db.finish_compressed_save())
+        return false;
     if (db.save_output)
         db.save_output->commit();
-    return !compress_files || db.finish_compressed_save();
+    return true;
 }
 
 }  // namespace
@@ -203,44 +218,37 @@ bool Tgendb::save()
 bool Tgendb::open_save_file(const std::string& path)
 {
     save_output.reset();
+    save_file_failure.clear();
     try {
         save_output = std::make_unique<file_replacement>(path);
-    } catch (const file_error&) {
+    } catch (const file_error& e) {
+        save_file_failure = e.reason();
         return false;
     }
-    writing_file_name = save_output->sibling_path();
+    writing_file_name = path;
     return true;
 }
 
 bool Tgendb::reopen_temp_file()
 {
-    // The target's sibling was only made to learn that the folder takes the
-    // new file: the compressor makes its own.
-    save_output.reset();
-    writing_file_name.clear();
-    try {
-        save_temp = std::make_unique<private_temp_file>();
-        save_output = std::make_unique<file_replacement>(save_temp->path());
-    } catch (const file_error&) {
-        save_output.reset();
-        save_temp.reset();
-        return false;
-    }
-    writing_file_name = save_output->sibling_path();
+    save_text.emplace();
     return true;
 }
 
 bool Tgendb::finish_compressed_save()
 {
-    if (!save_temp)
+    if (!save_text)
         return true;
-    const int result = lzma_compress_file(save_temp->path(), file_name);
-    if (result == 0)
+    const std::string text = std::move(*save_text);
+    save_text.reset();
+    std::vector<char> packed;
+    const int result = lzma_compress_bytes(std::span<const char>(text.data(), text.size()), packed);
+    if (result == 0) {
+        write_to_save_file(std::string_view(packed.data(), packed.size()));
         return true;
+    }
     show_error("Compression Failed : Exit Code " + int_to_text(result) + "\n Saved uncompressed");
-    std::vector<char> text;
-    read_whole_file(save_temp->path(), text, max_file_bytes);
-    write_whole_file(file_name, text);
+    write_to_save_file(text);
     return true;
 }
 
@@ -252,6 +260,10 @@ bool Tgendb::save_to_file()
 
 void Tgendb::write_to_save_file(std::string_view bytes)
 {
+    if (save_text) {
+        save_text->append(bytes);
+        return;
+    }
     if (!save_output)
         throw Exception("No file is open for saving " + file_name);
     save_output->write(std::span<const char>(bytes.data(), bytes.size()));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,7 +18,6 @@ class Tmodification_record;
 class Twindow_view;
 class byte_stream;
 class file_replacement;
-class private_temp_file;
 struct Txml_element;
 struct merge_table_choice;
 
@@ -80,16 +80,18 @@ public:
     // its text form into save_output; a document that writes its own file
     // replaces these and leaves save_output empty.
 
-    // Makes ready to replace the file: its sibling (path + ".saving") is
-    // created and becomes save_output; the file itself is untouched. False
-    // when the sibling cannot be made (a read-only folder).
+    // Makes ready to replace the file: its sibling (see file_replacement)
+    // is created and becomes save_output; the file itself is untouched.
+    // False when the sibling cannot be made (a read-only folder or file),
+    // with the system's reason in save_file_failure.
     virtual bool open_save_file(const std::string& path);
-    // For a compressed save: the text goes into a private temporary file in
-    // place of the sibling. False when none can be made.
+    // For a compressed save: the text is gathered in memory (save_text) to
+    // be compressed into save_output, so that no copy of the whole document
+    // is ever left on disk. False when that cannot be done.
     virtual bool reopen_temp_file();
-    // Compresses the temporary file into file_name, replacing it whole. When
-    // the compressor fails the text is saved uncompressed (after a message).
-    // File errors raise file_error; the old file stays as it was.
+    // Compresses the gathered text into save_output. When the compressor
+    // fails the text goes in uncompressed (after a message). File errors
+    // raise file_error; the old file stays as it was.
     virtual bool finish_compressed_save();
     // Checks every table: first each table's cells, then each table's own
     // check. The checks report their findings themselves.
@@ -166,7 +168,8 @@ public:
     bool record_change(Tchange_entry& entry);
     // Adds the entry to the change log; false when it held nothing to write.
     bool write_change(const Tchange_entry& entry);
-    // Appends bytes to save_output; raises file_error.
+    // Appends bytes to save_output (to save_text while a compressed save
+    // gathers it); raises file_error.
     void write_to_save_file(std::string_view bytes);
 
     // Merging.
@@ -258,12 +261,15 @@ public:
 
     // Tick count in milliseconds when the last load began.
     std::uint32_t load_start_ms = 0;
-    // While a save runs: the file being written (the target's sibling, or the
-    // private temporary file of a compressed save), and what owns it. Empty
-    // otherwise; whatever was not committed is removed when the save ends.
+    // While a save runs: the document file being written, what writes it,
+    // and the text a compressed save gathers. Empty otherwise; whatever was
+    // not committed is removed when the save ends.
     std::string writing_file_name;
     std::unique_ptr<file_replacement> save_output;
-    std::unique_ptr<private_temp_file> save_temp;
+    std::optional<std::string> save_text;
+    // Why open_save_file last refused, in the system's words; empty when it
+    // gave no reason.
+    std::string save_file_failure;
     std::vector<Tundo_record> undo_stack;
     bool modified = false;
     // The tables in document order, followed by a null entry.

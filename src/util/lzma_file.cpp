@@ -195,16 +195,13 @@ int lzma_compress_file(const std::string& source, const std::string& target)
     return 0;
 }
 
-int lzma_decompress_file(const std::string& source, const std::string& target)
+namespace {
+
+// Decodes the rest of the stream piece by piece into write: no buffer the size
+// of the document.
+template <class Write>
+int expand_pieces(document_decoder& decoder, Write&& write)
 {
-    std::vector<char> compressed;
-    read_whole_file(source, compressed, max_compressed_file_bytes);
-    document_decoder decoder;
-    if (const int ret = decoder.open(compressed, max_lzma_document_bytes); ret != 0)
-        return ret;
-    // Decoded piece by piece into the target: no buffer the size of the
-    // document, and a failure removes what was written (the target stays).
-    file_replacement replacement(target);
     lzma_stream& stream = decoder.stream();
     std::vector<char> piece(static_cast<std::size_t>(
         std::clamp<std::uint64_t>(decoder.document_size(), 1, expand_piece_bytes)));
@@ -212,16 +209,43 @@ int lzma_decompress_file(const std::string& source, const std::string& target)
         stream.next_out = reinterpret_cast<std::uint8_t*>(piece.data());
         stream.avail_out = piece.size();
         const lzma_ret ret = lzma_code(&stream, LZMA_FINISH);
-        replacement.write(std::span<const char>(piece.data(), piece.size() - stream.avail_out));
+        write(std::span<const char>(piece.data(), piece.size() - stream.avail_out));
         if (ret == LZMA_STREAM_END)
             break;
         if (ret != LZMA_OK)
             return ret;
     }
-    if (stream.total_out != decoder.document_size())
-        return LZMA_DATA_ERROR;
+    return stream.total_out == decoder.document_size() ? 0 : LZMA_DATA_ERROR;
+}
+
+}  // namespace
+
+int lzma_decompress_file(const std::string& source, const std::string& target)
+{
+    std::vector<char> compressed;
+    read_whole_file(source, compressed, max_compressed_file_bytes);
+    document_decoder decoder;
+    if (const int ret = decoder.open(compressed, max_lzma_document_bytes); ret != 0)
+        return ret;
+    // A failure removes what was written; the target stays.
+    file_replacement replacement(target);
+    if (const int ret = expand_pieces(decoder, [&](std::span<const char> piece) { replacement.write(piece); }); ret != 0)
+        return ret;
     replacement.commit();
     return 0;
+}
+
+int lzma_expand_file(const std::string& source, anonymous_temp_file& target, std::uint64_t max_bytes)
+{
+    std::vector<char> compressed;
+    read_whole_file(source, compressed, max_compressed_file_bytes);
+    // Refused on its word: the decoder never writes more than the header states.
+    if (compressed.size() >= lzma_header_bytes && get_le(compressed.data() + 5, 8) > max_bytes)
+        return lzma_file_too_large;
+    document_decoder decoder;
+    if (const int ret = decoder.open(compressed, max_bytes); ret != 0)
+        return ret;
+    return expand_pieces(decoder, [&](std::span<const char> piece) { target.write(piece); });
 }
 
 bool is_lzma_header(const vec<char>& header)

@@ -10,6 +10,8 @@
 
 namespace zk46 {
 
+class anonymous_temp_file;
+
 // A compressed document: a 13-byte header (the LZMA properties byte, the
 // 32-bit dictionary size, the 64-bit uncompressed size, all little-endian)
 // and the raw LZMA stream, with or without an end marker.
@@ -21,6 +23,7 @@ inline constexpr std::uint64_t lzma_decoder_memory_limit_bytes = max_lzma_docume
 
 // Results besides 0 (success) and liblzma's own lzma_ret codes.
 inline constexpr int lzma_file_too_short = -1;
+inline constexpr int lzma_file_too_large = -2;
 
 // Compresses the whole source file into the target (replaced atomically).
 // 0 on success, else liblzma's error code and the target is not written.
@@ -33,6 +36,12 @@ inline constexpr int lzma_file_too_short = -1;
 // target is not written. A file that cannot be read or written raises
 // file_error.
 [[nodiscard]] int lzma_decompress_file(const std::string& source, const std::string& target);
+
+// Expands a compressed file into an unnamed temporary file. A file whose
+// header states more than max_bytes is refused with lzma_file_too_large
+// before anything is expanded; else as lzma_decompress_file (what was written
+// stays in the file, which its owner throws away).
+[[nodiscard]] int lzma_expand_file(const std::string& source, anonymous_temp_file& target, std::uint64_t max_bytes);
 
 // The same on bytes in memory; out is replaced and is empty after a failure.
 [[nodiscard]] int lzma_compress_bytes(std::span<const char> in, std::vector<char>& out);

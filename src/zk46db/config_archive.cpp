@@ -2,7 +2,6 @@
 
 #include "platform/byte_stream.h"
 #include "platform/exception.h"
-#include "platform/files.h"
 #include "platform/zip_file.h"
 #include "table/gendb.h"
 #include "util/checksum.h"
@@ -89,18 +88,14 @@ std::uint32_t write_config_archive(Tgendb& document, const std::string& path, co
     const std::string_view json_bytes = json.view();
     const std::uint32_t crc = crc32_update(json_bytes.data(), json_bytes.size(), 0);
 
-    file_replacement output(path);
-    {
-        zip_writer archive(output.sibling_path());
-        archive.set_no_attributes();
-        archive.add_view(config_member_name(1), json_bytes, compression);
-        for (const auto& [name, wave] : store)
-            if (wave && referenced.contains(name) && is_audio_entry_name(name))
-                archive.add_view(name, *wave, compression);
-        archive.set_comment(config_archive_comment);
-        archive.commit();
-    }
-    output.commit();
+    zip_writer archive(path);
+    archive.set_no_attributes();
+    archive.add_view(config_member_name(1), json_bytes, compression);
+    for (const auto& [name, wave] : store)
+        if (wave && referenced.contains(name) && is_audio_entry_name(name))
+            archive.add_view(name, *wave, compression);
+    archive.set_comment(config_archive_comment);
+    archive.commit();
     return crc;
 }
 

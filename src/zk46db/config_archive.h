@@ -48,8 +48,8 @@ struct volume_setting {
 // Writes a configuration archive: the document's JSON as "config,1.json",
 // then every referenced recording of the store, all with the compression
 // method, and the comment "ZK46". The file is written beside the target
-// (target + ".saving") and swapped in only once complete; on failure the
-// target is as it was. Answers the CRC-32 of the JSON member. Raises
+// and swapped in only once complete (see zip_writer); on failure the target
+// is as it was. Answers the CRC-32 of the JSON member. Raises
 // zk46::Exception (file_error for the file).
 std::uint32_t write_config_archive(Tgendb& document, const std::string& path, const audio_store& store,
                                    const std::set<std::string>& referenced, int compression);

@@ -72,9 +72,6 @@ bool Tzk46db::save_to_file()
     // Mapped zones of a SID no longer in use are left out of the file: say so.
     if (zone_mapping.report_dropped_entries() > 0)
         results_show();
-    // The archive writer makes its own sibling of the target.
-    save_output.reset();
-    writing_file_name.clear();
     config_crc = write_config_archive(*this, file_name, audio, referenced_audio_names(), get_zip_compression());
     return true;
 }

@@ -44,8 +44,10 @@ public:
     void file_name_changed() override;
     int choose_pdf_content() override;
     bool save() override;
-    // The archive is written through its own sibling, its members deflated
-    // when files are compressed: no compressed copy of the whole file.
+    // The archive writer makes its own sibling of the target when it writes,
+    // its members deflated when files are compressed: nothing to make ready
+    // and no compressed copy of the whole file.
+    bool open_save_file(const std::string&) override { return true; }
     bool reopen_temp_file() override { return true; }
     bool finish_compressed_save() override { return true; }
     bool save_to_file() override;

@@ -111,6 +111,7 @@ TEST_F(DocumentOpener, RecognisesEachKindOfFile)
 
 TEST_F(DocumentOpener, ExpandsACompressedFileIntoAPrivateCopyRemovedAfterwards)
 {
+    const test::temp_dir_variable tmp;
     const std::string text = "<ZK46>\r\n</ZK46>\r\n";
     const std::string path = write("packed.zk46", compressed(text));
     std::string load_path;
@@ -122,8 +123,40 @@ TEST_F(DocumentOpener, ExpandsACompressedFileIntoAPrivateCopyRemovedAfterwards)
         EXPECT_EQ(test::file_content(load_path), text);
         EXPECT_EQ(std::filesystem::status(load_path).permissions() & std::filesystem::perms::all,
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        // No name in any folder: an open killed now leaves nothing behind.
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.folder().path()));
     }
     EXPECT_FALSE(file_exists(load_path));
+}
+
+TEST_F(DocumentOpener, CompressedFileLargerThanADocumentIsRefusedBeforeItIsExpanded)
+{
+    const test::temp_dir_variable tmp;
+    const std::string path = write("bomb.zk46", compressed(std::string(Tgendb::max_xml_bytes + 1, '\0')));
+    ASSERT_LT(test::file_content(path).size(), std::size_t{1} << 20);
+
+    EXPECT_EQ(open_database_file(path, false, host), nullptr);
+
+    EXPECT_EQ(ui.message_texts(),
+              std::vector<std::string>{"The file " + path + " expands to more than the 64 MB a document may hold"});
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.folder().path()));
+    EXPECT_TRUE(open_documents().empty());
+
+    // A document of the limit itself is no bomb.
+    const std::string largest = "<ZK46>\r\n" + std::string(Tgendb::max_xml_bytes - 8, ' ');
+    EXPECT_EQ(recognise_file_format(write("largest.zk46", compressed(largest))).error, "");
+}
+
+TEST_F(DocumentOpener, OpeningRemovesWhatKilledSavesOfTheFileLeft)
+{
+    const std::string path = write("Site.zk46", test::sites_text("ZK46", "Harbour"));
+    write("Site.zk46.saving.Ab3dE9", "half a document");
+    write("Other.zk46.saving.Ab3dE9", "another document's");
+
+    ASSERT_NE(open_database_file(path, false, host), nullptr);
+
+    EXPECT_FALSE(file_exists(path + ".saving.Ab3dE9"));
+    EXPECT_TRUE(file_exists(dir.file("Other.zk46.saving.Ab3dE9")));
 }
 
 TEST_F(DocumentOpener, ReportsFilesItCannotRead)

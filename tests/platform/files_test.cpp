@@ -1,14 +1,18 @@
 #include "platform/files.h"
+#include "support/file_users.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <set>
 #include <string>
 
@@ -52,31 +56,6 @@ file_error caught_file_error(F&& action)
     return file_error("", "", 0);
 }
 
-// Files may grow only this much while the limit is in force: a full disk
-// without filling the disk. SIGXFSZ is ignored so that write() fails instead.
-class file_size_limit {
-public:
-    explicit file_size_limit(rlim_t bytes)
-    {
-        previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~file_size_limit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previous_handler);
-    }
-    file_size_limit(const file_size_limit&) = delete;
-    file_size_limit& operator=(const file_size_limit&) = delete;
-
-private:
-    rlimit previous{};
-    void (*previous_handler)(int) = nullptr;
-};
-
 TEST(WriteWholeFile, CreatesNewFileWithTheUsualMode)
 {
     test::temp_folder folder;
@@ -84,7 +63,7 @@ TEST(WriteWholeFile, CreatesNewFileWithTheUsualMode)
     write_whole_file(target, bytes_of(std::string_view("abc\0def", 7)));
     EXPECT_EQ(file_content(target), std::string("abc\0def", 7));
     EXPECT_EQ(file_mode(target), 0666u & ~current_umask());
-    EXPECT_FALSE(file_exists(target + ".saving"));
+    EXPECT_EQ(test::folder_entries(folder.path()), std::vector<std::string>{"new.zk46"});
 }
 
 TEST(WriteWholeFile, ReplacesExistingFileKeepingItsMode)
@@ -101,7 +80,7 @@ TEST(WriteWholeFile, ReplacesExistingFileKeepingItsMode)
     EXPECT_EQ(file_mode(target), 0640u);
     // Replaced by a rename, never rewritten in place.
     EXPECT_NE(stat_of(target).st_ino, old_inode);
-    EXPECT_FALSE(file_exists(target + ".saving"));
+    EXPECT_EQ(test::folder_entries(folder.path()), std::vector<std::string>{"doc.zk46"});
 }
 
 TEST(WriteWholeFile, WritesAnEmptyFile)
@@ -191,14 +170,14 @@ TEST(WriteWholeFile, FailedWriteLeavesTargetAndNoSibling)
     const std::string big(64 * 1024, 'x');
     file_error e("", "", 0);
     {
-        const file_size_limit limit(1024);
+        const test::file_size_limit limit(1024);
         e = caught_file_error([&] { write_whole_file(target, bytes_of(big)); });
     }
     EXPECT_EQ(std::string(e.what()), "Error writing file " + target);
     EXPECT_EQ(e.error_number(), EFBIG);
     EXPECT_EQ(e.reason(), "File too large");
     EXPECT_EQ(file_content(target), "precious");
-    EXPECT_FALSE(file_exists(target + ".saving"));
+    EXPECT_EQ(test::folder_entries(folder.path()), std::vector<std::string>{"doc.zk46"});
 }
 
 // Each case replaces doc.zk46 in a folder of its own.
@@ -214,46 +193,122 @@ TEST_F(FileReplacement, AbandonedReplacementRemovesItsSibling)
     try {
         file_replacement replacement(target);
         replacement.write(bytes_of("half a docu"));
-        EXPECT_TRUE(file_exists(target + ".saving"));
+        EXPECT_TRUE(file_exists(replacement.sibling_path()));
         throw std::runtime_error("the writer failed");
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(file_content(target), "precious");
-    EXPECT_FALSE(file_exists(target + ".saving"));
+    EXPECT_EQ(test::folder_entries(folder.path()), std::vector<std::string>{"doc.zk46"});
 }
 
-TEST_F(FileReplacement, SiblingIsPrivateUntilCommit)
+TEST_F(FileReplacement, SiblingIsPrivateUniqueAndLockedUntilCommit)
 {
     put_file(target, "old");
     ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
     file_replacement replacement(target);
-    EXPECT_EQ(replacement.sibling_path(), target + ".saving");
-    EXPECT_EQ(file_mode(replacement.sibling_path()), 0600u);
+    file_replacement other(target);
+    const std::string& sibling = replacement.sibling_path();
+    EXPECT_EQ(sibling.rfind(target + ".saving.", 0), 0u) << sibling;
+    EXPECT_GT(sibling.size(), (target + ".saving.").size());
+    EXPECT_NE(other.sibling_path(), sibling);
+    EXPECT_EQ(file_mode(sibling), 0600u);
+    const int probe = ::open(sibling.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "a living save holds its sibling";
+    ::close(probe);
     replacement.write(bytes_of("new"));
     replacement.commit();
     EXPECT_EQ(file_mode(target), 0644u);
 }
 
-TEST_F(FileReplacement, StaleSiblingOfAnEarlierSaveIsReplaced)
+TEST_F(FileReplacement, SiblingsOfKilledSavesGoAndLivingOnesStay)
 {
-    put_file(target + ".saving", "left over from a crash, and long");
+    put_file(target, "old");
+    // A save still writing; what killed saves left (ours, the archive
+    // library's copy of one, the older fixed name); and names that are not
+    // siblings of this document.
+    const file_replacement living(target);
+    const std::vector<std::string> abandoned = {"doc.zk46.saving", "doc.zk46.saving.Ab3dE9", "doc.zk46.saving.x"};
+    for (const std::string& name : abandoned)
+        put_file(folder.file(name), "left by a killed save");
+    std::vector<std::string> kept = {"doc.zk46", "other.zk46.saving.Ab3dE9", "doc.zk46.savings", "doc.zk46.saving."};
+    for (const std::string& name : kept)
+        if (name != "doc.zk46")
+            put_file(folder.file(name), "not a sibling");
+    std::filesystem::create_directory(folder.file("doc.zk46.saving.folder"));
+    kept.push_back("doc.zk46.saving.folder");
+
     write_whole_file(target, bytes_of("new"));
+
+    kept.push_back(living.sibling_path().substr(folder.path().size() + 1));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(test::folder_entries(folder.path()), kept);
     EXPECT_EQ(file_content(target), "new");
-    EXPECT_FALSE(file_exists(target + ".saving"));
 }
 
-TEST_F(FileReplacement, WriterByPathMayPutANewFileInPlace)
+TEST_F(FileReplacement, CommitPutsInPlaceWhatItsDescriptorWrote)
 {
-    // Archive libraries write their own file and rename it over the path given.
-    put_file(target, "old");
-    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+    // Another program that puts a file of its own under the sibling's name
+    // does not get it committed as the document.
+    put_file(target, "precious");
     file_replacement replacement(target);
-    const std::string elsewhere = folder.file("writer.tmp");
-    put_file(elsewhere, "written by the library");
+    replacement.write(bytes_of("new"));
+    const std::string elsewhere = folder.file("intruder");
+    put_file(elsewhere, "not what this save wrote");
     ASSERT_EQ(::rename(elsewhere.c_str(), replacement.sibling_path().c_str()), 0);
-    replacement.commit();
-    EXPECT_EQ(file_content(target), "written by the library");
-    EXPECT_EQ(file_mode(target), 0604u);
+    const file_error e = caught_file_error([&] { replacement.commit(); });
+    EXPECT_EQ(std::string(e.what()), "Error writing file " + target);
+    EXPECT_EQ(file_content(target), "precious");
+}
+
+TEST_F(FileReplacement, TargetTheUserMayNotWriteIsRefused)
+{
+    struct Case {
+        const char* name;
+        bool other_user;  // the target is someone else's in a folder open to all
+        unsigned mode;
+    };
+    const Case cases[] = {
+        {"own read-only file", false, 0444},
+        {"another user's file in a world-writable folder", true, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::temp_folder place;
+        ASSERT_EQ(::chmod(place.path().c_str(), 0777), 0);
+        const std::string file = place.file("doc.zk46");
+        put_file(file, "precious");
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        file_error e("", "", 0);
+        const auto save = [&] { e = caught_file_error([&] { write_whole_file(file, bytes_of("new")); }); };
+        const bool ran = c.other_user ? test::run_as_other_user(save) : test::run_without_file_override(save);
+        if (!ran) {
+            std::cout << "[  SKIPPED ] " << c.name << ": this test cannot act as another user\n";
+            continue;
+        }
+        EXPECT_EQ(std::string(e.what()), "Error writing file " + file);
+        EXPECT_EQ(e.reason(), "The file is read-only");
+        EXPECT_EQ(file_content(file), "precious");
+        EXPECT_EQ(file_mode(file), c.mode);
+        EXPECT_EQ(stat_of(file).st_uid, ::geteuid());
+        EXPECT_EQ(test::folder_entries(place.path()), std::vector<std::string>{"doc.zk46"});
+    }
+}
+
+TEST_F(FileReplacement, ReplacedFileKeepsItsOwnerAndGroup)
+{
+    put_file(target, "old");
+    const unsigned other = test::other_user_id;
+    if (::chown(target.c_str(), other, other) != 0)
+        GTEST_SKIP() << "only the administrator can give a file to another user";
+    ASSERT_EQ(::chmod(target.c_str(), 02640), 0);
+
+    write_whole_file(target, bytes_of("new"));
+
+    EXPECT_EQ(file_content(target), "new");
+    EXPECT_EQ(stat_of(target).st_uid, other);
+    EXPECT_EQ(stat_of(target).st_gid, other);
+    EXPECT_EQ(file_mode(target), 02640u);
 }
 
 TEST_F(FileReplacement, CommitFailsWhenTheNewContentIsGone)

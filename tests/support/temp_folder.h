@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zk46::test {
 
@@ -44,5 +45,7 @@ void put_file(const std::string& path, std::string_view content);
 [[nodiscard]] bool file_exists(const std::string& path);
 // The permission bits (07777) of the file, links followed.
 [[nodiscard]] unsigned file_mode(const std::string& path);
+// The names in a folder, sorted; none when it cannot be read.
+[[nodiscard]] std::vector<std::string> folder_entries(const std::string& folder);
 
 }  // namespace zk46::test

@@ -4,6 +4,7 @@
 #include "util/lzma_file.h"
 #include "util/version_info.h"
 #include "platform/files.h"
+#include "support/file_users.h"
 #include "support/fixed_clock.h"
 #include "support/memory_views.h"
 #include "support/scripted_ui.h"
@@ -15,18 +16,15 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zk46 {
@@ -34,6 +32,7 @@ namespace {
 
 using test::file_content;
 using test::file_exists;
+using test::folder_entries;
 using test::put_file;
 
 constexpr column_def zone_columns[] = {
@@ -62,7 +61,12 @@ struct zone_document : test::test_document {
     bool save_to_file() override
     {
         switch (fault) {
-        case writer_fault::none: return Tgendb::save_to_file();
+        case writer_fault::none:
+            if (!Tgendb::save_to_file())
+                return false;
+            if (while_writing)
+                while_writing();
+            return true;
         case writer_fault::throws:
             write_to_save_file("<ZK46>\r\nhalf a docu");
             throw file_error("Error writing file " + writing_file_name, "No space left on device", ENOSPC);
@@ -77,52 +81,8 @@ struct zone_document : test::test_document {
     test::test_table& zones;
     Tmodification_record& log;
     writer_fault fault = writer_fault::none;
+    std::function<void()> while_writing;
 };
-
-std::vector<std::string> folder_entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    return names;
-}
-
-// Runs f on a thread that has given up the administrator's power to write
-// where permissions forbid it (capabilities belong to each thread), so that a
-// read-only folder is read-only for the test even when it runs as root. False
-// when the folder stays writable all the same.
-bool run_as_ordinary_user(const std::string& read_only_folder, const std::function<void()>& f)
-{
-    bool writable = true;
-    std::thread worker([&] {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2]{};
-        if (::syscall(SYS_capget, &header, data) == 0) {
-            constexpr unsigned overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
-            data[0].effective &= ~overrides;
-            data[0].permitted &= ~overrides;
-            ::syscall(SYS_capset, &header, data);
-        }
-        const std::string probe = read_only_folder + "/probe";
-        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(probe.c_str());
-            return;
-        }
-        writable = false;
-        f();
-    });
-    worker.join();
-    return !writable;
-}
 
 std::string expand(const std::string& path)
 {
@@ -156,7 +116,8 @@ protected:
     void expect_no_leftovers()
     {
         EXPECT_TRUE(folder_entries(tmp.folder().path()).empty());
-        EXPECT_FALSE(file_exists(target + ".saving"));
+        for (const std::string& name : folder_entries(folder.path()))
+            EXPECT_EQ(name.find(".saving"), std::string::npos) << name;
         EXPECT_TRUE(doc.writing_file_name.empty());
     }
 
@@ -385,8 +346,7 @@ TEST_F(SaveFlow, FailedWriteKeepsTheOldFileAndTheDocumentModified)
         std::string message;
     };
     const Case cases[] = {
-        {"disk full", writer_fault::throws, false,
-         "Error writing file " + target + ".saving\nNo space left on device"},
+        {"disk full", writer_fault::throws, false, "Error writing file " + target + "\nNo space left on device"},
         {"disk full while compressing", writer_fault::throws, true, ""},
         {"writer reports its failure", writer_fault::reports, false, "File Write Error"},
         {"writer reports its failure while compressing", writer_fault::reports, true, "File Write Error"},
@@ -433,29 +393,102 @@ TEST_F(SaveFlow, FailedSaveAsKeepsTheOldName)
 
     EXPECT_EQ(doc.file_name, target);
     EXPECT_FALSE(file_exists(other));
-    EXPECT_FALSE(file_exists(other + ".saving"));
+    EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{});
     EXPECT_TRUE(doc.modified);
     EXPECT_TRUE(ui.renamed_tabs.empty());
     EXPECT_GE(window.caption_updates, 2);  // the new name, then the old one again
 }
 
-TEST_F(SaveFlow, UnwritablePlaceIsReportedAndOfferedSaveAs)
+TEST_F(SaveFlow, UnwritablePlaceIsReportedWithItsReasonAndOfferedSaveAs)
 {
+    put_file(folder.file("plain"), "a file, not a folder");
+    ASSERT_EQ(::symlink("loop.zk46", folder.file("loop.zk46").c_str()), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a link to itself", folder.file("loop.zk46"), "Too many levels of symbolic links"},
+        {"a folder that is a file", folder.file("plain/site.zk46"), "Not a directory"},
+        {"a missing folder", folder.file("gone/site.zk46"), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scripted_ui place_ui;
+        zone_document d;
+        d.file_name = c.path;
+        d.modified = true;
+
+        EXPECT_FALSE(d.do_save());
+
+        EXPECT_TRUE(d.modified);
+        EXPECT_EQ(place_ui.message_texts(),
+                  std::vector<std::string>{"Could not open " + c.path + " for write\n" + c.reason});
+        ASSERT_EQ(place_ui.file_dialogs.size(), 1u);
+        EXPECT_EQ(place_ui.file_dialogs[0].path, c.path);
+    }
+}
+
+TEST_F(SaveFlow, FileTheUserMayNotWriteIsRefusedAsReadOnly)
+{
+    struct Case {
+        const char* name;
+        bool other_user;  // the file is someone else's, in a folder open to all
+        unsigned mode;
+    };
+    const Case cases[] = {
+        {"own read-only file", false, 0444},
+        {"another user's file in a world-writable folder", true, 0644},
+    };
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_file(target, old_content);
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        test::scripted_ui refusal_ui;
+        refusal_ui.answer_file_dialog(std::nullopt);
+        zone_document d;
+        d.file_name = target;
+        d.modified = true;
+        bool saved = true;
+        const auto save = [&] { saved = d.do_save(); };
+        if (!(c.other_user ? test::run_as_other_user(save) : test::run_without_file_override(save))) {
+            std::cout << "[  SKIPPED ] " << c.name << ": this test cannot act as another user\n";
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(refusal_ui.message_texts(),
+                  std::vector<std::string>{"Could not open " + target + " for write\nThe file is read-only"});
+        EXPECT_EQ(refusal_ui.file_dialogs.size(), 1u);
+        EXPECT_EQ(file_content(target), old_content);
+        EXPECT_EQ(test::file_mode(target), c.mode);
+        EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"site.zk46"});
+        ::unlink(target.c_str());
+    }
+}
+
+TEST_F(SaveFlow, CompressedSaveWritesOnlyBesideTheDocument)
+{
+    // A save killed at any moment leaves nothing in the temporary folder:
+    // the text is packed from memory into the target's sibling.
+    compress_files = true;
     put_file(target, old_content);
-    // The sibling's name is held by a folder with a file in it: the new file
-    // cannot be made there, for any user.
-    ASSERT_EQ(::mkdir((target + ".saving").c_str(), 0755), 0);
-    put_file(target + ".saving/keep", "x");
+    std::vector<std::string> in_temp;
+    std::vector<std::string> beside;
+    doc.while_writing = [&] {
+        in_temp = folder_entries(tmp.folder().path());
+        beside = folder_entries(folder.path());
+    };
 
-    EXPECT_FALSE(doc.do_save());
+    ASSERT_TRUE(doc.do_save());
 
-    EXPECT_EQ(file_content(target), old_content);
-    EXPECT_TRUE(doc.modified);
-    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"Could not open " + target + " for write"});
-    ASSERT_EQ(ui.file_dialogs.size(), 1u);
-    EXPECT_EQ(ui.file_dialogs[0].path, target);
-    ::unlink((target + ".saving/keep").c_str());
-    ::rmdir((target + ".saving").c_str());
+    EXPECT_EQ(in_temp, std::vector<std::string>{});
+    ASSERT_EQ(beside.size(), 2u);
+    EXPECT_EQ(beside[0], "site.zk46");
+    EXPECT_EQ(beside[1].rfind("site.zk46.saving.", 0), 0u) << beside[1];
+    EXPECT_EQ(expand(target).rfind("<ZK46>", 0), 0u);
+    expect_no_leftovers();
 }
 
 TEST_F(SaveFlow, ReadOnlyFolderKeepsTheOldFile)
@@ -470,7 +503,7 @@ TEST_F(SaveFlow, ReadOnlyFolderKeepsTheOldFile)
     doc.file_name = in_locked;
 
     bool saved = true;
-    const bool ran = run_as_ordinary_user(locked, [&] { saved = doc.do_save(); });
+    const bool ran = test::run_without_file_override([&] { saved = doc.do_save(); });
     ::chmod(locked.c_str(), 0755);
     if (!ran)
         GTEST_SKIP() << "read-only folders stay writable here";
@@ -480,8 +513,9 @@ TEST_F(SaveFlow, ReadOnlyFolderKeepsTheOldFile)
     EXPECT_EQ(folder_entries(locked), std::vector<std::string>{"site.zk46"});
     EXPECT_TRUE(doc.modified);
     EXPECT_EQ(doc.file_name, in_locked);
-    EXPECT_EQ(ui.message_texts(), (std::vector<std::string>{"Could not open " + in_locked + " for write",
-                                                          "Could not open " + locked + "/copy.zk46 for write"}));
+    EXPECT_EQ(ui.message_texts(),
+              (std::vector<std::string>{"Could not open " + in_locked + " for write\nPermission denied",
+                                        "Could not open " + locked + "/copy.zk46 for write\nPermission denied"}));
     EXPECT_EQ(ui.file_dialogs.size(), 2u);
 }
 

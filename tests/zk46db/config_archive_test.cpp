@@ -264,6 +264,11 @@ TEST(ConfigArchive, HostileArchivesAreRefusedWithAMessage)
     claim_size(huge, "config,1.json", 0x80000000U);
     std::string bad_crc = good;
     bad_crc[bad_crc.find("\"Messages\"") + 2] ^= 1;
+    // Two members of one name: made with two names of one length, the second
+    // then renamed wherever the archive spells it.
+    std::string twice = archive_of({{"config,1.json", json}, {"config,2.json", json}});
+    for (std::size_t at = twice.find("config,2.json"); at != std::string::npos; at = twice.find("config,2.json"))
+        twice[at + 7] = '1';
     struct Case {
         std::string_view name;
         std::string bytes;
@@ -274,6 +279,7 @@ TEST(ConfigArchive, HostileArchivesAreRefusedWithAMessage)
         {"no comment", archive_of({{"config,1.json", json}}, false)},
         {"no config member", archive_of({{"notes.txt", "x"}})},
         {"not a zip", "PK\3\4 and nothing more"},
+        {"two members of one name", twice},
     };
     std::vector<std::string> messages;
     for (const Case& c : cases) {
@@ -293,6 +299,7 @@ TEST(ConfigArchive, HostileArchivesAreRefusedWithAMessage)
                             "The archive is no configuration file: its comment is not \"ZK46\"",
                             "The archive holds no configuration (no member \"config,N.json\")",
                             "Could not open archive in memory: Not a zip archive",
+                            "Could not open archive in memory: it holds two members named config,1.json",
                         }));
 }
 

@@ -1,6 +1,7 @@
 #include "zk46db/zk46db.h"
 
 #include "platform/files.h"
+#include "support/file_users.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
@@ -62,6 +63,31 @@ TEST_F(Zk46DocumentFile, SavesAndReopensWithTheSameCrc)
     EXPECT_EQ(reopened.modification_record.get_cell_text(1, 0), "Kim");
     EXPECT_EQ(reopened.dump_tables().first, saved_crc) << "Show CRC answers the same before and after reopening";
     EXPECT_EQ(reopened.phasing_matrix.get_tab_count(), 3) << "tabs up to the highest zone in use";
+}
+
+TEST_F(Zk46DocumentFile, AFullDiskKeepsTheOldFileAndNamesTheDocument)
+{
+    const std::string path = folder.file("harbour.zk46");
+    Tzk46db doc;
+    as_opened(doc, path);
+    ASSERT_TRUE(doc.save());
+    const std::string old_file = test::file_content(path);
+    doc.notes.text_control->set_text(std::string(1 << 16, 'n'));
+    doc.modified = true;
+    ui.answer_change_entry(true, "", "");
+
+    bool saved = true;
+    {
+        const test::file_size_limit full_disk(old_file.size() + 100);
+        saved = doc.save();
+    }
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ui.message_texts(),
+              std::vector<std::string>{"Could not write archive " + path + ": Write error: File too large"});
+    EXPECT_EQ(test::file_content(path), old_file);
+    EXPECT_EQ(test::folder_entries(folder.path()), std::vector<std::string>{"harbour.zk46"});
+    EXPECT_TRUE(doc.modified);
 }
 
 TEST_F(Zk46DocumentFile, ANewDocumentReopensWithoutRemarks)
