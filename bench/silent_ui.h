@@ -12,8 +12,7 @@ namespace zk46::bench {
 // Windows answer nothing in a benchmark.
 class silent_ui final : public ui_services {
 public:
-    silent_ui() : previous(install_ui(this)) {}
-    ~silent_ui() override { install_ui(previous); }
+    silent_ui() = default;
     int message_dialog(const std::string&, const std::string&, const std::string&, int focus, int, int) override
     {
         return focus;
@@ -45,7 +44,7 @@ public:
     bool select_merge_tables(const std::string&, std::vector<merge_table_choice>&) override { return false; }
 
 private:
-    ui_services* previous;
+    decltype(zk46::ui)::scope installation{zk46::ui, *this};
 };
 
 }  // namespace zk46::bench

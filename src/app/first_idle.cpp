@@ -24,14 +24,11 @@ const Tdb_type& type_at(int index)
 // Installs the batch interface for its lifetime.
 class batch_ui_scope {
 public:
-    explicit batch_ui_scope(std::ostream& err) : batch(ui(), err), previous(install_ui(&batch)) {}
-    ~batch_ui_scope() { install_ui(previous); }
-    batch_ui_scope(const batch_ui_scope&) = delete;
-    batch_ui_scope& operator=(const batch_ui_scope&) = delete;
+    explicit batch_ui_scope(std::ostream& err) : batch(ui(), err) {}
 
 private:
     batch_ui batch;
-    ui_services* previous;
+    decltype(zk46::ui)::scope installation{zk46::ui, batch};
 };
 
 std::string document_name(const Tgendb& db)

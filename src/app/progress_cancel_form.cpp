@@ -27,14 +27,12 @@ TProgressCancelForm::TProgressCancelForm(QWidget* parent)
     layout->addWidget(LabelStatus);
     layout->addWidget(ProgressBar);
     layout->addWidget(ButtonCancel, 0, Qt::AlignHCenter);
-    install_progress(this);
+    progress.install(this);
 }
 
 TProgressCancelForm::~TProgressCancelForm()
 {
-    progress_view* installed = install_progress(nullptr);
-    if (installed != this)
-        install_progress(installed);
+    progress.uninstall(this);
 }
 
 void TProgressCancelForm::started(const std::string& caption, int maximum, const std::string& status)

@@ -10,9 +10,6 @@ namespace zk46 {
 
 namespace {
 
-login_view* installed_login = nullptr;
-panel_selection_view* installed_selection = nullptr;
-
 bool has_control_character(std::string_view text)
 {
     return std::any_of(text.begin(), text.end(), [](char c) {
@@ -80,21 +77,15 @@ panel_login& panel_login::operator=(panel_login&& other) noexcept
     return *this;
 }
 
-login_view* install_login_view(login_view* view)
-{
-    return std::exchange(installed_login, view);
-}
-
-panel_selection_view* install_panel_selection_view(panel_selection_view* view)
-{
-    return std::exchange(installed_selection, view);
-}
+constinit Tinstalled<login_view, none_installed::null> installed_login_view;
+constinit Tinstalled<panel_selection_view, none_installed::null> installed_panel_selection_view;
 
 std::optional<panel_login> ask_panel_login()
 {
-    if (!installed_login)
+    login_view* view = installed_login_view();
+    if (!view)
         return std::nullopt;
-    return installed_login->ask_login();
+    return view->ask_login();
 }
 
 std::optional<std::string> choose_panel(Tusb_device& device)
@@ -102,9 +93,10 @@ std::optional<std::string> choose_panel(Tusb_device& device)
     const std::vector<usb_panel> panels = device.list_usb_panels();
     if (panels.size() == 1 && panels.front().can_open)
         return panels.front().path;
-    if (!installed_selection)
+    panel_selection_view* view = installed_panel_selection_view();
+    if (!view)
         return std::nullopt;
-    return installed_selection->ask_panel();
+    return view->ask_panel();
 }
 
 }  // namespace zk46

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/installed.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,9 +61,9 @@ public:
     [[nodiscard]] virtual std::optional<std::string> ask_panel() = 0;
 };
 
-// Installed by the program; return the ones they replace.
-login_view* install_login_view(login_view* view);
-panel_selection_view* install_panel_selection_view(panel_selection_view* view);
+// Installed by the program's dialogs.
+extern constinit Tinstalled<login_view, none_installed::null> installed_login_view;
+extern constinit Tinstalled<panel_selection_view, none_installed::null> installed_panel_selection_view;
 
 // The login for a transfer that logs in; none when cancelled or when no
 // dialog is installed.

@@ -75,15 +75,13 @@ TFPassword::TFPassword(QWidget* parent) : QDialog(parent)
             accept();
     });
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
-    install_login_view(this);
+    installed_login_view.install(this);
 }
 
 TFPassword::~TFPassword()
 {
     clear_entries();
-    login_view* installed = install_login_view(nullptr);
-    if (installed != this)
-        install_login_view(installed);
+    installed_login_view.uninstall(this);
 }
 
 void TFPassword::refill_panel_list()

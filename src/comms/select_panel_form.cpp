@@ -37,14 +37,12 @@ TFSelectPanel::TFSelectPanel(QWidget* parent) : QDialog(parent)
             accept();
     });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    install_panel_selection_view(this);
+    installed_panel_selection_view.install(this);
 }
 
 TFSelectPanel::~TFSelectPanel()
 {
-    panel_selection_view* installed = install_panel_selection_view(nullptr);
-    if (installed != this)
-        install_panel_selection_view(installed);
+    installed_panel_selection_view.uninstall(this);
 }
 
 void TFSelectPanel::refill_panel_list()

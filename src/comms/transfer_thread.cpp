@@ -24,19 +24,11 @@ public:
 };
 
 quiet_transfer_host quiet_host;
-transfer_host* host = nullptr;
 
 }  // namespace
 
-transfer_host& installed_transfer_host()
-{
-    return host ? *host : quiet_host;
-}
-
-transfer_host* install_transfer_host(transfer_host* installed)
-{
-    return std::exchange(host, installed);
-}
+constinit Tinstalled<transfer_host, none_installed::quiet_default> installed_transfer_host(
+    []() -> transfer_host& { return quiet_host; });
 
 const char* transfer_caption(int operation)
 {

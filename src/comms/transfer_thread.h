@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comms/panel_protocol.h"
+#include "platform/installed.h"
 
 #include <array>
 #include <atomic>
@@ -35,8 +36,7 @@ public:
 
 // The installed host; a program without one (batch runs, tests of the
 // protocol alone) gets one that does nothing.
-transfer_host& installed_transfer_host();
-transfer_host* install_transfer_host(transfer_host* host);
+extern constinit Tinstalled<transfer_host, none_installed::quiet_default> installed_transfer_host;
 
 // One operation with a connected panel, run on a worker thread by
 // Ttransfer_runner. Built and given its fields on the UI thread; the worker

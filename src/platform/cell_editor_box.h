@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/colour.h"
+#include "platform/installed.h"
 
 #include <string>
 #include <string_view>
@@ -27,8 +28,6 @@ public:
 
 // The installed edit box (not owned); null when there is none, as in tests
 // that do not need one.
-Tcell_editor_box* cell_editor_box();
-// Installs an edit box and returns the one it replaces.
-Tcell_editor_box* install_cell_editor_box(Tcell_editor_box* box);
+extern constinit Tinstalled<Tcell_editor_box, none_installed::null> cell_editor_box;
 
 }  // namespace zk46

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/installed.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -24,8 +26,6 @@ public:
 inline constexpr const char* table_block_mime_type = "application/x-zk46-table-block";
 
 // The installed clipboard; raises zk46::Exception when none is installed.
-clipboard_services& clipboard();
-// Installs a clipboard (not owned) and returns the one it replaces.
-clipboard_services* install_clipboard(clipboard_services* services);
+extern constinit Tinstalled<clipboard_services> clipboard;
 
 }  // namespace zk46

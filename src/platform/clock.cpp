@@ -25,20 +25,10 @@ public:
 };
 
 system_clock_source system_clock;
-clock_source* installed_clock = nullptr;
 
 }  // namespace
 
-clock_source& program_clock()
-{
-    return installed_clock ? *installed_clock : system_clock;
-}
-
-clock_source* install_clock(clock_source* clock)
-{
-    clock_source* previous = installed_clock;
-    installed_clock = clock;
-    return previous;
-}
+constinit Tinstalled<clock_source, none_installed::quiet_default> program_clock(
+    []() -> clock_source& { return system_clock; });
 
 }  // namespace zk46

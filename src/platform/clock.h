@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/installed.h"
+
 #include <cstdint>
 
 namespace zk46 {
@@ -25,9 +27,6 @@ public:
 };
 
 // The installed clock, or the system clock when none is installed.
-clock_source& program_clock();
-// Installs a clock (not owned; null goes back to the system clock) and
-// returns the one it replaces.
-clock_source* install_clock(clock_source* clock);
+extern constinit Tinstalled<clock_source, none_installed::quiet_default> program_clock;
 
 }  // namespace zk46

@@ -469,23 +469,12 @@ void libusb_transport::pause(unsigned ms)
 
 // ---- the installed transport -------------------------------------------------
 
-namespace {
-usb_transport* installed_transport = nullptr;
-}
-
-usb_transport& installed_usb_transport()
-{
-    if (installed_transport)
-        return *installed_transport;
-    // Never destroyed: the program's link may still close its panel while
-    // statics are torn down at exit.
-    static libusb_transport* const system_transport = new libusb_transport;
-    return *system_transport;
-}
-
-usb_transport* install_usb_transport(usb_transport* transport)
-{
-    return std::exchange(installed_transport, transport);
-}
+constinit Tinstalled<usb_transport, none_installed::quiet_default> installed_usb_transport(
+    []() -> usb_transport& {
+        // Never destroyed: the program's link may still close its panel while
+        // statics are torn down at exit.
+        static libusb_transport* const system_transport = new libusb_transport;
+        return *system_transport;
+    });
 
 }  // namespace zk46

@@ -14,9 +14,6 @@ namespace zk46 {
 
 namespace {
 
-printer_services* installed_printers = nullptr;
-print_dialog_services* installed_print_dialog = nullptr;
-
 constexpr double points_per_unit = 72.0 / 1000.0;
 
 // A PDF written by cairo into a replacement of the target: the target is
@@ -170,33 +167,8 @@ private:
 
 }  // namespace
 
-printer_services& printers()
-{
-    if (!installed_printers)
-        throw Exception("No printer services are installed");
-    return *installed_printers;
-}
-
-printer_services* install_printers(printer_services* services)
-{
-    printer_services* previous = installed_printers;
-    installed_printers = services;
-    return previous;
-}
-
-print_dialog_services& print_dialog()
-{
-    if (!installed_print_dialog)
-        throw Exception("No print dialog is installed");
-    return *installed_print_dialog;
-}
-
-print_dialog_services* install_print_dialog(print_dialog_services* services)
-{
-    print_dialog_services* previous = installed_print_dialog;
-    installed_print_dialog = services;
-    return previous;
-}
+constinit Tinstalled<printer_services> printers("No printer services are installed");
+constinit Tinstalled<print_dialog_services> print_dialog("No print dialog is installed");
 
 std::unique_ptr<Tprint_sink> make_pdf_sink(const std::string& path, const Tdocument_info& info)
 {

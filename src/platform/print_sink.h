@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/geometry.h"
+#include "platform/installed.h"
 
 #include <memory>
 #include <string>
@@ -77,9 +78,7 @@ public:
 };
 
 // The installed printers; raises zk46::Exception when none are installed.
-printer_services& printers();
-// Installs printer services (not owned) and returns the ones they replace.
-printer_services* install_printers(printer_services* services);
+extern constinit Tinstalled<printer_services> printers;
 
 // The print dialog: printer, copies, page range, duplex and orientation.
 class print_dialog_services {
@@ -92,8 +91,7 @@ public:
 };
 
 // The installed print dialog; raises zk46::Exception when none is installed.
-print_dialog_services& print_dialog();
-print_dialog_services* install_print_dialog(print_dialog_services* services);
+extern constinit Tinstalled<print_dialog_services> print_dialog;
 
 // A PDF file written by cairo with the document information; fonts through
 // Pango. The file is created at once; abort_document removes it.

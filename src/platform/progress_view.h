@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/installed.h"
+
 #include <atomic>
 #include <functional>
 #include <string>
@@ -49,8 +51,6 @@ private:
 };
 
 // The installed Progress dialog; raises zk46::Exception when none is installed.
-progress_view& progress();
-// Installs one (not owned) and returns the one it replaces.
-progress_view* install_progress(progress_view* view);
+extern constinit Tinstalled<progress_view> progress;
 
 }  // namespace zk46

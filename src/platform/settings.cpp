@@ -4,22 +4,6 @@
 
 namespace zk46 {
 
-namespace {
-settings_store* installed_settings = nullptr;
-}
-
-settings_store& settings()
-{
-    if (!installed_settings)
-        throw Exception("No settings store is installed");
-    return *installed_settings;
-}
-
-settings_store* install_settings(settings_store* store)
-{
-    settings_store* previous = installed_settings;
-    installed_settings = store;
-    return previous;
-}
+constinit Tinstalled<settings_store> settings("No settings store is installed");
 
 }  // namespace zk46

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/installed.h"
+
 #include <string>
 #include <string_view>
 
@@ -20,8 +22,6 @@ public:
 };
 
 // The installed store; raises zk46::Exception when none is installed.
-settings_store& settings();
-// Installs a store (not owned) and returns the one it replaces.
-settings_store* install_settings(settings_store* store);
+extern constinit Tinstalled<settings_store> settings;
 
 }  // namespace zk46

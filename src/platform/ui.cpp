@@ -5,23 +5,10 @@
 namespace zk46 {
 
 namespace {
-ui_services* installed_ui = nullptr;
 int busy_depth = 0;
 }
 
-ui_services& ui()
-{
-    if (!installed_ui)
-        throw Exception("No user interface is installed");
-    return *installed_ui;
-}
-
-ui_services* install_ui(ui_services* services)
-{
-    ui_services* previous = installed_ui;
-    installed_ui = services;
-    return previous;
-}
+constinit Tinstalled<ui_services> ui("No user interface is installed");
 
 int message_dialog(const std::string& text, const std::string& buttons, const std::string& help,
                    int focus_index, int cancel_index, int icon)
@@ -51,14 +38,14 @@ bool confirm_sure(const std::string& text)
 
 Tbusy_cursor::Tbusy_cursor()
 {
-    if (busy_depth++ == 0 && installed_ui)
-        installed_ui->set_busy_cursor(true);
+    if (busy_depth++ == 0 && ui.installed())
+        ui.installed()->set_busy_cursor(true);
 }
 
 Tbusy_cursor::~Tbusy_cursor()
 {
-    if (--busy_depth == 0 && installed_ui)
-        installed_ui->set_busy_cursor(false);
+    if (--busy_depth == 0 && ui.installed())
+        ui.installed()->set_busy_cursor(false);
 }
 
 }  // namespace zk46

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/installed.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,9 +152,7 @@ public:
 };
 
 // The installed implementation; raises zk46::Exception when none is installed.
-ui_services& ui();
-// Installs an implementation (not owned) and returns the one it replaces.
-ui_services* install_ui(ui_services* services);
+extern constinit Tinstalled<ui_services> ui;
 
 int message_dialog(const std::string& text, const std::string& buttons, const std::string& help,
                    int focus_index, int cancel_index, int icon);

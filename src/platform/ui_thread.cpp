@@ -1,6 +1,5 @@
 #include "platform/ui_thread.h"
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -21,19 +20,10 @@ public:
 };
 
 immediate_ui_thread immediate;
-std::atomic<ui_thread*> installed{nullptr};
 
 }  // namespace
 
-ui_thread& installed_ui_thread()
-{
-    ui_thread* thread = installed.load();
-    return thread ? *thread : immediate;
-}
-
-ui_thread* install_ui_thread(ui_thread* thread)
-{
-    return installed.exchange(thread);
-}
+constinit Tinstalled<ui_thread, none_installed::quiet_default> installed_ui_thread(
+    []() -> ui_thread& { return immediate; });
 
 }  // namespace zk46

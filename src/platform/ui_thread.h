@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/installed.h"
+
 #include <functional>
 
 namespace zk46 {
@@ -23,9 +25,6 @@ public:
 
 // The installed implementation. Without one, calls run at once on the
 // calling thread (a program without a user interface).
-ui_thread& installed_ui_thread();
-// Installs an implementation (not owned; null goes back to the default) and
-// returns the one it replaces.
-ui_thread* install_ui_thread(ui_thread* thread);
+extern constinit Tinstalled<ui_thread, none_installed::quiet_default> installed_ui_thread;
 
 }  // namespace zk46

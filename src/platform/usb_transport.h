@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/installed.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -113,9 +115,6 @@ public:
 
 // The transport the program's link uses: the installed one, else the libusb
 // transport (created on first use).
-usb_transport& installed_usb_transport();
-// Installs a transport (not owned; null goes back to libusb) and returns the
-// one it replaces.
-usb_transport* install_usb_transport(usb_transport* transport);
+extern constinit Tinstalled<usb_transport, none_installed::quiet_default> installed_usb_transport;
 
 }  // namespace zk46

@@ -11,6 +11,7 @@
 #include "table/json_fwd.h"
 
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -468,6 +469,10 @@ public:
 
     // Flips a bool cell as one "Toggle" step.
     void toggle_cell(int col, int row);
+    // The choice a letter typed on a choice cell picks: the next one after
+    // the cell's value, round the list, that begins with the letter in
+    // either case and is available; none when no other one does.
+    [[nodiscard]] std::optional<std::string> next_choice_by_letter(int col, int row, char32_t letter);
     // The value popups of a cell; the item chosen goes to on_popup_command.
     void show_choice_menu(int col, int row);
     // Offers at most max_number_menu_items numbers, from the column's minimum

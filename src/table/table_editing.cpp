@@ -163,6 +163,31 @@ void Tbase_table::toggle_cell(int col, int row)
     show_row(row);
 }
 
+std::optional<std::string> Tbase_table::next_choice_by_letter(int col, int row, char32_t letter)
+{
+    vec<std::string> choices;
+    get_choices(col, row, choices);
+    const std::string text = get_cell_text(col, row);
+    int now = -1;
+    for (int i = 0; i < choices.count(); ++i) {
+        if (choices[i] == text) {
+            now = i;
+            break;
+        }
+    }
+    // From a value that is none of the choices, the search runs through the
+    // list once from its start.
+    const int total = choices.count();
+    const int steps = now < 0 ? total : total - 1;
+    for (int step = 1; step <= steps; ++step) {
+        const int i = (now + step) % total;
+        if (!begins_with_letter(choices[i], letter) || is_value_unavailable(col, row, i))
+            continue;
+        return choices[i];
+    }
+    return std::nullopt;
+}
+
 // Clicks in the grid.
 
 void Tbase_table::start_cell_edit(int display_col, int display_row, Tshift_state shift, bool clicked)

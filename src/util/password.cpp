@@ -17,12 +17,6 @@ constexpr int sha1_digest_bytes = 20;
 // EVP_EncodeBlock counts in int; four output characters per three bytes.
 constexpr std::size_t max_base64_input_bytes = INT_MAX / 4 * 3;
 
-random_source& installed_random_source()
-{
-    static random_source source;
-    return source;
-}
-
 int base64_value(char c)
 {
     if (c >= 'A' && c <= 'Z')
@@ -121,18 +115,15 @@ vec<char> base64_decode(std::string_view text)
     return bytes;
 }
 
-random_source install_random_source(random_source source)
-{
-    return std::exchange(installed_random_source(), std::move(source));
-}
+constinit Tinstalled<const random_source, none_installed::null> installed_random_source;
 
 vec<char> random_bytes(int n)
 {
     if (n < 0)
         throw pbkdf2_error();
     vec<char> bytes(static_cast<std::size_t>(n));
-    if (const random_source& source = installed_random_source()) {
-        source(bytes);
+    if (const random_source* source = installed_random_source(); source && *source) {
+        (*source)(bytes);
         return bytes;
     }
     if (n > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), n) != 1)

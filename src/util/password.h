@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/exception.h"
+#include "platform/installed.h"
 #include "util/vec.h"
 
 #include <functional>
@@ -27,10 +28,9 @@ vec<char> base64_decode(std::string_view text);
 vec<char> random_bytes(int n);
 
 // Fills a buffer with random bytes. Tests install one to make salts
-// reproducible; an empty source means the system's generator.
+// reproducible; none installed means the system's generator.
 using random_source = std::function<void(std::span<char>)>;
-// Returns the source it replaces.
-random_source install_random_source(random_source source);
+extern constinit Tinstalled<const random_source, none_installed::null> installed_random_source;
 
 // PBKDF2 with HMAC-SHA1 over the password's UTF-8 bytes; 20 bytes.
 vec<char> pbkdf2_sha1(std::string_view password, std::span<const char> salt, int iterations);

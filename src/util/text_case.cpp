@@ -1,8 +1,23 @@
 #include "util/text_case.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace zk46 {
+
+bool begins_with_letter(std::string_view text, char32_t letter)
+{
+    if (text.empty())
+        return false;
+    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), 4));
+    std::int32_t at = 0;
+    UChar32 first = 0;
+    U8_NEXT(text.data(), at, length, first);
+    return first >= 0 && u_toupper(first) == u_toupper(static_cast<UChar32>(letter));
+}
 
 int compare_ignoring_case(std::string_view a, std::string_view b)
 {

@@ -63,6 +63,11 @@ constexpr std::size_t utf8_char_length(char lead)
 // True when text begins with prefix, ASCII letters compared without case.
 [[nodiscard]] bool begins_ignoring_case(std::string_view text, std::string_view prefix);
 
+// Whether a UTF-8 text begins with the letter in either case, by Unicode's
+// simple case mapping: a key typed on a list of choices picks one by its
+// first letter, in any language.
+[[nodiscard]] bool begins_with_letter(std::string_view text, char32_t letter);
+
 // Negative, zero or positive as a sorts before, with or after b once both are
 // upper-cased; bytes compare as unsigned.
 [[nodiscard]] int compare_ignoring_case(std::string_view a, std::string_view b);

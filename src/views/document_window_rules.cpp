@@ -1,5 +1,6 @@
 #include "views/document_window_rules.h"
 
+#include "util/app_flags.h"
 #include "util/file_names.h"
 #include "platform/ui.h"
 #include "table/base_table.h"
@@ -8,6 +9,31 @@
 #include <cstdlib>
 
 namespace zk46 {
+
+Twindow_command_state window_command_state(Tgendb& db, const Twindow_shown& shown)
+{
+    Twindow_command_state state;
+    if (db.current_table)
+        state.checked_table = db.current_table_index;
+    state.selectable.reserve(static_cast<std::size_t>(db.table_count));
+    for (int i = 0; i < db.table_count; ++i)
+        state.selectable.push_back(db.tables[static_cast<std::size_t>(i)]->is_selectable());
+    state.profiles = advanced_mode;
+    state.back = shown.can_go_back;
+
+    Tbase_table* grid_table = db.current_table && !db.current_table->text_control ? db.current_table : nullptr;
+    state.next = grid_table && shown.grid_row < shown.grid_rows - 1;
+    state.previous = grid_table && shown.grid_row > 1;
+
+    state.undo_caption = undo_caption(db, shown.text_view);
+    state.undo = undo_caption_enabled(state.undo_caption);
+    // A record form has no rows to insert, delete or fill.
+    for (std::size_t i = 0; i < state.table_commands.size(); ++i)
+        state.table_commands[i] = shown.table_commands[i] && !shown.form;
+    state.switch_view = grid_table && grid_table->get_row_count() != 1;
+    state.find = db.current_table != nullptr;
+    return state;
+}
 
 Tcaption_texts document_caption(Tgendb& db)
 {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/geometry.h"
+#include "platform/window_view.h"
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zk46 {
 
@@ -24,6 +27,43 @@ struct Tcaption_texts {
 [[nodiscard]] std::string undo_caption(Tgendb& db, bool text_table);
 // The item is offered only when there is something to name.
 [[nodiscard]] bool undo_caption_enabled(const std::string& caption);
+
+// What the document window shows, as the states of its commands follow it.
+struct Twindow_shown {
+    // The grid's current row and row count.
+    int grid_row = 0;
+    int grid_rows = 0;
+    bool text_view = false;
+    bool form = false;
+    bool can_go_back = false;
+    // As the current table last set them, by Twindow_command.
+    std::array<bool, 4> table_commands{true, true, true, true};
+};
+
+// The enabled and checked states of the document window's commands and the
+// undo item's caption; the window only applies them.
+struct Twindow_command_state {
+    // The table whose Select and Profile items are checked; -1 for none.
+    int checked_table = -1;
+    // By table: whether its Select item is enabled.
+    std::vector<bool> selectable;
+    bool profiles = false;
+    bool back = false;
+    bool next = false;
+    bool previous = false;
+    std::string undo_caption;
+    bool undo = false;
+    std::array<bool, 4> table_commands{};
+    // As Table and As Form: the view of a one-row table is its form.
+    bool switch_view = false;
+    bool find = false;
+    // Not built yet: the logic block menus.
+    bool logic_blocks = false;
+
+    bool operator==(const Twindow_command_state&) const = default;
+};
+
+[[nodiscard]] Twindow_command_state window_command_state(Tgendb& db, const Twindow_shown& shown);
 
 // Asks whether a modified document is saved before its window closes; true
 // when the window may close. A failed save keeps it open.

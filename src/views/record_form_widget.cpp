@@ -157,8 +157,8 @@ void TFormViewComboBox::show_notes_of(int index)
 
 // The form.
 
-TRecordForm::TRecordForm(QWidget* parent, Tbase_table& table, Tdocument_host& window_host)
-    : QScrollArea(parent), form_table(table), host(window_host)
+TRecordForm::TRecordForm(QWidget* parent, QWidget& window, Tbase_table& table, Tdocument_host& window_host)
+    : QScrollArea(parent), form_table(table), host(window_host), document_window(window)
 {
     setObjectName(QStringLiteral("FormBox"));
     setFrameShape(QFrame::NoFrame);
@@ -296,14 +296,6 @@ QLabel* TRecordForm::word_label(int col) const
 {
     const Tcontrol* control = control_at(col);
     return control ? control->word : nullptr;
-}
-
-QWidget* TRecordForm::document_window() const
-{
-    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
-        if (qobject_cast<TStdChildf*>(widget))
-            return widget;
-    return window();
 }
 
 int TRecordForm::column_of(const QObject* widget) const
@@ -514,7 +506,7 @@ bool TRecordForm::eventFilter(QObject* watched, QEvent* event)
         // Leaving for the shared edit box, a menu or another window is no
         // exit: the field stays the one the user works in.
         QWidget* next = QApplication::focusWidget();
-        const bool left = next && document_window()->isAncestorOf(next);
+        const bool left = next && document_window.isAncestorOf(next);
         if (is_edit(widget) && left)
             guarded([&] { field_exit(col); });
         break;

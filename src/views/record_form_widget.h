@@ -49,7 +49,9 @@ class TRecordForm final : public QScrollArea {
     Q_OBJECT
 
 public:
-    TRecordForm(QWidget* parent, Tbase_table& table, Tdocument_host& host);
+    // window: the document window the form shows in; the focus leaving it
+    // ends the editing of a field.
+    TRecordForm(QWidget* parent, QWidget& window, Tbase_table& table, Tdocument_host& host);
     ~TRecordForm() override;
 
     [[nodiscard]] Tbase_table& table() const { return form_table; }
@@ -98,8 +100,6 @@ private:
     void refresh_radio_group(const Tform_field& field, Tcontrol& control, const Tform_field_state& state);
     void set_tooltip_if_wider(QWidget* widget, const std::string& text, int width);
     [[nodiscard]] int column_of(const QObject* widget) const;
-    // The document window around the form (the top window when there is none).
-    [[nodiscard]] QWidget* document_window() const;
     [[nodiscard]] bool is_edit(const QWidget* widget) const;
     [[nodiscard]] bool is_password(int col) const;
 
@@ -114,6 +114,7 @@ private:
 
     Tbase_table& form_table;
     Tdocument_host& host;
+    QWidget& document_window;
     Tform_layout form_layout;
     std::vector<Tcontrol> controls;
     QWidget* canvas = nullptr;

@@ -664,50 +664,44 @@ void TStdChildf::update_commands()
 {
     if (!db)
         return;
+    Twindow_shown now;
+    now.grid_row = grid_table() ? grid->row() : -1;
+    now.grid_rows = grid->row_count();
+    now.text_view = current_text_view() != nullptr;
+    now.form = shown_form() != nullptr;
+    now.can_go_back = !back_history.empty();
+    now.table_commands = table_commands;
+    apply_command_state(window_command_state(*db, now));
+}
+
+void TStdChildf::apply_command_state(const Twindow_command_state& state)
+{
     for (const auto* items : {&select_items, &profile_items})
         for (QAction* item : *items)
-            item->setChecked(item->isVisible() && db->current_table && item->data().toInt() == db->current_table_index);
+            item->setChecked(item->isVisible() && item->data().toInt() == state.checked_table);
     for (QAction* item : select_items)
         if (item->isVisible())
-            item->setEnabled(db->tables[static_cast<std::size_t>(item->data().toInt())]->is_selectable());
-    ProfileMenu->setEnabled(advanced_mode);
-
-    const bool can_go_back = !back_history.empty();
-    Back1->setEnabled(can_go_back);
-    Back->setEnabled(can_go_back);
-    const Tbase_table* table = grid_table();
-    const int row = table ? grid->row() : -1;
-    Next->setEnabled(table && row < grid->row_count() - 1);
-    Previous->setEnabled(table && row > 1);
-
-    const std::string caption = undo_caption(*db, current_text_view() != nullptr);
-    Undo1->setText(to_qstring(caption));
-    Undo1->setEnabled(undo_caption_enabled(caption));
-    InsertRow1->setEnabled(table_commands[static_cast<std::size_t>(Twindow_command::insert_row)]);
-    DeleteRow1->setEnabled(table_commands[static_cast<std::size_t>(Twindow_command::delete_row)]);
-    FillDown1->setEnabled(table_commands[static_cast<std::size_t>(Twindow_command::fill_down)]);
-    FillSeries1->setEnabled(table_commands[static_cast<std::size_t>(Twindow_command::fill_series)]);
-
-    // The view of a one-row table is its form.
-    Tbase_table* shown = grid_table();
-    const bool can_switch = shown && shown->get_row_count() != 1;
-    AsTable1->setEnabled(can_switch);
-    AsForm1->setEnabled(can_switch);
-    const bool form_shown = shown_form() != nullptr;
-    InsertRow1->setEnabled(InsertRow1->isEnabled() && !form_shown);
-    DeleteRow1->setEnabled(DeleteRow1->isEnabled() && !form_shown);
-    FillDown1->setEnabled(FillDown1->isEnabled() && !form_shown);
-    FillSeries1->setEnabled(FillSeries1->isEnabled() && !form_shown);
-
-    const bool searchable = db->current_table != nullptr;
+            item->setEnabled(state.selectable[static_cast<std::size_t>(item->data().toInt())]);
+    ProfileMenu->setEnabled(state.profiles);
+    Back1->setEnabled(state.back);
+    Back->setEnabled(state.back);
+    Next->setEnabled(state.next);
+    Previous->setEnabled(state.previous);
+    Undo1->setText(to_qstring(state.undo_caption));
+    Undo1->setEnabled(state.undo);
+    const auto command = [&state](Twindow_command c) { return state.table_commands[static_cast<std::size_t>(c)]; };
+    InsertRow1->setEnabled(command(Twindow_command::insert_row));
+    DeleteRow1->setEnabled(command(Twindow_command::delete_row));
+    FillDown1->setEnabled(command(Twindow_command::fill_down));
+    FillSeries1->setEnabled(command(Twindow_command::fill_series));
+    AsTable1->setEnabled(state.switch_view);
+    AsForm1->setEnabled(state.switch_view);
     for (QAction* item : {Find1, FindNext1})
-        item->setEnabled(searchable);
+        item->setEnabled(state.find);
     for (QPushButton* button : {Find, FindNext})
-        button->setEnabled(searchable);
-
-    // Not built yet: logic blocks.
+        button->setEnabled(state.find);
     for (QMenu* menu : {AddLogicBlock, EditLogicBlock, DeleteLogicBlock})
-        menu->setEnabled(false);
+        menu->setEnabled(state.logic_blocks);
 }
 
 // Activation and closing.
@@ -840,7 +834,7 @@ void TStdChildf::build_form_view(Tbase_table& table, QObject* sender)
     TRecordForm*& form = forms[static_cast<std::size_t>(db->current_table_index)];
     grid->hide();
     if (!form) {
-        form = new TRecordForm(grid->parentWidget(), table, host);
+        form = new TRecordForm(grid->parentWidget(), *this, table, host);
         views_layout->addWidget(form, 1);
         form->on_changed = [this] { update_commands(); };
     }

@@ -2,6 +2,7 @@
 
 #include "platform/qt/guarded.h"
 #include "platform/window_view.h"
+#include "views/document_window_rules.h"
 
 #include <QList>
 #include <QWidget>
@@ -77,6 +78,7 @@ public:
     // Enables, checks and names the window's commands from the document's
     // state: once built, and after every action.
     void update_commands();
+    void apply_command_state(const Twindow_command_state& state);
     // The window became the active document window.
     void FormActivate();
 

@@ -43,45 +43,25 @@ constexpr QRgb row_frame_colour = 0xFF00FF;
 constexpr int sizing_grip_px = 2;
 // A dragged column stays wide enough to grab again.
 constexpr int min_col_width = 4;
-// One notch of a mouse wheel.
-constexpr int wheel_notch = 120;
-// What a cell editor takes where the table sets no limit (numbers, and
-// texts whose limit is 0).
-constexpr int default_edit_limit = 32767;
-
-bool has_line_break(const QString& text)
-{
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
-}
-
-std::string stored_form(QString text)
-{
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return from_qstring(text);
-}
-
-// Where a byte offset into the stored text falls in the editor's text.
-int editor_position(std::string_view stored, long long byte_offset)
-{
-    const auto bytes = static_cast<std::size_t>(std::clamp<long long>(byte_offset, 0, static_cast<long long>(stored.size())));
-    return static_cast<int>(editor_form(to_qstring(stored.substr(0, bytes))).size());
-}
-
-// The length a text will have once stored, line breaks counted as CR LF.
-int stored_length(const QString& text)
-{
-    return static_cast<int>(text.size() + text.count(QLatin1Char('\n')));
-}
-
-// A table colour as the screen shows it, system colours taken from the palette.
-QColor screen_colour(Tcolour colour, const QPalette& palette)
-{
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    QPainter painter(&scratch);
-    return qt_canvas(painter, 96, palette).qcolor(colour);
-}
 
 }  // namespace
+
+std::optional<grid_key> TTableGrid::moving_key(int key)
+{
+    switch (key) {
+    case Qt::Key_Up: return grid_key::up;
+    case Qt::Key_Down: return grid_key::down;
+    case Qt::Key_Left: return grid_key::left;
+    case Qt::Key_Right: return grid_key::right;
+    case Qt::Key_PageUp: return grid_key::page_up;
+    case Qt::Key_PageDown: return grid_key::page_down;
+    case Qt::Key_Home: return grid_key::home;
+    case Qt::Key_End: return grid_key::end;
+    case Qt::Key_Tab: return grid_key::tab;
+    case Qt::Key_Backtab: return grid_key::backtab;
+    default: return std::nullopt;
+    }
+}
 
 TTableGrid::TTableGrid(QWidget* parent, Tgendb& document) : QAbstractScrollArea(parent), db(document)
 {
@@ -100,8 +80,8 @@ void TTableGrid::set_row_count(int count)
 {
     rows = std::max(count, 0);
     heights.resize(static_cast<std::size_t>(rows), default_height);
-    cur_row = std::min(cur_row, std::max(rows - 1, 0));
-    top = std::clamp(top, fixed_row_count, std::max(rows - 1, fixed_row_count));
+    cursor.row = std::min(cursor.row, std::max(rows - 1, 0));
+    cursor.top = std::clamp(cursor.top, fixed_row_count, std::max(rows - 1, fixed_row_count));
     update_scroll_bars();
     viewport()->update();
 }
@@ -109,7 +89,7 @@ void TTableGrid::set_row_count(int count)
 void TTableGrid::set_col_count(int count)
 {
     widths.resize(static_cast<std::size_t>(std::max(count, 0)), 64);
-    cur_col = std::min(cur_col, std::max(count - 1, 0));
+    cursor.col = std::min(cursor.col, std::max(count - 1, 0));
     left = std::clamp(left, fixed_col_count, std::max(count - 1, fixed_col_count));
     update_scroll_bars();
     viewport()->update();
@@ -118,7 +98,7 @@ void TTableGrid::set_col_count(int count)
 void TTableGrid::set_fixed_rows(int count)
 {
     fixed_row_count = count;
-    top = std::max(top, count);
+    cursor.top = std::max(cursor.top, count);
     update_scroll_bars();
 }
 
@@ -129,38 +109,31 @@ void TTableGrid::set_fixed_cols(int count)
     update_scroll_bars();
 }
 
-void TTableGrid::set_col(int col) { set_current(col, cur_row); }
+void TTableGrid::set_col(int col) { set_current(col, cursor.row); }
 
-void TTableGrid::set_row(int row) { set_current(cur_col, row); }
+void TTableGrid::set_row(int row) { set_current(cursor.col, row); }
 
 void TTableGrid::set_current(int col, int row)
 {
-    if (col == cur_col && row == cur_row)
+    if (col == cursor.col && row == cursor.row)
         return;
     if (editing)
         close_editor();
-    cur_col = col;
-    cur_row = row;
     // A new current cell starts a new selection, as a move by the user does.
-    selected = {col, row, col, row};
-    anchor_col = col;
-    anchor_row = row;
+    cursor.set_current(col, row);
     viewport()->update();
 }
 
 void TTableGrid::set_selection(const Tgrid_block& block)
 {
-    selected = block;
-    // The corner away from the current cell is where Shift and drags go on from.
-    anchor_col = cur_col == block.left ? block.right : block.left;
-    anchor_row = cur_row == block.top ? block.bottom : block.top;
+    cursor.set_selection(block);
     viewport()->update();
 }
 
 void TTableGrid::set_top_row(int row)
 {
-    top = std::clamp(row, fixed_row_count, max_top_row());
-    verticalScrollBar()->setValue(top - fixed_row_count);
+    cursor.top = std::clamp(row, fixed_row_count, max_top_row());
+    verticalScrollBar()->setValue(cursor.top - fixed_row_count);
     viewport()->update();
 }
 
@@ -171,7 +144,7 @@ grid_axis TTableGrid::col_axis() const
 
 grid_axis TTableGrid::row_axis() const
 {
-    return {heights, fixed_row_count, top};
+    return {heights, fixed_row_count, cursor.top};
 }
 
 int TTableGrid::col_x(int col) const
@@ -237,9 +210,9 @@ bool TTableGrid::cell_at(int x, int y, int& col, int& row) const
 void TTableGrid::scroll_into_view(int col, int row)
 {
     if (row >= fixed_row_count && row < rows) {
-        if (row < top)
+        if (row < cursor.top)
             set_top_row(row);
-        else if (const int first = first_to_show_whole(row_axis(), row, viewport()->height()); first > top)
+        else if (const int first = first_to_show_whole(row_axis(), row, viewport()->height()); first > cursor.top)
             set_top_row(first);
     }
     if (col >= fixed_col_count && col < col_count()) {
@@ -309,112 +282,6 @@ Tpoint TTableGrid::cell_screen_corner(int col, int row) const
     return {corner.x(), corner.y()};
 }
 
-bool TTableGrid::is_editing(int col, int row) const
-{
-    return editing && col == cur_col && row == cur_row;
-}
-
-std::string TTableGrid::editor_text() const
-{
-    if (!editing)
-        return {};
-    return multi_line_open() ? stored_form(text_editor->toPlainText()) : from_qstring(line_editor->text());
-}
-
-QLineEdit* TTableGrid::open_editor() const { return editing && editor == line_editor ? line_editor : nullptr; }
-
-QPlainTextEdit* TTableGrid::open_text_editor() const { return multi_line_open() ? text_editor : nullptr; }
-
-QWidget* TTableGrid::editor_widget() const { return editing ? editor : nullptr; }
-
-bool TTableGrid::multi_line_open() const { return editing && text_editor && editor == text_editor; }
-
-QString TTableGrid::editor_qtext() const
-{
-    return multi_line_open() ? text_editor->toPlainText() : line_editor->text();
-}
-
-void TTableGrid::editor_insert(const QString& text)
-{
-    if (multi_line_open())
-        text_editor->insertPlainText(text);
-    else
-        line_editor->insert(text);
-}
-
-void TTableGrid::editor_select(int start, int length)
-{
-    const int size = static_cast<int>(editor_qtext().size());
-    start = std::clamp(start, 0, size);
-    const int end = static_cast<int>(std::min<qint64>(static_cast<qint64>(start) + std::max(length, 0), size));
-    if (multi_line_open()) {
-        QTextCursor cursor = text_editor->textCursor();
-        cursor.setPosition(start);
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-        text_editor->setTextCursor(cursor);
-        return;
-    }
-    if (end > start)
-        line_editor->setSelection(start, end - start);
-    else
-        line_editor->setCursorPosition(start);
-}
-
-bool TTableGrid::perform_on_editor(editor_command command)
-{
-    if (!editing)
-        return false;
-    switch (command) {
-    case editor_command::paste: handle_paste(QClipboard::Clipboard); break;
-    case editor_command::cut: multi_line_open() ? text_editor->cut() : line_editor->cut(); break;
-    case editor_command::copy: multi_line_open() ? text_editor->copy() : line_editor->copy(); break;
-    case editor_command::clear:
-        if (multi_line_open()) {
-            QTextCursor cursor = text_editor->textCursor();
-            cursor.deleteChar();
-        } else {
-            line_editor->del();
-        }
-        break;
-    }
-    return true;
-}
-
-void TTableGrid::handle_paste(QClipboard::Mode mode)
-{
-    if (!editing)
-        return;
-    const QString text = QGuiApplication::clipboard()->text(mode);
-    if (multi_line_open()) {
-        text_editor->insertPlainText(editor_form(text));
-        return;
-    }
-    // A single-line cell takes no line breaks: such a paste is refused whole.
-    if (text.isEmpty() || has_line_break(text))
-        return;
-    line_editor->insert(text);
-    on_editor_edited();
-}
-
-void TTableGrid::place_editor()
-{
-    if (!editing)
-        return;
-    const QRect cell = cell_rect(cur_col, cur_row);
-    if (cell.isEmpty()) {
-        // Scrolled out of view, the editor keeps its text and the focus and
-        // waits outside the window: hiding it would end the editing.
-        editor->move(-editor->width() - 1, -editor->height() - 1);
-        return;
-    }
-    // The last pixel row and column belong to the grid lines; a column
-    // scrolled in under the fixed ones is edited beside them.
-    QRect box = cell.adjusted(0, 0, -1, -1);
-    if (shift > 0 && cur_col >= fixed_col_count)
-        box.setLeft(std::max(box.left(), fixed_extent(col_axis())));
-    editor->setGeometry(box);
-}
-
 void TTableGrid::invalidate_block(const Tgrid_block& block)
 {
     // Shown cells are contiguous on the screen: the two far corners bound them,
@@ -458,7 +325,7 @@ QRect TTableGrid::row_band(int row) const
 
 void TTableGrid::refresh_current_cell()
 {
-    invalidate_grown(cell_rect(cur_col, cur_row));
+    invalidate_grown(cell_rect(cursor.col, cursor.row));
 }
 
 int TTableGrid::max_top_row() const
@@ -471,7 +338,7 @@ void TTableGrid::update_scroll_bars()
 {
     // A table that fits needs no scroll bar, and none scrolls its last rows out of view.
     verticalScrollBar()->setRange(0, max_top_row() - fixed_row_count);
-    verticalScrollBar()->setPageStep(std::max(last_visible_row() - top, 1));
+    verticalScrollBar()->setPageStep(std::max(last_visible_row() - cursor.top, 1));
     // Columns that do not fit always get one; a last column too wide for the
     // window gets a step more that shows its end.
     horizontalScrollBar()->setRange(0, scroll_steps(col_axis(), viewport()->width()));
@@ -488,7 +355,7 @@ void TTableGrid::resizeEvent(QResizeEvent* event)
 
 void TTableGrid::scrollContentsBy(int, int)
 {
-    top = fixed_row_count + verticalScrollBar()->value();
+    cursor.top = fixed_row_count + verticalScrollBar()->value();
     const grid_axis cols = scrolled_to(col_axis(), viewport()->width(), horizontalScrollBar()->value());
     left = cols.first;
     shift = cols.shift;
@@ -505,7 +372,7 @@ void TTableGrid::paintEvent(QPaintEvent* event)
         return;
     guarded([&] {
         // Heights settle before any cell is drawn, so that painting never moves a row.
-        if (current->fit_rows_before_paint(top, last_visible_row()))
+        if (current->fit_rows_before_paint(cursor.top, last_visible_row()))
             update_scroll_bars();
         qt_canvas canvas(painter, pixels_per_inch(), palette());
         const QRect dirty = event->rect();
@@ -531,8 +398,8 @@ void TTableGrid::paintEvent(QPaintEvent* event)
                     continue;
                 Tdraw_state state;
                 state.fixed = r < fixed_row_count || c < fixed_col_count;
-                state.selected = c >= selected.left && c <= selected.right && r >= selected.top && r <= selected.bottom;
-                state.focused = c == cur_col && r == cur_row;
+                state.selected = c >= cursor.selected.left && c <= cursor.selected.right && r >= cursor.selected.top && r <= cursor.selected.bottom;
+                state.focused = c == cursor.col && r == cursor.row;
                 // The last pixel column and row of a cell belong to the grid lines,
                 // drawn first so that the borders a table draws round its fixed
                 // cells stay on top. Fixed cells get no vertical line of the grid's.
@@ -556,17 +423,17 @@ void TTableGrid::paintEvent(QPaintEvent* event)
         // A table with no rows to show (a filter that matched nothing) has
         // only its header, which the cursor never sits on; the grid then
         // counts the header as no fixed row.
-        if (cur_row < fixed_row_count || current->display_row_count == 0)
+        if (cursor.row < fixed_row_count || current->display_row_count == 0)
             return;
         painter.setBrush(Qt::NoBrush);
-        const QRect band = row_band(cur_row);
+        const QRect band = row_band(cursor.row);
         if (!band.isEmpty()) {
             painter.setPen(QPen(QColor(row_frame_colour), 2));
             painter.drawRect(band.adjusted(1, -1, 2, 2));
         }
-        const QRect cell = cell_rect(cur_col, cur_row);
+        const QRect cell = cell_rect(cursor.col, cursor.row);
         if (!cell.isEmpty()) {
-            if (shift > 0 && cur_col >= fixed_col_count)
+            if (shift > 0 && cursor.col >= fixed_col_count)
                 painter.setClipRect(scrolled_area);
             painter.setPen(QPen(Qt::black, 2));
             painter.drawRect(cell.adjusted(-1, -1, 2, 2));
@@ -574,223 +441,62 @@ void TTableGrid::paintEvent(QPaintEvent* event)
     });
 }
 
+grid_bounds TTableGrid::bounds() const
+{
+    return {col_count(), rows, fixed_col_count, fixed_row_count};
+}
+
+grid_page TTableGrid::page() const
+{
+    return {std::max(last_visible_row() - cursor.top, 1), full_visible_rows()};
+}
+
 void TTableGrid::move_to(int col, int row)
 {
-    col = std::clamp(col, fixed_col_count, std::max(col_count() - 1, fixed_col_count));
-    row = std::clamp(row, fixed_row_count, std::max(rows - 1, fixed_row_count));
-    if (col >= col_count() || row >= rows)
-        return;
-    if (col == cur_col && row == cur_row)
-        return;
+    if (const std::optional<grid_step> step = cursor.move(bounds(), col, row))
+        take_step(*step);
+}
+
+void TTableGrid::move_anchor(int col, int row)
+{
+    if (const std::optional<grid_step> step = cursor.extend(bounds(), col, row))
+        take_step(*step);
+}
+
+void TTableGrid::press(grid_key key, bool shift, bool ctrl)
+{
+    if (const std::optional<grid_step> step = cursor.press(bounds(), page(), key, shift, ctrl))
+        take_step(*step);
+}
+
+void TTableGrid::take_step(const grid_step& step)
+{
     if (editing)
         close_editor();
-    if (row == cur_row) {
-        invalidate_grown(cell_rect(cur_col, cur_row));
-        invalidate_grown(cell_rect(col, row));
-    } else {
-        invalidate_grown(row_band(cur_row));
-        invalidate_grown(row_band(row));
+    const Tgrid_block before = cursor.selected;
+    if (step.extend) {
+        cursor.apply(step);
+        scroll_into_view(step.col, step.row);
+        invalidate_block(before);
+        invalidate_block(cursor.selected);
+        return;
     }
-    cur_col = col;
-    cur_row = row;
-    const Tgrid_block before = selected;
-    selected = {col, row, col, row};
-    anchor_col = col;
-    anchor_row = row;
+    if (step.row == cursor.row) {
+        invalidate_grown(cell_rect(cursor.col, cursor.row));
+        invalidate_grown(cell_rect(step.col, step.row));
+    } else {
+        invalidate_grown(row_band(cursor.row));
+        invalidate_grown(row_band(step.row));
+    }
+    cursor.apply(step);
     // A block selection shrinks back to the cell.
     if (before.left != before.right || before.top != before.bottom)
         invalidate_block(before);
-    scroll_into_view(col, row);
+    scroll_into_view(step.col, step.row);
     if (on_select_cell)
-        on_select_cell(col, row);
+        on_select_cell(step.col, step.row);
     else if (Tbase_table* current = table(); current && !grid_positioning)
-        current->select_cell(col, row);
-}
-
-void TTableGrid::move_by(int dcol, int drow) { move_to(cur_col + dcol, cur_row + drow); }
-
-bool TTableGrid::can_edit_show() const
-{
-    Tbase_table* current = table();
-    if (!current || cur_row < fixed_row_count || cur_row <= 0)
-        return false;
-    const int col = current->logical_column(cur_col);
-    const int row = current->model_row_at(cur_row);
-    if (row < 0)
-        return false;
-    const int type = current->get_column_type(col);
-    const std::uint32_t flags = current->get_column_flags(col);
-    const bool in_place = type == ft_string || (type == ft_int && !(flags & cf_dropdown));
-    return in_place && current->get_cell_lock(col, row) == lock_editable;
-}
-
-void TTableGrid::show_editor(const QString* typed)
-{
-    Tbase_table* current = table();
-    if (!current || !can_edit_show())
-        return;
-    if (!editing) {
-        const int col = current->logical_column(cur_col);
-        const int row = current->model_row_at(cur_row);
-        const std::uint32_t flags = current->get_column_flags(col);
-        const bool password = flags & cf_password;
-        const bool multi_line = (flags & cf_multiline) && !password;
-        if (multi_line) {
-            if (!text_editor) {
-                text_editor = new multiline_inplace_edit(viewport());
-                text_editor->installEventFilter(this);
-                text_editor->viewport()->installEventFilter(this);
-                connect(text_editor, &QPlainTextEdit::textChanged, this, [this] {
-                    guarded([&] { on_editor_edited(); });
-                });
-            }
-            editor = text_editor;
-        } else {
-            if (!line_editor) {
-                line_editor = new TTableInplaceEdit(viewport(), [this](QClipboard::Mode mode) {
-                    guarded([&] { handle_paste(mode); });
-                });
-                line_editor->installEventFilter(this);
-                connect(line_editor, &QLineEdit::textEdited, this, [this] { guarded([&] { on_editor_edited(); }); });
-            }
-            editor = line_editor;
-        }
-        QPalette colours = editor->palette();
-        colours.setColor(QPalette::Base, screen_colour(current->get_cell_colour(col, row, current->get_cell_lock(col, row)), palette()));
-        editor->setPalette(colours);
-        const int text_limit = current->get_column_type(col) == ft_string ? current->get_max_value(col, row) : 0;
-        editor_limit = text_limit > 0 ? text_limit : default_edit_limit;
-        // A password cell opens empty: what is typed replaces the stored password.
-        const QString text = password ? QString() : to_qstring(current->get_cell_text(col, row));
-        {
-            const Tscoped_flag quiet(editor_loading);
-            if (multi_line) {
-                text_editor->setPlainText(editor_form(text));
-            } else {
-                line_editor->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
-                line_editor->setMaxLength(editor_limit);
-                line_editor->setText(text);
-            }
-        }
-        editor_modified = false;
-        editing = true;
-        edited_table = current;
-        edited_col = col;
-        edited_row = row;
-        if (multi_line)
-            current->fit_row_heights(cur_row);
-        place_editor();
-        editor->show();
-        editor->setFocus();
-        if (typed && multi_line)
-            text_editor->selectAll();
-        else if (typed)
-            line_editor->selectAll();
-    }
-    if (typed && !typed->isEmpty())
-        type_into_editor(typed->at(0));
-}
-
-QChar TTableGrid::filtered(QChar ch) const
-{
-    Tbase_table* current = table();
-    if (!current || ch.unicode() > 0x7F)
-        return ch;
-    // The table may change or refuse a typed character (a null character).
-    char key = static_cast<char>(ch.unicode());
-    current->filter_key(key, current->logical_column(cur_col), current->model_row_at(cur_row));
-    return QChar(static_cast<char16_t>(static_cast<unsigned char>(key)));
-}
-
-void TTableGrid::insert_typed(QChar ch)
-{
-    editor_insert(QString(ch));
-    on_editor_edited();
-}
-
-void TTableGrid::type_into_editor(QChar ch)
-{
-    if (!editing)
-        return;
-    const QChar kept = filtered(ch);
-    if (!kept.isNull())
-        insert_typed(kept);
-}
-
-void TTableGrid::edit_cell_text(int selection_start, int selection_length, bool)
-{
-    setFocus();
-    show_editor(nullptr);
-    if (!editing)
-        return;
-    const std::string stored = editor_text();
-    const int from = editor_position(stored, selection_start);
-    const int to = editor_position(stored, static_cast<long long>(selection_start) + std::max(selection_length, 0));
-    editor_select(from, to - from);
-}
-
-void TTableGrid::trim_to_limit()
-{
-    QString text = text_editor->toPlainText();
-    int excess = stored_length(text) - editor_limit;
-    if (excess <= 0)
-        return;
-    // What was just typed or pasted ends at the caret: take the excess from there.
-    QTextCursor cursor = text_editor->textCursor();
-    int from = cursor.position();
-    while (excess > 0 && from > 0) {
-        --from;
-        excess -= text.at(from) == QLatin1Char('\n') ? 2 : 1;
-    }
-    cursor.setPosition(from);
-    cursor.setPosition(text_editor->textCursor().position(), QTextCursor::KeepAnchor);
-    const Tscoped_flag quiet(editor_loading);
-    cursor.removeSelectedText();
-}
-
-void TTableGrid::on_editor_edited()
-{
-    Tbase_table* current = table();
-    if (!current || !editing || editor_loading)
-        return;
-    const bool multi_line = multi_line_open();
-    if (multi_line)
-        trim_to_limit();
-    editor_modified = true;
-    if (multi_line)
-        current->fit_row_heights(cur_row);
-    set_cell_editor_text(editor_text());
-}
-
-void TTableGrid::close_editor()
-{
-    if (!editing)
-        return;
-    const std::string text = editor_text();
-    const bool multi_line = multi_line_open();
-    const bool had_focus = editor->hasFocus() || hasFocus();
-    editing = false;
-    editor->hide();
-    if (had_focus)
-        setFocus();
-    Tbase_table* current = table();
-    // The text belongs to the cell it was typed into, wherever sorting or
-    // filtering has moved that row meanwhile; another table never takes it.
-    if (!current || !editor_modified || current != edited_table)
-        return;
-    editor_modified = false;
-    const int col = edited_col;
-    const int row = edited_row;
-    current->edit_cell_text(text, col, row);
-    current->on_cell_changed(col, row);
-    // The group marker follows the cell's own undo record.
-    db.begin_undo_group("Typing");
-    current->on_cell_edit_done(col, row);
-    // The row now fits the stored lines rather than the typed ones.
-    if (multi_line)
-        current->fit_row_heights(cur_row);
-    set_cell_editor_text(text);
-    refresh_current_cell();
+        current->select_cell(step.col, step.row);
 }
 
 int TTableGrid::sizing_edge_at(const QPoint& at) const
@@ -817,7 +523,7 @@ void TTableGrid::mousePressEvent(QMouseEvent* event)
         if (left_button) {
             down_col = col;
             down_row = row;
-            down_on_current = on_cell && col == cur_col && row == cur_row;
+            down_on_current = on_cell && col == cursor.col && row == cursor.row;
             if (editing)
                 close_editor();
             sizing_col = sizing_edge_at(at);
@@ -868,9 +574,9 @@ void TTableGrid::mouseMoveEvent(QMouseEvent* event)
 void TTableGrid::drag_past_edge(const QPoint& at, int col, int row)
 {
     if (row < fixed_row_count)
-        row = at.y() >= viewport()->height() ? last_visible_row() + 1 : at.y() < row_y(top) ? top - 1 : anchor_row;
+        row = at.y() >= viewport()->height() ? last_visible_row() + 1 : at.y() < row_y(cursor.top) ? cursor.top - 1 : cursor.anchor_row;
     if (col < fixed_col_count)
-        col = at.x() >= viewport()->width() ? last_visible_col() + 1 : at.x() < col_x(left) ? left - 1 : anchor_col;
+        col = at.x() >= viewport()->width() ? last_visible_col() + 1 : at.x() < col_x(left) ? left - 1 : cursor.anchor_col;
     move_anchor(col, row);
 }
 
@@ -927,7 +633,7 @@ void TTableGrid::mouseDoubleClickEvent(QMouseEvent* event)
             const bool on_cell = cell_at(at.x(), at.y(), col, row);
             down_col = col;
             down_row = row;
-            down_on_current = on_cell && col == cur_col && row == cur_row;
+            down_on_current = on_cell && col == cursor.col && row == cursor.row;
             if (editing)
                 close_editor();
             if (on_double_click)
@@ -957,8 +663,8 @@ void TTableGrid::wheel_step(bool down, bool sideways)
             horizontalScrollBar()->setValue(at + (down ? 1 : -1));
         return;
     }
-    if (down ? top < rows - full_visible_rows() : top > fixed_row_count)
-        set_top_row(top + (down ? 1 : -1));
+    if (down ? cursor.top < rows - full_visible_rows() : cursor.top > fixed_row_count)
+        set_top_row(cursor.top + (down ? 1 : -1));
 }
 
 void TTableGrid::wheelEvent(QWheelEvent* event)
@@ -978,32 +684,13 @@ void TTableGrid::wheelEvent(QWheelEvent* event)
     });
 }
 
-bool TTableGrid::editor_wheel(QWheelEvent* event)
-{
-    if (!editing)
-        return false;
-    if (!multi_line_open()) {
-        // A single-line editor has nothing to scroll: the grid takes the wheel.
-        wheelEvent(event);
-        return true;
-    }
-    // The multi-line editor scrolls its own lines, as many per notch as the desktop sets.
-    editor_wheel_rest += event->angleDelta().y();
-    const int notches = editor_wheel_rest / wheel_notch;
-    editor_wheel_rest -= notches * wheel_notch;
-    QScrollBar* bar = text_editor->verticalScrollBar();
-    bar->setValue(bar->value() - notches * QApplication::wheelScrollLines());
-    event->accept();
-    return true;
-}
-
 bool TTableGrid::handle_char(QChar ch)
 {
     Tbase_table* current = table();
-    if (!current || cur_row < fixed_row_count)
+    if (!current || cursor.row < fixed_row_count)
         return false;
-    const int col = current->logical_column(cur_col);
-    const int row = current->model_row_at(cur_row);
+    const int col = current->logical_column(cursor.col);
+    const int row = current->model_row_at(cursor.row);
     if (row < 0)
         return false;
     const int type = current->get_column_type(col);
@@ -1015,37 +702,11 @@ bool TTableGrid::handle_char(QChar ch)
         return true;
     }
     if (type == ft_choice) {
-        vec<std::string> choices;
-        current->get_choices(col, row, choices);
-        const std::string text = current->get_cell_text(col, row);
-        int now = -1;
-        for (int i = 0; i < choices.count(); ++i) {
-            if (choices[i] == text) {
-                now = i;
-                break;
-            }
-        }
-        const QChar wanted = ch.toUpper();
-        const int total = choices.count();
-        for (int step = 1; step <= total; ++step) {
-            int i = now + step;
-            if (i >= total) {
-                if (now < 0)
-                    break;
-                i -= total;
-            }
-            if (i == now)
-                break;
-            const std::string& choice = choices[i];
-            if (choice.empty() || to_qstring(choice).at(0).toUpper() != wanted)
-                continue;
-            if (current->is_value_unavailable(col, row, i))
-                continue;
-            current->edit_cell_text(choice, col, row);
+        if (const std::optional<std::string> choice = current->next_choice_by_letter(col, row, ch.unicode())) {
+            current->edit_cell_text(*choice, col, row);
             db.begin_undo_group("Multichoice");
             current->sync_cell_editor();
             viewport()->update();
-            break;
         }
         return true;
     }
@@ -1057,57 +718,22 @@ bool TTableGrid::handle_char(QChar ch)
     return false;
 }
 
-void TTableGrid::move_anchor(int col, int row)
-{
-    col = std::clamp(col, fixed_col_count, std::max(col_count() - 1, fixed_col_count));
-    row = std::clamp(row, fixed_row_count, std::max(rows - 1, fixed_row_count));
-    if (col >= col_count() || row >= rows || (col == anchor_col && row == anchor_row))
-        return;
-    if (editing)
-        close_editor();
-    const Tgrid_block before = selected;
-    anchor_col = col;
-    anchor_row = row;
-    selected = {std::min(cur_col, col), std::min(cur_row, row), std::max(cur_col, col), std::max(cur_row, row)};
-    scroll_into_view(col, row);
-    invalidate_block(before);
-    invalidate_block(selected);
-}
-
 void TTableGrid::keyPressEvent(QKeyEvent* event)
 {
     bool taken = true;
     guarded([&] {
         // With Shift the far corner of the selection moves, not the current cell.
-        const bool extend = event->modifiers() & Qt::ShiftModifier;
+        const bool shift = event->modifiers() & Qt::ShiftModifier;
         const bool ctrl = event->modifiers() & Qt::ControlModifier;
-        const int page = std::max(last_visible_row() - top, 1);
-        int col = extend ? anchor_col : cur_col;
-        int row = extend ? anchor_row : cur_row;
+        if (const std::optional<grid_key> key = moving_key(event->key())) {
+            press(*key, shift, ctrl);
+            return;
+        }
         switch (event->key()) {
-        case Qt::Key_Up: --row; break;
-        case Qt::Key_Down: ++row; break;
-        case Qt::Key_Left: --col; break;
-        case Qt::Key_Right: ++col; break;
-        case Qt::Key_PageUp: row = ctrl ? top : row - page; break;
-        case Qt::Key_PageDown: row = ctrl ? top + std::max(full_visible_rows() - 1, 0) : row + page; break;
-        case Qt::Key_Home:
-            col = fixed_col_count;
-            if (ctrl)
-                row = fixed_row_count;
-            break;
-        case Qt::Key_End:
-            col = col_count() - 1;
-            if (ctrl)
-                row = rows - 1;
-            break;
-        // Shift+Tab arrives as Backtab from most keyboards, as Shift and Tab from some.
-        case Qt::Key_Tab: move_by(extend ? -1 : 1, 0); return;
-        case Qt::Key_Backtab: move_by(-1, 0); return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (table() && cur_row >= fixed_row_count)
-                move_by(0, 1);
+            if (table() && cursor.row >= fixed_row_count)
+                press(grid_key::down, false, false);
             return;
         case Qt::Key_F2: edit_cell_text(0x7FFFFFFF, 0, false); return;
         default: {
@@ -1116,114 +742,9 @@ void TTableGrid::keyPressEvent(QKeyEvent* event)
             return;
         }
         }
-        if (extend)
-            move_anchor(col, row);
-        else
-            move_to(col, row);
     });
     if (!taken)
         QAbstractScrollArea::keyPressEvent(event);
-}
-
-bool TTableGrid::editor_key(QKeyEvent* event)
-{
-    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool multi_line = multi_line_open();
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!multi_line || ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier))) {
-            close_editor();
-            move_by(0, 1);
-            return true;
-        }
-        // A new line in the text, which the table may still change or refuse.
-        type_into_editor(QLatin1Char('\n'));
-        return true;
-    case Qt::Key_Escape:
-        // Leaves the stored value as it was, and the shared edit box shows it again.
-        editor_modified = false;
-        close_editor();
-        if (Tbase_table* current = table())
-            current->sync_cell_editor();
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        const bool vertical = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
-        const int step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Left ? -1 : 1;
-        if (mods == Qt::ControlModifier) {
-            // The grid moves to the neighbouring cell.
-            close_editor();
-            move_by(vertical ? 0 : step, vertical ? step : 0);
-            return true;
-        }
-        // Inside a multi-line text the caret moves, and Shift extends the selection over lines.
-        if (multi_line && (mods == Qt::NoModifier || (vertical && mods == Qt::ShiftModifier)))
-            return false;
-        // Up and Down otherwise leave the cell; Left and Right stay in its text.
-        if (!vertical)
-            return false;
-        close_editor();
-        move_by(0, step);
-        return true;
-    }
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: {
-        const int page = std::max(last_visible_row() - top, 1);
-        close_editor();
-        move_by(0, event->key() == Qt::Key_PageUp ? -page : page);
-        return true;
-    }
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (mods & Qt::AltModifier)
-            return false;
-        close_editor();
-        move_by(event->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier) ? 1 : -1, 0);
-        return true;
-    default: break;
-    }
-    const QString text = event->text();
-    if (text.size() != 1 || !text.at(0).isPrint())
-        return false;
-    // Unchanged by the table, the editor types the character itself.
-    const QChar typed = text.at(0);
-    const QChar kept = filtered(typed);
-    if (kept == typed)
-        return false;
-    if (!kept.isNull())
-        insert_typed(kept);
-    return true;
-}
-
-bool TTableGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    const bool from_editor = editor && (watched == editor || (text_editor && watched == text_editor->viewport()));
-    if (!from_editor)
-        return QAbstractScrollArea::eventFilter(watched, event);
-    bool taken = false;
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        guarded([&] { taken = editing && editor_key(static_cast<QKeyEvent*>(event)); });
-        return taken;
-    case QEvent::Wheel:
-        guarded([&] { taken = editor_wheel(static_cast<QWheelEvent*>(event)); });
-        return taken;
-    case QEvent::FocusOut:
-        // Only the focus going to another control ends the editing: the
-        // editor's own context menu, and another window or program becoming
-        // active, leave it open.
-        if (editing) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                guarded([&] { close_editor(); });
-        }
-        break;
-    default: break;
-    }
-    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 }  // namespace zk46

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/grid_view.h"
+#include "views/grid_cursor.h"
 
 #include <QAbstractScrollArea>
 #include <QClipboard>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,13 +42,13 @@ public:
     void set_fixed_rows(int count) override;
     [[nodiscard]] int fixed_cols() const override { return fixed_col_count; }
     void set_fixed_cols(int count) override;
-    [[nodiscard]] int col() const override { return cur_col; }
-    [[nodiscard]] int row() const override { return cur_row; }
+    [[nodiscard]] int col() const override { return cursor.col; }
+    [[nodiscard]] int row() const override { return cursor.row; }
     void set_col(int col) override;
     void set_row(int row) override;
-    [[nodiscard]] Tgrid_block selection() const override { return selected; }
+    [[nodiscard]] Tgrid_block selection() const override { return cursor.selected; }
     void set_selection(const Tgrid_block& block) override;
-    [[nodiscard]] int top_row() const override { return top; }
+    [[nodiscard]] int top_row() const override { return cursor.top; }
     void set_top_row(int row) override;
     [[nodiscard]] int left_col() const override { return left; }
     [[nodiscard]] int last_visible_col() const override;
@@ -122,7 +124,16 @@ protected:
 
 private:
     [[nodiscard]] Tbase_table* table() const;
-    void move_by(int dcol, int drow);
+    // One notch of a mouse wheel.
+    static constexpr int wheel_notch = 120;
+    // The keys that move the cursor, as the grid's cursor knows them.
+    [[nodiscard]] static std::optional<grid_key> moving_key(int key);
+    [[nodiscard]] grid_bounds bounds() const;
+    [[nodiscard]] grid_page page() const;
+    // Moves the cursor as a key does.
+    void press(grid_key key, bool shift, bool ctrl);
+    // Closes the editor, repaints what the step changes and takes it.
+    void take_step(const grid_step& step);
     // Sets the current cell for the table, without calling back.
     void set_current(int col, int row);
     // Whether the current cell takes typed text in place.
@@ -174,14 +185,11 @@ private:
     int rows = 0;
     int fixed_row_count = 0;
     int fixed_col_count = 0;
-    int cur_col = 0;
-    int cur_row = 0;
-    int top = 0;
+    grid_cursor cursor;
     int left = 0;
     // Pixels of the left column scrolled in under the fixed ones (see grid_axis).
     int shift = 0;
     int default_height = 27;
-    Tgrid_block selected;
     std::vector<int> widths;
     std::vector<int> heights;
     int down_col = -1;
@@ -189,9 +197,6 @@ private:
     bool down_on_current = false;
     int hint_col = -1;
     int hint_row = -1;
-    // The selection runs from the current cell to this corner.
-    int anchor_col = 0;
-    int anchor_row = 0;
     bool drag_selecting = false;
     int sizing_col = -1;
     int sizing_from_x = 0;

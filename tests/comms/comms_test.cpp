@@ -52,14 +52,14 @@ bytes read_port(int port_id, std::size_t count)
 
 class PortLayer : public ::testing::Test {
 public:
-    PortLayer() : previous_settings(install_settings(&store)) {}
+    PortLayer() : previous_settings(settings.install(&store)) {}
     ~PortLayer() override
     {
         comms_close(telnet_port_id);
         for (int index = 0; index < serial_slot_count; ++index)
             serial_close(index);
         comms_set_event_handler({});
-        install_settings(previous_settings);
+        settings.install(previous_settings);
     }
 
     int connect_telnet(const std::string& answer, const std::string& name = "Telnet")

@@ -121,9 +121,8 @@ TEST(SerialPortList, FindsThePanelsSerialFunctionByItsIds)
 TEST(SerialPortList, NoPanelPortWithoutTheSetting)
 {
     memory_settings store;
-    settings_store* previous = install_settings(&store);
+    const auto installed = settings.scoped(store);
     EXPECT_EQ(find_panel_com_port(), "");
-    install_settings(previous);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ public:
 
 class TerminalSessionTest : public ::testing::Test {
 protected:
-    TerminalSessionTest() : previous_settings(install_settings(&store))
+    TerminalSessionTest() : previous_settings(settings.install(&store))
     {
         ports.openable = {{"/dev/ttyUSB0", 0}, {"/dev/ttyS1", 1}, {"Telnet", fake_terminal_ports::telnet}};
         session.set_view(&view);
@@ -50,7 +50,7 @@ protected:
     {
         terminal_db = nullptr;
         current_db = nullptr;
-        install_settings(previous_settings);
+        settings.install(previous_settings);
     }
 
     void open_on(const std::string& port, int baud)

@@ -190,7 +190,7 @@ TEST(libusb_transport, MapsLibraryResults)
 TEST(libusb_transport, FindsNoPanelOnThisMachine)
 {
     memory_settings store;
-    settings_store* previous = install_settings(&store);
+    const auto installed = settings.scoped(store);
     store.write_string(panel_usb_ids_key, "ffff:fffe");
     libusb_transport transport;
     EXPECT_TRUE(transport.enumerate().empty());
@@ -203,17 +203,15 @@ TEST(libusb_transport, FindsNoPanelOnThisMachine)
     store.remove(panel_usb_ids_key);
     (void)transport.enumerate();
     transport.close();
-    install_settings(previous);
 }
 
 TEST(libusb_transport, BadSettingIsReportedWhenListing)
 {
     memory_settings store;
-    settings_store* previous = install_settings(&store);
+    const auto installed = settings.scoped(store);
     store.write_string(panel_usb_ids_key, "panel");
     libusb_transport transport;
     EXPECT_THROW((void)transport.enumerate(), Exception);
-    install_settings(previous);
 }
 
 }  // namespace

@@ -7,8 +7,7 @@ namespace zk46::test {
 // A clock that says what the test sets; installs itself for its lifetime.
 class fixed_clock final : public clock_source {
 public:
-    fixed_clock() : previous(install_clock(this)) {}
-    ~fixed_clock() override { install_clock(previous); }
+    fixed_clock() = default;
     fixed_clock(const fixed_clock&) = delete;
     fixed_clock& operator=(const fixed_clock&) = delete;
 
@@ -19,7 +18,7 @@ public:
     local_date_time now{2024, 3, 5, 14, 7, 0};
 
 private:
-    clock_source* previous;
+    decltype(zk46::program_clock)::scope installation{zk46::program_clock, *this};
 };
 
 }  // namespace zk46::test

@@ -7,8 +7,7 @@ namespace zk46::test {
 // A clipboard in memory; installs itself for its lifetime.
 class memory_clipboard final : public clipboard_services {
 public:
-    memory_clipboard() : previous(install_clipboard(this)) {}
-    ~memory_clipboard() override { install_clipboard(previous); }
+    memory_clipboard() = default;
     memory_clipboard(const memory_clipboard&) = delete;
     memory_clipboard& operator=(const memory_clipboard&) = delete;
 
@@ -34,7 +33,7 @@ public:
     bool has_text = false;
 
 private:
-    clipboard_services* previous;
+    decltype(zk46::clipboard)::scope installation{zk46::clipboard, *this};
 };
 
 }  // namespace zk46::test

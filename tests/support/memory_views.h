@@ -135,8 +135,7 @@ public:
 // The shared edit box as plain state; installs itself for its lifetime.
 class memory_cell_editor_box final : public Tcell_editor_box {
 public:
-    memory_cell_editor_box() : previous(install_cell_editor_box(this)) {}
-    ~memory_cell_editor_box() override { install_cell_editor_box(previous); }
+    memory_cell_editor_box() = default;
     memory_cell_editor_box(const memory_cell_editor_box&) = delete;
     memory_cell_editor_box& operator=(const memory_cell_editor_box&) = delete;
 
@@ -158,7 +157,7 @@ public:
     int focus_releases = 0;
 
 private:
-    Tcell_editor_box* previous;
+    decltype(zk46::cell_editor_box)::scope installation{zk46::cell_editor_box, *this};
 };
 
 // An editor that counts what its text buffer told it.

@@ -84,14 +84,9 @@ registered_test_types::registered_test_types(bool both)
                  .factory = make_xml_document});
     set_window_factory(0, make_fake_document_window);
     if (both) {
-        add_db_type({.name = "GEN",
-                     .extension = "gen",
-                     .import_extension = "",
-                     .panel_marker = "GENDOC",
-                     .template_file = "blank.gent",
-                     .header_line = "#generic",
-                     .header_line_2 = "#second generic",
-                     .factory = make_other_document});
+        Tdb_type generic = generic_db_type(make_other_document);
+        generic.header_line_2 = "#second generic";
+        add_db_type(generic);
         set_window_factory(1, make_fake_document_window);
     }
     xml_document::load_result = true;

@@ -14,8 +14,7 @@ namespace zk46::test {
 // Installs itself for its lifetime.
 class scripted_login final : public login_view {
 public:
-    scripted_login() : previous(install_login_view(this)) {}
-    ~scripted_login() override { install_login_view(previous); }
+    scripted_login() = default;
     scripted_login(const scripted_login&) = delete;
     scripted_login& operator=(const scripted_login&) = delete;
 
@@ -42,14 +41,13 @@ public:
     std::deque<std::optional<panel_login>> answers;
 
 private:
-    login_view* previous;
+    decltype(zk46::installed_login_view)::scope installation{zk46::installed_login_view, *this};
 };
 
 // The Select Panel dialog of a test: always gives the same answer.
 class scripted_panel_selection final : public panel_selection_view {
 public:
-    scripted_panel_selection() : previous(install_panel_selection_view(this)) {}
-    ~scripted_panel_selection() override { install_panel_selection_view(previous); }
+    scripted_panel_selection() = default;
     scripted_panel_selection(const scripted_panel_selection&) = delete;
     scripted_panel_selection& operator=(const scripted_panel_selection&) = delete;
 
@@ -62,7 +60,7 @@ public:
     std::optional<std::string> answer;
 
 private:
-    panel_selection_view* previous;
+    decltype(zk46::installed_panel_selection_view)::scope installation{zk46::installed_panel_selection_view, *this};
 };
 
 // The programming dialog as plain state: what it was told, and the slot

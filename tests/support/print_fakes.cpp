@@ -63,24 +63,10 @@ std::unique_ptr<Tprint_sink> make_recording_sink(print_record& record)
     return std::make_unique<recording_sink>(record);
 }
 
-fake_printers::fake_printers() : previous(install_printers(this)) {}
-
-fake_printers::~fake_printers()
-{
-    install_printers(previous);
-}
-
 int fake_printers::submit(const std::string& pdf_path, const std::string& title, const Tprint_settings& settings)
 {
     submitted.push_back({title, settings, std::filesystem::file_size(pdf_path)});
     return static_cast<int>(submitted.size());
-}
-
-scripted_print_dialog::scripted_print_dialog() : previous(install_print_dialog(this)) {}
-
-scripted_print_dialog::~scripted_print_dialog()
-{
-    install_print_dialog(previous);
 }
 
 bool scripted_print_dialog::choose(const std::vector<std::string>& printer_names, bool page_numbers,

@@ -49,8 +49,7 @@ std::unique_ptr<Tprint_sink> make_recording_sink(print_record& record);
 // Printers for the printer path: a fixed list and paper, and the jobs sent.
 class fake_printers final : public printer_services {
 public:
-    fake_printers();
-    ~fake_printers() override;
+    fake_printers() = default;
     fake_printers(const fake_printers&) = delete;
     fake_printers& operator=(const fake_printers&) = delete;
 
@@ -68,15 +67,14 @@ public:
     std::vector<submitted_job> submitted;
 
 private:
-    printer_services* previous;
+    decltype(zk46::printers)::scope installation{zk46::printers, *this};
 };
 
 // A print dialog that answers from a queue (Cancel when it is empty) and
 // records what it was offered.
 class scripted_print_dialog final : public print_dialog_services {
 public:
-    scripted_print_dialog();
-    ~scripted_print_dialog() override;
+    scripted_print_dialog() = default;
     scripted_print_dialog(const scripted_print_dialog&) = delete;
     scripted_print_dialog& operator=(const scripted_print_dialog&) = delete;
 
@@ -89,7 +87,7 @@ public:
 
 private:
     std::deque<std::optional<Tprint_settings>> answers;
-    print_dialog_services* previous;
+    decltype(zk46::print_dialog)::scope installation{zk46::print_dialog, *this};
 };
 
 }  // namespace zk46::test

@@ -2,13 +2,6 @@
 
 namespace zk46::test {
 
-scripted_ui::scripted_ui() : previous(install_ui(this)) {}
-
-scripted_ui::~scripted_ui()
-{
-    install_ui(previous);
-}
-
 int scripted_ui::message_dialog(const std::string& text, const std::string& buttons, const std::string&,
                                 int focus_index, int, int icon)
 {

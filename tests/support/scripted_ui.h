@@ -28,8 +28,7 @@ public:
         std::string caption;
     };
 
-    scripted_ui();
-    ~scripted_ui() override;
+    scripted_ui() = default;
     scripted_ui(const scripted_ui&) = delete;
     scripted_ui& operator=(const scripted_ui&) = delete;
 
@@ -139,7 +138,7 @@ private:
     std::deque<int> popup_answers;
     std::deque<std::optional<row_filter_answer>> row_filter_answers;
     std::deque<std::optional<merge_boxes>> merge_answers;
-    ui_services* previous;
+    decltype(zk46::ui)::scope installation{zk46::ui, *this};
 };
 
 }  // namespace zk46::test

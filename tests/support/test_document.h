@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/test_table.h"
+#include "table/db_types.h"
 #include "table/gendb.h"
 
 #include <memory>
@@ -31,6 +32,20 @@ public:
 private:
     std::vector<std::unique_ptr<Tbase_table>> owned;
 };
+
+// The generic kind of document of the tests and of the program for runs by
+// hand: "GEN", files *.gen marked "GENDOC" with the header "#generic", made
+// from blank.gent.
+[[nodiscard]] constexpr Tdb_type generic_db_type(db_factory factory)
+{
+    return {.name = "GEN",
+            .extension = "gen",
+            .import_extension = "",
+            .panel_marker = "GENDOC",
+            .template_file = "blank.gent",
+            .header_line = "#generic",
+            .factory = factory};
+}
 
 // The display text of every cell of every grid table, and the lines and lock
 // of every text table, one entry each: for comparing two documents.

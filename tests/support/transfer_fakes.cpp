@@ -6,12 +6,12 @@ namespace zk46::test {
 
 queued_ui_thread::queued_ui_thread() : owner(std::this_thread::get_id())
 {
-    install_ui_thread(this);
+    installed_ui_thread.install(this);
 }
 
 queued_ui_thread::~queued_ui_thread()
 {
-    install_ui_thread(nullptr);
+    installed_ui_thread.install(nullptr);
 }
 
 void queued_ui_thread::synchronize(const std::function<void()>& call)
@@ -70,20 +70,6 @@ void queued_ui_thread::serve_until(const std::function<bool()>& done)
         changed.wait_for(lock, std::chrono::milliseconds(5), [this] { return !calls.empty(); });
     }
     run_pending();
-}
-
-recording_progress::recording_progress() : previous(install_progress(this)) {}
-
-recording_progress::~recording_progress()
-{
-    install_progress(previous);
-}
-
-recording_transfer_host::recording_transfer_host() : previous(install_transfer_host(this)) {}
-
-recording_transfer_host::~recording_transfer_host()
-{
-    install_transfer_host(previous);
 }
 
 void recording_transfer_host::fill_programming_dialog(const Ttransfer_thread& run)

@@ -45,8 +45,7 @@ private:
 // The Progress dialog of a test: what it was told, in order. Installs itself.
 class recording_progress final : public progress_view {
 public:
-    recording_progress();
-    ~recording_progress() override;
+    recording_progress() = default;
     recording_progress(const recording_progress&) = delete;
     recording_progress& operator=(const recording_progress&) = delete;
 
@@ -70,14 +69,13 @@ protected:
     }
 
 private:
-    progress_view* previous;
+    decltype(zk46::progress)::scope installation{zk46::progress, *this};
 };
 
 // The main window and programming dialog as a run's end sees them.
 class recording_transfer_host final : public transfer_host {
 public:
-    recording_transfer_host();
-    ~recording_transfer_host() override;
+    recording_transfer_host() = default;
     recording_transfer_host(const recording_transfer_host&) = delete;
     recording_transfer_host& operator=(const recording_transfer_host&) = delete;
 
@@ -107,7 +105,7 @@ public:
     std::function<void()> on_close;
 
 private:
-    transfer_host* previous;
+    decltype(zk46::installed_transfer_host)::scope installation{zk46::installed_transfer_host, *this};
 };
 
 }  // namespace zk46::test

@@ -89,13 +89,6 @@ void usb_emulated_device::disconnect()
 
 // ---- the bus ---------------------------------------------------------------
 
-usb_emulator::usb_emulator() : previous_clock(install_clock(&time)) {}
-
-usb_emulator::~usb_emulator()
-{
-    install_clock(previous_clock);
-}
-
 usb_emulated_device& usb_emulator::add_device(usb_device_setup setup)
 {
     std::lock_guard lock(mutex);

@@ -123,8 +123,7 @@ private:
 // virtual clock for its lifetime.
 class usb_emulator final : public usb_transport {
 public:
-    usb_emulator();
-    ~usb_emulator() override;
+    usb_emulator() = default;
     usb_emulator(const usb_emulator&) = delete;
     usb_emulator& operator=(const usb_emulator&) = delete;
 
@@ -178,7 +177,7 @@ private:
     usb_result deliver_out(const char* bytes, std::size_t size, unsigned timeout_ms);
 
     virtual_clock time;
-    clock_source* previous_clock;
+    decltype(zk46::program_clock)::scope clock_installation{zk46::program_clock, time};
     mutable std::recursive_mutex mutex;
     std::condition_variable_any changed;
     std::vector<std::unique_ptr<usb_emulated_device>> devices;

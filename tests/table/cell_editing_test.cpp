@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,42 @@ TEST_F(CellEditing, CtrlStepsAChoiceOnlyOnTheCursorCell)
     s.table.start_cell_edit(c_colour, 2, shift_ctrl, false);
     EXPECT_EQ(s.table.get_cell_text(c_colour, 1), "Blue");
     EXPECT_EQ(s.undo_depth(), 0u);
+}
+
+TEST_F(CellEditing, ALetterPicksTheNextAvailableChoiceThatBeginsWithIt)
+{
+    const char* const places[] = {"Écoute", "Alarm", "", "école", "Bell", "bureau", nullptr};
+    const column_def columns[] = {
+        {.name = "Place", .type = ft_choice, .choices = places},
+        {.name = "Named", .type = ft_choice, .choices = places, .flags = cf_choice_text},
+    };
+    struct Case {
+        const char* name;
+        int col;
+        const char* value;
+        char32_t letter;
+        int unavailable;  // -1: all are available
+        std::optional<std::string> picked;
+    };
+    const Case cases[] = {
+        {"the next one after the value", 0, "Bell", U'b', -1, "bureau"},
+        {"round the end of the list", 0, "bureau", U'B', -1, "Bell"},
+        {"a capital letter picks a small one", 0, "Écoute", U'É', -1, "école"},
+        {"a small letter picks a capital one", 0, "école", U'é', -1, "Écoute"},
+        {"the value itself is no next one", 0, "Alarm", U'a', -1, std::nullopt},
+        {"an unavailable one is passed over", 0, "Alarm", U'b', 4, "bureau"},
+        {"no choice begins with the letter", 0, "Alarm", U'x', -1, std::nullopt},
+        {"a value among none of them searches from the top", 1, "Zed", U'b', -1, "Bell"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::edit_setup fresh{columns, 2};
+        fresh.table.set_cell_text(c.value, c.col, 0);
+        if (c.unavailable >= 0)
+            fresh.table.unavailable[{c.col, c.unavailable}] = 1;
+        EXPECT_EQ(fresh.table.next_choice_by_letter(c.col, 0, c.letter), c.picked);
+        EXPECT_EQ(fresh.table.get_cell_text(c.col, 0), c.value) << "asking changes nothing";
+    }
 }
 
 TEST_F(CellEditing, AClickOnTheArrowOpensTheChoicePopup)

@@ -4,6 +4,7 @@
 #include "util/version_info.h"
 #include "platform/byte_stream.h"
 #include "support/fixed_clock.h"
+#include "support/sample_document.h"
 #include "support/scripted_ui.h"
 #include "support/test_document.h"
 #include "support/test_table.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,23 +24,16 @@ using test::test_table;
 constexpr const char* mode_choices[] = {"Off", "Alert", "Evacuate", nullptr};
 constexpr const char* language_choices[] = {"English", "Deutsch", nullptr};
 
-constexpr column_def zone_columns[] = {
-    {.name = "Zone No", .type = ft_int, .flags = cf_key | 600},
-    {.name = "Zone Name", .type = ft_string, .flags = 24},
-    {.name = "Enabled", .type = ft_bool, .flags = 1},
-    {.name = "Mode", .type = ft_choice, .choices = mode_choices},
-    {.name = "Amplifiers", .type = ft_string, .flags = cf_list | cf_disabled | 64},
-    {.name = "Inputs", .type = ft_string, .flags = cf_list | cf_reference},
-    {.name = "Parent Point", .type = ft_string, .flags = cf_reference},
-    {.name = "Alert Tone", .type = ft_int, .flags = 99, .group = "Tones"},
-    {.name = "Evac Tone", .type = ft_int, .flags = 99},
-    {.name = "Channels", .type = ft_int, .flags = cf_list | 300, .group = ""},
-    {.name = "Silent", .type = ft_bool, .flags = cf_blank_zero},
-    {.name = "Remarks", .type = ft_string, .flags = cf_multiline},
-    {.name = "Zone Label", .type = ft_string, .group = "Tones"},
-};
 enum { zone_no, zone_name, enabled, mode, amplifiers, inputs, parent_point, alert_tone, evac_tone, channels, silent,
        remarks, zone_label };
+
+// The sample document's zone columns up to Remarks, then a label in the Tones group.
+const std::vector<column_def> zone_columns = [] {
+    const std::span<const column_def> shared = test::sample_zone_columns().first(remarks + 1);
+    std::vector<column_def> columns(shared.begin(), shared.end());
+    columns.push_back({.name = "Zone Label", .type = ft_string, .group = "Tones"});
+    return columns;
+}();
 
 constexpr column_def system_columns[] = {
     {.name = "System Name", .type = ft_string, .flags = 32},

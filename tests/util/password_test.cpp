@@ -143,13 +143,14 @@ TEST(RandomBytes, GivesTheCountAskedFor)
 TEST(RandomBytes, InstalledSourceMakesSaltsReproducible)
 {
     int calls = 0;
-    random_source previous = install_random_source([&](std::span<char> out) {
+    const random_source counting = [&](std::span<char> out) {
         ++calls;
         for (std::size_t i = 0; i < out.size(); ++i)
             out[i] = static_cast<char>(0xA0 + i);
-    });
+    };
+    const random_source* previous = installed_random_source.install(&counting);
     const vec<char> salt = random_bytes(4);
-    install_random_source(std::move(previous));
+    installed_random_source.install(previous);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(hex(salt), "a0a1a2a3");
     EXPECT_NE(hex(random_bytes(4)), "a0a1a2a3");

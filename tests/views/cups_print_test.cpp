@@ -118,7 +118,7 @@ TEST(cups_print, PrintsATableThroughAPrivateSchedulersPdfQueue)
         GTEST_SKIP() << "the PDF queue could not be made (" << added << "): the printer path was not tested";
 
     cups_printers cups;
-    printer_services* previous = install_printers(&cups);
+    printer_services* previous = printers.install(&cups);
     ASSERT_EQ(cups.printers(), std::vector<std::string>{queue});
     // The driver's default paper is A4 or Letter, with its margins inside it.
     const Tpaper_area paper = cups.paper_area(queue);
@@ -143,7 +143,7 @@ TEST(cups_print, PrintsATableThroughAPrivateSchedulersPdfQueue)
     dialog.answer(chosen);
     Tprint_job job;
     const bool printed = print_tables(job, document, print_current_table, 0);
-    install_printers(previous);
+    printers.install(previous);
     ASSERT_TRUE(printed) << (ui.messages.empty() ? "" : ui.messages.back().text);
 
     // The job leaves the queue once the file is written.

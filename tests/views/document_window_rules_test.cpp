@@ -3,10 +3,14 @@
 #include "support/scripted_ui.h"
 #include "support/test_document.h"
 #include "table/column_def.h"
+#include "util/app_flags.h"
+#include "util/scoped_value.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace zk46 {
 namespace {
@@ -109,6 +113,69 @@ TEST(UndoCaption, NamesTheNewestGroupForGridTables)
     EXPECT_TRUE(undo_caption_enabled(undo_caption(db, false)));
     // A text view keeps its own history.
     EXPECT_EQ(undo_caption(db, true), "Undo");
+}
+
+class inapplicable_table final : public test::test_table {
+public:
+    using test_table::test_table;
+    int get_table_state() override { return table_not_applicable; }
+};
+
+TEST(WindowCommandState, FollowsTheTableAndWhatTheWindowShows)
+{
+    enum table_choice { none, zones_table, single_table, notes_table };
+    struct Case {
+        std::string_view name;
+        table_choice current;
+        Twindow_shown shown;
+        bool advanced;
+        Twindow_command_state expected;
+    };
+    const std::array<bool, 4> all{true, true, true, true};
+    const std::array<bool, 4> none_of{};
+    const std::vector<bool> selectable{true, true, false, true};
+    const Case cases[] = {
+        {"no current table", none, {.grid_row = -1, .grid_rows = 0}, false,
+         {.checked_table = -1, .selectable = selectable, .undo_caption = "Undo ", .table_commands = all}},
+        {"a middle row", zones_table, {.grid_row = 2, .grid_rows = 4}, false,
+         {.checked_table = 0, .selectable = selectable, .next = true, .previous = true, .undo_caption = "Undo ",
+          .table_commands = all, .switch_view = true, .find = true}},
+        {"the first row", zones_table, {.grid_row = 1, .grid_rows = 4}, false,
+         {.checked_table = 0, .selectable = selectable, .next = true, .undo_caption = "Undo ",
+          .table_commands = all, .switch_view = true, .find = true}},
+        {"the last row, with a way back", zones_table, {.grid_row = 3, .grid_rows = 4, .can_go_back = true}, false,
+         {.checked_table = 0, .selectable = selectable, .back = true, .previous = true, .undo_caption = "Undo ",
+          .table_commands = all, .switch_view = true, .find = true}},
+        {"a one-row table shows only as its form", single_table, {.grid_row = 1, .grid_rows = 2}, false,
+         {.checked_table = 1, .selectable = selectable, .undo_caption = "Undo ", .table_commands = all,
+          .find = true}},
+        {"the record form takes the row commands away", zones_table,
+         {.grid_row = 1, .grid_rows = 4, .form = true}, false,
+         {.checked_table = 0, .selectable = selectable, .next = true, .undo_caption = "Undo ",
+          .table_commands = none_of, .switch_view = true, .find = true}},
+        {"row commands as the table set them", zones_table,
+         {.grid_row = 1, .grid_rows = 4, .table_commands = {false, true, true, false}}, false,
+         {.checked_table = 0, .selectable = selectable, .next = true, .undo_caption = "Undo ",
+          .table_commands = {false, true, true, false}, .switch_view = true, .find = true}},
+        {"a text table moves no rows and undoes in its view", notes_table,
+         {.grid_row = 2, .grid_rows = 4, .text_view = true}, true,
+         {.checked_table = 3, .selectable = selectable, .profiles = true, .undo_caption = "Undo", .undo = true,
+          .table_commands = all, .find = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::test_document db;
+        test::test_table& zones = db.add<test::test_table>("Emergency Zones", zone_columns, 3);
+        test::test_table& single = db.add<test::test_table>("System", zone_columns, 1);
+        db.add<inapplicable_table>("Paging", zone_columns, 2);
+        test::test_table& notes = db.add_text_table("Notes");
+        Tbase_table* const tables[] = {nullptr, &zones, &single, &notes};
+        const int indexes[] = {-1, 0, 1, 3};
+        db.current_table = tables[c.current];
+        db.current_table_index = indexes[c.current];
+        const Tscoped_value<bool> mode(advanced_mode, c.advanced);
+        EXPECT_EQ(window_command_state(db, c.shown), c.expected);
+    }
 }
 
 TEST(GridClick, ReleaseWithinThreePixelsOfThePress)

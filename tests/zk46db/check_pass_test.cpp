@@ -533,8 +533,8 @@ TEST_F(CheckPass, TablesThatLetTheCheckJudgeStoredCellsReportWhatTheirOperations
 
 class JsonExport : public CheckPass {
 protected:
-    JsonExport() { previous = install_settings(&store); }
-    ~JsonExport() override { install_settings(previous); }
+    JsonExport() { previous = settings.install(&store); }
+    ~JsonExport() override { settings.install(previous); }
 
     memory_settings store;
     settings_store* previous = nullptr;

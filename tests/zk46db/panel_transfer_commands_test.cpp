@@ -34,8 +34,8 @@ using strings = std::vector<std::string>;
 // dialog's own rules over a recorded view.
 class dialog_host final : public transfer_host {
 public:
-    dialog_host() : previous(install_transfer_host(this)) {}
-    ~dialog_host() override { install_transfer_host(previous); }
+    dialog_host() : previous(installed_transfer_host.install(this)) {}
+    ~dialog_host() override { installed_transfer_host.install(previous); }
     dialog_host(const dialog_host&) = delete;
     dialog_host& operator=(const dialog_host&) = delete;
 
@@ -78,7 +78,7 @@ public:
 class PanelCommands : public ::testing::Test {
 protected:
     PanelCommands()
-        : previous_transport(install_usb_transport(&emulator)),
+        : previous_transport(installed_usb_transport.install(&emulator)),
           device(emulator.add_device({.product_name = "Harbour"})),
           panel(device)
     {
@@ -98,7 +98,7 @@ protected:
     {
         transfer_runner().shutdown();
         usb_device().usb_close();
-        install_usb_transport(previous_transport);
+        installed_usb_transport.install(previous_transport);
         programming_db_commands = {};
     }
 
@@ -472,7 +472,7 @@ TEST(LostPassword, AsksForThePanelOnlyWhenThereIsNotExactlyOne)
         test::recording_transfer_host host;
         test::scripted_panel_selection selection;
         test::usb_emulator emulator;
-        usb_transport* previous = install_usb_transport(&emulator);
+        usb_transport* previous = installed_usb_transport.install(&emulator);
         std::vector<std::unique_ptr<test::panel_emulator>> panels;
         for (int i = 0; i < c.panels; ++i)
             panels.push_back(std::make_unique<test::panel_emulator>(
@@ -506,7 +506,7 @@ TEST(LostPassword, AsksForThePanelOnlyWhenThereIsNotExactlyOne)
             EXPECT_EQ(test::file_content(file), panels[target]->lost_request);
         }
         usb_device().usb_close();
-        install_usb_transport(previous);
+        installed_usb_transport.install(previous);
     }
 }
 

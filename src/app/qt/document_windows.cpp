@@ -114,7 +114,7 @@ void install_document_windows(TMainForm& main_form)
     state->main = &main_form;
     state->host = std::make_unique<main_form_host>(main_form);
     state->box = std::make_unique<qt_cell_editor_box>(*main_form.EditBox);
-    state->previous_box = install_cell_editor_box(state->box.get());
+    state->previous_box = cell_editor_box.install(state->box.get());
     state->keys = new edit_box_keys(main_form);
     state->keys->setParent(main_form.EditBox);
     main_form.EditBox->installEventFilter(state->keys);
@@ -146,7 +146,7 @@ void uninstall_document_windows()
     QObject::disconnect(installed->activated);
     QObject::disconnect(installed->edited);
     delete installed->keys;
-    install_cell_editor_box(installed->previous_box);
+    cell_editor_box.install(installed->previous_box);
     installed.reset();
 }
 

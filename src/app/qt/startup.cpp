@@ -122,17 +122,17 @@ int run_program(int argc, char** argv, void (*register_types)())
     set_program_arguments(argc, argv);
     ignore_profile_locks = has_switch("/!lk");
 
-    qt_ui ui;
-    install_ui(&ui);
-    qt_settings settings;
-    install_settings(&settings);
-    qt_clipboard clipboard;
-    install_clipboard(&clipboard);
+    qt_ui dialogs;
+    const auto ui_installed = ui.scoped(dialogs);
+    qt_settings user_settings;
+    const auto settings_installed = settings.scoped(user_settings);
+    qt_clipboard desktop_clipboard;
+    const auto clipboard_installed = clipboard.scoped(desktop_clipboard);
     qt_ui_thread ui_thread;
     cups_printers printer_list;
-    install_printers(&printer_list);
+    const auto printers_installed = printers.scoped(printer_list);
     qt_print_dialog print_choice;
-    install_print_dialog(&print_choice);
+    const auto print_dialog_installed = print_dialog.scoped(print_choice);
     // Outlives the forms, the "Playing Audio" dialog among them.
     qt_audio_output speaker;
     const Tscoped_value<audio_output*> speaker_installed(installed_audio().output, &speaker);

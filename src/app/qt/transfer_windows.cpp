@@ -5,13 +5,6 @@
 
 namespace zk46 {
 
-main_transfer_host::main_transfer_host() : previous(install_transfer_host(this)) {}
-
-main_transfer_host::~main_transfer_host()
-{
-    install_transfer_host(previous);
-}
-
 void main_transfer_host::set_main_form_enabled(bool enabled)
 {
     if (MainForm)

@@ -9,8 +9,7 @@ namespace zk46 {
 // own window. Installs itself for its lifetime.
 class main_transfer_host final : public transfer_host {
 public:
-    main_transfer_host();
-    ~main_transfer_host() override;
+    main_transfer_host() = default;
     main_transfer_host(const main_transfer_host&) = delete;
     main_transfer_host& operator=(const main_transfer_host&) = delete;
 
@@ -22,7 +21,7 @@ public:
     void transfer_running(bool running) override;
 
 private:
-    transfer_host* previous;
+    decltype(zk46::installed_transfer_host)::scope installation{zk46::installed_transfer_host, *this};
 };
 
 }  // namespace zk46

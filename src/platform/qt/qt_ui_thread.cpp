@@ -20,13 +20,6 @@ bool on_gui_thread()
 
 }  // namespace
 
-qt_ui_thread::qt_ui_thread() : previous(install_ui_thread(this)) {}
-
-qt_ui_thread::~qt_ui_thread()
-{
-    install_ui_thread(previous);
-}
-
 void qt_ui_thread::synchronize(const std::function<void()>& call)
 {
     if (on_gui_thread()) {

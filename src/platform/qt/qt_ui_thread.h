@@ -8,8 +8,7 @@ namespace zk46 {
 // thread). Installs itself for its lifetime.
 class qt_ui_thread final : public ui_thread {
 public:
-    qt_ui_thread();
-    ~qt_ui_thread() override;
+    qt_ui_thread() = default;
     qt_ui_thread(const qt_ui_thread&) = delete;
     qt_ui_thread& operator=(const qt_ui_thread&) = delete;
 
@@ -18,7 +17,7 @@ public:
     void serve_until(const std::function<bool()>& done) override;
 
 private:
-    ui_thread* previous;
+    decltype(zk46::installed_ui_thread)::scope installation{zk46::installed_ui_thread, *this};
 };
 
 }  // namespace zk46

@@ -32,11 +32,11 @@ private slots:
     void initTestCase()
     {
         forms = std::make_unique<startup_forms>();
-        install_ui(&ui);
+        zk46::ui.install(&ui);
     }
     void cleanupTestCase()
     {
-        install_ui(nullptr);
+        zk46::ui.install(nullptr);
         forms.reset();
     }
 

@@ -20,12 +20,12 @@ class MainFormTest : public QObject {
 private slots:
     void init()
     {
-        previous = install_settings(nullptr);
+        previous = settings.install(nullptr);
         store = std::make_unique<memory_settings>();
         store->write_string("DefaultDir", previous->read_string("DefaultDir", ""));
-        install_settings(store.get());
+        settings.install(store.get());
     }
-    void cleanup() { install_settings(previous); }
+    void cleanup() { settings.install(previous); }
 
     void recentItemsFollowTheStoredList()
     {
@@ -119,11 +119,11 @@ private slots:
 
         memory_settings empty;
         empty.write_string("DefaultDir", store->read_string("DefaultDir", ""));
-        install_settings(&empty);
+        settings.install(&empty);
         empty.write_int("CommsPort", 0);
         { TMainForm form; }
         QVERIFY(!empty.contains("CommsPortStr"));
-        install_settings(store.get());
+        settings.install(store.get());
     }
 
     void captionsAndFlags()

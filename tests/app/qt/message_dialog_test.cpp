@@ -98,18 +98,17 @@ private slots:
     void confirmSureEscapesToNo()
     {
         qt_ui ui;
-        install_ui(&ui);
+        const auto installed = zk46::ui.scoped(ui);
         when_modal([] { QTest::keyClick(active_dialog<Tmessage_dialog>(), Qt::Key_Escape); });
         QVERIFY(!confirm_sure("Delete all?"));
         when_modal([] { active_dialog<Tmessage_dialog>()->buttons()[0]->click(); });
         QVERIFY(confirm_sure("Delete all?"));
-        install_ui(nullptr);
     }
 
     void inputRefusesAndAsksAgain()
     {
         qt_ui ui;
-        install_ui(&ui);
+        const auto installed = zk46::ui.scoped(ui);
         vec<std::string> labels{"Name", "Count", "Code"};
         vec<std::string> values{"a", "1", "x"};
         vec<std::string> patterns{"", "[0-9]+", "a|b"};
@@ -144,7 +143,6 @@ private slots:
         QVERIFY(multi_input_query("Block values", labels, values, patterns));
         QCOMPARE(values[1], std::string("42"));
         QCOMPARE(values[2], std::string("b"));
-        install_ui(nullptr);
     }
 
     void longInputFormScrolls()
@@ -160,7 +158,7 @@ private slots:
     void placementRoundTripsWithoutDrift()
     {
         memory_settings store;
-        settings_store* previous = install_settings(&store);
+        const auto installed = settings.scoped(store);
         QWidget first;
         first.move(40, 30);
         first.resize(500, 300);
@@ -198,7 +196,6 @@ private slots:
         cramped.show();
         QVERIFY(QTest::qWaitForWindowExposed(&cramped));
         QCOMPARE(cramped.size(), restored);
-        install_settings(previous);
     }
 };
 

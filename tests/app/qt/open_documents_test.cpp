@@ -48,13 +48,7 @@ private slots:
     void init()
     {
         clear_db_types();
-        add_db_type({.name = "GEN",
-                     .extension = "gen",
-                     .import_extension = "",
-                     .panel_marker = "GENDOC",
-                     .template_file = "blank.gent",
-                     .header_line = "#generic",
-                     .factory = make_document});
+        add_db_type(test::generic_db_type(make_document));
         set_window_factory(0, test::make_placeholder_document_window);
         ui = std::make_unique<test::scripted_ui>();
         restart_new_document_names();

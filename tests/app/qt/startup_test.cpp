@@ -66,8 +66,8 @@ private slots:
         test::usb_emulator bus;
         const struct transport_restore {
             usb_transport* previous;
-            ~transport_restore() { install_usb_transport(previous); }
-        } restore{install_usb_transport(&bus)};
+            ~transport_restore() { installed_usb_transport.install(previous); }
+        } restore{installed_usb_transport.install(&bus)};
         test::scripted_ui ui;
         startup_forms forms;
         QWidget* dialog = nullptr;

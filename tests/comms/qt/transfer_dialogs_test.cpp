@@ -61,8 +61,8 @@ class TransferDialogsTest : public QObject {
 private slots:
     void initTestCase()
     {
-        previous_transport = install_usb_transport(&bus);
-        install_ui(&ui);
+        previous_transport = installed_usb_transport.install(&bus);
+        zk46::ui.install(&ui);
         forms = std::make_unique<startup_forms>();
         host = std::make_unique<main_transfer_host>();
         MainForm->show();
@@ -92,8 +92,8 @@ private slots:
         usb_device().usb_close();
         host.reset();
         forms.reset();
-        install_ui(nullptr);
-        install_usb_transport(previous_transport);
+        zk46::ui.install(nullptr);
+        installed_usb_transport.install(previous_transport);
     }
 
     void init()

@@ -15,13 +15,7 @@ std::unique_ptr<zk46::Tgendb> make_document()
 
 void register_generic_type()
 {
-    zk46::add_db_type({.name = "GEN",
-                       .extension = "gen",
-                       .import_extension = "",
-                       .panel_marker = "GENDOC",
-                       .template_file = "blank.gent",
-                       .header_line = "#generic",
-                       .factory = make_document});
+    zk46::add_db_type(zk46::test::generic_db_type(make_document));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
         zk46::zk46_application app(argc, argv);           \
         zk46::init_application(app);                      \
         zk46::memory_settings settings;                   \
-        zk46::install_settings(&settings);                \
+        zk46::settings.install(&settings);                \
         QTemporaryDir data_folder;                        \
         settings.write_string("DefaultDir",               \
             data_folder.path().toStdString());            \

@@ -95,7 +95,7 @@ struct form_stage {
         zones.set_grid(&grid);
         zones.show_in_grid(false);
         grid.current_row = 2;
-        form = std::make_unique<TRecordForm>(&window, zones, host);
+        form = std::make_unique<TRecordForm>(&window, window, zones, host);
         window.resize(400, 300);
         form->resize(400, 300);
         window.show();
