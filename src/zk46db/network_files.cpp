@@ -11,8 +11,6 @@ namespace zk46 {
 
 namespace {
 
-Tnetwork_file_host* installed_host = nullptr;
-
 constexpr std::string_view panel_extension = ".zk46";
 
 // The Panel ID as a Results line can show it: control characters as '?'.
@@ -38,17 +36,7 @@ std::string panel_file(Tzk46db& db, std::string_view id, Tnetwork_file_host& hos
 
 }  // namespace
 
-Tnetwork_file_host* install_network_file_host(Tnetwork_file_host* host)
-{
-    Tnetwork_file_host* previous = installed_host;
-    installed_host = host;
-    return previous;
-}
-
-Tnetwork_file_host* network_file_host()
-{
-    return installed_host;
-}
+constinit Tinstalled<Tnetwork_file_host, none_installed::null> network_file_host;
 
 bool is_plain_panel_id(std::string_view id)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/installed.h"
+
 #include <string>
 #include <string_view>
 
@@ -21,9 +23,8 @@ public:
     virtual Tgendb* open_file(const std::string& path) = 0;
 };
 
-// Returns the host replaced; null uninstalls.
-Tnetwork_file_host* install_network_file_host(Tnetwork_file_host* host);
-[[nodiscard]] Tnetwork_file_host* network_file_host();
+// The shell's opener; null while none is installed.
+extern constinit Tinstalled<Tnetwork_file_host, none_installed::null> network_file_host;
 
 // A Panel ID names a file beside the document only when it is a plain file
 // name: no folder or drive part ('/', '\', ':'), no NUL, not "." or "..".

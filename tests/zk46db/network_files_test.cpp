@@ -142,9 +142,10 @@ TEST_F(NetworkFiles, TheCheckMenuOffersTheWalkThroughTheInstalledOpener)
 
     commands[0].run();
     EXPECT_EQ(host.opened_names, std::vector<std::string>{"A.zk46"}) << "no opener installed: nothing opens";
-    Tnetwork_file_host* previous = install_network_file_host(&host);
-    commands[0].run();
-    install_network_file_host(previous);
+    {
+        const auto installed = network_file_host.scoped(host);
+        commands[0].run();
+    }
     EXPECT_EQ(host.opened_names, (std::vector<std::string>{"A.zk46", "B.zk46"}));
 }
 

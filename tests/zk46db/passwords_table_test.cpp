@@ -31,14 +31,13 @@ constexpr const char* key_wrong_1 = "0jIfm6jdL7eE57eio+/2CoQ0IJs=";  // "Wrong1!
 class PasswordsTable : public ::testing::Test {
 protected:
     PasswordsTable()
-        : previous(install_random_source([this](std::span<char> out) {
+        : source([this](std::span<char> out) {
               for (char& c : out)
                   c = static_cast<char>(++next_byte);
               ++draws;
-          }))
+          })
     {
     }
-    ~PasswordsTable() override { install_random_source(std::move(previous)); }
 
     Tzk46_passwords_table& table() { return doc.passwords; }
     std::string stored(int col, int row) { return table().cell(col, row).text; }
@@ -90,7 +89,8 @@ protected:
     Tzk46db doc;
     int next_byte = 0;
     int draws = 0;
-    random_source previous;
+    random_source source;
+    Tinstalled<const random_source, none_installed::null>::scope installed_source{installed_random_source, source};
 };
 
 TEST_F(PasswordsTable, TypedPasswordsAreKeptAsKnownKeysOfTheirSalt)

@@ -58,20 +58,20 @@ void build_panel(Tzk46db& doc, int own_sid, int other_sid, const std::string& ot
 class TwoPanelNetwork : public ::testing::Test {
 protected:
     TwoPanelNetwork()
-        : previous(install_random_source([this](std::span<char> out) {
+        : source([this](std::span<char> out) {
               for (char& c : out)
                   c = static_cast<char>(++next_byte);
-          }))
+          })
     {
     }
-    ~TwoPanelNetwork() override { install_random_source(std::move(previous)); }
 
     test::scripted_ui ui;
     test::fixed_clock clock;
     test::temp_folder folder;
     test::panel_files_host host;
     int next_byte = 0;
-    random_source previous;
+    random_source source;
+    Tinstalled<const random_source, none_installed::null>::scope installed_source{installed_random_source, source};
 };
 
 TEST_F(TwoPanelNetwork, SavedReopenedTogetherAndChecked)
@@ -100,10 +100,11 @@ TEST_F(TwoPanelNetwork, SavedReopenedTogetherAndChecked)
     ui.results_log.clear();
     first->load_network_files();
     EXPECT_TRUE(host.opened_names.size() == 1) << "no opener installed yet";
-    Tnetwork_file_host* previous_host = install_network_file_host(&host);
-    first->load_network_files();
-    first->load_network_files();
-    install_network_file_host(previous_host);
+    {
+        const auto installed = network_file_host.scoped(host);
+        first->load_network_files();
+        first->load_network_files();
+    }
     EXPECT_EQ(host.opened_names, (std::vector<std::string>{"PANEL1.zk46", "PANEL2.zk46"}));
     Tzk46db* second = host.opened("PANEL2.zk46");
     ASSERT_NE(second, nullptr);

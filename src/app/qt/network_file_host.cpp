@@ -5,12 +5,7 @@
 
 namespace zk46 {
 
-main_network_file_host::main_network_file_host() : previous(install_network_file_host(this)) {}
-
-main_network_file_host::~main_network_file_host()
-{
-    install_network_file_host(previous);
-}
+main_network_file_host::main_network_file_host() : installed(network_file_host, *this) {}
 
 std::string main_network_file_host::job_folder_path(const std::string& path)
 {

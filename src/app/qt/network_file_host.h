@@ -10,7 +10,6 @@ namespace zk46 {
 class main_network_file_host final : public Tnetwork_file_host {
 public:
     main_network_file_host();
-    ~main_network_file_host() override;
     main_network_file_host(const main_network_file_host&) = delete;
     main_network_file_host& operator=(const main_network_file_host&) = delete;
 
@@ -19,7 +18,7 @@ public:
     Tgendb* open_file(const std::string& path) override;
 
 private:
-    Tnetwork_file_host* previous;
+    Tinstalled<Tnetwork_file_host, none_installed::null>::scope installed;
 };
 
 }  // namespace zk46
