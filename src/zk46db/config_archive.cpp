@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace zk46 {
@@ -70,12 +71,13 @@ std::vector<volume_setting> read_volume_settings(std::string_view bytes, std::ve
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if ((byte & 1U) == 0)
             continue;
-        int volume = byte >> 1;
-        if (volume > 100) {
-            remarks.push_back("Volume " + std::to_string(volume) + " of amplifier " + std::to_string(i / 4 + 1) +
-                              "." + std::to_string(i % 4 + 1) + " is set to 100");
-            volume = 100;
-        }
+        const int carried = byte >> 1;
+        // The Volume column takes 1 to 100: anything else would fail the
+        // table's check until the user edits it.
+        const int volume = std::clamp(carried, min_output_volume, max_output_volume);
+        if (volume != carried)
+            remarks.push_back("Volume " + std::to_string(carried) + " of amplifier " + std::to_string(i / 4 + 1) +
+                              "." + std::to_string(i % 4 + 1) + " is set to " + std::to_string(volume));
         settings.push_back({static_cast<int>(i), volume});
     }
     return settings;

@@ -23,6 +23,9 @@ inline constexpr std::uint64_t max_archive_audio_bytes = std::uint64_t{1} << 30;
 inline constexpr std::uint64_t max_volumes_member_bytes = std::uint64_t{1} << 16;
 // Amplifier outputs a volumes member can address: 56 cards of 4.
 inline constexpr std::size_t volume_outputs = 224;
+// The volumes an amplifier output may take, in percent.
+inline constexpr int min_output_volume = 1;
+inline constexpr int max_output_volume = 100;
 // The archive comment that marks a configuration file.
 inline constexpr std::string_view config_archive_comment = "ZK46";
 
@@ -40,8 +43,9 @@ struct volume_setting {
     int output = 0;
     int volume = 0;
 };
-// The volumes that the member's bytes carry (bit 0 set), each at most 100.
-// Bytes past the 224 outputs and volumes over 100 are reported in remarks.
+// The volumes that the member's bytes carry (bit 0 set), each brought into
+// 1 to 100. A volume brought in, and bytes past the 224 outputs, are
+// reported in remarks.
 [[nodiscard]] std::vector<volume_setting> read_volume_settings(std::string_view bytes,
                                                                 std::vector<std::string>& remarks);
 

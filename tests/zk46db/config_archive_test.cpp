@@ -234,6 +234,15 @@ TEST(ConfigArchive, VolumeBytesSetTheirOutputs)
     EXPECT_EQ(settings[2].volume, 5);
     EXPECT_EQ(remarks, std::vector<std::string>{"Volume 127 of amplifier 1.2 is set to 100"});
 
+    // Volume 0 is outside what the Volume column takes.
+    remarks.clear();
+    const auto zero = read_volume_settings(std::string("\x00\x00\x00\x00\x00\x00\x00\x01\x03", 9), remarks);
+    ASSERT_EQ(zero.size(), 2U);
+    EXPECT_EQ(zero[0].output, 7);
+    EXPECT_EQ(zero[0].volume, 1);
+    EXPECT_EQ(zero[1].volume, 1);
+    EXPECT_EQ(remarks, std::vector<std::string>{"Volume 0 of amplifier 2.4 is set to 1"});
+
     remarks.clear();
     EXPECT_EQ(read_volume_settings(std::string(300, '\x03'), remarks).size(), volume_outputs);
     EXPECT_EQ(remarks, std::vector<std::string>{
