@@ -178,8 +178,10 @@ std::vector<std::pair<std::string, audio_bytes>> config_archive_reader::read_aud
     for (const std::string& name : wanted)
         if (!is_audio_entry_name(name))
             remarks.push_back("The recording name \"" + name + "\" is not one this program makes; it was skipped");
+    // Every size is checked before the first recording is inflated.
+    std::vector<std::string> names;
     std::uint64_t total = 0;
-    for (const std::string& name : archive->member_names()) {
+    for (std::string& name : archive->member_names()) {
         if (!wanted.contains(name) || !is_audio_entry_name(name))
             continue;
         const std::uint64_t size = archive->member_info(name).size;
@@ -187,9 +189,16 @@ std::vector<std::pair<std::string, audio_bytes>> config_archive_reader::read_aud
             throw Exception("Archive member " + name + " claims " + size_text(size) + ", more than the " +
                             size_text(max_audio_member_bytes) + " allowed");
         total += size;
-        if (total > max_archive_audio_bytes)
-            throw Exception("The archive's recordings pass the " + size_text(max_archive_audio_bytes) + " allowed");
-        found.emplace_back(name, std::make_shared<const std::string>(read_member(name, max_audio_member_bytes)));
+        names.push_back(std::move(name));
+    }
+    if (total > max_archive_audio_bytes)
+        throw Exception("The archive's recordings come to " + size_text(total) + ", more than the " +
+                        size_text(max_archive_audio_bytes) + " (" + std::to_string(max_archive_audio_bytes >> 20) +
+                        " MiB) a configuration may hold");
+    found.reserve(names.size());
+    for (std::string& name : names) {
+        auto bytes = std::make_shared<const std::string>(read_member(name, max_audio_member_bytes));
+        found.emplace_back(std::move(name), std::move(bytes));
     }
     return found;
 }

@@ -19,7 +19,8 @@ class zip_reader;
 // What a configuration archive may hold, checked before anything is read.
 inline constexpr std::uint64_t max_config_member_bytes = std::uint64_t{64} << 20;
 inline constexpr std::uint64_t max_audio_member_bytes = std::uint64_t{64} << 20;
-inline constexpr std::uint64_t max_archive_audio_bytes = std::uint64_t{1} << 30;
+// Four times the recordings of the largest configuration a panel takes.
+inline constexpr std::uint64_t max_archive_audio_bytes = std::uint64_t{256} << 20;
 inline constexpr std::uint64_t max_volumes_member_bytes = std::uint64_t{1} << 16;
 // Amplifier outputs a volumes member can address: 56 cards of 4.
 inline constexpr std::size_t volume_outputs = 224;
@@ -83,7 +84,8 @@ public:
     [[nodiscard]] std::uint32_t crc() const { return config_crc; }
     // The recordings among wanted that the archive holds, in archive order.
     // Names not in the store's form are reported and skipped; a member too
-    // large, or past the total, raises zk46::Exception.
+    // large, or recordings larger together than max_archive_audio_bytes,
+    // raise zk46::Exception before any is read.
     [[nodiscard]] std::vector<std::pair<std::string, audio_bytes>> read_audio(const std::set<std::string>& wanted,
                                                                               std::vector<std::string>& remarks);
 

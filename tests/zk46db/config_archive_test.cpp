@@ -343,6 +343,44 @@ TEST(ConfigArchive, OversizedRecordingIsRefusedBeforeItIsRead)
     EXPECT_THROW((void)reader.read_audio({name}, remarks), Exception);
 }
 
+// Recordings of zeros inflate a thousandfold: the total is refused before
+// the first is inflated.
+TEST(ConfigArchive, RecordingsLargerTogetherThanTheCapAreRefusedBeforeAnyIsRead)
+{
+    std::vector<std::pair<std::string, std::string>> members{{"config,1.json", config_json_of("r")}};
+    std::set<std::string> names;
+    for (const char fill : {'1', '2', '3', '4', '5'}) {
+        members.emplace_back(entry_name(wave(fill)), wave(fill));
+        names.insert(entry_name(wave(fill)));
+    }
+    std::string four_fit = archive_of({members.begin(), members.end() - 1}, true, 8);
+    std::string five_pass = archive_of(members, true, 8);
+    for (const std::string& name : names) {
+        claim_size(four_fit, name, 60U << 20);
+        claim_size(five_pass, name, 60U << 20);
+    }
+    std::vector<std::string> remarks;
+    config_archive_reader fitting{std::string_view(four_fit)};
+    (void)fitting.read_config();
+    // Under the cap the reader goes on to the members, whose data is short.
+    try {
+        (void)fitting.read_audio(names, remarks);
+        FAIL() << "read";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()).find("recordings come to"), std::string::npos) << e.what();
+    }
+
+    config_archive_reader passing{std::string_view(five_pass)};
+    (void)passing.read_config();
+    try {
+        (void)passing.read_audio(names, remarks);
+        FAIL() << "read";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "The archive's recordings come to 314572800 bytes, more than the 268435456 bytes "
+                               "(256 MiB) a configuration may hold");
+    }
+}
+
 TEST(AudioStore, NamesComeFromTheBytesHash)
 {
     EXPECT_EQ(audio_file_name(""), "47DEQpj8HBSa_-TImW_5JCeuQeQ");
