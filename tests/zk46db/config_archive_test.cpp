@@ -305,6 +305,61 @@ TEST(ConfigArchive, HostileArchivesAreRefusedWithAMessage)
                         }));
 }
 
+// A zip archive written by hand: one empty stored member in streaming form
+// (flag bit 3, sizes and CRC in a descriptor after the data), the comment
+// "ZK46".
+std::string streamed_empty_member(const std::string& name, std::uint32_t recorded_crc)
+{
+    std::string out;
+    const auto u16 = [&](unsigned v) {
+        out += static_cast<char>(v & 0xff);
+        out += static_cast<char>((v >> 8) & 0xff);
+    };
+    const auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xffff);
+        u16(v >> 16);
+    };
+    out += "PK\3\4";
+    u16(20), u16(8), u16(0), u16(0), u16(0x21);
+    u32(0), u32(0), u32(0);
+    u16(static_cast<unsigned>(name.size())), u16(0);
+    out += name;
+    out += "PK\7\x08";
+    u32(recorded_crc), u32(0), u32(0);
+    const std::size_t directory = out.size();
+    out += "PK\1\2";
+    u16(20), u16(20), u16(8), u16(0), u16(0), u16(0x21);
+    u32(recorded_crc), u32(0), u32(0);
+    u16(static_cast<unsigned>(name.size())), u16(0), u16(0), u16(0), u16(0);
+    u32(0), u32(0);
+    out += name;
+    const std::size_t directory_size = out.size() - directory;
+    out += "PK\5\6";
+    u16(0), u16(0), u16(1), u16(1);
+    u32(static_cast<std::uint32_t>(directory_size)), u32(static_cast<std::uint32_t>(directory));
+    u16(4);
+    return out + "ZK46";
+}
+
+TEST(ConfigArchive, AnEmptyMemberMustRecordTheCrcOfNoBytes)
+{
+    const std::string good = streamed_empty_member("config,1.json", 0);
+    config_archive_reader reader{std::string_view(good)};
+    EXPECT_EQ(reader.read_config(), "");
+
+    const std::string bad = streamed_empty_member("config,1.json", 0x1234abcd);
+    config_archive_reader refusing{std::string_view(bad)};
+    try {
+        (void)refusing.read_config();
+        FAIL() << "read";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Archive member config,1.json could not be read: CRC error");
+    }
+    // Sending the member reads none of its bytes.
+    const zip_reader archive{std::string_view(bad), "in memory"};
+    EXPECT_THROW((void)archive.open_member("config,1.json"), Exception);
+}
+
 TEST(ConfigArchive, BrokenJsonIsToldAndLeavesTheTables)
 {
     test::scripted_ui ui;
