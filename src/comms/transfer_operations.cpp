@@ -108,7 +108,8 @@ void expect_activated(Tusb_device& device, std::string_view what)
     } catch (const usb_cancel_error&) {
         throw;
     } catch (const Exception& e) {
-        throw Exception(std::string(e.what()) + "\n\nACTIVATE was sent but its answer was lost: the panel may already run the new " +
+        throw Exception(std::string(e.what()) +
+                        "\n\nACTIVATE was sent but its answer was lost: the panel may already run the new " +
                         std::string(what) + ".");
     }
 }

@@ -82,7 +82,8 @@ protected:
     // and no login.
     test::panel_emulator& plug_in_again()
     {
-        auto& again = *replugged.emplace_back(std::make_unique<test::panel_emulator>(emulator.add_device(device.setup())));
+        test::usb_emulated_device& plugged = emulator.add_device(device.setup());
+        auto& again = *replugged.emplace_back(std::make_unique<test::panel_emulator>(plugged));
         again.slots = panel.slots;
         again.active = panel.active;
         return again;
@@ -301,9 +302,11 @@ TEST_F(Transfers, AnActivateWhoseAnswerIsLostSaysThePanelMayRunTheNewData)
     const Case cases[] = {
         {"write, panel gone", Ttransfer_thread::write_database, fault::disconnect,
          "USB disconnected" + lost + "configuration."},
-        {"write, no answer", Ttransfer_thread::write_database, fault::stall, "USB time-out error" + lost + "configuration."},
+        {"write, no answer", Ttransfer_thread::write_database, fault::stall,
+         "USB time-out error" + lost + "configuration."},
         {"write, refused", Ttransfer_thread::write_database, fault::error_reply, "flash full"},
-        {"firmware, panel gone", Ttransfer_thread::firmware, fault::disconnect, "USB disconnected" + lost + "firmware."},
+        {"firmware, panel gone", Ttransfer_thread::firmware, fault::disconnect,
+         "USB disconnected" + lost + "firmware."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
