@@ -7,32 +7,14 @@
 // The rest is what the device sent.
 
 #include "comms/terminal_screen.h"
+#include "support/same_screen.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
-
-namespace {
-
-bool same_screen(const zk46::Tterminal_screen& a, const zk46::Tterminal_screen& b)
-{
-    using namespace zk46;
-    if (a.cursor_row() != b.cursor_row() || a.cursor_col() != b.cursor_col() ||
-        a.current_attr() != b.current_attr() || a.bold() != b.bold() || a.inverse() != b.inverse() ||
-        a.view_top() != b.view_top())
-        return false;
-    for (int row = 0; row < term_ring_rows; ++row)
-        if (std::memcmp(a.buffer_row(row), b.buffer_row(row), term_columns) != 0 ||
-            std::memcmp(a.attribute_row(row), b.attribute_row(row), term_columns) != 0)
-            return false;
-    return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -67,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (whole->cursor_row() < 0 || whole->cursor_row() > term_screen_rows - 1 || whole->cursor_col() < 0 ||
         whole->cursor_col() > term_columns)
         __builtin_trap();
-    if (!same_screen(*whole, *pieces))
+    if (!test::same_screen(*whole, *pieces))
         __builtin_trap();
     return 0;
 }
