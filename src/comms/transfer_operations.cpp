@@ -96,6 +96,24 @@ private:
     std::string file_path;
 };
 
+// The panel takes what it was sent into use as soon as the ACTIVATE line has
+// reached it: an answer lost after that must not read as nothing done.
+void expect_activated(Tusb_device& device, std::string_view what)
+{
+    try {
+        expect_reply(device, "OK");
+    } catch (const transfer_error&) {
+        // The panel answered: it refused.
+        throw;
+    } catch (const usb_cancel_error&) {
+        throw;
+    } catch (const Exception& e) {
+        throw Exception(std::string(e.what()) +
+                        "\n\nACTIVATE was sent but its answer was lost: the panel may already run the new " +
+                        std::string(what) + ".");
+    }
+}
+
 // A new NONAME file in the data folder, never one that exists.
 std::string publish_read_configuration(const std::string& written)
 {
@@ -161,7 +179,7 @@ void Ttransfer_thread::do_firmware_work()
     }
     set_progress_status("Activating...");
     send_command(device, "ACTIVATE");
-    expect_reply(device, "OK");
+    expect_activated(device, "firmware");
     device.usb_close();
     show_result("Activated OK");
 }
@@ -281,9 +299,8 @@ void Ttransfer_thread::do_write_database_work()
     }
     set_progress_status("Activating...");
     send_command(device, "ACTIVATE");
-    expect_reply(device, "OK");
-    show_result("Wrote database OK");
-    do_read_config_info_work();
+    expect_activated(device, "configuration");
+    refresh_config_info_after("Wrote database OK");
 }
 
 void Ttransfer_thread::do_get_lost_request_work()
@@ -314,8 +331,7 @@ void Ttransfer_thread::do_set_active_config_work()
     set_progress_status("Setting active config...");
     send_command(device, "VAR CONFIG=" + std::to_string(new_active));
     expect_reply(device, "OK");
-    show_result("Set active database OK");
-    do_read_config_info_work();
+    refresh_config_info_after("Set active database OK");
 }
 
 void Ttransfer_thread::do_delete_all_work()
@@ -323,8 +339,21 @@ void Ttransfer_thread::do_delete_all_work()
     set_progress_status("Deleting all config data...");
     send_command(device, "REMOVE ALL");
     expect_reply(device, "OK");
-    show_result("Removed all config data OK");
-    do_read_config_info_work();
+    refresh_config_info_after("Removed all config data OK");
+}
+
+void Ttransfer_thread::refresh_config_info_after(const char* done)
+{
+    try {
+        do_read_config_info_work();
+    } catch (const usb_cancel_error&) {
+        show_result(done);
+        throw;
+    } catch (const std::exception& e) {
+        // One message: the panel did what it was asked, only the dialog is behind.
+        throw Exception(std::string(done) + ", but the slot information could not be read again: " + e.what());
+    }
+    show_result(done);
 }
 
 }  // namespace zk46

@@ -105,14 +105,7 @@ void Ttransfer_thread::show_failure(const std::string& message)
 void Ttransfer_thread::Execute()
 {
     try {
-        if (device.usb_is_open()) {
-            set_progress_status("Reinitialising...");
-        } else {
-            set_progress_status("Opening USB...");
-            device.usb_open(device_path);
-        }
-        device.usb_reset();
-        device.usb_clear();
+        prepare_link();
         run_operation();
     } catch (const usb_cancel_error&) {
         // The user pressed Cancel: the run ends without a word.
@@ -123,6 +116,25 @@ void Ttransfer_thread::Execute()
         show_failure("Unknown error");
     }
     wipe(password);
+}
+
+void Ttransfer_thread::prepare_link()
+{
+    if (device.usb_is_open()) {
+        set_progress_status("Reinitialising...");
+        device.usb_reset();
+        device.usb_clear();
+        if (!device.disconnected())
+            return;
+        // The panel was unplugged after the last byte of an earlier run.
+        device.usb_close();
+        if (device_path.empty())
+            throw Exception(std::string(usb_disconnected_message));
+    }
+    set_progress_status("Opening USB...");
+    device.usb_open(device_path);
+    device.usb_reset();
+    device.usb_clear();
 }
 
 void Ttransfer_thread::run_operation()

@@ -118,6 +118,11 @@ private:
     // Shows a result message on the UI thread; the worker waits until it is dismissed.
     void show_result(const char* message);
     void show_failure(const std::string& message);
+    // After a command the panel has carried out: reads the slot information
+    // again, then shows done; a failure of the reading names both.
+    void refresh_config_info_after(const char* done);
+    // Opens the link, or keeps it while its panel is still there, and resets it.
+    void prepare_link();
     void send_zip_member(const class zip_reader& archive, const std::string& name);
     void send_file(const std::string& path);
 

@@ -514,8 +514,9 @@ void Tusb_device::usb_reset()
     usb_transport& t = transport();
     // Each step goes on whatever the one before it did: the link is being
     // torn down, and the worker learns of it from the cancelled flag.
-    if (usb_is_open())
-        (void)t.control_out(usb_request_reset, control_timeout_ms);
+    // A panel unplugged since the link was last used is found here.
+    if (usb_is_open() && t.control_out(usb_request_reset, control_timeout_ms).status == usb_status::no_device)
+        is_disconnected = true;
     t.cancel();
     if (usb_is_open()) {
         (void)t.clear_halt();

@@ -125,7 +125,7 @@ public:
     [[nodiscard]] std::string usb_vendor_string(std::uint8_t request);
 
     // Any thread: cancels the transfer in flight and every one after it until
-    // usb_clear.
+    // usb_clear. A panel that is gone by then marks the link disconnected.
     void usb_reset();
     // The thread that uses the stream, after a reset: waits for the reset to
     // finish, then empties both areas and lets transfers run again.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -48,10 +49,20 @@ public:
             done += static_cast<std::size_t>(got);
         }
         pos += static_cast<std::int64_t>(done);
+        crc = static_cast<std::uint32_t>(::crc32_z(crc, reinterpret_cast<const Bytef*>(buffer), done));
         if (done < size && static_cast<std::uint64_t>(pos) != info.size)
             throw Exception("Archive member " + name + " is damaged (" + std::to_string(pos) + " of " +
                             std::to_string(info.size) + " bytes)");
+        if (static_cast<std::uint64_t>(pos) == info.size)
+            check_crc();
         return done;
+    }
+    // libzip leaves out the check where it takes a shortcut (an empty member
+    // is never read), so every member's recorded CRC-32 is checked here too.
+    void check_crc() const
+    {
+        if (crc != info.crc)
+            throw Exception("Archive member " + name + " could not be read: CRC error");
     }
     void write(const char*, std::size_t) override { throw Exception("Archive member " + name + " is read-only"); }
     [[nodiscard]] std::int64_t position() const override { return pos; }
@@ -66,6 +77,7 @@ private:
     std::string name;
     zip_member_info info;
     std::int64_t pos = 0;
+    std::uint32_t crc = 0;
 };
 
 }  // namespace
@@ -180,7 +192,11 @@ std::unique_ptr<byte_stream> zip_reader::open_member(const std::string& name) co
     zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index_of(name)), 0);
     if (!file)
         throw Exception("Archive member " + name + " could not be read: " + zip_strerror(archive));
-    return std::make_unique<zip_member_stream>(file, name, info);
+    auto stream = std::make_unique<zip_member_stream>(file, name, info);
+    // An empty member may be sent whole without one read.
+    if (info.size == 0)
+        stream->check_crc();
+    return stream;
 }
 
 struct zip_writer::sink_state {

@@ -25,6 +25,7 @@ class Tcanvas;
 class Tgendb;
 class Twindow_view;
 struct Tjson_read_context;
+struct Tjson_placement;
 
 // True when the program was started with /!lk: rows of locked profiles stay
 // editable. Set once at start-up.
@@ -616,7 +617,14 @@ private:
     int choice_index(std::string_view text, int col, int row);
     // Reading a list of rows: the row located by its key members, and the
     // Results line for what could not be read.
-    int find_json_target_row(const json_value& object, int row, bool& skip);
+    int find_json_target_row(const json_value& object, int row, Tjson_placement& placement);
+    // A row object read by position in place of a row with another key, or
+    // one that stored another key than it was placed by, would not read back
+    // where it is now: both are reported.
+    void report_json_placement(const Tjson_placement& placement, int entry, int row,
+                               const std::string& key_before);
+    // The row's key cells as the user sees them.
+    std::string key_text(int row, const Tjson_placement& placement);
     // True when a key cell of the list being read was stored.
     bool read_json_members(const json_value& object, int row);
     void read_json_cell_reporting(const json_value& value, int col, int row, std::string_view name);

@@ -397,6 +397,22 @@ struct Tjson_read_context {
     std::vector<Tgroup> groups;
     Tkey_index index;
     std::string key_buffer;
+    // The key the row object being read was placed by, as the index holds keys.
+    std::string placement_key;
+};
+
+// Where a row object went and by what.
+struct Tjson_placement {
+    bool skip = false;
+    // No row had its key: it went to its position in the list.
+    bool by_position = false;
+    // Its key is empty, which the index of keys leaves out.
+    bool blank_key = false;
+    int first_key = -1;
+    int second_key = -1;
+    // The key members, for the report.
+    const json_value* first_member = nullptr;
+    const json_value* second_member = nullptr;
 };
 
 // Writing.
@@ -677,32 +693,83 @@ void Tbase_table::read_json_row(const json_value& object, int row)
     Tscoped_flag guard(loading);
     if (!object.IsObject())
         throw_json_assert("IsObject()");
-    bool skip = false;
-    const int target = find_json_target_row(object, row, skip);
-    if (skip)
+    Tjson_placement placement;
+    const int target = find_json_target_row(object, row, placement);
+    if (placement.skip)
         return;
     if (target < 0 || target >= get_row_count()) {
         results_printf("Table %s, entry %d not read: the table has %d rows", get_title().c_str(), row + 1,
                        get_row_count());
         return;
     }
+    // The key of a row that a row object takes by position; looked at only
+    // then, and kept as text only when there is one.
+    std::string key_before;
+    if (placement.by_position) {
+        std::string indexed;
+        const bool named = json_reading ? !json_reading->index.key_of(target).empty()
+                                        : row_key(*this, placement.first_key, placement.second_key, target,
+                                                  indexed) == Tkey_kind::plain;
+        if (named)
+            key_before = key_text(target, placement);
+    }
     // The index follows the rows whose keys a row object stored.
-    if (read_json_members(object, target) && json_reading->first_key >= 0)
+    const bool key_stored = read_json_members(object, target) && json_reading->first_key >= 0;
+    if (key_stored)
         json_reading->update_row(target);
+    const bool key_changed =
+        key_stored && placement.first_key >= 0 &&
+        json_reading->index.key_of(target) != (placement.blank_key ? std::string() : json_reading->placement_key);
+    if (!key_before.empty() || key_changed)
+        report_json_placement(placement, row, target, key_before);
 }
 
-int Tbase_table::find_json_target_row(const json_value& object, int row, bool& skip)
+std::string Tbase_table::key_text(int row, const Tjson_placement& placement)
+{
+    std::string text = get_cell_text(placement.first_key, row);
+    if (placement.second_key >= 0)
+        text += ", " + get_cell_text(placement.second_key, row);
+    return text;
+}
+
+void Tbase_table::report_json_placement(const Tjson_placement& placement, int entry, int row,
+                                        const std::string& key_before)
+{
+    const auto member_text = [this](const json_value* member) {
+        if (!member)
+            return std::string();
+        if (member->IsString())
+            return std::string(string_of(*member));
+        return int_to_text(json_int_value(*member));
+    };
+    std::string key = member_text(placement.first_member);
+    if (placement.second_member)
+        key += ", " + member_text(placement.second_member);
+    const std::string title = get_title();
+    if (!key_before.empty())
+        results_printf("Table %s, entry %d: no row has the key \"%s\"; it was read into row %d in place of \"%s\"",
+                       title.c_str(), entry + 1, key.c_str(), row + 1, key_before.c_str());
+    else
+        results_printf("Table %s, entry %d: placed in row %d by the key \"%s\", it stored the key \"%s\" there",
+                       title.c_str(), entry + 1, row + 1, key.c_str(), key_text(row, placement).c_str());
+}
+
+int Tbase_table::find_json_target_row(const json_value& object, int row, Tjson_placement& placement)
 {
     int second = -1;
     const int first = json_reading ? json_reading->first_key : json_key_columns(*this, second);
     if (json_reading)
         second = json_reading->second_key;
+    placement.first_key = first;
+    placement.second_key = second;
     if (first < 0)
         return row;
 
     // The member of a key column: by its exact name, else as any member is
     // matched to a column.
-    std::string key;
+    std::string local_key;
+    std::string& key = json_reading ? json_reading->placement_key : local_key;
+    key.clear();
     Tkey_kind kind = Tkey_kind::plain;
     for (const int col : {first, second}) {
         if (col < 0)
@@ -720,9 +787,10 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, bool& s
             // Written for a row whose name was empty: it cannot be placed.
             results_printf("Table %s, entry %d not read: it has no \"%s\"", get_title().c_str(), row + 1,
                            std::string(name).c_str());
-            skip = true;
+            placement.skip = true;
             return row;
         }
+        (col == first ? placement.first_member : placement.second_member) = &member->value;
         switch (column_info(col).type) {
         case ft_string:
             if (append_key_text(key, string_of(member->value)) == Tkey_kind::blank)
@@ -733,16 +801,19 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, bool& s
             break;
         default:
             // Keys of other kinds match no row.
+            placement.first_key = -1;
             return row;
         }
     }
 
+    placement.blank_key = kind == Tkey_kind::blank;
     // One key: the last row with that key; two keys: the first with both.
     if (json_reading && kind == Tkey_kind::plain) {
         const int found = json_reading->row_with_key(key);
+        placement.by_position = found < 0;
         return found < 0 ? row : found;
     }
-    int target = row;
+    int target = -1;
     std::string candidate;
     const int rows = get_row_count();
     for (int r = 0; r < rows; ++r) {
@@ -752,7 +823,8 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, bool& s
         if (second >= 0)
             break;
     }
-    return target;
+    placement.by_position = target < 0;
+    return target < 0 ? row : target;
 }
 
 // Inline: a wrapper around every cell read.

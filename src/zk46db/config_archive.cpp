@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace zk46 {
@@ -69,12 +70,13 @@ std::vector<volume_setting> read_volume_settings(std::string_view bytes, std::ve
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if ((byte & 1U) == 0)
             continue;
-        int volume = byte >> 1;
-        if (volume > 100) {
-            remarks.push_back("Volume " + std::to_string(volume) + " of amplifier " + std::to_string(i / 4 + 1) +
-                              "." + std::to_string(i % 4 + 1) + " is set to 100");
-            volume = 100;
-        }
+        const int carried = byte >> 1;
+        // The Volume column takes 1 to 100: anything else would fail the
+        // table's check until the user edits it.
+        const int volume = std::clamp(carried, min_output_volume, max_output_volume);
+        if (volume != carried)
+            remarks.push_back("Volume " + std::to_string(carried) + " of amplifier " + std::to_string(i / 4 + 1) +
+                              "." + std::to_string(i % 4 + 1) + " is set to " + std::to_string(volume));
         settings.push_back({static_cast<int>(i), volume});
     }
     return settings;
@@ -171,8 +173,10 @@ std::vector<std::pair<std::string, audio_bytes>> config_archive_reader::read_aud
     for (const std::string& name : wanted)
         if (!is_audio_entry_name(name))
             remarks.push_back("The recording name \"" + name + "\" is not one this program makes; it was skipped");
+    // Every size is checked before the first recording is inflated.
+    std::vector<std::string> names;
     std::uint64_t total = 0;
-    for (const std::string& name : archive->member_names()) {
+    for (std::string& name : archive->member_names()) {
         if (!wanted.contains(name) || !is_audio_entry_name(name))
             continue;
         const std::uint64_t size = archive->member_info(name).size;
@@ -180,9 +184,16 @@ std::vector<std::pair<std::string, audio_bytes>> config_archive_reader::read_aud
             throw Exception("Archive member " + name + " claims " + size_text(size) + ", more than the " +
                             size_text(max_audio_member_bytes) + " allowed");
         total += size;
-        if (total > max_archive_audio_bytes)
-            throw Exception("The archive's recordings pass the " + size_text(max_archive_audio_bytes) + " allowed");
-        found.emplace_back(name, std::make_shared<const std::string>(read_member(name, max_audio_member_bytes)));
+        names.push_back(std::move(name));
+    }
+    if (total > max_archive_audio_bytes)
+        throw Exception("The archive's recordings come to " + size_text(total) + ", more than the " +
+                        size_text(max_archive_audio_bytes) + " (" + std::to_string(max_archive_audio_bytes >> 20) +
+                        " MiB) a configuration may hold");
+    found.reserve(names.size());
+    for (std::string& name : names) {
+        auto bytes = std::make_shared<const std::string>(read_member(name, max_audio_member_bytes));
+        found.emplace_back(std::move(name), std::move(bytes));
     }
     return found;
 }

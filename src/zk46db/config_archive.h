@@ -19,10 +19,14 @@ class zip_reader;
 // What a configuration archive may hold, checked before anything is read.
 inline constexpr std::uint64_t max_config_member_bytes = std::uint64_t{64} << 20;
 inline constexpr std::uint64_t max_audio_member_bytes = std::uint64_t{64} << 20;
-inline constexpr std::uint64_t max_archive_audio_bytes = std::uint64_t{1} << 30;
+// Four times the recordings of the largest configuration a panel takes.
+inline constexpr std::uint64_t max_archive_audio_bytes = std::uint64_t{256} << 20;
 inline constexpr std::uint64_t max_volumes_member_bytes = std::uint64_t{1} << 16;
 // Amplifier outputs a volumes member can address: 56 cards of 4.
 inline constexpr std::size_t volume_outputs = 224;
+// The volumes an amplifier output may take, in percent.
+inline constexpr int min_output_volume = 1;
+inline constexpr int max_output_volume = 100;
 // The archive comment that marks a configuration file.
 inline constexpr std::string_view config_archive_comment = "ZK46";
 
@@ -40,8 +44,9 @@ struct volume_setting {
     int output = 0;
     int volume = 0;
 };
-// The volumes that the member's bytes carry (bit 0 set), each at most 100.
-// Bytes past the 224 outputs and volumes over 100 are reported in remarks.
+// The volumes that the member's bytes carry (bit 0 set), each brought into
+// 1 to 100. A volume brought in, and bytes past the 224 outputs, are
+// reported in remarks.
 [[nodiscard]] std::vector<volume_setting> read_volume_settings(std::string_view bytes,
                                                                 std::vector<std::string>& remarks);
 
@@ -79,7 +84,8 @@ public:
     [[nodiscard]] std::uint32_t crc() const { return config_crc; }
     // The recordings among wanted that the archive holds, in archive order.
     // Names not in the store's form are reported and skipped; a member too
-    // large, or past the total, raises zk46::Exception.
+    // large, or recordings larger together than max_archive_audio_bytes,
+    // raise zk46::Exception before any is read.
     [[nodiscard]] std::vector<std::pair<std::string, audio_bytes>> read_audio(const std::set<std::string>& wanted,
                                                                               std::vector<std::string>& remarks);
 

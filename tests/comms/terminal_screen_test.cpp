@@ -1,10 +1,10 @@
 #include "comms/terminal_screen.h"
 
 #include "platform/exception.h"
+#include "support/same_screen.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -149,19 +149,6 @@ void expect_screen(const Tterminal_screen& screen, const Case& c)
     }
 }
 
-// Everything a reader of the screen can see is the same on both.
-bool same_state(const Tterminal_screen& a, const Tterminal_screen& b)
-{
-    if (a.cursor_row() != b.cursor_row() || a.cursor_col() != b.cursor_col() ||
-        a.current_attr() != b.current_attr() || a.bold() != b.bold() || a.inverse() != b.inverse())
-        return false;
-    for (int r = 0; r < term_ring_rows; ++r)
-        if (std::memcmp(a.buffer_row(r), b.buffer_row(r), term_columns) != 0 ||
-            std::memcmp(a.attribute_row(r), b.attribute_row(r), term_columns) != 0)
-            return false;
-    return true;
-}
-
 TEST(TerminalScreen, ObeysTextControlsAndEscapeSequences)
 {
     for (const Case& c : screen_cases()) {
@@ -193,12 +180,12 @@ TEST(TerminalScreen, SameResultForEverySplitOfTheInput)
             reset(split.get());
             feed(*split, std::string_view(c.input).substr(0, cut));
             feed(*split, std::string_view(c.input).substr(cut));
-            ASSERT_TRUE(same_state(*split, *whole)) << "cut at " << cut;
+            ASSERT_TRUE(test::same_screen(*split, *whole)) << "cut at " << cut;
         }
         reset(split.get());
         for (const char ch : c.input)
             feed(*split, std::string_view(&ch, 1));
-        ASSERT_TRUE(same_state(*split, *whole)) << "byte by byte";
+        ASSERT_TRUE(test::same_screen(*split, *whole)) << "byte by byte";
     }
 }
 
@@ -282,7 +269,7 @@ TEST(TerminalScreen, RandomStreamsGiveTheSameScreenHoweverTheyAreCut)
         for (const char ch : input)
             feed(*bytes, std::string_view(&ch, 1));
         for (const Tterminal_screen* other : {blocks.get(), bytes.get()}) {
-            ASSERT_TRUE(same_state(*whole, *other)) << input;
+            ASSERT_TRUE(test::same_screen(*whole, *other)) << input;
             ASSERT_EQ(whole->view_top(), other->view_top());
             ASSERT_EQ(whole->selection().selecting, other->selection().selecting);
             ASSERT_EQ(whole->selection().anchor_row, other->selection().anchor_row);

@@ -78,6 +78,17 @@ protected:
         return thread;
     }
 
+    // The panel plugged in again where it was, with the slots it had at first
+    // and no login.
+    test::panel_emulator& plug_in_again()
+    {
+        test::usb_emulated_device& plugged = emulator.add_device(device.setup());
+        auto& again = *replugged.emplace_back(std::make_unique<test::panel_emulator>(plugged));
+        again.slots = panel.slots;
+        again.active = panel.active;
+        return again;
+    }
+
     [[nodiscard]] strings commands_after_login() const
     {
         strings after;
@@ -96,6 +107,7 @@ protected:
     test::usb_emulated_device& device;
     test::panel_emulator panel;
     Tusb_device link{&emulator};
+    std::vector<std::unique_ptr<test::panel_emulator>> replugged;
     Ttransfer_runner runner;
     Ttransfer_thread* last = nullptr;
 };
@@ -269,6 +281,116 @@ TEST_F(Transfers, WritingSendsTheConfigurationAndTheFilesThePanelNeeds)
     EXPECT_EQ(ui.message_texts(), strings{"Wrote database OK"});
     EXPECT_EQ(host.fills, 1);
     EXPECT_EQ(host.active, 2);
+}
+
+// Once ACTIVATE has left, the panel may run what it was sent whether or not
+// its answer comes back; only an answer that refuses says it does not.
+TEST_F(Transfers, AnActivateWhoseAnswerIsLostSaysThePanelMayRunTheNewData)
+{
+    const std::string configuration = data.file("site.zk46");
+    write_archive(configuration, "ZK46", {{"config,1.json", "{\"new\":1}"}});
+    const std::string firmware = data.file("fw.zk46controller");
+    write_archive(firmware, "ZK46 Controller Firmware",
+                  {{"manifest.json", "{}"}, {"manifest.sig", "SIG"}, {"rootfs.ubifs", "ROOT"}});
+    const std::string lost = "\n\nACTIVATE was sent but its answer was lost: the panel may already run the new ";
+    struct Case {
+        const char* name;
+        int operation;
+        fault kind;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"write, panel gone", Ttransfer_thread::write_database, fault::disconnect,
+         "USB disconnected" + lost + "configuration."},
+        {"write, no answer", Ttransfer_thread::write_database, fault::stall,
+         "USB time-out error" + lost + "configuration."},
+        {"write, refused", Ttransfer_thread::write_database, fault::error_reply, "flash full"},
+        {"firmware, panel gone", Ttransfer_thread::firmware, fault::disconnect,
+         "USB disconnected" + lost + "firmware."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        link.usb_close();
+        test::panel_emulator& fresh = plug_in_again();
+        fresh.fail_next("ACTIVATE", c.kind, "flash full");
+        auto thread = operation(c.operation);
+        thread->file_name = c.operation == Ttransfer_thread::firmware ? firmware : configuration;
+        run(std::move(thread));
+        EXPECT_EQ(fresh.commands.back(), "ACTIVATE");
+        EXPECT_EQ(ui.message_texts(), strings{c.message});
+        EXPECT_EQ(ui.messages.at(0).icon, icon_error);
+    }
+}
+
+// The panel has taken the new data; a failure to read its slots again is
+// told with that, in one message.
+TEST_F(Transfers, AFailedRefreshAfterADoneCommandIsOneMessage)
+{
+    const std::string file = data.file("site.zk46");
+    write_archive(file, "ZK46", {{"config,1.json", "{\"new\":1}"}});
+    struct Case {
+        const char* name;
+        int operation;
+        std::string refresh_command;
+        fault kind;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"write, refused", Ttransfer_thread::write_database, "VAR CONFIG=?", fault::error_reply,
+         "Wrote database OK, but the slot information could not be read again: busy"},
+        {"write, panel gone", Ttransfer_thread::write_database, "PRINT INFO:1", fault::disconnect,
+         "Wrote database OK, but the slot information could not be read again: USB disconnected"},
+        {"set active", Ttransfer_thread::set_active_config, "VAR CONFIG", fault::error_reply,
+         "Set active database OK, but the slot information could not be read again: busy"},
+        {"delete all", Ttransfer_thread::delete_all, "VAR CONFIG=?", fault::raw_reply,
+         "Removed all config data OK, but the slot information could not be read again: busy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        host.fills = 0;
+        link.usb_close();
+        test::panel_emulator& fresh = plug_in_again();
+        fresh.fail_next(c.refresh_command, c.kind, "busy");
+        auto thread = operation(c.operation);
+        thread->file_name = file;
+        thread->new_active = 2;
+        run(std::move(thread));
+        EXPECT_EQ(ui.message_texts(), strings{c.message});
+        EXPECT_EQ(ui.messages.at(0).icon, icon_error);
+        EXPECT_EQ(host.fills, 0);
+    }
+}
+
+TEST_F(Transfers, APanelUnpluggedAfterTheLastByteLeavesNoDeadLink)
+{
+    host.dialog_visible = true;
+    panel.fail_next("GET VOLUMES:1?", fault::disconnect_after);
+    run(operation(Ttransfer_thread::read_config_info));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(host.fills, 1);
+
+    // Plugged in again: the next run opens it afresh and logs in.
+    test::panel_emulator& again = plug_in_again();
+    run(operation(Ttransfer_thread::read_config_info));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(host.fills, 2);
+    ASSERT_FALSE(again.commands.empty());
+    EXPECT_EQ(again.commands.front(), "USER engineer");
+
+    // Gone for good: a run from the programming dialog, which has no panel to
+    // open, ends at once and closes the dialog.
+    again.fail_next("GET VOLUMES:1?", fault::disconnect_after);
+    run(operation(Ttransfer_thread::read_config_info, false));
+    const std::size_t sent = again.commands.size();
+    auto from_dialog = operation(Ttransfer_thread::read_config_info, false);
+    from_dialog->device_path.clear();
+    run(std::move(from_dialog));
+    EXPECT_EQ(ui.message_texts(), strings{"USB disconnected"});
+    EXPECT_EQ(again.commands.size(), sent);
+    EXPECT_FALSE(link.usb_is_open());
+    EXPECT_EQ(host.dialog_closes, 1);
 }
 
 TEST_F(Transfers, AWriteStopsAtAMissingMemberBeforeItsCommand)

@@ -57,7 +57,16 @@ std::optional<panel_emulator::planned_fault> panel_emulator::take_fault(const st
 
 void panel_emulator::reply(std::string_view text)
 {
+    if (current_fault && current_fault->kind == fault::disconnect) {
+        current_fault.reset();
+        device.disconnect();
+        return;
+    }
     device.send_in(text);
+    if (current_fault && current_fault->kind == fault::disconnect_after) {
+        current_fault.reset();
+        device.disconnect_once_read();
+    }
 }
 
 void panel_emulator::on_out(usb_emulated_device&, std::string_view bytes)
@@ -151,7 +160,8 @@ void panel_emulator::send_body_reply(const std::string& bytes, bool ok_first)
     }
     const std::string head = (ok_first ? "OK\n" : "") + header_text(length, crc, with_length);
     if (current_fault && current_fault->kind == fault::disconnect) {
-        reply(head + sent.substr(0, sent.size() / 2));
+        current_fault.reset();
+        device.send_in(head + sent.substr(0, sent.size() / 2));
         device.disconnect();
         return;
     }

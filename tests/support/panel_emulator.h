@@ -32,7 +32,9 @@ public:
         no_header,       // a body without its Content-Length line
         short_body,      // a body whose length says 10 more bytes than follow
         stall,           // no answer at all
-        disconnect,      // the device goes away after half the body
+        disconnect,      // the device goes away after half the body; a command
+                         // without one is carried out and its answer lost
+        disconnect_after,  // the device goes away once its answer has been read
     };
 
     explicit panel_emulator(usb_emulated_device& device);

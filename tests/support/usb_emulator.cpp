@@ -87,6 +87,15 @@ void usb_emulated_device::disconnect()
     bus.changed.notify_all();
 }
 
+void usb_emulated_device::disconnect_once_read()
+{
+    std::lock_guard lock(bus.mutex);
+    leaves_when_read = true;
+    if (in_queue.empty())
+        connected = false;
+    bus.changed.notify_all();
+}
+
 // ---- the bus ---------------------------------------------------------------
 
 usb_emulated_device& usb_emulator::add_device(usb_device_setup setup)
@@ -208,6 +217,8 @@ usb_result usb_emulator::read(char* buffer, std::size_t size, unsigned timeout_m
     const std::size_t n = item.bytes.size();
     std::memcpy(buffer, item.bytes.data(), n);
     device->in_queue.pop_front();
+    if (device->leaves_when_read && device->in_queue.empty())
+        device->connected = false;
     return {usb_status::ok, n, {}};
 }
 

@@ -86,6 +86,8 @@ public:
     void short_next_write(std::size_t bytes);
     // Gone from the bus: every transfer fails with usb_status::no_device.
     void disconnect();
+    // Gone from the bus once the host has read every byte queued so far.
+    void disconnect_once_read();
 
 private:
     friend class usb_emulator;
@@ -104,6 +106,7 @@ private:
     bool reads_held = false;
     bool writes_held = false;
     bool connected = true;
+    bool leaves_when_read = false;
 };
 
 // A clock that moves only when the emulator says so: a time-out costs its

@@ -532,6 +532,63 @@ TEST_F(ConfigJson, ARowReadOnItsOwnIsFoundTheSameWay)
     EXPECT_FALSE(profiles.loading);
 }
 
+// A row object whose key no row has goes to its place in the list. In a new
+// document that fills the empty named rows in file order; in place of a row
+// with another key, or storing another key than it was placed by, it will not
+// read back where it is, and says so.
+TEST_F(ConfigJson, AnEntryWhoseKeyNoRowHasTakesItsPlaceAndARenamedRowIsReported)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> names_before;
+        std::string json;
+        std::vector<std::string> names_after;
+        std::vector<std::string> results;
+    };
+    const Case cases[] = {
+        {"empty rows fill in file order", {"", "", ""},
+         R"([{"ProfileName": "Dusk"}, {"ProfileName": "Dawn"}])", {"Dusk", "Dawn", ""}, {}},
+        {"by position over a row found just before", {"Day", "Night", ""},
+         R"([{"ProfileName": "night"}, {"ProfileName": "Dusk"}, {"ProfileName": "Dawn"}])",
+         {"Day", "Dusk", "Dawn"},
+         {"Table Profiles, entry 2: no row has the key \"Dusk\"; it was read into row 2 in place of \"night\""}},
+        {"a named row taken by position", {"Day", "Night", ""}, R"([{"ProfileName": "Dusk", "Level": 4}])",
+         {"Dusk", "Night", ""},
+         {"Table Profiles, entry 1: no row has the key \"Dusk\"; it was read into row 1 in place of \"Day\""}},
+        {"a key given twice", {"Day", "Night", ""}, R"([{"ProfileName": "Day", "profilename": "Night"}])",
+         {"Night", "Night", ""},
+         {"Table Profiles, entry 1: placed in row 1 by the key \"Day\", it stored the key \"Night\" there"}},
+        {"a key longer than the column takes", {"", "", ""},
+         R"([{"ProfileName": "A name longer than twenty letters"}])", {"A name longer than t", "", ""},
+         {"Table Profiles, entry 1: placed in row 1 by the key \"A name longer than twenty letters\", it "
+          "stored the key \"A name longer than t\" there"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        results_clear();
+        test::test_document doc;
+        profile_table& profiles = doc.add<profile_table>(3);
+        for (int r = 0; r < 3; ++r)
+            profiles.set_cell_text(c.names_before[static_cast<std::size_t>(r)], 0, r);
+        ASSERT_TRUE(read(doc, "{\"Profiles\": " + c.json + "}"));
+        std::vector<std::string> names;
+        for (int r = 0; r < 3; ++r)
+            names.push_back(profiles.get_cell_text(0, r));
+        EXPECT_EQ(names, c.names_after);
+        EXPECT_EQ(results_lines(), c.results);
+    }
+}
+
+TEST_F(ConfigJson, AZoneNumberNoRowHasIsReadIntoItsPlaceAndReported)
+{
+    zone_document doc;
+    ASSERT_TRUE(read(doc, R"({"Zones": [{"ZoneNo": 9, "ZoneName": "Annex"}]})"));
+    EXPECT_EQ(doc.zones.get_cell_value(zone_no, 0), 9);
+    EXPECT_EQ(doc.zones.get_cell_text(zone_name, 0), "Annex");
+    EXPECT_EQ(results_lines(), std::vector<std::string>{"Table Zones, entry 1: no row has the key \"9\"; it was "
+                                                        "read into row 1 in place of \"1\""});
+}
+
 constexpr column_def pair_columns[] = {
     {.name = "Panel", .type = ft_int, .flags = cf_key | 99},
     {.name = "Loop", .type = ft_int, .flags = cf_key | 99},

@@ -234,6 +234,15 @@ TEST(ConfigArchive, VolumeBytesSetTheirOutputs)
     EXPECT_EQ(settings[2].volume, 5);
     EXPECT_EQ(remarks, std::vector<std::string>{"Volume 127 of amplifier 1.2 is set to 100"});
 
+    // Volume 0 is outside what the Volume column takes.
+    remarks.clear();
+    const auto zero = read_volume_settings(std::string("\x00\x00\x00\x00\x00\x00\x00\x01\x03", 9), remarks);
+    ASSERT_EQ(zero.size(), 2U);
+    EXPECT_EQ(zero[0].output, 7);
+    EXPECT_EQ(zero[0].volume, 1);
+    EXPECT_EQ(zero[1].volume, 1);
+    EXPECT_EQ(remarks, std::vector<std::string>{"Volume 0 of amplifier 2.4 is set to 1"});
+
     remarks.clear();
     EXPECT_EQ(read_volume_settings(std::string(300, '\x03'), remarks).size(), volume_outputs);
     EXPECT_EQ(remarks, std::vector<std::string>{
@@ -303,6 +312,61 @@ TEST(ConfigArchive, HostileArchivesAreRefusedWithAMessage)
                         }));
 }
 
+// A zip archive written by hand: one empty stored member in streaming form
+// (flag bit 3, sizes and CRC in a descriptor after the data), the comment
+// "ZK46".
+std::string streamed_empty_member(const std::string& name, std::uint32_t recorded_crc)
+{
+    std::string out;
+    const auto u16 = [&](unsigned v) {
+        out += static_cast<char>(v & 0xff);
+        out += static_cast<char>((v >> 8) & 0xff);
+    };
+    const auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xffff);
+        u16(v >> 16);
+    };
+    out += "PK\3\4";
+    u16(20), u16(8), u16(0), u16(0), u16(0x21);
+    u32(0), u32(0), u32(0);
+    u16(static_cast<unsigned>(name.size())), u16(0);
+    out += name;
+    out += "PK\7\x08";
+    u32(recorded_crc), u32(0), u32(0);
+    const std::size_t directory = out.size();
+    out += "PK\1\2";
+    u16(20), u16(20), u16(8), u16(0), u16(0), u16(0x21);
+    u32(recorded_crc), u32(0), u32(0);
+    u16(static_cast<unsigned>(name.size())), u16(0), u16(0), u16(0), u16(0);
+    u32(0), u32(0);
+    out += name;
+    const std::size_t directory_size = out.size() - directory;
+    out += "PK\5\6";
+    u16(0), u16(0), u16(1), u16(1);
+    u32(static_cast<std::uint32_t>(directory_size)), u32(static_cast<std::uint32_t>(directory));
+    u16(4);
+    return out + "ZK46";
+}
+
+TEST(ConfigArchive, AnEmptyMemberMustRecordTheCrcOfNoBytes)
+{
+    const std::string good = streamed_empty_member("config,1.json", 0);
+    config_archive_reader reader{std::string_view(good)};
+    EXPECT_EQ(reader.read_config(), "");
+
+    const std::string bad = streamed_empty_member("config,1.json", 0x1234abcd);
+    config_archive_reader refusing{std::string_view(bad)};
+    try {
+        (void)refusing.read_config();
+        FAIL() << "read";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Archive member config,1.json could not be read: CRC error");
+    }
+    // Sending the member reads none of its bytes.
+    const zip_reader archive{std::string_view(bad), "in memory"};
+    EXPECT_THROW((void)archive.open_member("config,1.json"), Exception);
+}
+
 TEST(ConfigArchive, BrokenJsonIsToldAndLeavesTheTables)
 {
     test::scripted_ui ui;
@@ -339,6 +403,44 @@ TEST(ConfigArchive, OversizedRecordingIsRefusedBeforeItIsRead)
     (void)reader.read_config();
     std::vector<std::string> remarks;
     EXPECT_THROW((void)reader.read_audio({name}, remarks), Exception);
+}
+
+// Recordings of zeros inflate a thousandfold: the total is refused before
+// the first is inflated.
+TEST(ConfigArchive, RecordingsLargerTogetherThanTheCapAreRefusedBeforeAnyIsRead)
+{
+    std::vector<std::pair<std::string, std::string>> members{{"config,1.json", config_json_of("r")}};
+    std::set<std::string> names;
+    for (const char fill : {'1', '2', '3', '4', '5'}) {
+        members.emplace_back(entry_name(wave(fill)), wave(fill));
+        names.insert(entry_name(wave(fill)));
+    }
+    std::string four_fit = archive_of({members.begin(), members.end() - 1}, true, 8);
+    std::string five_pass = archive_of(members, true, 8);
+    for (const std::string& name : names) {
+        claim_size(four_fit, name, 60U << 20);
+        claim_size(five_pass, name, 60U << 20);
+    }
+    std::vector<std::string> remarks;
+    config_archive_reader fitting{std::string_view(four_fit)};
+    (void)fitting.read_config();
+    // Under the cap the reader goes on to the members, whose data is short.
+    try {
+        (void)fitting.read_audio(names, remarks);
+        FAIL() << "read";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()).find("recordings come to"), std::string::npos) << e.what();
+    }
+
+    config_archive_reader passing{std::string_view(five_pass)};
+    (void)passing.read_config();
+    try {
+        (void)passing.read_audio(names, remarks);
+        FAIL() << "read";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "The archive's recordings come to 314572800 bytes, more than the 268435456 bytes "
+                               "(256 MiB) a configuration may hold");
+    }
 }
 
 TEST(AudioStore, NamesComeFromTheBytesHash)

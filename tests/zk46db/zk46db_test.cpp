@@ -3,6 +3,7 @@
 #include "support/memory_views.h"
 #include "support/scripted_ui.h"
 #include "util/range_errors.h"
+#include "util/results.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,20 @@ TEST_F(Zk46db, ANewDocumentHasNoInvalidCell)
         EXPECT_TRUE(table.check_cells());
     }
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(Zk46db, VolumesFromAPanelStayWithinTheVolumeColumnAndAreReported)
+{
+    results_clear();
+    // Outputs 1.1, 1.2 and 1.3: volume 0, 127 and 40.
+    doc.load_volumes(std::string("\x01\xFF\x51", 3));
+    const int volume = Tzk46_amps_table::volume;
+    EXPECT_EQ(doc.amps.get_cell_value(volume, doc.amps.get_output_row(1, 1)), 1);
+    EXPECT_EQ(doc.amps.get_cell_value(volume, doc.amps.get_output_row(1, 2)), 100);
+    EXPECT_EQ(doc.amps.get_cell_value(volume, doc.amps.get_output_row(1, 3)), 40);
+    EXPECT_EQ(results_lines(), (std::vector<std::string>{"Volume 0 of amplifier 1.1 is set to 1",
+                                                         "Volume 127 of amplifier 1.2 is set to 100"}));
+    EXPECT_TRUE(doc.amps.check_cells());
 }
 
 TEST_F(Zk46db, NumbersItsRowsPasswordsAndGroupsFromZeroTheOthersFromOne)
