@@ -113,6 +113,66 @@ TEST_F(MessageActions, DeleteThenSaveDropsTheRecordingAndReopens)
     EXPECT_EQ(reopened.dump_tables().first, doc.dump_tables().first);
 }
 
+TEST_F(MessageActions, ARecordingWithoutANameSurvivesSaveAndReopen)
+{
+    import(0, "tone.wav");
+    doc.messages.set_cell_text("Fire", M::name, 0);
+    import(2, "odd_list.wav");
+    import(3, "tone.wav");
+    doc.extension = ".zk46";
+    doc.file_name = folder.file("site.zk46");
+    ui.answer_change_entry(true, "Kim", "Messages");
+    ASSERT_TRUE(doc.save());
+
+    Tzk46db reopened;
+    reopened.extension = ".zk46";
+    ASSERT_TRUE(reopened.load_from_file(doc.file_name, false));
+    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{}) << "nothing of its own file surprises the reader";
+    EXPECT_FALSE(reopened.modified);
+    // Written rows come back one after another.
+    for (int row = 0; row < 3; ++row) {
+        const int saved = row == 0 ? 0 : row + 1;
+        SCOPED_TRACE(saved);
+        EXPECT_EQ(reopened.messages.cell(M::name, row).text, doc.messages.cell(M::name, saved).text);
+        EXPECT_EQ(reopened.messages.cell(M::filename, row).text, doc.messages.cell(M::filename, saved).text);
+        EXPECT_EQ(reopened.messages.value(M::duration, row), doc.messages.value(M::duration, saved));
+    }
+    EXPECT_EQ(reopened.audio.size(), 2U);
+}
+
+TEST_F(MessageActions, DeleteIsOneUndoStep)
+{
+    import(2, "tone.wav");
+    doc.messages.set_cell_text("Fire", M::name, 2);
+    const std::string name = doc.messages.cell(M::filename, 2).text;
+    const std::int32_t length = doc.messages.value(M::duration, 2);
+    const std::string shown = doc.messages.get_cell_text(M::duration, 2);
+    doc.undo_stack.clear();
+    doc.modified = false;
+
+    doc.messages.goto_related_table(M::delete_action, 2);
+    EXPECT_FALSE(doc.messages.has_audio(2));
+    EXPECT_EQ(doc.get_undo_description(), "Delete");
+    doc.messages.undo();
+    EXPECT_EQ(doc.messages.cell(M::filename, 2).text, name);
+    EXPECT_EQ(doc.messages.value(M::duration, 2), length);
+    EXPECT_EQ(doc.messages.get_cell_text(M::duration, 2), shown);
+    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.undo_stack.empty());
+    EXPECT_TRUE(ui.messages.empty());
+
+    // The recording is still there to save.
+    doc.extension = ".zk46";
+    doc.file_name = folder.file("site.zk46");
+    ui.answer_change_entry(true, "Kim", "Messages");
+    ASSERT_TRUE(doc.save());
+    Tzk46db reopened;
+    reopened.extension = ".zk46";
+    ASSERT_TRUE(reopened.load_from_file(doc.file_name, false));
+    EXPECT_EQ(reopened.messages.cell(M::filename, 0).text, name);
+    EXPECT_TRUE(find_audio(reopened.audio, name));
+}
+
 class recording_view final : public playing_audio_view {
 public:
     explicit recording_view(null_audio_output& output) : output(output) {}
