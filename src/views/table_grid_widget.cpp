@@ -247,12 +247,8 @@ void TTableGrid::scroll_into_view(int col, int row)
         // A wide last column scrolled to its end stays there while the cursor moves in it.
         if (shift > 0 && first == left)
             return;
-        // The scroll bar says where scrolling may stop: a table that fits
-        // the window never scrolls, whatever column it is asked to show.
-        horizontalScrollBar()->setValue(first - fixed_col_count);
-        const grid_axis cols = scrolled_to(col_axis(), viewport()->width(), horizontalScrollBar()->value());
-        left = cols.first;
-        shift = cols.shift;
+        left = first;
+        horizontalScrollBar()->setValue(left - fixed_col_count);
         viewport()->update();
     }
 }
@@ -480,12 +476,8 @@ void TTableGrid::update_scroll_bars()
     // window gets a step more that shows its end.
     horizontalScrollBar()->setRange(0, scroll_steps(col_axis(), viewport()->width()));
     horizontalScrollBar()->setPageStep(1);
-    // The columns follow the scroll bar, also where it did not move: one
-    // scrolled to while the window was narrower comes back once it is wide,
-    // and a table narrower than the window shows every column.
-    const grid_axis cols = scrolled_to(col_axis(), viewport()->width(), horizontalScrollBar()->value());
-    left = cols.first;
-    shift = cols.shift;
+    if (shift > 0)
+        shift = scrolled_to(col_axis(), viewport()->width(), horizontalScrollBar()->value()).shift;
 }
 
 void TTableGrid::resizeEvent(QResizeEvent* event)

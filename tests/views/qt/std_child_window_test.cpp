@@ -513,7 +513,8 @@ private slots:
         stage.choose("Zones");
         stage.zones->set_cell_value(150, c_level, 2);
         stage.ui.answer(1);
-        stage.choose("Change Log");
+        // A one-row table shows as a form, with the grid hidden.
+        stage.choose("System");
         stage.choose("Zones");
         QCoreApplication::processEvents();
         TTableGrid* grid = stage.window->table_grid();
