@@ -28,11 +28,22 @@ protected:
         ui.answer_file_dialog(file_dialog_answer{audio_path(file), 1});
         doc.messages.goto_related_table(M::import_action, row);
     }
+    // Saves the document and reads the file into read_back.
+    void save_and_reopen()
+    {
+        doc.extension = ".zk46";
+        doc.file_name = folder.file("site.zk46");
+        ui.answer_change_entry(true, "Kim", "Messages");
+        ASSERT_TRUE(doc.save());
+        read_back.extension = ".zk46";
+        ASSERT_TRUE(read_back.load_from_file(doc.file_name, false));
+    }
 
     test::scripted_ui ui;
     test::fixed_clock clock;
     test::temp_folder folder;
     Tzk46db doc;
+    Tzk46db read_back;
 };
 
 TEST_F(MessageActions, ImportNamesTheRecordingFromItsBytesAndSharesIt)
@@ -119,25 +130,18 @@ TEST_F(MessageActions, ARecordingWithoutANameSurvivesSaveAndReopen)
     doc.messages.set_cell_text("Fire", M::name, 0);
     import(2, "odd_list.wav");
     import(3, "tone.wav");
-    doc.extension = ".zk46";
-    doc.file_name = folder.file("site.zk46");
-    ui.answer_change_entry(true, "Kim", "Messages");
-    ASSERT_TRUE(doc.save());
-
-    Tzk46db reopened;
-    reopened.extension = ".zk46";
-    ASSERT_TRUE(reopened.load_from_file(doc.file_name, false));
+    save_and_reopen();
     EXPECT_EQ(ui.message_texts(), std::vector<std::string>{}) << "nothing of its own file surprises the reader";
-    EXPECT_FALSE(reopened.modified);
+    EXPECT_FALSE(read_back.modified);
     // Written rows come back one after another.
     for (int row = 0; row < 3; ++row) {
         const int saved = row == 0 ? 0 : row + 1;
         SCOPED_TRACE(saved);
-        EXPECT_EQ(reopened.messages.cell(M::name, row).text, doc.messages.cell(M::name, saved).text);
-        EXPECT_EQ(reopened.messages.cell(M::filename, row).text, doc.messages.cell(M::filename, saved).text);
-        EXPECT_EQ(reopened.messages.value(M::duration, row), doc.messages.value(M::duration, saved));
+        EXPECT_EQ(read_back.messages.cell(M::name, row).text, doc.messages.cell(M::name, saved).text);
+        EXPECT_EQ(read_back.messages.cell(M::filename, row).text, doc.messages.cell(M::filename, saved).text);
+        EXPECT_EQ(read_back.messages.value(M::duration, row), doc.messages.value(M::duration, saved));
     }
-    EXPECT_EQ(reopened.audio.size(), 2U);
+    EXPECT_EQ(read_back.audio.size(), 2U);
 }
 
 TEST_F(MessageActions, DeleteIsOneUndoStep)
@@ -162,15 +166,9 @@ TEST_F(MessageActions, DeleteIsOneUndoStep)
     EXPECT_TRUE(ui.messages.empty());
 
     // The recording is still there to save.
-    doc.extension = ".zk46";
-    doc.file_name = folder.file("site.zk46");
-    ui.answer_change_entry(true, "Kim", "Messages");
-    ASSERT_TRUE(doc.save());
-    Tzk46db reopened;
-    reopened.extension = ".zk46";
-    ASSERT_TRUE(reopened.load_from_file(doc.file_name, false));
-    EXPECT_EQ(reopened.messages.cell(M::filename, 0).text, name);
-    EXPECT_TRUE(find_audio(reopened.audio, name));
+    save_and_reopen();
+    EXPECT_EQ(read_back.messages.cell(M::filename, 0).text, name);
+    EXPECT_TRUE(find_audio(read_back.audio, name));
 }
 
 class recording_view final : public playing_audio_view {
