@@ -141,7 +141,7 @@ public:
     void consume_taken()
     {
         // Lines are counted as the text goes, for the place of an error.
-        for (const char* p = block;
+        for (const char* p = block; p != current &&
              (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(current - p)))); ++p) {
             ++line_breaks;
             line_start = before_block + static_cast<std::size_t>(p - block) + 1;
