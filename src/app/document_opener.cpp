@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <filesystem>
 #include <system_error>
 
@@ -26,11 +28,54 @@ struct file_closer {
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
 
 // Folders and devices are no documents; a pipe would even wait for a writer.
-file_handle open_for_read(const std::string& path)
+// Null with why in reason when the file cannot be read.
+file_handle open_for_read(const std::string& path, std::string& reason)
 {
-    if (!is_regular_file(path))
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error) {
+        reason = error.message();
         return nullptr;
-    return file_handle(std::fopen(path.c_str(), "rb"));
+    }
+    if (std::filesystem::is_directory(status)) {
+        reason = "it is a folder";
+        return nullptr;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        reason = "it is not a file";
+        return nullptr;
+    }
+    file_handle file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        reason = std::strerror(errno);
+    return file;
+}
+
+std::string cannot_open(const std::string& path, const std::string& reason)
+{
+    return "Could not open " + path + " for reading: " + reason;
+}
+
+std::string damaged(const std::string& path, std::string_view what)
+{
+    return "The file " + path + " is damaged: " + std::string(what);
+}
+
+// A whole zip archive ends with its central directory's end record, after
+// at most a 64 KiB comment; a cut or broken one has none.
+bool has_zip_end_record(std::FILE* file)
+{
+    constexpr long tail_bytes = 22 + 0xFFFF;
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return false;
+    const long size = std::ftell(file);
+    const long start = size > tail_bytes ? size - tail_bytes : 0;
+    if (size < 22 || std::fseek(file, start, SEEK_SET) != 0)
+        return false;
+    std::string tail(static_cast<std::size_t>(size - start), '\0');
+    if (std::fread(tail.data(), 1, tail.size(), file) != tail.size())
+        return false;
+    return tail.rfind(std::string_view("PK\5\6", 4)) != std::string::npos;
 }
 
 const Tdb_type& type_at(int index)
@@ -73,6 +118,8 @@ Tfile_format zip_archive_type(std::FILE* file, const std::string& path)
             return format;
         }
     }
+    if (!has_zip_end_record(file))
+        return format_error(damaged(path, "the archive is incomplete or broken"));
     return format_error(unrecognised());
 }
 
@@ -207,9 +254,10 @@ bool is_lzma_file(std::FILE* file)
 
 Tfile_format recognise_file_format(const std::string& path)
 {
-    file_handle file = open_for_read(path);
+    std::string reason;
+    file_handle file = open_for_read(path, reason);
     if (!file)
-        return format_error("Could not open " + path + " for read");
+        return format_error(cannot_open(path, reason));
 
     if (is_lzma_file(file.get())) {
         file.reset();
@@ -225,10 +273,11 @@ Tfile_format recognise_file_format(const std::string& path)
             return format_error("The file " + path + " expands to more than the " +
                                 std::to_string(Tgendb::max_xml_bytes >> 20) + " MB a document may hold");
         if (result != 0)
-            return format_error("Decompression Failed : Exit Code " + std::to_string(result));
-        file = open_for_read(expanded->path());
+            return format_error(damaged(path, "its compressed data cannot be expanded (error " +
+                                                  std::to_string(result) + ")"));
+        file = open_for_read(expanded->path(), reason);
         if (!file)
-            return format_error("Couldn't open the decompressed file");
+            return format_error(cannot_open(expanded->path(), reason));
         // An expanded file goes straight to the line scan, never to the zip test.
         Tfile_format format = scan_lines(file.get(), expanded->path());
         if (format.error.empty())
@@ -281,7 +330,8 @@ Tgendb* open_database_file(const std::string& path, bool is_template, Topen_host
     if (!is_template)
         remove_abandoned_siblings(file);
 
-    if (is_template && !open_for_read(file)) {
+    std::string reason;
+    if (is_template && !open_for_read(file, reason)) {
         show_warning("Could not open template file, initial data NOT correct");
         const int type_index = type_of_template(file);
         if (type_index < 0)

@@ -75,7 +75,7 @@ struct Tabout_facts {
 // The licence terms document of a part number; "" when it has none.
 [[nodiscard]] std::string licence_document(std::string_view part_number);
 // The product manual, installed beside the help.
-inline constexpr std::string_view manual_document = "RD5588.PDF";
+inline constexpr std::string_view manual_document = "manual/index.htm";
 
 // Opens an installed document with the desktop; a missing one is reported
 // with what it is and where it was looked for.

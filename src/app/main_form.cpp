@@ -276,7 +276,7 @@ void TMainForm::build_menus()
     ContextHelp = Help1->addAction(tr("&Context-Sensitive Help"));
     ContextHelp->setShortcut(QKeySequence(Qt::Key_F1));
     Manual1 = Help1->addAction(QString());
-    WhatsNew1 = Help1->addAction(tr("What's New"), this, [] { guarded([] { show_help("", "ZK46Config_New.chm"); }); });
+    WhatsNew1 = Help1->addAction(tr("What's New"), this, [] { guarded([] { show_help(whats_new_help); }); });
     HelpLicence = Help1->addAction(tr("Licence"));
     HelpAbout1 = Help1->addAction(tr("&About..."));
 }
@@ -488,12 +488,12 @@ void TMainForm::connect_commands()
         if (Tgendb* db = active_document())
             db->hook_36();
     });
-    on(Help2, [] { show_help("", ""); });
+    on(Help2, [] { show_help(help_contents); });
     on(ContextHelp, [this] {
         if (Tgendb* db = active_document())
             db->show_table_help();
         else
-            show_help("", "");
+            show_help(help_contents);
     });
     on(Manual1, [] { open_installed_document(manual_document, "Manual", installed_data_dir()); });
     on(HelpLicence, [] {

@@ -20,8 +20,9 @@ namespace {
 
 constexpr int client_width = 370;
 constexpr int button_height = 25;
-constexpr int row_step = 35;
-constexpr int icon_left = 5;
+constexpr int max_client_width = 600;
+constexpr int min_button_width = 75;
+constexpr int icon_left = 10;
 constexpr int icon_size = 32;
 
 QStyle::StandardPixmap standard_icon(int icon)
@@ -38,7 +39,7 @@ QStyle::StandardPixmap standard_icon(int icon)
 
 Tmessage_dialog::Tmessage_dialog(const std::string& text, const std::string& buttons, const std::string& help,
                                  int focus_index, int cancel_index, int icon, QWidget* parent)
-    : QDialog(parent), plan(message_buttons(buttons, focus_index, cancel_index)), help_keyword(help)
+    : QDialog(parent), plan(message_buttons(buttons, focus_index, cancel_index, icon)), help_keyword(help)
 {
     set_form_border(*this, border_style::dialog, no_border_icons);
     setObjectName(QStringLiteral("MessageDialog"));
@@ -47,29 +48,14 @@ Tmessage_dialog::Tmessage_dialog(const std::string& text, const std::string& but
     font.setPointSize(8);
     setFont(font);
 
-    int width = client_width;
-    auto* label = new QLabel(this);
-    label->setObjectName(QStringLiteral("Message"));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(to_qstring(text));
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setWordWrap(true);
-    const int label_width = width - 20;
-    const int label_height = std::max(label->heightForWidth(label_width), 30);
-    label->setGeometry(10, 10, label_width, label_height);
-    const int first_row = 10 + label_height + 10;
-
+    // The buttons stand side by side below the text, as in every desktop
+    // dialog; the icon stands left of the text.
     const QFontMetrics metrics(font);
-    int row = first_row;
-    int icon_row = first_row;
+    std::vector<int> button_widths;
     for (std::size_t i = 0; i < plan.captions.size(); ++i) {
         auto* button = new QPushButton(this);
-        const QString caption = to_qstring(plan.captions[i]);
-        button->setText(caption);
+        button->setText(to_qstring(plan.captions[i]));
         button->setAutoDefault(false);
-        const int button_width = metrics.horizontalAdvance(to_qstring(strip_accelerator(plan.captions[i]))) + 30;
-        width = std::max(width, button_width + 2 * (icon_left + icon_size + 5));
-        button->setGeometry((client_width - button_width) / 2, row, button_width, button_height);
         button->setEnabled(!plan.disabled[i]);
         const int index = static_cast<int>(i);
         connect(button, &QPushButton::clicked, this, [this, index] {
@@ -77,28 +63,33 @@ Tmessage_dialog::Tmessage_dialog(const std::string& text, const std::string& but
             done(index + 1);
         });
         pushed.push_back(button);
-        row += row_step;
+        button_widths.push_back(
+            std::max(metrics.horizontalAdvance(to_qstring(strip_accelerator(plan.captions[i]))) + 30, min_button_width));
     }
+    const Tmessage_button_places places =
+        place_message_buttons(button_widths, button_height, client_width, max_client_width);
+    const int width = places.width;
 
-    // Buttons wider than the dialog push it wider; centre everything again.
-    if (width != client_width) {
-        label->setGeometry(10, 10, width - 20, label_height);
-        for (QPushButton* b : pushed)
-            b->move((width - b->width()) / 2, b->y());
-    }
-    // The icon keeps clear of the buttons: it moves down while one is in its way.
-    const QRect icon_rect(icon_left, 0, icon_size, icon_size);
-    for (QPushButton* b : pushed) {
-        if (b->y() == icon_row && b->x() < icon_rect.right() + 5)
-            icon_row += row_step;
-    }
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Icon"));
     image->setPixmap(style()->standardIcon(standard_icon(icon)).pixmap(icon_size, icon_size));
-    image->setGeometry(icon_left, icon_row, icon_size, icon_size);
+    image->setGeometry(icon_left, 10, icon_size, icon_size);
 
-    const int bottom = std::max(row, icon_row + icon_size) + 10;
-    setFixedSize(width, bottom);
+    auto* label = new QLabel(this);
+    label->setObjectName(QStringLiteral("Message"));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(to_qstring(text));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    const int label_left = icon_left + icon_size + 10;
+    const int label_width = width - label_left - 10;
+    const int label_height = std::max(label->heightForWidth(label_width), icon_size);
+    label->setGeometry(label_left, 10, label_width, label_height);
+
+    const int first_row = 10 + label_height + 12;
+    for (std::size_t i = 0; i < pushed.size(); ++i)
+        pushed[i]->setGeometry(places.x[i], first_row + places.y[i], button_widths[i], button_height);
+    setFixedSize(width, first_row + places.height + 10);
     if (plan.focus >= 0) {
         pushed[static_cast<std::size_t>(plan.focus)]->setDefault(true);
         pushed[static_cast<std::size_t>(plan.focus)]->setFocus();

@@ -32,6 +32,15 @@ bool panel_choosable(const std::vector<usb_panel>& panels, int index)
     return index >= 0 && index < static_cast<int>(panels.size()) && panels[index].can_open;
 }
 
+std::string no_panel_note(const std::vector<usb_panel>& panels)
+{
+    if (!panels.empty())
+        return {};
+    return "No ZK46 panel was found on USB. Check that the panel is powered, that its USB cable is plugged in, "
+           "and that the udev rule 70-zk46config-panel.rules is installed in /etc/udev/rules.d, then open the "
+           "list again.";
+}
+
 std::string login_entry_problem(std::string_view user_name, std::string_view password)
 {
     if (has_control_character(user_name))

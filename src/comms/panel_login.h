@@ -19,6 +19,10 @@ struct usb_panel;
 // The panel at index can be chosen for a transfer.
 [[nodiscard]] bool panel_choosable(const std::vector<usb_panel>& panels, int index);
 
+// What the panel dialogs say below an empty panel list: what to check. Empty
+// when the list holds a panel.
+[[nodiscard]] std::string no_panel_note(const std::vector<usb_panel>& panels);
+
 // The user name and password travel as command lines: a control character
 // (a line feed above all) would end the line early and let the rest reach the
 // panel as a command of its own. Empty when both are fine, else what to say.

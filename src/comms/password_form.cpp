@@ -4,6 +4,7 @@
 #include "comms/usb_device.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/form_border.h"
+#include "platform/qt/form_placement.h"
 #include "platform/qt/guarded.h"
 #include "util/password.h"
 
@@ -54,6 +55,11 @@ TFPassword::TFPassword(QWidget* parent) : QDialog(parent)
     LProblem = new QLabel(this);
     LProblem->setGeometry(28, 207, 250, 16);
     LProblem->setStyleSheet(QStringLiteral("color: #c00000"));
+    LNoPanel = new QLabel(this);
+    LNoPanel->setGeometry(28, 228, 250, 64);
+    LNoPanel->setWordWrap(true);
+    LNoPanel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LNoPanel->hide();
     Button1 = new QPushButton(QStringLiteral("Cancel"), this);
     Button1->setGeometry(108, 182, 75, 25);
     Button1->setAutoDefault(false);
@@ -87,6 +93,11 @@ TFPassword::~TFPassword()
 void TFPassword::refill_panel_list()
 {
     Port->refill(isVisible());
+    // The note takes room below the buttons only while it shows.
+    const QString note = to_qstring(no_panel_note(Port->panels()));
+    LNoPanel->setText(note);
+    LNoPanel->setVisible(!note.isEmpty());
+    set_fixed_size_about_centre(*this, 290, note.isEmpty() ? 225 : 300);
     EUsernameChange();
 }
 

@@ -36,6 +36,8 @@ public:
     QLineEdit* EPassword;
     // Why OK is refused, when the entries are the reason.
     QLabel* LProblem;
+    // What to check when no panel is listed.
+    QLabel* LNoPanel;
     QPushButton* Button1;
     QPushButton* OKButton;
 

@@ -1,8 +1,11 @@
 #include "comms/select_panel_form.h"
 
 #include "comms/panel_combo_widget.h"
+#include "comms/panel_login.h"
 #include "comms/usb_device.h"
+#include "platform/qt/convert.h"
 #include "platform/qt/form_border.h"
+#include "platform/qt/form_placement.h"
 #include "platform/qt/guarded.h"
 
 #include <QLabel>
@@ -23,6 +26,11 @@ TFSelectPanel::TFSelectPanel(QWidget* parent) : QDialog(parent)
     Label1->move(16, 24);
     PanelComboBox = new panel_combo_widget(this);
     PanelComboBox->setGeometry(80, 21, 243, 23);
+    LNoPanel = new QLabel(this);
+    LNoPanel->setGeometry(16, 112, 307, 64);
+    LNoPanel->setWordWrap(true);
+    LNoPanel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LNoPanel->hide();
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(160, 72, 75, 25);
     OKButton->setDefault(true);
@@ -48,6 +56,11 @@ TFSelectPanel::~TFSelectPanel()
 void TFSelectPanel::refill_panel_list()
 {
     PanelComboBox->refill(isVisible());
+    // The note takes room below the buttons only while it shows.
+    const QString note = to_qstring(no_panel_note(PanelComboBox->panels()));
+    LNoPanel->setText(note);
+    LNoPanel->setVisible(!note.isEmpty());
+    set_fixed_size_about_centre(*this, 339, note.isEmpty() ? 112 : 184);
     PanelComboBoxChange();
 }
 

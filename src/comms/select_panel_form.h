@@ -26,6 +26,8 @@ public:
     void PanelComboBoxChange();
 
     QLabel* Label1;
+    // What to check when no panel is listed.
+    QLabel* LNoPanel;
     panel_combo_widget* PanelComboBox;
     QPushButton* OKButton;
     QPushButton* CancelButton;

@@ -1,14 +1,21 @@
 #include "comms/serial_port_list.h"
 
 #include "comms/serial_port.h"
+#include "platform/fd_owner.h"
 #include "platform/settings.h"
 #include "util/command_line.h"
 #include "util/text_case.h"
 
+#include <fcntl.h>
 #include <libudev.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace zk46 {
@@ -210,9 +217,41 @@ std::vector<tty_device> present_tty_devices()
     return devices;
 }
 
+std::vector<std::string> serial_links_in(const std::string& folder)
+{
+    std::vector<std::string> links;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_symlink(error))
+            links.push_back(entry.path().string());
+    std::sort(links.begin(), links.end(),
+              [](const std::string& a, const std::string& b) { return com_port_name_less(a, b); });
+    return links;
+}
+
+std::string serial_device_problem(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return path + ": " + std::strerror(errno);
+    if (!S_ISCHR(info.st_mode))
+        return path + " is not a serial port: it is not a device";
+    const fd_owner fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        return path + ": " + std::strerror(errno);
+    if (!::isatty(fd.get()))
+        return path + " is not a serial port: it is not a terminal device";
+    return {};
+}
+
 void list_com_ports(std::vector<std::string>& list)
 {
-    list = com_ports_among(present_tty_devices(), has_switch(fixed_list_switch));
+    const bool fixed_list = has_switch(fixed_list_switch);
+    list = com_ports_among(present_tty_devices(), fixed_list);
+    // The by-id names stay the same whichever node the port gets on plugging in.
+    if (!fixed_list)
+        for (std::string& link : serial_links_in("/dev/serial/by-id"))
+            list.push_back(std::move(link));
 }
 
 std::string find_panel_com_port()

@@ -35,6 +35,14 @@ struct tty_device {
 // The node of the first device (in port order) that the setting's text names; "" for none.
 [[nodiscard]] std::string panel_port_among(const std::vector<tty_device>& devices, std::string_view panel_ids);
 
+// The stable names of serial ports: the links in a folder such as
+// /dev/serial/by-id, as full paths in port order.
+[[nodiscard]] std::vector<std::string> serial_links_in(const std::string& folder);
+
+// Why the path cannot serve as a serial port, "" when it can: it must name
+// (or link to) a character device that opens as a terminal.
+[[nodiscard]] std::string serial_device_problem(const std::string& path);
+
 // The tty devices present now (none without udev).
 [[nodiscard]] std::vector<tty_device> present_tty_devices();
 

@@ -24,7 +24,6 @@ namespace {
 constexpr std::string_view host_prompt_caption = "TCP/IP Host";
 constexpr std::string_view host_prompt_text =
     "Enter Host name or address\noptionally followed by : or / then port-number";
-constexpr std::string_view disconnected_caption = "Telnet disconnected";
 constexpr std::string_view host_closed_text = "The host closed the connection.";
 
 fd_owner telnet_socket;
@@ -33,9 +32,10 @@ byte_queue telnet_send_queue;
 byte_queue telnet_receive_queue;
 comms_event_function comms_event_handler;
 
+// What failed, with the host, over why: the box's title is the program's.
 void show_socket_error(const std::string& text, std::string_view caption)
 {
-    ui().message_box(text, std::string(caption), icon_information);
+    show_error(std::string(caption) + "\n\n" + text);
 }
 
 // A failed step: the socket goes and the reason is shown under the step's caption.
@@ -55,7 +55,7 @@ int comms_socket_error(int error_number, std::string_view caption)
 // later call finds no connection.
 void link_broken(const std::string& reason)
 {
-    comms_socket_error(reason, disconnected_caption);
+    comms_socket_error(reason, "Telnet disconnected from " + telnet_host);
     if (comms_event_handler)
         comms_event_handler(false);
 }
@@ -175,7 +175,7 @@ int telnet_connect()
     const std::unique_ptr<addrinfo, addrinfo_deleter> addresses(found);
     if (resolved != 0)
         return comms_socket_error(resolved == EAI_SYSTEM ? system_error_text(errno) : ::gai_strerror(resolved),
-                                  "Could not resolve host address");
+                                  "Could not resolve the address of " + address.host);
 
     // Non-blocking from the start, so that an unanswering host costs at most
     // the time-out rather than the system's minutes.

@@ -361,7 +361,7 @@ void TTerminalf::HelpClick()
     if (terminal_db)
         terminal_db->show_terminal_help();
     else
-        show_help("TerminalWindow.htm", "CvGeneral");
+        show_help(terminal_window_help);
 }
 
 void TTerminalf::OptionsClick()

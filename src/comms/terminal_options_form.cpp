@@ -200,7 +200,7 @@ bool TOptionsForm::eventFilter(QObject* watched, QEvent* event)
 void TOptionsForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        guarded([] { show_help("TerminalWindow#TermOptions", "CvGeneral"); });
+        guarded([] { show_help(terminal_options_help); });
         return;
     }
     if (event->key() == Qt::Key_Alt || (event->modifiers() & Qt::AltModifier))

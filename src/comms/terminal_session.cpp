@@ -1,5 +1,7 @@
 #include "comms/terminal_session.h"
 
+#include "comms/serial_port_list.h"
+
 #include "platform/clipboard.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
@@ -100,12 +102,35 @@ std::vector<std::string> Tterminal_session::port_menu_items()
     std::vector<std::string> items{"No Port"};
     for (std::string& name : ports.list_ports())
         items.push_back(std::move(name));
+    items.emplace_back(other_port_item);
     items.emplace_back("Telnet");
     return items;
 }
 
+std::optional<std::string> Tterminal_session::ask_port_path()
+{
+    std::vector<std::string> texts{settings().read_string(other_port_key, "")};
+    if (!ui().multi_input("Other Port", {"Device path of the serial port (/dev/ttyUSB0, /dev/pts/3, ...)"}, texts,
+                          {""}) ||
+        texts.empty() || texts.front().empty())
+        return std::nullopt;
+    const std::string& path = texts.front();
+    settings().write_string(other_port_key, path);
+    if (const std::string problem = serial_device_problem(path); !problem.empty()) {
+        show_error(problem);
+        return std::nullopt;
+    }
+    return path;
+}
+
 void Tterminal_session::select_port(const std::optional<std::string>& item)
 {
+    // A port the list does not offer is named by its device path.
+    if (item && strip_accelerator(*item) == other_port_item) {
+        if (const std::optional<std::string> path = ask_port_path())
+            select_port(*path);
+        return;
+    }
     if (item)
         label = strip_accelerator(*item);
     const std::string name = label;
@@ -217,7 +242,10 @@ void Tterminal_session::terminal_receive(std::span<const std::uint8_t> bytes)
 {
     if (terminal_db)
         terminal_db->hook_27(static_cast<int>(bytes.size()), reinterpret_cast<const char*>(bytes.data()));
-    if (capture && std::fwrite(bytes.data(), 1, bytes.size(), capture.get()) != bytes.size()) {
+    // Each block reaches the file as it comes: a crash, or another program
+    // reading the file meanwhile, finds everything received so far.
+    if (capture && (std::fwrite(bytes.data(), 1, bytes.size(), capture.get()) != bytes.size() ||
+                    std::fflush(capture.get()) != 0)) {
         // Reported once: the capture ends rather than failing on every block.
         const std::string message = "Could not write the capture file " + capture_path + ": " + std::strerror(errno);
         end_capture();
@@ -273,7 +301,7 @@ void Tterminal_session::capture_file_click()
             return;
         file_ptr file(std::fopen(answer->path.c_str(), "wb"));
         if (!file) {
-            show_error("Could not open that file for write");
+            show_error("Could not open " + answer->path + " for writing: " + std::strerror(errno));
             return;
         }
         capture = std::move(file);

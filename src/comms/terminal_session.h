@@ -96,6 +96,11 @@ enum class Tkey_result {
 // The terminal: its screen, options, port, the status line and controls, the
 // poll step with capture and file send, and the document's database send and
 // capture. Runs on the UI thread.
+// The port menu's item for a port the list does not offer, and the setting
+// that remembers the path typed for it.
+inline constexpr std::string_view other_port_item = "Other Port...";
+inline constexpr std::string_view other_port_key = "terminal_other_port";
+
 class Tterminal_session {
 public:
     explicit Tterminal_session(Tterminal_ports& ports);
@@ -115,7 +120,8 @@ public:
     void open_terminal(int baud);
     // The port menu's item (with its accelerator), or the labelled port when none.
     void select_port(const std::optional<std::string>& item);
-    // The names the port menu offers, in order.
+    // The names the port menu offers, in order; other_port_item asks for a
+    // device path.
     [[nodiscard]] std::vector<std::string> port_menu_items();
     void change_baud(int baud);
     void set_xoff(bool ticked);
@@ -184,6 +190,9 @@ private:
     void set_polling(bool on);
     void feed_outgoing_file();
     void end_capture();
+    // The device path the user types for other_port_item, checked; none
+    // when cancelled or refused (the reason shown).
+    std::optional<std::string> ask_port_path();
     void write(std::string_view bytes);
 
     Tterminal_ports& ports;

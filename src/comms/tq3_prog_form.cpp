@@ -147,7 +147,7 @@ TFTQ3Prog::TFTQ3Prog(QWidget* parent)
     help->setShortcutContext(Qt::WindowShortcut);
     addAction(help);
     connect(help, &QAction::triggered, this,
-            [] { guarded([] { show_help("TQ3_communicating.htm", "TQ3"); }); });
+            [] { guarded([] { show_help(programming_help); }); });
 }
 
 int TFTQ3Prog::selected_item() const

@@ -89,6 +89,9 @@ public:
     // The in-place editor, when it is open on that very cell, and its text.
     [[nodiscard]] virtual bool is_editing(int col, int row) const = 0;
     [[nodiscard]] virtual std::string editor_text() const = 0;
+    // Stores what the open in-place editor holds into its cell and closes
+    // it, as leaving the cell does; nothing when no editor is open.
+    virtual void commit_editor() = 0;
 
     virtual void invalidate_block(const Tgrid_block& block) = 0;
     virtual void invalidate_all() = 0;

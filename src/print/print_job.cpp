@@ -449,8 +449,8 @@ int print_cell_box(Tprint_job& job, std::string_view text, const Tcell_box& box)
         if (lines <= 0)
             return static_cast<int>(text.size());
     }
-    const int left_inset = box.left_inset == 0 ? 12 : box.left_inset;
-    const int right_inset = box.right_inset == 0 ? 12 : box.right_inset;
+    const int left_inset = box.left_inset == 0 ? cell_inset : box.left_inset;
+    const int right_inset = box.right_inset == 0 ? cell_inset : box.right_inset;
     int top_inset = box.top_inset == 0 ? 5 : box.top_inset;
     const int step = (height - 2 * top_inset) / lines;
     const int text_x = box.alignment == align_centre  ? box.width / 2
@@ -468,6 +468,10 @@ int print_cell_box(Tprint_job& job, std::string_view text, const Tcell_box& box)
     }
     const Tcolour colour = box.text_colour != 0 ? box.text_colour : clr_black;
     const int text_width = box.width - left_inset - right_inset;
+    // The text stays inside its box: a long word is cut at the rule rather
+    // than run into the next column.
+    canvas.push_clip({job.x + box_offset + left_inset / 2, job.y + box_offset,
+                      job.x + box.width + box_offset - right_inset / 2, job.y + height + box_offset});
     std::size_t done = 0;
     for (int j = 0; j < lines && done < text.size(); ++j) {
         const std::string_view rest = text.substr(done);
@@ -484,6 +488,7 @@ int print_cell_box(Tprint_job& job, std::string_view text, const Tcell_box& box)
                      box.alignment, colour);
         done += static_cast<std::size_t>(n);
     }
+    canvas.pop_clip();
     draw_edges(canvas, job.x, job.y, box.width, height, box.left_edge, box.top_edge);
     job.x += box.width;
     return static_cast<int>(text.size() - done);

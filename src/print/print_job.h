@@ -29,6 +29,8 @@ public:
 // Fixed lengths of printed pages, in thousandths of an inch.
 inline constexpr int print_margin_total = 1000;  // page less usable area
 inline constexpr int cell_line_height = 140;
+// Room between a cell's rules and its text, on either side.
+inline constexpr int cell_inset = 40;
 inline constexpr int print_line_step = 300;
 inline constexpr int header_line_step = 250;
 inline constexpr int table_end_room = 3000;
@@ -136,8 +138,8 @@ struct Tcell_box {
     int lines = 1;
     int size = -1;        // -1: cell_font_size
     int height = 0;       // 0: lines × 140
-    int left_inset = 0;   // 0: 12
-    int right_inset = 0;  // 0: 12
+    int left_inset = 0;   // 0: cell_inset
+    int right_inset = 0;  // 0: cell_inset
     int top_inset = 0;    // 0: 5
     Tcolour text_colour = 0;  // 0: black
     int alignment = align_left;

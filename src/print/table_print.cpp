@@ -3,6 +3,8 @@
 #include "print/print_layout.h"
 #include "table/base_table.h"
 #include "table/column_def.h"
+#include "table/heading_font.h"
+#include "util/scoped_value.h"
 #include "util/text_case.h"
 
 #include <vector>
@@ -14,13 +16,14 @@ namespace {
 // Record-form geometry.
 constexpr int form_label_width = 2400;
 constexpr int form_value_width = 3500;
-constexpr int form_value_text_width = 3476;
+constexpr int form_value_text_width = form_value_width - 2 * cell_inset;
+constexpr int form_label_text_width = form_label_width - 2 * cell_inset;
 constexpr int form_group_gap = 200;
 // Text tables break long lines at a space or comma only from this byte on.
 constexpr int text_line_earliest_break = 50;
 constexpr std::string_view continuation_mark = "--- ";
 // Cell text is this much narrower than its box.
-constexpr int cell_text_margin = 24;
+constexpr int cell_text_margin = 2 * cell_inset;
 
 bool is_grid_column(Tbase_table& table, int col)
 {
@@ -83,6 +86,17 @@ Tprinted_columns printed_columns(Tbase_table& table)
 
 }  // namespace
 
+// The point size a heading prints at: smaller than the cells' where a word
+// would otherwise break inside.
+int heading_size(Tprint_job& job, std::string_view text, int width)
+{
+    if (!job.canvas)
+        return job.cell_font_size;
+    select_print_font(job, 0, job.cell_font_size, false);
+    const int size = heading_font(*job.canvas, text, width).point_size;
+    return size > 0 ? size : job.cell_font_size;
+}
+
 void print_header_row(Tprint_job& job, Tbase_table& table, bool grouped, int pass, int& lines)
 {
     if (pass == 1)
@@ -108,10 +122,13 @@ void print_header_row(Tprint_job& job, Tbase_table& table, bool grouped, int pas
         const int width = scaled_width(natural, job.scale);
         const std::string text =
             (grouped || table.absorbs_next_column(i)) ? std::string(group ? group : "") : table.get_column_name(i);
+        const int size = heading_size(job, text, width - cell_text_margin);
         if (pass == 1) {
+            const Tscoped_value<int> heading(job.cell_font_size, size);
             count_text_lines(job, lines, text, width - cell_text_margin, false);
         } else {
             Tcell_box box;
+            box.size = size;
             box.left_edge = first;
             box.top_edge = true;
             box.width = width;
@@ -289,6 +306,8 @@ void print_as_form(Tprint_job& job, Tbase_table& table, const std::string& title
             int lines = 1;
             if (lock != lock_not_applicable)
                 count_text_lines(job, lines, table.get_cell_text(c, r), form_value_text_width, false);
+            // A long label wraps within its column.
+            count_text_lines(job, lines, table.get_column_name(c), form_label_text_width, false);
             bool top = first;
             first = false;
             if (const char* group = table.get_group_heading(c)) {
@@ -316,6 +335,7 @@ void print_as_form(Tprint_job& job, Tbase_table& table, const std::string& title
             if (lock == lock_not_applicable) {
                 value.fill = print_not_applicable_fill;
                 value.lines = 1;
+                value.height = lines * cell_line_height;
                 text.clear();
             } else {
                 text = table.get_cell_text(c, r);

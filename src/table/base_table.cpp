@@ -456,8 +456,15 @@ std::string Tbase_table::get_extra_xml_attributes(int row)
 
 // Checking.
 
+void Tbase_table::store_typed_text()
+{
+    if (grid)
+        grid->commit_editor();
+}
+
 bool Tbase_table::commit_edits()
 {
+    store_typed_text();
     // A table being left may skip its cell check when it asks for none.
     if (!(selecting && !needs_cell_check()) && !check_cells())
         return false;

@@ -152,7 +152,12 @@ public:
     // 0 offered, 1 shown disabled, 2 not shown.
     virtual int is_value_unavailable(int col, int row, int value);
     virtual void refresh();
+    // Stores the cell text still being typed in the table's grid, then
+    // checks the cells.
     virtual bool commit_edits();
+    // Stores the cell text still being typed in the table's grid: anything
+    // that reads the document's contents does this first.
+    void store_typed_text();
     virtual void update_links();
     virtual bool check();
     virtual bool check_cells();

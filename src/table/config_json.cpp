@@ -98,6 +98,10 @@ bool Tgendb::read_config_json(byte_stream& stream, std::int64_t length)
         parse_json(stream, length, document);
         if (!document.IsObject())
             throw_json_assert("IsObject()");
+        if (const auto info = document.FindMember(" Info"); info != document.MemberEnd() && info->value.IsObject())
+            if (const auto version = info->value.FindMember("ProgVer");
+                version != info->value.MemberEnd() && version->value.IsString())
+                file_version = Tfile_version::of_text(version->value.GetString());
         for (Tbase_table* table : tables) {
             if (!table)
                 continue;
@@ -110,6 +114,7 @@ bool Tgendb::read_config_json(byte_stream& stream, std::int64_t length)
                 table->read_json(member->value);
             } catch (const JsonAssertException& e) {
                 results_printf("Table %s not read (%s)", table->get_title().c_str(), expected_in_words(e.what()).c_str());
+                note_left_out();
             }
         }
     } catch (const std::exception& e) {

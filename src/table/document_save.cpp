@@ -212,6 +212,8 @@ bool write_document(Tgendb& db)
 
 bool Tgendb::save()
 {
+    if (current_table)
+        current_table->store_typed_text();
     return do_save();
 }
 

@@ -5,6 +5,7 @@
 #include "util/help.h"
 #include "util/program.h"
 #include "util/results.h"
+#include "util/version_info.h"
 #include "util/checksum.h"
 #include "util/command_line.h"
 #include "platform/exception.h"
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <memory>
 
@@ -264,7 +266,7 @@ void Tgendb::show_table_help()
 
 void Tgendb::show_terminal_help()
 {
-    show_help("TerminalWindow.htm", "CvGeneral");
+    show_help(terminal_window_help);
 }
 
 void Tgendb::hook_34() {}
@@ -294,9 +296,46 @@ void Tgendb::register_table(Tbase_table& table)
 
 // The load frame.
 
+Tfile_version Tfile_version::of_text(std::string_view text)
+{
+    int numbers[3] = {};
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    for (int& number : numbers) {
+        const auto [stop, error] = std::from_chars(at, end, number);
+        if (error != std::errc() || number < 0) {
+            number = 0;
+            break;
+        }
+        if (stop == end || *stop != '.')
+            break;
+        at = stop + 1;
+    }
+    return {numbers[0], numbers[1], numbers[2]};
+}
+
+std::string Tfile_version::text() const
+{
+    std::string text;
+    append_int(text, major);
+    text += '.';
+    append_int(text, minor);
+    text += '.';
+    append_int(text, revision);
+    return text;
+}
+
+void Tgendb::note_left_out()
+{
+    load_left_out = true;
+    modified = true;
+}
+
 void Tgendb::begin_load()
 {
     load_start_ms = program_clock().tick_count_ms();
+    load_left_out = false;
+    file_version = {};
     results_clear();
 }
 
@@ -315,19 +354,26 @@ void Tgendb::end_load()
     // The message names the file; the lines that name each table, row and
     // value follow on the next screen, as it says.
     std::string message = file_name.empty() ? std::string() : file_name + "\n";
-    message += "This file contains unexpected data, it is from a different version of ";
-    message += program_name;
-    message += " (Version ";
-    append_int(message, file_version.major);
-    message += '.';
-    append_int(message, file_version.minor);
-    message += '.';
-    append_int(message, file_version.revision);
-    message += ")\nThe file contains features not supported by your version of ";
-    message += program_name;
-    message +=
-        ".\nMore details will follow on the next screen if an upgrade is being done.\n"
-        "Otherwise try the latest version to implement all the features included in the file.";
+    // Only a file that names another version is said to come from one.
+    const Tfile_version mine = Tfile_version::of_text(program_version);
+    if (file_version.known() && file_version != mine) {
+        message += "This file contains unexpected data, it is from a different version of ";
+        message += program_name;
+        message += " (Version " + file_version.text() + "; this is Version " + mine.text() + ")";
+        message += "\nThe file contains features not supported by your version of ";
+        message += program_name;
+        message +=
+            ".\nMore details will follow on the next screen if an upgrade is being done.\n"
+            "Otherwise try the latest version to implement all the features included in the file.";
+    } else {
+        message += "This file contains data that ";
+        message += program_name;
+        message += " could not read.\nThe details follow on the next screen.";
+    }
+    if (load_left_out)
+        message +=
+            "\nWhat could not be read is left out: the document is marked as changed, and saving it "
+            "saves it without that.";
     show_error(message);
     results_show();
 }

@@ -35,11 +35,18 @@ struct Tundo_record {
     [[nodiscard]] bool is_marker() const { return column < 0; }
 };
 
-// Version of the program that wrote the text-form file last read; 0.0.0 otherwise.
+// Version of the program that wrote the file last read; 0.0.0 when the file
+// names none.
 struct Tfile_version {
     int major = 0;
     int minor = 0;
     int revision = 0;
+
+    // The first three numbers of "a.b.c.d"; what is missing or no number is 0.
+    [[nodiscard]] static Tfile_version of_text(std::string_view text);
+    [[nodiscard]] bool known() const { return major != 0 || minor != 0 || revision != 0; }
+    [[nodiscard]] std::string text() const;
+    bool operator==(const Tfile_version&) const = default;
 };
 
 // The change-log entry of a save: asked for before anything else, written
@@ -105,6 +112,8 @@ public:
     virtual void show_table_position(Tbase_table& table, int col, int row, int selection_start,
                                      int selection_length);
     virtual void set_modified(bool value);
+    // A load leaves out an entry or value of the file it cannot place.
+    void note_left_out();
     virtual void print_labels();
     // Which tables the PDF command prints; -1 cancels.
     virtual int choose_pdf_content();
@@ -261,6 +270,9 @@ public:
 
     // Tick count in milliseconds when the last load began.
     std::uint32_t load_start_ms = 0;
+    // The last load left out something the file held: saving would lose it,
+    // so the document counts as changed.
+    bool load_left_out = false;
     // While a save runs: the document file being written, what writes it,
     // and the text a compressed save gathers. Empty otherwise; whatever was
     // not committed is removed when the save ends.

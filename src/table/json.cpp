@@ -2,6 +2,7 @@
 
 #include "table/rtl_streambuf.h"
 
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -31,6 +32,29 @@ constexpr const char* parse_error_names[] = {
     "kParseErrorUnspecificSyntaxError",
 };
 static_assert(std::size(parse_error_names) == rapidjson::kParseErrorUnspecificSyntaxError + 1);
+
+// What each code means, for the user.
+constexpr const char* parse_error_words[] = {
+    "no error",
+    "the text is empty",
+    "more text follows the end of the document",
+    "a value was expected",
+    "a name in double quotes was expected",
+    "a ':' was expected",
+    "a comma or '}' was expected",
+    "a comma or ']' was expected",
+    "four hexadecimal digits were expected after \\u",
+    "a \\u escape gives half a character",
+    "an unknown escape follows '\\'",
+    "a text has no closing double quote",
+    "a text is not UTF-8",
+    "a number is too big",
+    "digits were expected after the decimal point",
+    "digits were expected in the exponent",
+    "reading stopped",
+    "the text is not JSON",
+};
+static_assert(std::size(parse_error_words) == std::size(parse_error_names));
 
 }  // namespace
 
@@ -72,6 +96,12 @@ const char* parse_error_name(rapidjson::ParseErrorCode code)
     return index < std::size(parse_error_names) ? parse_error_names[index] : "kParseErrorUnknown";
 }
 
+const char* parse_error_text(rapidjson::ParseErrorCode code)
+{
+    const auto index = static_cast<std::size_t>(code);
+    return index < std::size(parse_error_words) ? parse_error_words[index] : "the text is not JSON";
+}
+
 void throw_json_parse_error(rapidjson::ParseErrorCode code, std::size_t offset)
 {
     throw JsonParseException(code, parse_error_name(code), offset);
@@ -110,9 +140,22 @@ public:
     // Hands the characters taken back to the buffer as read.
     void consume_taken()
     {
+        // Lines are counted as the text goes, for the place of an error.
+        for (const char* p = block; p != current &&
+             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(current - p)))); ++p) {
+            ++line_breaks;
+            line_start = before_block + static_cast<std::size_t>(p - block) + 1;
+        }
         buffer->consume(static_cast<std::size_t>(current - block));
         before_block += static_cast<std::size_t>(current - block);
         block = current;
+    }
+
+    // "line 3, column 17" of a byte offset at or after the text taken.
+    [[nodiscard]] std::string place_of(std::size_t offset) const
+    {
+        return "line " + std::to_string(line_breaks + 1) + ", column " +
+               std::to_string(offset >= line_start ? offset - line_start + 1 : 1);
     }
 
     // Found by argument-dependent lookup in place of the library's blank
@@ -151,6 +194,8 @@ private:
     const char* current = nullptr;
     const char* end = nullptr;
     std::size_t before_block = 0;
+    std::size_t line_breaks = 0;
+    std::size_t line_start = 0;
 };
 
 // Passes the parser's events on to the document, refusing nesting and
@@ -234,9 +279,10 @@ void parse_input(json_read_stream& input, json_document& document)
         document.Populate(generator);
     } catch (const JsonParseException& e) {
         input.consume_taken();
+        std::string text = "JSON error at " + input.place_of(e.Offset()) + ": " + parse_error_text(e.Code());
         if (!exceeded.empty())
-            throw JsonParseException(e.Code(), std::string(e.what()) + " (" + exceeded + ")", e.Offset());
-        throw;
+            text += " (" + exceeded + ")";
+        throw JsonParseException(e.Code(), text, e.Offset());
     } catch (...) {
         input.consume_taken();
         throw;

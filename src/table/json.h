@@ -44,8 +44,8 @@ public:
 
 namespace zk46 {
 
-// Text that is no JSON: the error code, its name as the text, and the byte
-// offset in the input where parsing stopped.
+// Text that is no JSON: the error code, the byte offset in the input where
+// parsing stopped, and as the text its line and column and what was expected.
 class JsonParseException : public Exception, public rapidjson::ParseResult {
 public:
     JsonParseException(rapidjson::ParseErrorCode code, const std::string& text, std::size_t offset)
@@ -56,6 +56,8 @@ public:
 
 // The library's name of a parse error code ("kParseErrorObjectMissColon").
 [[nodiscard]] const char* parse_error_name(rapidjson::ParseErrorCode code);
+// What the code means in the user's words ("a ':' was expected").
+[[nodiscard]] const char* parse_error_text(rapidjson::ParseErrorCode code);
 
 [[noreturn]] void throw_json_parse_error(rapidjson::ParseErrorCode code, std::size_t offset);
 

@@ -10,6 +10,7 @@
 #include "platform/window_view.h"
 #include "table/gendb.h"
 #include "table/grid_flags.h"
+#include "table/heading_font.h"
 
 #include <algorithm>
 
@@ -516,7 +517,14 @@ void draw_header(Tbase_table& table, int display_col, const Tcell_place& at)
         return;
     }
     const int top = table.has_groups ? r.top + table.group_band_height : r.top;
-    at.canvas.draw_text({r.left + 2, top, r.right, r.bottom}, name, dt_word_break | dt_no_prefix, clr_button_text);
+    const Trect text_rect{r.left + 2, top, r.right, r.bottom};
+    const Tfont_spec font = at.canvas.font();
+    const Tfont_spec fitted = heading_font(at.canvas, name, text_rect.width());
+    if (!(fitted == font))
+        at.canvas.set_font(fitted);
+    at.canvas.draw_text(text_rect, name, dt_word_break | dt_no_prefix, clr_button_text);
+    if (!(fitted == font))
+        at.canvas.set_font(font);
 }
 
 // A cell's text: circles for a password, underlined for a link, broken only

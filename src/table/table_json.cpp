@@ -2,6 +2,8 @@
 // and list items.
 #include "table/base_table.h"
 
+#include "table/gendb.h"
+
 #include "util/results.h"
 #include "platform/exception.h"
 #include "util/int_text.h"
@@ -181,6 +183,13 @@ Tkey_kind row_key(Tbase_table& table, int first, int second, int row, std::strin
         }
     }
     return kind;
+}
+
+// What a load cannot place is lost at the next save unless the user knows.
+void note_left_out(Tbase_table& table)
+{
+    if (table.document)
+        table.document->note_left_out();
 }
 
 }  // namespace
@@ -670,6 +679,7 @@ void Tbase_table::read_json(const json_value& value)
             continue;
         if (!subrows->value.IsArray()) {
             results_printf("Table %s, entry %d: sub-rows not read (expected a list)", get_title().c_str(), position);
+            note_left_out(*this);
             continue;
         }
         for (const json_value& sub : subrows->value.GetArray())
@@ -685,6 +695,7 @@ void Tbase_table::read_json_row_reporting(const json_value& object, int row)
     } catch (const JsonAssertException& e) {
         results_printf("Table %s, entry %d not read (%s)", get_title().c_str(), row + 1,
                        expected_in_words(e.what()).c_str());
+        note_left_out(*this);
     }
 }
 
@@ -700,6 +711,7 @@ void Tbase_table::read_json_row(const json_value& object, int row)
     if (target < 0 || target >= get_row_count()) {
         results_printf("Table %s, entry %d not read: the table has %d rows", get_title().c_str(), row + 1,
                        get_row_count());
+        note_left_out(*this);
         return;
     }
     // The key of a row that a row object takes by position; looked at only
@@ -787,6 +799,7 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, Tjson_p
             // Written for a row whose name was empty: it cannot be placed.
             results_printf("Table %s, entry %d not read: it has no \"%s\"", get_title().c_str(), row + 1,
                            std::string(name).c_str());
+            note_left_out(*this);
             placement.skip = true;
             return row;
         }
@@ -807,6 +820,10 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, Tjson_p
     }
 
     placement.blank_key = kind == Tkey_kind::blank;
+    // A blank name matches no row: rows written without one keep their place
+    // in the file, one after another, instead of falling on one blank row.
+    if (kind == Tkey_kind::blank && second < 0)
+        return row;
     // One key: the last row with that key; two keys: the first with both.
     if (json_reading && kind == Tkey_kind::plain) {
         const int found = json_reading->row_with_key(key);
@@ -836,6 +853,7 @@ inline void Tbase_table::read_json_cell_reporting(const json_value& value, int c
     } catch (const JsonAssertException& e) {
         results_printf("Table %s, row %d: \"%s\" not read (%s)", get_title().c_str(), row + 1,
                        std::string(name).c_str(), expected_in_words(e.what()).c_str());
+        note_left_out(*this);
     }
 }
 
@@ -876,6 +894,7 @@ bool Tbase_table::read_json_members(const json_value& object, int row)
         if (!member.value.IsObject()) {
             results_printf("Table %s, row %d: group \"%s\" not read (IsObject())", get_title().c_str(), row + 1,
                            std::string(name).c_str());
+            note_left_out(*this);
             continue;
         }
         for (const auto& inner : member.value.GetObject()) {

@@ -383,6 +383,8 @@ void Tbase_table::read_xml_row(std::string_view attributes)
     if (row < 0 || row >= get_row_count()) {
         results_printf("Table <%s> has unexpected data in first two columns <%s> <%s>", get_title().c_str(),
                        value1.c_str(), value2.c_str());
+        if (document)
+            document->note_left_out();
         return;
     }
     if (row >= display_row_count)

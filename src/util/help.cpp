@@ -49,4 +49,9 @@ void show_help(const std::string& topic, const std::string& file)
     ui().open_document(page.path, page.anchor);
 }
 
+void show_help(const Thelp_topic& page)
+{
+    show_help(std::string(page.topic), std::string(page.file));
+}
+
 }  // namespace zk46

@@ -66,6 +66,7 @@ public:
     void set_focus() override { setFocus(); }
     [[nodiscard]] bool is_editing(int col, int row) const override;
     [[nodiscard]] std::string editor_text() const override;
+    void commit_editor() override { close_editor(); }
     void invalidate_block(const Tgrid_block& block) override;
     void invalidate_all() override;
 

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/ui.h"
 #include "util/file_names.h"
+#include "util/int_text.h"
 #include "zk46db/audio_converter.h"
 #include "zk46db/audio_player.h"
 #include "zk46db/wave_format.h"
@@ -93,6 +94,11 @@ void Tzk46_messages_table::take_audio(int row)
 
 void Tzk46_messages_table::delete_message_audio(int row)
 {
+    // One undo step: the store keeps the recording, so its name and length
+    // bring it back.
+    push_undo(cell(filename, row).text, filename, row);
+    push_undo(int_to_text(value(duration, row)), duration, row);
+    close_undo_group("Delete");
     take_audio(row);
     show_row(row);
 }

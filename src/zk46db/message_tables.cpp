@@ -96,7 +96,24 @@ bool Tzk46_messages_table::is_cell_saved(int col, int row)
         return false;
     if (col == duration || col == filename)
         return has_audio(row);
+    // A recording without a name still needs its key for the reader to place it.
+    if (col == name && has_audio(row))
+        return true;
     return Tzk46_cell_table::is_cell_saved(col, row);
+}
+
+bool Tzk46_messages_table::is_cell_valid(int col, int row)
+{
+    if (col == name && trimmed(cell(name, row).text).empty() != !has_audio(row))
+        return false;
+    return Tzk46_cell_table::is_cell_valid(col, row);
+}
+
+std::string Tzk46_messages_table::validate_cell(int col, int row)
+{
+    if (col == name && !is_cell_valid(col, row))
+        return "Message needs both a name and audio";
+    return Tzk46_cell_table::validate_cell(col, row);
 }
 
 }  // namespace zk46

@@ -36,9 +36,12 @@ public:
     bool can_insert_rows() override { return false; }
     bool is_column_printable(int col) override { return col == name || col == duration; }
     bool is_tab_enabled(int col) override { return col != filename; }
+    // A name and a recording go together: either alone is a fault of the name.
+    bool is_cell_valid(int col, int row) override;
+    std::string validate_cell(int col, int row) override;
     // The duration and the actions show texts of their own, which the
-    // rules of their columns do not read.
-    bool is_column_checked_as_stored(int col) override { return true; }
+    // rules of their columns do not read; the name depends on the recording.
+    bool is_column_checked_as_stored(int col) override { return col != name; }
 
     bool has_audio(int row) { return !cell(filename, row).text.empty(); }
 

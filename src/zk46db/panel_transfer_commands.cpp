@@ -121,6 +121,9 @@ Tzk46db::~Tzk46db()
 
 void Tzk46db::transfer_to_from_panel()
 {
+    // A write reads the document; the login dialog would leave the editor open.
+    if (current_table)
+        current_table->store_typed_text();
     const std::optional<panel_login> login = ask_panel_login();
     if (!login)
         return;

@@ -101,7 +101,7 @@ bool Tzk46db::load_from_file(const std::string& path, bool import)
         }
         update_all_links();
         settle_config_crc();
-        modified = false;
+        modified = load_left_out;
         return true;
     }
     std::unique_ptr<config_archive_reader> reader;
@@ -127,7 +127,7 @@ bool Tzk46db::load_from_file(const std::string& path, bool import)
     update_all_links();
     if (!remarks.empty())
         results_show();
-    modified = reader->version() != 1;
+    modified = load_left_out || reader->version() != 1;
     return true;
 }
 

@@ -42,7 +42,7 @@ expect "open then exit" 0 "" "$generic" "$work/site.gen" /exit
 expect "PDF" 0 "" "$generic" "$work/site.gen" "/pdf:$work/x.pdf"
 if [ ! -s "$work/x.pdf" ]; then echo "FAIL PDF: no file written"; failures=$((failures + 1)); fi
 expect "PDF into a missing folder" 1 "Cannot write the PDF file $work/no/x.pdf" "$generic" "$work/site.gen" "/pdf:$work/no/x.pdf"
-expect "missing file" 1 "Could not open $work/missing.gen for read" "$generic" "$work/missing.gen" /tq3_tst
+expect "missing file" 1 "Could not open $work/missing.gen for reading: No such file or directory" "$generic" "$work/missing.gen" /tq3_tst
 expect "missing file reason" 1 "$work/missing.gen did not open" "$generic" "$work/missing.gen" /tq3_tst
 expect "unrecognised file" 1 "Unrecognised file format" "$generic" "$work/plain.gen" /tq3_tst
 expect "panel document opens" 0 "" "$real" "$work/panel.zk46" /exit

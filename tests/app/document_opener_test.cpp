@@ -27,8 +27,10 @@ using test::put_file;
 
 std::string zip_bytes(std::string_view comment)
 {
-    // Only the signature and the last bytes matter to recognition.
-    return std::string("PK\x03\x04", 4) + std::string(40, '\x01') + std::string(comment);
+    // Only the signature, the end record and the comment after it matter to recognition.
+    const char comment_length[2] = {static_cast<char>(comment.size()), 0};
+    return std::string("PK\x03\x04", 4) + std::string(40, '\x01') + std::string("PK\x05\x06", 4) +
+           std::string(16, '\0') + std::string(comment_length, 2) + std::string(comment);
 }
 
 std::string compressed(std::string_view text)
@@ -82,7 +84,9 @@ TEST_F(DocumentOpener, RecognisesEachKindOfFile)
     const Case cases[] = {
         {"zip archive tagged ZK46", zip_bytes("ZK46"), 0, false, ""},
         {"zip archive with another comment", zip_bytes("ZK47"), -1, false, "Unrecognised file format"},
-        {"zip archive shorter than any name", std::string("PK\x03\x04", 4), -1, false, "Unrecognised file format"},
+        {"zip archive cut short", std::string("PK\x03\x04", 4), -1, false, "damaged"},
+        {"zip archive cut before its end record", zip_bytes("ZK47").substr(0, zip_bytes("ZK47").size() - 30), -1,
+         false, "damaged"},
         {"marker on line 3", "first\r\nsecond\r\n<ZK46>\r\n", 0, false, ""},
         {"marker of the second type", "<GENDOC>\r\n", 1, false, ""},
         {"header line in another case", ";CREATED BY ZKCFG 1.2\r\nrest\r\n", 0, true, ""},
@@ -100,7 +104,10 @@ TEST_F(DocumentOpener, RecognisesEachKindOfFile)
         SCOPED_TRACE(c.name);
         const std::string path = write("file", c.content);
         const Tfile_format format = recognise_file_format(path);
-        EXPECT_EQ(format.error, c.error);
+        if (c.error == "damaged")
+            EXPECT_EQ(format.error, "The file " + path + " is damaged: the archive is incomplete or broken");
+        else
+            EXPECT_EQ(format.error, c.error);
         EXPECT_EQ(format.type_index, c.type_index);
         EXPECT_EQ(format.import, c.import);
         if (c.error.empty() && !format.expanded) {
@@ -167,15 +174,19 @@ TEST_F(DocumentOpener, ReportsFilesItCannotRead)
     broken[0] = static_cast<char>(0xff);
     const std::string broken_path = write("broken.zk46", broken);
     EXPECT_EQ(recognise_file_format(broken_path).error,
-              "Decompression Failed : Exit Code " + std::to_string(LZMA_OPTIONS_ERROR));
+              "The file " + broken_path + " is damaged: its compressed data cannot be expanded (error " +
+                  std::to_string(LZMA_OPTIONS_ERROR) + ")");
 
     std::string truncated = compressed(std::string(5000, 'z'));
     truncated.resize(truncated.size() / 2);
-    EXPECT_EQ(recognise_file_format(write("cut.zk46", truncated)).error,
-              "Decompression Failed : Exit Code " + std::to_string(LZMA_BUF_ERROR));
+    const std::string cut_path = write("cut.zk46", truncated);
+    EXPECT_EQ(recognise_file_format(cut_path).error,
+              "The file " + cut_path + " is damaged: its compressed data cannot be expanded (error " +
+                  std::to_string(LZMA_BUF_ERROR) + ")");
 
     const std::string missing = dir.file("missing.zk46");
-    EXPECT_EQ(recognise_file_format(missing).error, "Could not open " + missing + " for read");
+    EXPECT_EQ(recognise_file_format(missing).error,
+              "Could not open " + missing + " for reading: No such file or directory");
 }
 
 TEST_F(DocumentOpener, OpensADocumentInItsWindow)
@@ -235,9 +246,10 @@ TEST_F(DocumentOpener, ReportsFilesOfNoKnownKindAndCreatesNothing)
         std::string error;
     };
     const Case cases[] = {
-        {"missing", dir.file("gone.zk46"), "Could not open " + dir.file("gone.zk46") + " for read"},
-        {"folder", dir.path(), "Could not open " + dir.path() + " for read"},
-        {"pipe", fifo, "Could not open " + fifo + " for read"},
+        {"missing", dir.file("gone.zk46"),
+         "Could not open " + dir.file("gone.zk46") + " for reading: No such file or directory"},
+        {"folder", dir.path(), "Could not open " + dir.path() + " for reading: it is a folder"},
+        {"pipe", fifo, "Could not open " + fifo + " for reading: it is not a file"},
         {"unrecognised", write("plain.txt", "just text\n"), "Unrecognised file format"},
         {"zip of no type", write("other.zip", zip_bytes("ABCD")), "Unrecognised file format"},
     };

@@ -155,7 +155,8 @@ TEST_F(FirstIdle, OpensTheNamedFilesAndKeepsRunning)
     EXPECT_EQ(current_db, open_documents().back());
     EXPECT_EQ(host.menus_built_with, "ZK46 Files (*.zk46)|*.zk46|Import cfg Files (*.cfg)|*.cfg|All Files (*.*)|*.*");
     ASSERT_EQ(ui.messages.size(), 1U);
-    EXPECT_EQ(ui.messages[0].text, "Could not open " + dir.file("missing.zk46") + " for read");
+    EXPECT_EQ(ui.messages[0].text,
+              "Could not open " + dir.file("missing.zk46") + " for reading: No such file or directory");
     EXPECT_EQ(host.closes, 0);
     EXPECT_EQ(err.str(), "");
 }
@@ -229,7 +230,7 @@ TEST_F(FirstIdle, ABatchRunWhoseFileDidNotOpenFailsWithoutAskingAnything)
 {
     const std::string missing = dir.file("missing.zk46");
     EXPECT_EQ(exit_code_of({missing, "/tq3_tst"}), 1);
-    EXPECT_EQ(err.str(), "Could not open " + missing + " for read\n"
+    EXPECT_EQ(err.str(), "Could not open " + missing + " for reading: No such file or directory\n"
                          "Nothing was checked, exported or printed: " + missing + " did not open\n");
     EXPECT_TRUE(ui.messages.empty());
     // The interface the run replaced is back for whatever follows.

@@ -186,7 +186,7 @@ TEST_F(MainCommands, InstalledDocumentsOpenWithTheDesktopOrAreReportedMissing)
 
     open_installed_document(manual_document, "Manual", installed.path());
     ASSERT_EQ(ui.messages.size(), 1U);
-    EXPECT_EQ(ui.messages[0].text, "Manual not found: " + installed.file("RD5588.PDF"));
+    EXPECT_EQ(ui.messages[0].text, "Manual not found: " + installed.file("manual/index.htm"));
     EXPECT_EQ(ui.messages[0].icon, icon_error);
 
     test::put_file(installed.file("licence_techterms.rtf"), "{\\rtf1}");

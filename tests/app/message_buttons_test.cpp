@@ -1,5 +1,7 @@
 #include "app/message_buttons.h"
 
+#include "platform/ui.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +49,54 @@ TEST(MessageButtons, CaptionsFocusAndEscape)
         EXPECT_EQ(b.focus, c.focus);
         EXPECT_EQ(b.escape, c.escape);
         EXPECT_EQ(b.window_caption, c.window_caption);
+    }
+}
+
+TEST(MessageButtons, ALoneButtonNamesTheKindOfMessage)
+{
+    struct Case {
+        const char* name;
+        std::string buttons;
+        int icon;
+        const char* window_caption;
+    };
+    const Case cases[] = {
+        {"information", "OK", icon_information, "ZK46Config Information"},
+        {"error", "OK", icon_error, "ZK46Config Error"},
+        {"warning", "OK", icon_warning, "ZK46Config Warning"},
+        {"an error that asks", "Retry|Cancel", icon_error, "ZK46Config Question"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(message_buttons(c.buttons, 0, 0, c.icon).window_caption, c.window_caption);
+    }
+}
+
+TEST(MessageButtons, ButtonsStandInCentredRowsThatWrap)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> widths;
+        int max_width;
+        std::vector<int> x;
+        std::vector<int> y;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"one button", {75}, 600, {147}, {0}, 370, 25},
+        {"two side by side", {80, 75}, 600, {103, 191}, {0, 0}, 370, 25},
+        {"a row wider than the least width", {200, 200}, 600, {10, 218}, {0, 0}, 428, 25},
+        {"wrapping at the most width", {200, 200, 200}, 500, {10, 218, 114}, {0, 0, 35}, 428, 60},
+        {"no buttons", {}, 600, {}, {}, 370, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Tmessage_button_places places = place_message_buttons(c.widths, 25, 370, c.max_width);
+        EXPECT_EQ(places.x, c.x);
+        EXPECT_EQ(places.y, c.y);
+        EXPECT_EQ(places.width, c.width);
+        EXPECT_EQ(places.height, c.height);
     }
 }
 

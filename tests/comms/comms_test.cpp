@@ -227,8 +227,8 @@ TEST_F(PortLayer, ReportsARefusedConnectionAtOnce)
     EXPECT_EQ(connect_telnet(address), -1);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].caption, "Could not connect to 127.0.0.1");
-    EXPECT_EQ(ui.messages[0].text, "Connection refused");
+    EXPECT_EQ(ui.messages[0].text, "Could not connect to 127.0.0.1\n\nConnection refused");
+    EXPECT_EQ(ui.messages[0].icon, icon_error);
     EXPECT_EQ(store.read_string(comms_port_key, ""), "No Port");
     EXPECT_FALSE(comms_is_open(telnet_port_id));
     EXPECT_EQ(comms_status_text(telnet_port_id), "127.0.0.1 NOT Connected");
@@ -239,8 +239,9 @@ TEST_F(PortLayer, ReportsAnAddressThatDoesNotResolve)
     // A service name that no system knows fails in the resolver without asking the network.
     EXPECT_EQ(connect_telnet("127.0.0.1:no-such-service"), -1);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].caption, "Could not resolve host address");
-    EXPECT_FALSE(ui.messages[0].text.empty());
+    EXPECT_TRUE(ui.messages[0].text.starts_with("Could not resolve the address of 127.0.0.1\n\n"))
+        << ui.messages[0].text;
+    EXPECT_GT(ui.messages[0].text.size(), std::string_view("Could not resolve the address of 127.0.0.1\n\n").size());
     EXPECT_EQ(store.read_string(comms_port_key, ""), "No Port");
 }
 
@@ -264,8 +265,8 @@ protected:
     void expect_one_disconnect(std::string_view reason)
     {
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].caption, "Telnet disconnected");
-        EXPECT_EQ(ui.messages[0].text, reason);
+        EXPECT_EQ(ui.messages[0].text, "Telnet disconnected from 127.0.0.1\n\n" + std::string(reason));
+        EXPECT_EQ(ui.messages[0].icon, icon_error);
         EXPECT_EQ(events, std::vector<bool>{false});
         EXPECT_EQ(comms_status_text(telnet_port_id), "127.0.0.1 NOT Connected");
         EXPECT_FALSE(comms_is_open(telnet_port_id));
@@ -302,7 +303,7 @@ TEST_F(TelnetSession, WritingAfterThePeerClosedBreaksTheLinkOnce)
     while (comms_is_open(telnet_port_id) && std::chrono::steady_clock::now() < give_up)
         comms_write(telnet_port_id, "still there?");
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].caption, "Telnet disconnected");
+    EXPECT_TRUE(ui.messages[0].text.starts_with("Telnet disconnected from 127.0.0.1\n\n")) << ui.messages[0].text;
     EXPECT_EQ(events, std::vector<bool>{false});
     comms_write(telnet_port_id, "and again");
     (void)comms_rx_available(telnet_port_id);

@@ -2,11 +2,14 @@
 
 #include "comms/serial_port.h"
 #include "platform/memory_settings.h"
+#include "support/temp_folder.h"
 #include "util/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +39,18 @@ TEST(SerialPortList, NamesSortNaturally)
         SCOPED_TRACE(std::string(c.a) + " < " + std::string(c.b));
         EXPECT_EQ(com_port_name_less(c.a, c.b), c.less);
     }
+}
+
+TEST(SerialPortList, StableNamesAreTheLinksOfTheirFolder)
+{
+    test::temp_folder folder;
+    for (const char* name : {"usb-FTDI_10-if00-port0", "usb-FTDI_9-if00-port0", "pci-Moxa_1"})
+        std::filesystem::create_symlink("/dev/null", folder.file(name));
+    std::ofstream(folder.file("notes.txt")) << "not a link";
+    EXPECT_EQ(serial_links_in(folder.path()),
+              (std::vector<std::string>{folder.file("pci-Moxa_1"), folder.file("usb-FTDI_9-if00-port0"),
+                                        folder.file("usb-FTDI_10-if00-port0")}));
+    EXPECT_TRUE(serial_links_in(folder.file("missing")).empty());
 }
 
 TEST(SerialPortList, ComNamesMeanTheirTtyS)

@@ -5,6 +5,7 @@
 #include "platform/settings.h"
 #include "support/fake_terminal_ports.h"
 #include "support/memory_clipboard.h"
+#include "support/port_peers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 #include "table/db_types.h"
@@ -237,6 +238,48 @@ TEST_F(TerminalSessionTest, NothingIsPolledWithoutAPort)
     EXPECT_TRUE(ports.reads.empty());
 }
 
+TEST_F(TerminalSessionTest, AnotherPortIsNamedByItsDevicePathAndChecked)
+{
+    test::pty_pair pty;
+    ports.openable[pty.slave_name()] = 2;
+    const std::string plain = folder.file("plain.txt");
+    std::ofstream(plain) << "text";
+    struct Case {
+        std::string_view name;
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a pseudo-terminal", pty.slave_name(), ""},
+        {"a device that is no terminal", "/dev/null", "/dev/null is not a serial port: it is not a terminal device"},
+        {"a plain file", plain, plain + " is not a serial port: it is not a device"},
+        {"nothing there", "/dev/no-such-port", "/dev/no-such-port: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_on("", 9600);
+        ports.opens.clear();
+        ui.messages.clear();
+        ui.answer_multi_input(std::vector<std::string>{c.path});
+        session.select_port(std::string(other_port_item));
+        EXPECT_EQ(store.read_string(other_port_key, ""), c.path) << "offered again next time";
+        if (c.error.empty()) {
+            EXPECT_EQ(ports.opens, std::vector<std::string>{c.path + "@9600"});
+            EXPECT_EQ(session.port_label(), c.path);
+            EXPECT_TRUE(ui.messages.empty());
+        } else {
+            EXPECT_TRUE(ports.opens.empty());
+            EXPECT_EQ(ui.message_texts(), std::vector<std::string>{c.error});
+            EXPECT_EQ(session.port_label(), "No port");
+        }
+    }
+    // Cancel changes nothing.
+    ports.opens.clear();
+    ui.answer_multi_input(std::nullopt);
+    session.select_port(std::string(other_port_item));
+    EXPECT_TRUE(ports.opens.empty());
+}
+
 TEST_F(TerminalSessionTest, CaptureFileGetsEveryReceivedByteUnchanged)
 {
     open_on("/dev/ttyUSB0", 9600);
@@ -251,8 +294,16 @@ TEST_F(TerminalSessionTest, CaptureFileGetsEveryReceivedByteUnchanged)
     EXPECT_EQ(session.controls().capture_file_caption, "End File Capture");
 
     const std::string bytes = "ab\x1b[2J\t\x07\x80\xff\r\n";
-    ports.receive(bytes);
+    const auto file_text = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ports.receive(bytes.substr(0, 4));
     session.poll_port();
+    EXPECT_EQ(file_text(), bytes.substr(0, 4)) << "each block is in the file while the capture goes on";
+    ports.receive(bytes.substr(4));
+    session.poll_port();
+    EXPECT_EQ(file_text(), bytes);
     session.capture_file_click();
     EXPECT_FALSE(session.capturing_file());
     EXPECT_EQ(session.status_text(), "9600 baud");
@@ -267,7 +318,8 @@ TEST_F(TerminalSessionTest, CaptureFileThatCannotBeCreatedChangesNothing)
     ui.answer_file_dialog(file_dialog_answer{folder.file("missing/capture.txt"), 0});
     session.capture_file_click();
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Could not open that file for write");
+    EXPECT_EQ(ui.messages[0].text,
+              "Could not open " + folder.file("missing/capture.txt") + " for writing: No such file or directory");
     EXPECT_FALSE(session.capturing_file());
 
     ui.answer_file_dialog(std::nullopt);  // cancelled
@@ -282,12 +334,8 @@ TEST_F(TerminalSessionTest, CaptureWriteFailureIsReportedOnceAndEndsTheCapture)
     ui.answer_file_dialog(file_dialog_answer{"/dev/full", 0});
     session.capture_file_click();
     ASSERT_TRUE(session.capturing_file());
-    // stdio buffers small writes; a block larger than its buffer reaches the device.
-    ports.receive(std::string(1000, 'x'));
-    for (int i = 0; i < 10; ++i) {
-        ports.receive(std::string(1000, 'x'));
-        session.poll_port();
-    }
+    ports.receive("x");
+    session.poll_port();
     EXPECT_FALSE(session.capturing_file());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("Could not write the capture file /dev/full"), std::string::npos)
@@ -473,7 +521,7 @@ TEST_F(TerminalSessionTest, PortMenuListsNoPortThePortsAndTelnet)
 {
     ports.port_list = {"/dev/ttyS0", "/dev/ttyUSB2", "/dev/ttyUSB10"};
     EXPECT_EQ(session.port_menu_items(),
-              (std::vector<std::string>{"No Port", "/dev/ttyS0", "/dev/ttyUSB2", "/dev/ttyUSB10", "Telnet"}));
+              (std::vector<std::string>{"No Port", "/dev/ttyS0", "/dev/ttyUSB2", "/dev/ttyUSB10", "Other Port...", "Telnet"}));
 }
 
 TEST_F(TerminalSessionTest, CloseReleasesPortAndFiles)

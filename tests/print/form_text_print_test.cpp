@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,8 @@ protected:
 
 TEST_F(form_text_print_test, FormBoxesGrowWithAWrappedValue)
 {
-    // 3476 holds 69 characters of 50: this value takes three lines.
-    system.get_cell(0, 0).text = std::string(69, 'a') + " " + std::string(69, 'b') + " ccc";
+    // 3420 holds 68 characters of 50: this value takes three lines.
+    system.get_cell(0, 0).text = std::string(68, 'a') + " " + std::string(68, 'b') + " ccc";
     system.get_cell(1, 0).text = "secret";
     print_as_form(job, system, "Site");
     finish();
@@ -48,6 +49,28 @@ TEST_F(form_text_print_test, FormBoxesGrowWithAWrappedValue)
     EXPECT_EQ(edges[1], "poly 2900,1470 6400,1470 6400,1050");
     // (the Name value's top edge is a line of its own)
     EXPECT_EQ(edges[4], "poly 2900,1610 6400,1610 6400,1470");
+}
+
+TEST_F(form_text_print_test, ALongLabelWrapsAndStaysInItsColumn)
+{
+    // 2320 holds 46 characters of 50: the label takes two lines.
+    const column_def long_label[] = {
+        {.name = "Use a number of eight-way WIP modules on the panel's own user interface", .type = ft_string},
+    };
+    test_table options("Options", long_label, 1);
+    options.get_cell(0, 0).text = "3";
+    print_as_form(job, options, "Site");
+    finish();
+
+    const std::vector<std::string> texts = record.texts(1);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Use a number of eight-way WIP modules on the "), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "panel's own user interface"), texts.end());
+    // Every line of text is drawn clipped to its own column.
+    const std::vector<std::string> clips = record.calls(1, "clip ");
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_TRUE(clips[0].starts_with("clip 520,")) << clips[0];
+    EXPECT_NE(clips[0].find("-2880,"), std::string::npos) << clips[0];
+    EXPECT_TRUE(clips[1].starts_with("clip 2920,")) << clips[1];
 }
 
 TEST_F(form_text_print_test, UnusedRowPrintsNothing)

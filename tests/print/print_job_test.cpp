@@ -87,7 +87,7 @@ TEST_F(print_job_test, CellBoxCentresOneLineInATwoLineBox)
     EXPECT_EQ(print_cell_box(job, "abc", box), 0);
     // Step (280 - 10) / 2 = 135: the line moves down by 67.
     EXPECT_EQ(record.texts(1), std::vector<std::string>{"abc"});
-    EXPECT_EQ(record.calls(1, "textout ").front(), "textout 512,572 [abc] #00000000");
+    EXPECT_EQ(record.calls(1, "textout ").front(), "textout 540,572 [abc] #00000000");
     EXPECT_EQ(job.x, 1000);
 }
 

@@ -52,6 +52,12 @@ public:
 
     bool is_editing(int col, int row) const override { return editing && col == editor_col && row == editor_row; }
     std::string editor_text() const override { return editor; }
+    void commit_editor() override
+    {
+        if (editing)
+            ++editor_commits;
+        editing = false;
+    }
 
     void invalidate_block(const Tgrid_block& block) override { invalidated.push_back(block); }
     void invalidate_all() override { ++invalidate_all_count; }
@@ -76,6 +82,7 @@ public:
     int editor_col = 0;
     int editor_row = 0;
     std::string editor;
+    int editor_commits = 0;
     std::vector<Tgrid_block> invalidated;
     std::vector<Tgrid_block> scrolled_to;
     int invalidate_all_count = 0;

@@ -198,11 +198,16 @@ TEST_F(ConfigJson, HandWrittenMembersLoadInAnyCaseAndWrongKindsAreReported)
 
     ASSERT_EQ(ui.messages.size(), 1u) << "the load tells once that the file holds what this version cannot read";
     EXPECT_EQ(ui.messages[0].icon, icon_error);
+    // The file names the version that wrote it.
     EXPECT_EQ(ui.messages[0].text,
-              "This file contains unexpected data, it is from a different version of ZK46Config (Version 0.0.0)\n"
+              "This file contains unexpected data, it is from a different version of ZK46Config (Version 9.9.9; "
+              "this is Version 1.2.3)\n"
               "The file contains features not supported by your version of ZK46Config.\n"
               "More details will follow on the next screen if an upgrade is being done.\n"
-              "Otherwise try the latest version to implement all the features included in the file.");
+              "Otherwise try the latest version to implement all the features included in the file.\n"
+              "What could not be read is left out: the document is marked as changed, and saving it saves it "
+              "without that.");
+    EXPECT_TRUE(doc.modified) << "saving would lose what was left out";
 }
 
 // Lists hold no negative number: read as text, its sign would be taken for a
@@ -251,17 +256,19 @@ TEST_F(ConfigJson, TextThatIsNoConfigurationLeavesTheDocumentAsItWas)
         std::string error;
     };
     const Case cases[] = {
-        {"empty", "", "kParseErrorDocumentEmpty"},
-        {"missing colon", "{\"Zones\" []}", "kParseErrorObjectMissColon"},
-        {"cut off in a string", cut, "kParseErrorStringMissQuotationMark"},
+        {"empty", "", "JSON error at line 1, column 1: the text is empty"},
+        {"missing colon", "{\"Zones\" []}", "JSON error at line 1, column 10: a ':' was expected"},
+        {"missing comma on line 3", "{\n\t\"Zones\": [\n\t\t{\"ZoneNo\": 1 \"Zone\": 2}\n\t]\n}",
+         "JSON error at line 3, column 16: a comma or '}' was expected"},
+        {"cut off in a string", cut, "a text has no closing double quote"},
         {"cut off between members", golden.substr(0, golden.find("\"System\"")),
-         "kParseErrorObjectMissName"},
-        {"two roots", "{} {}", "kParseErrorDocumentRootNotSingular"},
+         "a name in double quotes was expected"},
+        {"two roots", "{} {}", "JSON error at line 1, column 4: more text follows the end of the document"},
         {"root that is no object", "[{\"Zones\": []}]", "IsObject()"},
         {"text of 10 MB", "{\"Zones\": \"" + std::string(10 << 20, 'x') + "\"}",
-         "kParseErrorTermination (text longer than 1048576 bytes)"},
-        {"deep nesting", "{\"Zones\": " + std::string(100000, '['), "kParseErrorTermination (nesting deeper than 128 levels)"},
-        {"bad escape", "{\"Zones\": \"\\q\"}", "kParseErrorStringEscapeInvalid"},
+         "reading stopped (text longer than 1048576 bytes)"},
+        {"deep nesting", "{\"Zones\": " + std::string(100000, '['), "reading stopped (nesting deeper than 128 levels)"},
+        {"bad escape", "{\"Zones\": \"\\q\"}", "JSON error at line 1, column 12: an unknown escape follows '\\'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,7 +280,14 @@ TEST_F(ConfigJson, TextThatIsNoConfigurationLeavesTheDocumentAsItWas)
 
         EXPECT_FALSE(read(doc, c.text));
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, "Error loading config JSON\n\n" + c.error);
+        // Where the place depends on the golden file's layout, only the words are compared.
+        const std::string& text = ui.messages[0].text;
+        if (c.error.starts_with("JSON error") || c.error == "IsObject()")
+            EXPECT_EQ(text, "Error loading config JSON\n\n" + c.error);
+        else
+            EXPECT_TRUE(text.starts_with("Error loading config JSON\n\nJSON error at line ") &&
+                        text.ends_with(": " + c.error))
+                << text;
         EXPECT_EQ(ui.messages[0].icon, icon_error);
         EXPECT_EQ(test::document_texts(doc), before);
         EXPECT_EQ(results_line_count(), 0) << "the load started by emptying the Results window";
@@ -491,6 +505,77 @@ TEST_F(ConfigJson, ARowWithoutItsNameIsSkippedOnReadingAndTheRestLoads)
     EXPECT_EQ(loaded_profiles.get_cell_value(1, 1), 0);
     EXPECT_EQ(loaded_profiles.get_cell_text(0, 2), "Night");
     EXPECT_EQ(loaded_profiles.get_cell_value(1, 2), 7);
+}
+
+TEST_F(ConfigJson, ALoadThatLeavesOutNothingLeavesTheDocumentUnchanged)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view json;
+        bool left_out;
+    };
+    const Case cases[] = {
+        {"every entry placed", R"({"Profiles": [{"ProfileName": "Day", "Level": 1}]})", false},
+        {"an entry without its name", R"({"Profiles": [{"Level": 1}]})", true},
+        {"an entry past the last row", R"({"Profiles": [{}, {}, {}, {}, {"ProfileName": "Late"}]})", true},
+        {"a value of the wrong kind", R"({"Profiles": [{"ProfileName": "Day", "Level": [1]}]})", true},
+        {"a table of the wrong shape", R"({"Profiles": 5})", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::test_document doc;
+        doc.add<profile_table>(4);
+        ASSERT_TRUE(read(doc, c.json));
+        EXPECT_EQ(doc.modified, c.left_out);
+        EXPECT_EQ(doc.load_left_out, c.left_out);
+        ui.messages.clear();
+    }
+}
+
+TEST_F(ConfigJson, OnlyAFileOfAnotherVersionIsSaidToComeFromOne)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view info;
+        std::string_view message;
+    };
+    const std::string_view unreadable = "This file contains data that ZK46Config could not read.\n"
+                                        "The details follow on the next screen.\n"
+                                        "What could not be read is left out: the document is marked as changed, "
+                                        "and saving it saves it without that.";
+    const Case cases[] = {
+        {"no version", "", unreadable},
+        {"this version", R"(, " Info": {"ProgVer": "1.2.3.9"})", unreadable},
+        {"another version", R"(, " Info": {"ProgVer": "1.1.7.0"})",
+         "This file contains unexpected data, it is from a different version of ZK46Config (Version 1.1.7; this "
+         "is Version 1.2.3)\nThe file contains features not supported by your version of ZK46Config.\n"
+         "More details will follow on the next screen if an upgrade is being done.\n"
+         "Otherwise try the latest version to implement all the features included in the file.\n"
+         "What could not be read is left out: the document is marked as changed, and saving it saves it "
+         "without that."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::test_document doc;
+        doc.add<profile_table>(4);
+        ui.messages.clear();
+        ASSERT_TRUE(read(doc, R"({"Profiles": [{"Level": 1}])" + std::string(c.info) + "}"));
+        ASSERT_EQ(ui.message_texts(), std::vector<std::string>{std::string(c.message)});
+    }
+}
+
+TEST_F(ConfigJson, EntriesWithABlankNameKeepTheirPlaces)
+{
+    test::test_document doc;
+    profile_table& profiles = doc.add<profile_table>(4);
+    ASSERT_TRUE(read(doc, R"({"Profiles": [{"ProfileName": "", "Level": 1}, {"ProfileName": "", "Level": 2},
+                              {"ProfileName": "Day", "Level": 3}]})"));
+    EXPECT_EQ(profiles.get_cell_value(1, 0), 1);
+    EXPECT_EQ(profiles.get_cell_value(1, 1), 2) << "not both on the last blank row";
+    EXPECT_EQ(profiles.get_cell_value(1, 3), 0);
+    EXPECT_EQ(profiles.get_cell_text(0, 2), "Day");
+    EXPECT_EQ(results_line_count(), 0);
+    EXPECT_FALSE(doc.modified);
 }
 
 TEST_F(ConfigJson, RowsAreFoundByTheirNames)

@@ -4,6 +4,7 @@
 #include "table/db_types.h"
 #include "util/results.h"
 #include "util/command_line.h"
+#include "util/version_info.h"
 #include "platform/files.h"
 #include "support/fixed_clock.h"
 #include "support/memory_views.h"
@@ -218,6 +219,7 @@ TEST_F(Document, DiagnosticsShowTheLoadTime)
 
 TEST_F(Document, RemarksOfALoadAreAnnouncedOnce)
 {
+    program_version = "2.9.0.1";
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -226,7 +228,8 @@ TEST_F(Document, RemarksOfALoadAreAnnouncedOnce)
         bool results_shown;
     };
     const std::string announcement =
-        "This file contains unexpected data, it is from a different version of ZK46Config (Version 2.10.3)\n"
+        "This file contains unexpected data, it is from a different version of ZK46Config (Version 2.10.3; this is "
+        "Version 2.9.0)\n"
         "The file contains features not supported by your version of ZK46Config.\n"
         "More details will follow on the next screen if an upgrade is being done.\n"
         "Otherwise try the latest version to implement all the features included in the file.";
@@ -241,8 +244,8 @@ TEST_F(Document, RemarksOfALoadAreAnnouncedOnce)
         ui.messages.clear();
         ui.results_log.clear();
         test::test_document doc;
-        doc.file_version = c.version;
         doc.begin_load();
+        doc.file_version = c.version;
         results_add_line("Unknown column");
         doc.end_load();
         std::vector<std::string> texts;
@@ -257,8 +260,8 @@ TEST_F(Document, RemarksOfALoadAreAnnouncedOnce)
     set_program_arguments(std::vector<std::string>{"zk46config"});
     test::test_document doc;
     doc.file_name = "/data/site.gen";
-    doc.file_version = {2, 10, 3};
     doc.begin_load();
+    doc.file_version = {2, 10, 3};
     results_add_line("Unknown column");
     doc.end_load();
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -340,9 +343,16 @@ TEST_F(Document, HelpTopicsAreTheTablesIdentifiers)
     doc.current_table = &zones;
     doc.show_table_help();
     doc.show_terminal_help();
-    ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_TRUE(ui.messages[0].text.ends_with("/help/ZK46/Emergency_Zones.htm")) << ui.messages[0].text;
-    EXPECT_TRUE(ui.messages[1].text.ends_with("/help/CvGeneral/TerminalWindow.htm")) << ui.messages[1].text;
+    EXPECT_TRUE(ui.messages.empty()) << "every page is installed";
+    ASSERT_EQ(ui.opened_documents.size(), 3u);
+    EXPECT_TRUE(ui.opened_documents[1].ends_with("/help/ZK46/Emergency_Zones.htm")) << ui.opened_documents[1];
+    EXPECT_TRUE(ui.opened_documents[2].ends_with("/help/CvGeneral/TerminalWindow.htm")) << ui.opened_documents[2];
+
+    // A page that is not there says where it was looked for.
+    doc.type_name = "ZK47";
+    doc.show_table_help();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.ends_with("/help/ZK47/Emergency_Zones.htm")) << ui.messages[0].text;
 }
 
 }  // namespace

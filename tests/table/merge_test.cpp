@@ -245,7 +245,7 @@ TEST_F(Merge, ReportsOfTheFileFollowTheMerge)
 
     EXPECT_EQ(results_line_count(), 1);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text.rfind("This file contains unexpected data", 0), 0u);
+    EXPECT_EQ(ui.messages[0].text.rfind("This file contains data that ZK46Config could not read", 0), 0u);
     EXPECT_TRUE(doc.modified);
 }
 

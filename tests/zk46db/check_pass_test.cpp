@@ -511,6 +511,12 @@ TEST_F(CheckPass, TablesThatLetTheCheckJudgeStoredCellsReportWhatTheirOperations
                     cell.text = texts[i];
                 else
                     cell.value = values[i];
+                // A value that makes the row's name bad (a recording without a
+                // name) is reported at the name.
+                const int key = table.get_key_column();
+                if (key >= 0 && key != col && table.get_cell_lock(key, row) == lock_editable &&
+                    !table.is_cell_valid(key, row))
+                    continue;
                 const int lock = table.get_cell_lock(col, row);
                 const bool bad = (lock == lock_editable || lock == lock_profile) && !table.is_cell_valid(col, row);
                 ui.messages.clear();

@@ -28,11 +28,22 @@ protected:
         ui.answer_file_dialog(file_dialog_answer{audio_path(file), 1});
         doc.messages.goto_related_table(M::import_action, row);
     }
+    // Saves the document and reads the file into read_back.
+    void save_and_reopen()
+    {
+        doc.extension = ".zk46";
+        doc.file_name = folder.file("site.zk46");
+        ui.answer_change_entry(true, "Kim", "Messages");
+        ASSERT_TRUE(doc.save());
+        read_back.extension = ".zk46";
+        ASSERT_TRUE(read_back.load_from_file(doc.file_name, false));
+    }
 
     test::scripted_ui ui;
     test::fixed_clock clock;
     test::temp_folder folder;
     Tzk46db doc;
+    Tzk46db read_back;
 };
 
 TEST_F(MessageActions, ImportNamesTheRecordingFromItsBytesAndSharesIt)
@@ -111,6 +122,53 @@ TEST_F(MessageActions, DeleteThenSaveDropsTheRecordingAndReopens)
     EXPECT_EQ(*find_audio(reopened.audio, doc.messages.cell(M::filename, 0).text),
               *find_audio(doc.audio, doc.messages.cell(M::filename, 0).text));
     EXPECT_EQ(reopened.dump_tables().first, doc.dump_tables().first);
+}
+
+TEST_F(MessageActions, ARecordingWithoutANameSurvivesSaveAndReopen)
+{
+    import(0, "tone.wav");
+    doc.messages.set_cell_text("Fire", M::name, 0);
+    import(2, "odd_list.wav");
+    import(3, "tone.wav");
+    save_and_reopen();
+    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{}) << "nothing of its own file surprises the reader";
+    EXPECT_FALSE(read_back.modified);
+    // Written rows come back one after another.
+    for (int row = 0; row < 3; ++row) {
+        const int saved = row == 0 ? 0 : row + 1;
+        SCOPED_TRACE(saved);
+        EXPECT_EQ(read_back.messages.cell(M::name, row).text, doc.messages.cell(M::name, saved).text);
+        EXPECT_EQ(read_back.messages.cell(M::filename, row).text, doc.messages.cell(M::filename, saved).text);
+        EXPECT_EQ(read_back.messages.value(M::duration, row), doc.messages.value(M::duration, saved));
+    }
+    EXPECT_EQ(read_back.audio.size(), 2U);
+}
+
+TEST_F(MessageActions, DeleteIsOneUndoStep)
+{
+    import(2, "tone.wav");
+    doc.messages.set_cell_text("Fire", M::name, 2);
+    const std::string name = doc.messages.cell(M::filename, 2).text;
+    const std::int32_t length = doc.messages.value(M::duration, 2);
+    const std::string shown = doc.messages.get_cell_text(M::duration, 2);
+    doc.undo_stack.clear();
+    doc.modified = false;
+
+    doc.messages.goto_related_table(M::delete_action, 2);
+    EXPECT_FALSE(doc.messages.has_audio(2));
+    EXPECT_EQ(doc.get_undo_description(), "Delete");
+    doc.messages.undo();
+    EXPECT_EQ(doc.messages.cell(M::filename, 2).text, name);
+    EXPECT_EQ(doc.messages.value(M::duration, 2), length);
+    EXPECT_EQ(doc.messages.get_cell_text(M::duration, 2), shown);
+    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.undo_stack.empty());
+    EXPECT_TRUE(ui.messages.empty());
+
+    // The recording is still there to save.
+    save_and_reopen();
+    EXPECT_EQ(read_back.messages.cell(M::filename, 0).text, name);
+    EXPECT_TRUE(find_audio(read_back.audio, name));
 }
 
 class recording_view final : public playing_audio_view {

@@ -77,6 +77,34 @@ protected:
     Tzk46db doc;
 };
 
+TEST_F(MessageClipboard, ANameAndARecordingGoTogether)
+{
+    struct Case {
+        std::string_view name;
+        std::string typed;
+        bool recording;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"neither", "", false, true},
+        {"both", "Evacuate", true, true},
+        {"a name alone", "Evacuate", false, false},
+        {"a recording alone", "", true, false},
+        {"a recording and blanks", "   ", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages().cell(M::name, 4).text = c.typed;
+        messages().cell(M::filename, 4).text = c.recording ? messages().cell(M::filename, 0).text : "";
+        EXPECT_EQ(messages().is_cell_valid(M::name, 4), c.valid);
+        EXPECT_EQ(messages().validate_cell(M::name, 4), c.valid ? "" : "Message needs both a name and audio");
+        ui.messages.clear();
+        EXPECT_EQ(messages().check_cells(), c.valid);
+        EXPECT_EQ(ui.message_texts(),
+                  c.valid ? std::vector<std::string>{} : std::vector<std::string>{"Message needs both a name and audio"});
+    }
+}
+
 TEST_F(MessageClipboard, DurationCopiedIntoAnotherRowsNameCarriesTheRecording)
 {
     messages().cell(M::name, 3).text = "Alert";

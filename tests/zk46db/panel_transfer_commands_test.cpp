@@ -3,6 +3,7 @@
 #include "comms/tq3_prog.h"
 #include "comms/transfer_thread.h"
 #include "comms/usb_device.h"
+#include "platform/memory_settings.h"
 #include "platform/usb_transport.h"
 #include "platform/zip_file.h"
 #include "support/memory_views.h"
@@ -18,6 +19,8 @@
 #include "zk46db/zk46db.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <algorithm>
 #include <filesystem>
@@ -147,6 +150,36 @@ protected:
     test::memory_window window;
     Tzk46db doc;
 };
+
+// What is still being typed in the grid goes into the document before a
+// save, an export, a check or a transfer reads it.
+TEST_F(PanelCommands, EveryReadOfTheDocumentStoresTheTypedTextFirst)
+{
+    struct Case {
+        std::string_view name;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"save", [&] { doc.save(); }},
+        {"export", [&] { doc.export_json(0); }},
+        {"check", [&] { doc.check_database(); }},
+        {"transfer", [&] { doc.transfer_to_from_panel(); }},
+    };
+    memory_settings store;
+    settings_store* const previous_settings = install_settings(&store);
+    test::memory_grid grid;
+    doc.current_table = &doc.zones;
+    doc.zones.set_grid(&grid);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.editing = true;
+        grid.editor_commits = 0;
+        c.command();
+        EXPECT_EQ(grid.editor_commits, 1);
+    }
+    doc.zones.set_grid(nullptr);
+    install_settings(previous_settings);
+}
 
 TEST_F(PanelCommands, TheLoginOpensTheDialogForThisDocumentAndKeepsNoSecret)
 {

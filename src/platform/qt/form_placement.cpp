@@ -107,4 +107,13 @@ void keep_centred_on(QWidget& form, QWidget& owner)
     form.installEventFilter(new owner_centring(form, owner));
 }
 
+void set_fixed_size_about_centre(QWidget& form, int width, int height)
+{
+    const QRect before = form.geometry();
+    form.setFixedSize(width, height);
+    if (form.isVisible() && before.size() != form.size())
+        form.setGeometry(QRect(before.left() - (width - before.width()) / 2,
+                               before.top() - (height - before.height()) / 2, width, height));
+}
+
 }  // namespace zk46

@@ -20,4 +20,8 @@ void save_form_placement(const QWidget& form, std::string_view prefix);
 // with it).
 void keep_centred_on(QWidget& form, QWidget& owner);
 
+// Gives the form a new fixed size; a form on screen keeps its centre, so that
+// one centred when shown stays centred as its content grows.
+void set_fixed_size_about_centre(QWidget& form, int width, int height);
+
 }  // namespace zk46

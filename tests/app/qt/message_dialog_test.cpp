@@ -37,22 +37,37 @@ private slots:
     void captionsFollowTheButtonCount()
     {
         Tmessage_dialog one("Saved", "OK", "", 0, 0, icon_error, nullptr);
-        QCOMPARE(one.windowTitle(), QStringLiteral("ZK46Config Information"));
+        QCOMPARE(one.windowTitle(), QStringLiteral("ZK46Config Error"));
+        Tmessage_dialog note("Saved", "OK", "", 0, 0, icon_information, nullptr);
+        QCOMPARE(note.windowTitle(), QStringLiteral("ZK46Config Information"));
         Tmessage_dialog two("Really?", "Yes|No", "", 0, 0, icon_error, nullptr);
         QCOMPARE(two.windowTitle(), QStringLiteral("ZK46Config Question"));
         Tmessage_dialog amp("Zones & more", "OK", "", 0, 0, icon_information, nullptr);
         QCOMPARE(amp.findChild<QLabel*>(QStringLiteral("Message"))->text(), QStringLiteral("Zones & more"));
     }
 
-    void buttonsStackAndDisable()
+    void buttonsStandInARowAndDisable()
     {
+        Tmessage_dialog two("Really?", "Yes|No", "", 0, 0, icon_question, nullptr);
+        const QPushButton* yes = two.buttons()[0];
+        const QPushButton* no = two.buttons()[1];
+        QCOMPARE(no->y(), yes->y());
+        QVERIFY(no->x() > yes->geometry().right());
+        QVERIFY2(qAbs(yes->x() - (two.width() - no->geometry().right() - 1)) <= 1, "the row is centred");
+        const QLabel* message = two.findChild<QLabel*>(QStringLiteral("Message"));
+        QVERIFY(yes->y() > message->geometry().bottom());
+        const QLabel* icon = two.findChild<QLabel*>(QStringLiteral("Icon"));
+        QVERIFY2(icon->geometry().right() < message->x(), "the icon stands left of the text");
+
         std::string captions;
         for (int i = 0; i < 25; ++i)
             captions += (i ? "|Choice " : "Choice ") + std::to_string(i);
         Tmessage_dialog many("Pick", captions, "", 0, -1, icon_question, nullptr);
         QCOMPARE(many.buttons().size(), std::size_t(20));
-        for (std::size_t i = 1; i < many.buttons().size(); ++i)
-            QCOMPARE(many.buttons()[i]->y() - many.buttons()[i - 1]->y(), 35);
+        QVERIFY(many.width() <= 600);
+        for (const QPushButton* b : many.buttons())
+            QVERIFY(b->geometry().right() < many.width() && b->x() >= 0);
+        QVERIFY2(many.buttons().back()->y() > many.buttons().front()->y(), "a long row wraps");
 
         Tmessage_dialog d("Pick", "A|!B|C", "", 1, 0, icon_question, nullptr);
         QVERIFY(!d.buttons()[1]->isEnabled());

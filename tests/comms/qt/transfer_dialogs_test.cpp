@@ -306,6 +306,44 @@ private slots:
         QCOMPARE(chosen, std::optional<std::string>(device.setup().path));
     }
 
+    // With no panel on the bus both dialogs say what to check; with one they say nothing.
+    void anEmptyPanelListSaysWhatToCheck()
+    {
+        test::usb_emulator empty;
+        install_usb_transport(&empty);
+        QString login_note;
+        bool login_note_shown = false;
+        when_modal([&] {
+            login_note = FPassword->LNoPanel->text();
+            login_note_shown = FPassword->LNoPanel->isVisible();
+            FPassword->reject();
+        });
+        QVERIFY(!ask_panel_login());
+        QString select_note;
+        bool select_ok = true;
+        when_modal([&] {
+            select_note = FSelectPanel->LNoPanel->text();
+            select_ok = FSelectPanel->OKButton->isEnabled();
+            FSelectPanel->reject();
+        });
+        QVERIFY(!choose_panel(usb_device()));
+        install_usb_transport(&bus);
+
+        QVERIFY(login_note_shown);
+        QVERIFY(login_note.startsWith(QStringLiteral("No ZK46 panel was found on USB.")));
+        QVERIFY(login_note.contains(QStringLiteral("70-zk46config-panel.rules")));
+        QCOMPARE(select_note, login_note);
+        QVERIFY(!select_ok);
+
+        bool shown_with_panel = true;
+        when_modal([&] {
+            shown_with_panel = FPassword->LNoPanel->isVisible();
+            FPassword->reject();
+        });
+        QVERIFY(!ask_panel_login());
+        QVERIFY(!shown_with_panel);
+    }
+
     // Last: the panel leaves the bus for good.
     void aPanelGoneEndsWithItsMessageAndFreesTheMainWindow()
     {

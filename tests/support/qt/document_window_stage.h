@@ -6,6 +6,7 @@
 #include "app/document_opener.h"
 #include "app/main_form.h"
 #include "app/qt/document_windows.h"
+#include "platform/files.h"
 #include "platform/qt/text_positions.h"
 #include "platform/settings.h"
 #include "support/memory_clipboard.h"
@@ -17,6 +18,7 @@
 #include "table/column_def.h"
 #include "table/db_types.h"
 #include "table/modification_record.h"
+#include "views/document_compare.h"
 #include "views/multi_edit_widget.h"
 #include "views/record_form_widget.h"
 #include "views/std_child_window.h"
@@ -106,7 +108,7 @@ public:
     bool save() override
     {
         ++saves;
-        return save_result;
+        return saves_for_real ? test_document::save() : save_result;
     }
     std::pair<std::uint32_t, int> dump_tables() override
     {
@@ -119,6 +121,8 @@ public:
     int saves = 0;
     int network_loads = 0;
     bool save_result = true;
+    // The save writes the file as every document does.
+    bool saves_for_real = false;
     // What Show CRC is answered; the document's own checksum while the width is 0.
     std::pair<std::uint32_t, int> crc{0, 0};
 };

@@ -23,6 +23,25 @@ private slots:
         QCOMPARE(stage.document->get_undo_description(), std::string());
     }
 
+    // Ignoring a table's errors showed its faulty cell on the way out; back
+    // in the table, a grid that fits the window shows every column.
+    void returningAfterIgnoringErrorsShowsEveryColumn()
+    {
+        window_stage stage;
+        stage.main->resize(1400, 800);
+        stage.choose("Zones");
+        stage.zones->set_cell_value(150, c_level, 2);
+        stage.ui.answer(1);
+        // A one-row table shows as a form, with the grid hidden.
+        stage.choose("System");
+        stage.choose("Zones");
+        QCoreApplication::processEvents();
+        TTableGrid* grid = stage.window->table_grid();
+        QCOMPARE(grid->left_col(), grid->fixed_cols());
+        QCOMPARE(grid->last_visible_col(), grid->col_count() - 1);
+        QVERIFY(!grid->cell_rect(c_name, 1).isEmpty());
+    }
+
     void editsCellsByTypingPopupAndToggleAndUndoes()
     {
         window_stage stage;
@@ -67,6 +86,51 @@ private slots:
             QCOMPARE(stage.zones->get_cell_text(c.col, c.row), c.before);
         }
         QCOMPARE(stage.undo_caption(), std::string("Undo "));
+    }
+
+    // Text still being typed in a cell belongs to the document before
+    // anything reads it: the file, the check, a print or a compare.
+    void typedTextIsStoredBeforeTheDocumentIsRead_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Save from the tool bar") << "save";
+        QTest::newRow("Check Tables") << "check";
+        QTest::newRow("print and compare") << "commit";
+    }
+
+    void typedTextIsStoredBeforeTheDocumentIsRead()
+    {
+        QFETCH(QString, command);
+        window_stage stage;
+        test::temp_folder folder;
+        stage.choose("Zones");
+        stage.document->modified = false;
+        TTableGrid* grid = stage.window->table_grid();
+        stage.click(c_name, 3);
+        QTest::keyClicks(grid, "N");
+        QTest::keyClicks(grid->open_editor(), "orth");
+        QCOMPARE(stage.zones->get_cell_text(c_name, 2), std::string("Charlie"));
+
+        if (command == "save") {
+            stage.document->saves_for_real = true;
+            stage.document->file_name = folder.file("site.tst");
+            stage.document->extension = ".tst";
+            stage.ui.answer_change_entry(true, "Kim", "Names");
+            stage.main->FileSave1->trigger();
+            QVERIFY2(is_regular_file(stage.document->file_name),
+                     stage.ui.messages.empty() ? "" : stage.ui.messages.back().text.c_str());
+            std::vector<char> bytes;
+            read_whole_file(stage.document->file_name, bytes, 1 << 20);
+            QVERIFY(std::string_view(bytes.data(), bytes.size()).find("North") != std::string_view::npos);
+            QCOMPARE(stage.caption(), std::string("site.tst    Zones"));
+        } else if (command == "check") {
+            stage.window->CheckTables1->trigger();
+            QCOMPARE(stage.caption(), std::string("*Site A.tst    Zones"));
+        } else {
+            QVERIFY(commit_document_tables(*stage.document));
+        }
+        QCOMPARE(stage.zones->get_cell_text(c_name, 2), std::string("North"));
+        QVERIFY(!grid->open_editor());
     }
 
     void editCellLeavesLockedCellsAlone()

@@ -722,6 +722,33 @@ private slots:
         }
     }
 
+    // The grid was scrolled to a far column while its window was narrow (a
+    // table shown again after a question): wide again, it shows every column.
+    void aColumnScrolledToWhileNarrowComesBackWhenTheWindowIsWide()
+    {
+        grid_stage stage(5);
+        stage.grid->resize(1200, 400);
+        QCoreApplication::processEvents();
+        const int last = stage.grid->col_count() - 1;
+        stage.grid->hide();
+        stage.grid->resize(200, 400);
+        stage.grid->scroll_into_view(last, 1);
+        stage.grid->resize(1200, 400);
+        stage.grid->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(stage.grid->left_col(), stage.grid->fixed_cols());
+        QCOMPARE(stage.grid->last_visible_col(), last);
+
+        // Where the window is narrow, the far column is shown with the least scrolling.
+        stage.grid->resize(300, 400);
+        QCoreApplication::processEvents();
+        stage.grid->scroll_into_view(last, 1);
+        QCOMPARE(stage.grid->last_visible_col(), last);
+        QVERIFY(stage.grid->left_col() > stage.grid->fixed_cols());
+        const QRect shown = stage.grid->cell_rect(last, 1);
+        QVERIFY(stage.grid->viewport()->rect().contains(shown));
+    }
+
     void aWideLastColumnScrollsToItsEnd()
     {
         // A tiled window: a fixed column and a last one too wide to show beside it.
