@@ -84,6 +84,16 @@ protected:
     // A card or module fitted or taken out by the user (not while loading or
     // pasting): its points show or go at once.
     void show_points(int card_row, bool fitted);
+    // True while a store is an edit (typed, chosen, pasted, filled), not a
+    // load or an undo, which bring their own values for every cell.
+    bool is_edit();
+    // A cell that follows an edit of another (a card's default profile):
+    // stored, and its old text kept in the same undo step.
+    void set_linked_text(std::string_view text, int col, int row);
+    // Cells of the rows from first_col on back to their defaults, as
+    // reset_cells does, each change kept in the same undo step as the edit
+    // that asked for it. Nothing while loading.
+    void reset_rows(int first_row, int last_row, int first_col);
 
 private:
     const char* title;

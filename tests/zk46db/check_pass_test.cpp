@@ -25,9 +25,20 @@ namespace {
 
 using script::ScriptContext;
 
+// A configuration without a zone warns; the checks here start from one that has one.
+void add_first_zone(Tzk46db& d)
+{
+    d.zones.set_cell_text("Foyer", Tzk46zone_table::zone_name, 0);
+    d.update_all_links();
+}
+
 class CheckPass : public ::testing::Test {
 protected:
-    CheckPass() { doc.window = &window; }
+    CheckPass()
+    {
+        doc.window = &window;
+        add_first_zone(doc);
+    }
 
     void set_sys(int col, int value) { doc.sys.cell(col, 0).value = value; }
     void set_net(int col, int value) { doc.net.cell(col, 0).value = value; }
@@ -190,6 +201,7 @@ TEST_F(CheckPass, SystemAndNetworkChecksReportEachFault)
         test::memory_window case_window;
         Tzk46db d;
         d.window = &case_window;
+        add_first_zone(d);
         c.make(d);
         if (c.error) {
             try {
@@ -229,6 +241,7 @@ TEST_F(CheckPass, TableCheckErrorShowsItsCellAndEndsThePass)
     Tzk46db d;
     test::memory_window w;
     d.window = &w;
+    add_first_zone(d);
     d.register_table(probe);
     d.sys.cell(Tzk46sys_table::earth_fault_monitoring, 0).value = 0;
     // Never compiled: the pass ends at the check error.
@@ -382,15 +395,20 @@ TEST_F(CheckPass, PagingConsoleInputsComeFromTheSystemList)
     EXPECT_EQ(doc.pag_zones.total_paging_console_inputs(), 12);
 }
 
-// As large a configuration as the panel takes: every zone named, with an amplifier output.
+// As large a configuration as the panel takes: every zone named, and each of
+// the first 224 on an amplifier output of its own (every card fitted).
 void fill_zones(Tzk46db& d)
 {
     using zones = Tzk46zone_table;
+    using amps = Tzk46_amps_table;
+    for (int card = 1; card <= amps::card_total; ++card)
+        d.amps.set_cell_text("QuadEx 60W", amps::amp_type, amps::get_card_row(card));
     for (int z = 0; z < zones::row_total; ++z) {
         d.zones.set_cell_text("Zone " + std::to_string(z + 1), zones::zone_name, z);
-        d.zones.set_cell_text(std::to_string(z % 56 + 1) + "." + std::to_string(z % 4 + 1), zones::amps, z);
+        if (z < amps::card_total * 4)
+            d.zones.set_cell_text(std::to_string(z / 4 + 1) + "." + std::to_string(z % 4 + 1), zones::amps, z);
     }
-    d.zones.update_links();
+    d.update_all_links();
 }
 
 TEST_F(CheckPass, ABadCellDeepInALargeTableIsFoundAndNamed)

@@ -90,6 +90,8 @@ protected:
         doc.file_name = data.file("site.zk46");
         doc.window = &window;
         doc.sys.set_cell_text("Harbour", Tzk46sys_table::system_name, 0);
+        // A configuration without a zone would warn before every write.
+        doc.zones.set_cell_text("Foyer", Tzk46zone_table::zone_name, 0);
         EXPECT_TRUE(doc.save());
     }
     ~PanelCommands() override
