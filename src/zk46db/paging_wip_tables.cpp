@@ -101,41 +101,32 @@ bool Tzk46_pag_zone_table::set_cell_text(std::string_view text, int col, int row
     return Tzk46_cell_table::set_cell_text(text, col, row);
 }
 
-int Tzk46_pag_zone_table::console_input_number(int col, int row)
-{
-    const std::string& text = cell(col, row).text;
-    if (text.empty())
-        return 0;
-    const Tcell_item item = parse_list_item(col, text);
-    if (item.is_blank())
-        return 0;
-    std::string error;
-    if (!is_subpoint_valid(col, item, &error))
-        throw_check_error_text(col, row, "Invalid item " + text + " in " + get_column_name(col) + ": " + error);
-    return static_cast<int>(subpoint_to_number(col, item).value_or(0));
-}
-
 bool Tzk46_pag_zone_table::check()
 {
+    constexpr int input_cols[] = {paging_console_input, alt_pc_input};
     std::bitset<console_input_total + 1> used;
     for (int row = 0; row < row_total; ++row) {
-        const int numbers[] = {console_input_number(paging_console_input, row),
-                               console_input_number(alt_pc_input, row)};
-        const int cols[] = {paging_console_input, alt_pc_input};
-        for (int i = 0; i < 2; ++i) {
-            if (numbers[i] == 0)
+        // Per input column, the input's number over all consoles; 0 for a blank item.
+        std::size_t numbers[std::size(input_cols)] = {};
+        for (std::size_t i = 0; i < std::size(input_cols); ++i) {
+            const int col = input_cols[i];
+            const std::string& text = cell(col, row).text;
+            if (text.empty())
                 continue;
-            const Tcell_item item = parse_list_item(cols[i], cell(cols[i], row).text);
+            const Tcell_item item = parse_list_item(col, text);
+            if (item.is_blank())
+                continue;
+            check_item(col, row, item);
+            numbers[i] = static_cast<std::size_t>(subpoint_to_number(col, item).value_or(0));
             if (!paging_console_has_input(item.numbers[0], item.numbers[1]))
-                throw_check_error_text(cols[i], row,
-                                       "Input " + cell(cols[i], row).text + " is not configured in Paging Console list");
+                throw_check_error_text(col, row, "Input " + text + " is not configured in Paging Console list");
         }
-        for (int i = 0; i < 2; ++i)
-            if (numbers[i] != 0 && used.test(static_cast<std::size_t>(numbers[i])))
-                throw_check_error_text(cols[i], row, "Multiple entries for input " + cell(cols[i], row).text);
-        for (const int number : numbers)
+        for (std::size_t i = 0; i < std::size(input_cols); ++i)
+            if (numbers[i] != 0 && used.test(numbers[i]))
+                throw_check_error_text(input_cols[i], row, "Multiple entries for input " + cell(input_cols[i], row).text);
+        for (const std::size_t number : numbers)
             if (number != 0)
-                used.set(static_cast<std::size_t>(number));
+                used.set(number);
     }
     return true;
 }

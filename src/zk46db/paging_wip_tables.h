@@ -33,9 +33,6 @@ public:
     bool has_own_amps();
 
 private:
-    // The input's number over all consoles, 0 for a blank cell; an item the
-    // column refuses fails the check, named.
-    int console_input_number(int col, int row);
     bool ticking_own_amps = false;
 };
 

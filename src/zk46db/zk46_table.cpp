@@ -41,6 +41,13 @@ void Tzk46_table::throw_check_error_text(int col, int row, const std::string& te
     throw Tzk46_check_error(text, col, row, this);
 }
 
+void Tzk46_table::check_item(int col, int row, const Tcell_item& item)
+{
+    std::string error;
+    if (!is_subpoint_valid(col, item, &error))
+        throw_check_error_text(col, row, "Invalid item " + item.text + " in " + get_column_name(col) + ": " + error);
+}
+
 Tzk46_cell_table::Tzk46_cell_table(const char* title, std::span<const column_def> definitions, int rows,
                                    Tstorage storage)
     : title(title),

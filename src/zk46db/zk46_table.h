@@ -46,6 +46,9 @@ public:
     [[noreturn]] void throw_check_error(int col, int row, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
     [[noreturn]] void throw_check_error_text(int col, int row, const std::string& text);
+    // Fails the check on the cell, naming the item, when the column refuses
+    // it: a check meets such an item only when the cell check was waved past.
+    void check_item(int col, int row, const Tcell_item& item);
 
     // The system's "Number of inputs on Paging Consoles": whether console
     // (from 1) has at least input inputs, and the inputs of all consoles.

@@ -89,23 +89,22 @@ void Tzk46zone_table::for_each_valid_item(int col, int row, Use use)
     }
 }
 
-template <class Row_of>
-void Tzk46zone_table::link_outputs(int list_col, Tzk46_cell_table& outputs, int control_col, int fault_col,
-                                   Row_of row_of)
+template <class Outputs>
+void Tzk46zone_table::link_outputs(int list_col, Outputs& outputs)
 {
     const int output_rows = outputs.get_row_count();
     for (int r = 0; r < output_rows; ++r) {
-        outputs.cell(control_col, r).value = 0;
-        outputs.cell(fault_col, r).value = 0;
+        outputs.cell(Outputs::control_zone, r).value = 0;
+        outputs.cell(Outputs::fault_zone, r).value = 0;
     }
     for (int row = 0; row < row_total; ++row) {
         if (cell(list_col, row).text.empty())
             continue;
         const int zone = row + 1;
         for_each_valid_item(list_col, row, [&](const Tcell_item& item) {
-            const int output_row = row_of(item.numbers[0], item.numbers[1]);
-            Tcell& control = outputs.cell(control_col, output_row);
-            Tcell& fault = outputs.cell(fault_col, output_row);
+            const int output_row = outputs.get_output_row(item.numbers[0], item.numbers[1]);
+            Tcell& control = outputs.cell(Outputs::control_zone, output_row);
+            Tcell& fault = outputs.cell(Outputs::fault_zone, output_row);
             if (takes_control(item) && control.value == 0)
                 control.value = zone;
             if (takes_faults(item) && fault.value == 0)
@@ -116,16 +115,12 @@ void Tzk46zone_table::link_outputs(int list_col, Tzk46_cell_table& outputs, int 
 
 void Tzk46zone_table::link_amp_outputs()
 {
-    Tzk46_amps_table& outputs = db->amps;
-    link_outputs(amps, outputs, Tzk46_amps_table::control_zone, Tzk46_amps_table::fault_zone,
-                 [&](int card, int output) { return outputs.get_output_row(card, output); });
+    link_outputs(amps, db->amps);
 }
 
 void Tzk46zone_table::link_rom_outputs()
 {
-    Tzk46_roms_table& outputs = db->roms;
-    link_outputs(rom_outputs, outputs, Tzk46_roms_table::control_zone, Tzk46_roms_table::fault_zone,
-                 [&](int card, int output) { return outputs.get_output_row(card, output); });
+    link_outputs(rom_outputs, db->roms);
 }
 
 void Tzk46zone_table::link_wip_inputs()
@@ -166,12 +161,9 @@ void Tzk46zone_table::update_max_zone()
 Tcell_item Tzk46zone_table::checked_item(int col, int row, std::string_view text)
 {
     Tcell_item item = parse_list_item(col, text);
-    std::string error;
-    if (!is_subpoint_valid(col, item, &error)) {
-        if (item.is_blank())
-            throw_check_error_text(col, row, "Blank subpoint in " + get_column_name(col));
-        throw_check_error_text(col, row, "Invalid item " + item.text + " in " + get_column_name(col) + ": " + error);
-    }
+    if (item.is_blank())
+        throw_check_error_text(col, row, "Blank subpoint in " + get_column_name(col));
+    check_item(col, row, item);
     return item;
 }
 
@@ -211,24 +203,33 @@ void Tzk46zone_table::check_output_claims(int col, int row, const Tcell_item& it
         throw_check_error_text(col, row, named + " already fault mapped to zone " + int_to_text(fault.value));
 }
 
-void Tzk46zone_table::check_amps()
+template <class Outputs, class Present>
+void Tzk46zone_table::check_output_list(int col, Outputs& outputs, std::string_view what, Present present)
 {
-    Tzk46_amps_table& outputs = db->amps;
     for (int row = 0; row < row_total; ++row) {
-        if (cell(amps, row).text.empty())
+        if (cell(col, row).text.empty())
             continue;
-        for_each_checked_item(amps, row, [&](const Tcell_item& item) {
-            const int card = item.numbers[0];
-            const int output = item.numbers[1];
-            if (!outputs.is_card_configured(card))
-                throw_check_error_text(amps, row, "Amplifier card " + card_of(item) + " not configured.");
-            if (!outputs.is_output_enabled(card, output))
-                throw_check_error_text(amps, row, "Amplifier 100V output " + item.text + " is not present/enabled.");
-            const int output_row = outputs.get_output_row(card, output);
-            check_output_claims(amps, row, item, outputs.cell(Tzk46_amps_table::control_zone, output_row),
-                                outputs.cell(Tzk46_amps_table::fault_zone, output_row), "Amplifier ");
+        for_each_checked_item(col, row, [&](const Tcell_item& item) {
+            present(row, item);
+            const int output_row = outputs.get_output_row(item.numbers[0], item.numbers[1]);
+            check_output_claims(col, row, item, outputs.cell(Outputs::control_zone, output_row),
+                                outputs.cell(Outputs::fault_zone, output_row), what);
         });
     }
+}
+
+void Tzk46zone_table::check_amp_present(int col, int row, const Tcell_item& item)
+{
+    if (!db->amps.is_card_configured(item.numbers[0]))
+        throw_check_error_text(col, row, "Amplifier card " + card_of(item) + " not configured.");
+    if (!db->amps.is_output_enabled(item.numbers[0], item.numbers[1]))
+        throw_check_error_text(col, row, "Amplifier 100V output " + item.text + " is not present/enabled.");
+}
+
+void Tzk46zone_table::check_amps()
+{
+    check_output_list(amps, db->amps, "Amplifier ",
+                      [&](int row, const Tcell_item& item) { check_amp_present(amps, row, item); });
 }
 
 void Tzk46zone_table::check_standby_amp()
@@ -237,17 +238,15 @@ void Tzk46zone_table::check_standby_amp()
     amps_table& outputs = db->amps;
     for (int row = 0; row < row_total; ++row) {
         const std::string& text = cell(standby_amp, row).text;
-        if (text.empty() || parse_list_item(standby_amp, text).is_blank())
+        if (text.empty())
             continue;
-        const Tcell_item standby = checked_item(standby_amp, row, text);
+        const Tcell_item standby = parse_list_item(standby_amp, text);
+        if (standby.is_blank())
+            continue;
+        check_item(standby_amp, row, standby);
+        check_amp_present(standby_amp, row, standby);
         const int card = standby.numbers[0];
-        const int output = standby.numbers[1];
-        if (!outputs.is_card_configured(card))
-            throw_check_error_text(standby_amp, row, "Amplifier card " + card_of(standby) + " not configured.");
-        if (!outputs.is_output_enabled(card, output))
-            throw_check_error_text(standby_amp, row,
-                                   "Amplifier 100V output " + standby.text + " is not present/enabled.");
-        const int output_row = outputs.get_output_row(card, output);
+        const int output_row = outputs.get_output_row(card, standby.numbers[1]);
         if (outputs.value(amps_table::control_zone, output_row) != 0)
             throw_check_error_text(standby_amp, row,
                                    "Amplifier " + standby.text + " cannot be both S/B amp and controlled by zone.");
@@ -267,22 +266,12 @@ void Tzk46zone_table::check_standby_amp()
 
 void Tzk46zone_table::check_rom_outputs()
 {
-    Tzk46_roms_table& outputs = db->roms;
-    for (int row = 0; row < row_total; ++row) {
-        if (cell(rom_outputs, row).text.empty())
-            continue;
-        for_each_checked_item(rom_outputs, row, [&](const Tcell_item& item) {
-            const int card = item.numbers[0];
-            const int output = item.numbers[1];
-            if (!outputs.is_card_enabled(card))
-                throw_check_error_text(rom_outputs, row, "ROM card " + card_of(item) + " not enabled.");
-            if (!outputs.is_output_enabled(card, output))
-                throw_check_error_text(rom_outputs, row, "ROM output " + item.text + " is not configured.");
-            const int output_row = outputs.get_output_row(card, output);
-            check_output_claims(rom_outputs, row, item, outputs.cell(Tzk46_roms_table::control_zone, output_row),
-                                outputs.cell(Tzk46_roms_table::fault_zone, output_row), "Output ");
-        });
-    }
+    check_output_list(rom_outputs, db->roms, "Output ", [&](int row, const Tcell_item& item) {
+        if (!db->roms.is_card_enabled(item.numbers[0]))
+            throw_check_error_text(rom_outputs, row, "ROM card " + card_of(item) + " not enabled.");
+        if (!db->roms.is_output_enabled(item.numbers[0], item.numbers[1]))
+            throw_check_error_text(rom_outputs, row, "ROM output " + item.text + " is not configured.");
+    });
 }
 
 void Tzk46zone_table::check_wip_inputs()

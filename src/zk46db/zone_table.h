@@ -50,14 +50,20 @@ private:
     template <class Use>
     void for_each_checked_item(int col, int row, Use use);
     Tcell_item checked_item(int col, int row, std::string_view text);
-    // Clears the zone columns of the outputs, then gives each output the
-    // first zone whose list names it.
-    template <class Row_of>
-    void link_outputs(int list_col, Tzk46_cell_table& outputs, int control_col, int fault_col, Row_of row_of);
+    // Clears the zone columns of the outputs (amplifiers or relay modules),
+    // then gives each output the first zone whose list names it.
+    template <class Outputs>
+    void link_outputs(int list_col, Outputs& outputs);
+    // Each item of the column: its output present (present (row, item)
+    // fails the check otherwise), then held by the row's zone as the item asks.
+    template <class Outputs, class Present>
+    void check_output_list(int col, Outputs& outputs, std::string_view what, Present present);
     // An output item of the row's zone must hold the output's control and
     // fault zone as the item asks; else the earlier zone is named.
     void check_output_claims(int col, int row, const Tcell_item& item, const Tcell& control, const Tcell& fault,
                              std::string_view what);
+    // The amplifier card is fitted and has the 100V output enabled.
+    void check_amp_present(int col, int row, const Tcell_item& item);
 
     int max_zone = 0;
 };

@@ -59,6 +59,9 @@ TEST(PagingZones, ConsoleInputsAreListedAndPageIntoOneZone)
          "Input 1.9 is not configured in Paging Console list", paging::alt_pc_input, 3},
         {"both unlisted: the primary first", {{4, "2.5"}}, {{4, "1.9"}},
          "Input 2.5 is not configured in Paging Console list", paging::paging_console_input, 4},
+        {"an item the column refuses, met when the cell check was waved past", {{2, "17.1"}}, {},
+         "Invalid item 17.1 in Paging Console Input: Subpoint number too large", paging::paging_console_input, 2},
+        {"a blank item", {{2, " "}}, {{2, "-"}}, nullptr, 0, 0},
         {"every input once", {{1, "1.1"}, {2, "1.8"}, {3, "2.4"}}, {{1, "2.1"}, {3, "1.7"}}, nullptr, 0, 0},
     };
     for (const Case& c : cases) {
