@@ -75,10 +75,22 @@ void BM_ZoneUpdateLinks(benchmark::State& state)
         state.SkipWithError("the zones were not all in use");
 }
 
+// The zones' own check alone (every circuit of every zone), to show its share of the table checks.
+void BM_ZoneCheck(benchmark::State& state)
+{
+    silent_ui ui;
+    Tzk46db doc;
+    fill_maximal(doc, static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        if (!doc.zones.check())
+            state.SkipWithError("the zone check failed");
+}
+
 BENCHMARK(BM_CheckPassMaximal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableChecksAlone)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnchorCompileScriptsAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoneUpdateLinks)->Arg(300)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZoneCheck)->Arg(300)->Arg(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zk46
