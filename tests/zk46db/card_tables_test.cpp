@@ -385,11 +385,7 @@ TEST_F(CardTables, CardChecksWarnOfWhatDoesNotComply)
         test::panel_site s(d);
         c.make(d, s);
         EXPECT_TRUE(c.table(d).check());
-        std::vector<std::string> lines;
-        for (const std::string& entry : case_ui.results_log)
-            if (entry.starts_with("line: "))
-                lines.push_back(entry.substr(6));
-        EXPECT_EQ(lines, c.warnings);
+        EXPECT_EQ(case_ui.result_lines(), c.warnings);
     }
 }
 

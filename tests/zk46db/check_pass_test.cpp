@@ -42,15 +42,7 @@ protected:
 
     void set_sys(int col, int value) { doc.sys.cell(col, 0).value = value; }
     void set_net(int col, int value) { doc.net.cell(col, 0).value = value; }
-    // Results lines only, without the clearing and showing around them.
-    std::vector<std::string> result_lines() const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& entry : ui.results_log)
-            if (entry.starts_with("line: "))
-                lines.push_back(entry.substr(6));
-        return lines;
-    }
+    std::vector<std::string> result_lines() const { return ui.result_lines(); }
     std::string listing(std::string_view text, bool as_expression = true)
     {
         return test::listing_text(doc.compile_script(text, as_expression, ScriptContext::Command, 0));
@@ -218,11 +210,7 @@ TEST_F(CheckPass, SystemAndNetworkChecksReportEachFault)
                                                     std::to_string(case_window.shown[0].col) + " " +
                                                     std::to_string(case_window.shown[0].row));
         }
-        std::vector<std::string> lines;
-        for (const std::string& entry : case_ui.results_log)
-            if (entry.starts_with("line: "))
-                lines.push_back(entry.substr(6));
-        EXPECT_EQ(lines, c.warnings);
+        EXPECT_EQ(case_ui.result_lines(), c.warnings);
     }
 }
 

@@ -17,15 +17,6 @@ using paging = Tzk46_pag_zone_table;
 using wips = Tzk46_wips_table;
 using test::panel_site;
 
-std::vector<std::string> result_lines(const test::scripted_ui& ui)
-{
-    std::vector<std::string> lines;
-    for (const std::string& entry : ui.results_log)
-        if (entry.starts_with("line: "))
-            lines.push_back(entry.substr(6));
-    return lines;
-}
-
 // The table's own check: its error, or nothing when it passes.
 std::optional<Tzk46_check_error> check_error(Tbase_table& table)
 {
@@ -251,7 +242,7 @@ TEST(WipModules, CircuitTypesAgreeWithWhatMapsTheInputs)
         } else {
             EXPECT_FALSE(error) << error->message();
         }
-        EXPECT_EQ(result_lines(ui), c.warnings);
+        EXPECT_EQ(ui.result_lines(), c.warnings);
     }
 }
 

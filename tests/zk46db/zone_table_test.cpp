@@ -23,15 +23,6 @@ using roms = Tzk46_roms_table;
 using wips = Tzk46_wips_table;
 using test::panel_site;
 
-std::vector<std::string> result_lines(const test::scripted_ui& ui)
-{
-    std::vector<std::string> lines;
-    for (const std::string& entry : ui.results_log)
-        if (entry.starts_with("line: "))
-            lines.push_back(entry.substr(6));
-    return lines;
-}
-
 // The check pass over the tables (no scripts), as the write to a panel runs
 // it: the first error, or nothing when the tables pass.
 std::optional<Tzk46_check_error> table_check_error(Tzk46db& doc)
@@ -189,7 +180,7 @@ void run_check_cases(std::span<const check_case> cases)
             EXPECT_EQ(error->column, c.col);
             EXPECT_EQ(error->row, c.zone - 1);
         }
-        EXPECT_EQ(result_lines(ui), c.warnings);
+        EXPECT_EQ(ui.result_lines(), c.warnings);
     }
 }
 
@@ -343,7 +334,7 @@ TEST(ZoneChecks, AConfigurationWithoutZonesOnlyWarns)
     Tzk46db doc;
     doc.update_all_links();
     EXPECT_TRUE(doc.zones.check());
-    EXPECT_EQ(result_lines(ui), std::vector<std::string>{"Must create at least one zone."});
+    EXPECT_EQ(ui.result_lines(), std::vector<std::string>{"Must create at least one zone."});
 }
 
 // A file may hold items that cell validation refuses; the zone check, which
@@ -473,7 +464,7 @@ TEST_F(ZoneSiteFile, ATypicalSiteChecksSavesAndReopensAsItWas)
     typical_site(site);
     EXPECT_TRUE(doc.check_database());
     EXPECT_TRUE(ui.messages.empty()) << ui.message_texts().front();
-    EXPECT_EQ(result_lines(ui), std::vector<std::string>{});
+    EXPECT_EQ(ui.result_lines(), std::vector<std::string>{});
     EXPECT_EQ(doc.zones.get_max_zone(), 10);
     EXPECT_EQ(doc.wips.get_max_input(), 20);
 
