@@ -1,9 +1,12 @@
 #include "zk46db/card_tables.h"
 
 #include "util/int_text.h"
+#include "util/results.h"
+#include "util/text_cursor.h"
 #include "zk46db/zk46db.h"
 
 #include <array>
+#include <charconv>
 
 namespace zk46 {
 
@@ -33,7 +36,9 @@ static_assert(std::size(amp_columns) == Tzk46_amps_table::column_total);
 enum : int { first_audio_input = 1, first_100v_output = 5, first_gp_output = 9 };
 
 constexpr const char* function_choices[] = {"Music", "Paging", "Other", nullptr};
-constexpr int function_other = 2;
+enum : int { function_music, function_paging, function_other };
+// "Audio Input 1" to 4 follow the PA MIC and the WIP input.
+constexpr int first_line_input_row = Tzk46_audio_inputs_table::wip_right_row + 1;
 
 constexpr column_def audio_input_columns[] = {
     {.name = "Audio Input", .type = ft_string, .flags = cf_key},
@@ -83,6 +88,39 @@ bool is_card_row(int row, int rows_per_card)
     return row % rows_per_card == 0;
 }
 
+constexpr int not_shown = 2;
+
+// A choice's text by its index; empty for an index the list does not have.
+std::string_view choice_name(const char* const* choices, int index)
+{
+    for (int i = 0; choices[i]; ++i)
+        if (i == index)
+            return choices[i];
+    return {};
+}
+
+// Whether a profile may be chosen for a point of the named kind: its
+// "Applies to" is empty or accepts the name. A row the profiles do not have
+// restricts nothing.
+bool profile_applies(Tbase_table& profiles, int profile_row, std::string_view kind)
+{
+    if (profile_row < 0 || profile_row >= profiles.get_row_count())
+        return true;
+    const std::string applies_to = profiles.get_cell_text(profiles.get_applies_to_column(), profile_row);
+    return applies_to.empty() || match_list_filter(kind, applies_to);
+}
+
+// "VAD" for outputs 1 to 8 of a relay output module, "RLY" for 9 to 16.
+std::string_view rom_output_kind(int row)
+{
+    return row % Tzk46_roms_table::rows_per_card <= vad_outputs ? "VAD" : "RLY";
+}
+
+bool is_zone_mode(int mode)
+{
+    return mode >= Tzk46_roms_table::mode_zone_alert_evac && mode <= Tzk46_roms_table::mode_zone_active;
+}
+
 }  // namespace
 
 // Amplifiers.
@@ -115,6 +153,12 @@ int Tzk46_amps_table::get_output_row(int card, int output)
     return get_card_row(card) + first_100v_output - 1 + output;
 }
 
+bool Tzk46_amps_table::is_output_enabled(int card, int output)
+{
+    return output >= 1 && output <= output_count(get_card_row(card)) &&
+           value(enabled, get_output_row(card, output)) != 0;
+}
+
 int Tzk46_amps_table::get_cell_lock(int col, int row)
 {
     const int place = row % rows_per_card;
@@ -140,9 +184,45 @@ int Tzk46_amps_table::get_cell_lock(int col, int row)
 bool Tzk46_amps_table::set_cell_value(int new_value, int col, int row)
 {
     const bool stored = Tzk46_cell_table::set_cell_value(new_value, col, row);
-    if (col == amp_type && is_card_row(row, rows_per_card))
-        show_points(row, is_fitted(row));
+    const bool card_row = is_card_row(row, rows_per_card);
+    if (col == amp_type && card_row) {
+        const bool fitted = is_fitted(row);
+        if (fitted && is_edit() && db)
+            set_linked_text(db->equaliser.match_profile_rows(choice_name(amp_type_choices, value(amp_type, row))),
+                            equaliser, row);
+        if (!fitted)
+            reset_rows(row + 1, row + rows_per_card - 1, amp_type);
+        show_points(row, fitted);
+    } else if (col == enabled && !card_row && value(enabled, row) == 0) {
+        reset_rows(row, row, enabled + 1);
+    }
     return stored;
+}
+
+int Tzk46_amps_table::is_value_unavailable(int col, int row, int value)
+{
+    // "Quad 60W" is no longer sold: offered only to a card that has it.
+    if (col == amp_type && value == type_quad_60w)
+        return row >= 0 && this->value(amp_type, row) == type_quad_60w ? 0 : not_shown;
+    if (col == equaliser && row >= 0 && db) {
+        const int card_type = this->value(amp_type, row - row % rows_per_card);
+        return profile_applies(db->equaliser, value, choice_name(amp_type_choices, card_type)) ? 0 : not_shown;
+    }
+    return Tzk46_cell_table::is_value_unavailable(col, row, value);
+}
+
+bool Tzk46_amps_table::check()
+{
+    for (int card = 1; card <= card_total; ++card) {
+        for (int output = 1; output <= 4; ++output) {
+            const int row = get_output_row(card, output);
+            if ((value(control_zone, row) > 0 || value(fault_zone, row) > 0) && value(supervised, row) == 0)
+                results_printf("Amplifier %d.%d maps to a zone, yet 100V Supervision is disabled - doesn't comply "
+                               "with AS 4428.16.",
+                               card, output);
+        }
+    }
+    return Tzk46_cell_table::check();
 }
 
 int Tzk46_amps_table::get_default_value(int col, int row)
@@ -251,6 +331,33 @@ int Tzk46_audio_inputs_table::get_cell_lock(int col, int row)
     return Tzk46_cell_table::get_cell_lock(col, row);
 }
 
+bool Tzk46_audio_inputs_table::is_cell_valid(int col, int row)
+{
+    if (col == function) {
+        const int own = value(function, row);
+        if (own == function_music || own == function_paging)
+            for (int other = first_line_input_row; other < row_total; ++other)
+                if (other != row && value(function, other) == own)
+                    return false;
+    }
+    return Tzk46_cell_table::is_cell_valid(col, row);
+}
+
+bool Tzk46_audio_inputs_table::check()
+{
+    if (db && !db->sys.cell(Tzk46sys_table::paging_console_inputs, 0).text.empty()) {
+        bool paging_input = false;
+        for (int r = first_line_input_row; r < row_total; ++r)
+            paging_input = paging_input || value(function, r) == function_paging;
+        if (!paging_input)
+            results_add_line("Paging Consoles configured but no paging audio input assigned");
+    }
+    if (value(enabled, pa_mic_row) != 0 &&
+        (value(mic_supervised, pa_mic_row) == 0 || value(ptt_supervised, pa_mic_row) == 0))
+        results_add_line("Not compliant with AS 4428.16 if PA Mic or PTT is unsupervised");
+    return Tzk46_cell_table::check();
+}
+
 // PSE Cards.
 
 Tzk46_psu_table::Tzk46_psu_table() : Tzk46_cell_table("PSE Cards", psu_columns, row_total, Tstorage::fixed_array)
@@ -271,6 +378,52 @@ int Tzk46_psu_table::get_cell_lock(int col, int row)
     if (col > enabled && value(enabled, row) == 0)
         return lock_not_applicable;
     return Tzk46_cell_table::get_cell_lock(col, row);
+}
+
+bool Tzk46_psu_table::set_cell_value(int new_value, int col, int row)
+{
+    // A loaded card keeps the threshold its file gives.
+    if (col == enabled && is_edit()) {
+        if (new_value == 0)
+            reset_rows(row, row, enabled + 1);
+        set_linked_text(default_battery_low_threshold, battery_low_threshold, row);
+    }
+    return Tzk46_cell_table::set_cell_value(new_value, col, row);
+}
+
+bool is_battery_threshold_valid(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return false;
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    double volts = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), volts, std::chars_format::fixed);
+    return error == std::errc() && end == text.data() + text.size() && volts >= 20.0 && volts <= 28.0;
+}
+
+bool Tzk46_psu_table::is_cell_valid(int col, int row)
+{
+    if (col == battery_low_threshold)
+        return is_battery_threshold_valid(cell(col, row).text);
+    return Tzk46_cell_table::is_cell_valid(col, row);
+}
+
+std::string Tzk46_psu_table::validate_cell(int col, int row)
+{
+    if (col == battery_low_threshold)
+        return "PSE " + int_to_text(value(card_address, row)) + " battery low threshold must be 20-28V";
+    return Tzk46_cell_table::validate_cell(col, row);
+}
+
+bool Tzk46_psu_table::check()
+{
+    constexpr int longest_mains_fail_delay = 5400;
+    for (int r = 0; r < row_total; ++r)
+        if (value(enabled, r) != 0 && value(mains_fail_delay, r) > longest_mains_fail_delay)
+            results_printf("PSE %d Mains Fail Delay exceeds that permitted by AS 7240.4:2018.",
+                           value(card_address, r));
+    return Tzk46_cell_table::check();
 }
 
 // Relay Output Modules.
@@ -305,9 +458,53 @@ int Tzk46_roms_table::get_cell_lock(int col, int row)
 bool Tzk46_roms_table::set_cell_value(int new_value, int col, int row)
 {
     const bool stored = Tzk46_cell_table::set_cell_value(new_value, col, row);
-    if (col == mode && is_card_row(row, rows_per_card))
-        show_points(row, value(mode, row) != mode_none);
+    if (col != mode)
+        return stored;
+    const int chosen = value(mode, row);
+    if (is_card_row(row, rows_per_card)) {
+        if (chosen == mode_none)
+            reset_rows(row + 1, row + rows_per_card - 1, mode);
+        show_points(row, chosen != mode_none);
+    } else if (chosen == mode_none) {
+        reset_rows(row, row, mode + 1);
+    } else if (is_edit() && db) {
+        std::string pattern(rom_output_kind(row));
+        pattern += '|';
+        pattern += choice_name(rom_mode_choices, chosen);
+        set_linked_text(db->relay_output_profiles.match_profile_rows(pattern), profile, row);
+    }
     return stored;
+}
+
+int Tzk46_roms_table::is_value_unavailable(int col, int row, int value)
+{
+    if (col == mode && row >= 0) {
+        // A card is fitted or not; "Enabled" means nothing to one output.
+        if (is_card_row(row, rows_per_card))
+            return value == mode_none || value == mode_enabled ? 0 : not_shown;
+        return value == mode_enabled ? not_shown : 0;
+    }
+    if (col == profile && row >= 0 && !is_card_row(row, rows_per_card) && db)
+        return profile_applies(db->relay_output_profiles, value, rom_output_kind(row)) ? 0 : not_shown;
+    return Tzk46_cell_table::is_value_unavailable(col, row, value);
+}
+
+bool Tzk46_roms_table::check()
+{
+    for (int card = 1; card <= card_total; ++card) {
+        if (!is_card_enabled(card))
+            continue;
+        for (int output = 1; output < rows_per_card; ++output) {
+            const int row = get_output_row(card, output);
+            const int output_mode = value(mode, row);
+            if (is_zone_mode(output_mode) && value(control_zone, row) < 1)
+                results_printf("VAD/Relay %d.%d is in Zone Mode, but is not mapped to a zone.", card, output);
+            if (output_mode == mode_logic && value(control_zone, row) > 0)
+                throw_check_error(mode, row, "VAD/Relay %d.%d is in Logic Mode, so cannot be controlled by a zone.",
+                                  card, output);
+        }
+    }
+    return Tzk46_cell_table::check();
 }
 
 bool Tzk46_roms_table::has_subrows(int row)

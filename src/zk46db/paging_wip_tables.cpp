@@ -1,6 +1,11 @@
 #include "zk46db/paging_wip_tables.h"
 
+#include "util/int_text.h"
+#include "util/scoped_flag.h"
+#include "util/results.h"
 #include "zk46db/zk46db.h"
+
+#include <bitset>
 
 namespace zk46 {
 
@@ -34,10 +39,8 @@ constexpr column_def wip_columns[] = {
 };
 static_assert(std::size(wip_columns) == Tzk46_wips_table::column_total);
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+// Paging console inputs over all consoles, numbered from 1 (16 x 32).
+constexpr int console_input_total = 16 * 32;
 
 }  // namespace
 
@@ -45,15 +48,20 @@ std::string paging_amps_of(std::string_view zone_amps)
 {
     std::string out;
     out.reserve(zone_amps.size());
-    for (const char c : zone_amps) {
-        if (c == 'C' || c == 'c')
+    std::size_t pos = 0;
+    std::string_view token;
+    while (next_list_token(zone_amps, pos, token)) {
+        if (token.find_first_of("Ff") != std::string_view::npos)
             continue;
-        if (c == 'F' || c == 'f') {
-            while (!out.empty() && is_digit(out.back()))
-                out.pop_back();
-            continue;
-        }
-        out += c;
+        const std::size_t start = out.size();
+        if (start > 0)
+            out += ", ";
+        const std::size_t item_start = out.size();
+        for (const char c : token)
+            if (c != 'C' && c != 'c')
+                out += c;
+        if (out.size() == item_start)
+            out.resize(start);
     }
     return out;
 }
@@ -79,6 +87,48 @@ std::string Tzk46_pag_zone_table::get_cell_text(int col, int row)
     if (col == amps && db && !has_own_amps())
         return paging_amps_of(db->zones.cell(Tzk46zone_table::amps, row).text);
     return Tzk46_cell_table::get_cell_text(col, row);
+}
+
+bool Tzk46_pag_zone_table::set_cell_text(std::string_view text, int col, int row)
+{
+    // Not while loading (the system record was read first) or undoing (the
+    // flag has a record of its own), nor for the copy that ticking makes.
+    if (col == amps && db && !loading && !db->undoing && !ticking_own_amps && !has_own_amps()) {
+        const Tscoped_flag ticking(ticking_own_amps);
+        db->sys.push_linked_undo("No", Tzk46sys_table::paging_zones_different, 0);
+        db->sys.set_cell_value(1, Tzk46sys_table::paging_zones_different, 0);
+    }
+    return Tzk46_cell_table::set_cell_text(text, col, row);
+}
+
+bool Tzk46_pag_zone_table::check()
+{
+    constexpr int input_cols[] = {paging_console_input, alt_pc_input};
+    std::bitset<console_input_total + 1> used;
+    for (int row = 0; row < row_total; ++row) {
+        // Per input column, the input's number over all consoles; 0 for a blank item.
+        std::size_t numbers[std::size(input_cols)] = {};
+        for (std::size_t i = 0; i < std::size(input_cols); ++i) {
+            const int col = input_cols[i];
+            const std::string& text = cell(col, row).text;
+            if (text.empty())
+                continue;
+            const Tcell_item item = parse_list_item(col, text);
+            if (item.is_blank())
+                continue;
+            check_item(col, row, item);
+            numbers[i] = static_cast<std::size_t>(subpoint_to_number(col, item).value_or(0));
+            if (!paging_console_has_input(item.numbers[0], item.numbers[1]))
+                throw_check_error_text(col, row, "Input " + text + " is not configured in Paging Console list");
+        }
+        for (std::size_t i = 0; i < std::size(input_cols); ++i)
+            if (numbers[i] != 0 && used.test(numbers[i]))
+                throw_check_error_text(input_cols[i], row, "Multiple entries for input " + cell(input_cols[i], row).text);
+        for (const std::size_t number : numbers)
+            if (number != 0)
+                used.set(number);
+    }
+    return true;
 }
 
 int Tzk46_pag_zone_table::get_cell_lock(int col, int row)
@@ -142,8 +192,12 @@ int Tzk46_wips_table::get_cell_lock(int col, int row)
 bool Tzk46_wips_table::set_cell_value(int new_value, int col, int row)
 {
     const bool stored = Tzk46_cell_table::set_cell_value(new_value, col, row);
-    if (col == circuit_type && is_module_row(row))
-        show_points(row, value(circuit_type, row) == type_enabled);
+    if (col == circuit_type && is_module_row(row)) {
+        const bool enabled = value(circuit_type, row) == type_enabled;
+        if (value(circuit_type, row) == type_none)
+            reset_rows(row, row + inputs_per_module, circuit_type);
+        show_points(row, enabled);
+    }
     return stored;
 }
 
@@ -191,6 +245,43 @@ int Tzk46_wips_table::is_value_unavailable(int col, int row, int value)
     if (value == type_master_wip && row % rows_per_module != inputs_per_module)
         return not_shown;
     return 0;
+}
+
+bool Tzk46_wips_table::check()
+{
+    int wip_specials = 0;
+    for (int row = 0; row < row_total; ++row) {
+        if (is_module_row(row))
+            continue;
+        const int type = value(circuit_type, row);
+        if (type == type_none)
+            continue;
+        const int module = value(card_address, row);
+        const int input = value(input_number, row);
+        const std::string& button = cell(wip_button, row).text;
+        const int zone = value(emergency_zone, row);
+        if (type == type_wip_special) {
+            if (++wip_specials > 1)
+                throw_check_error(circuit_type, row,
+                                  "WIP Input %d.%d is WIP Special, but at most 1 WIP can be WIP Special type", module,
+                                  input);
+            const std::pair<int, int> local = db ? db->net.get_local_button().value_or(std::pair{0, 0})
+                                                 : std::pair{0, 0};
+            if (button != int_to_text(local.first) + "." + int_to_text(local.second))
+                throw_check_error(circuit_type, row, "WIP Input %d.%d is WIP Special, but is not in Intercom list",
+                                  module, input);
+        }
+        if (button.empty() && (type == type_wip || type == type_wip_mcp))
+            results_printf("WIP Input %d.%d is WIP or WIP + MCP type, but not mapped to a WIP button", module, input);
+        if (zone == 0 && (type == type_fip || type == type_fip_sc_flt))
+            results_printf("WIP input %d.%d is FIP or FIP with S/C Flt, but is not mapped to a Zone", module, input);
+        if (zone == 0 && (type == type_mcp || type == type_wip_mcp))
+            results_printf("WIP input %d.%d is MCP or WIP + MCP, but is not mapped to a Zone", module, input);
+        if (type == type_four_band && (zone > 0 || !button.empty()))
+            throw_check_error(circuit_type, row, "WIP Input %d.%d is 4 Band and maps to zone or WIP button", module,
+                              input);
+    }
+    return Tzk46_cell_table::check();
 }
 
 void Tzk46_wips_table::update_max_input()

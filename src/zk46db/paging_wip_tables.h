@@ -16,6 +16,8 @@ public:
     Tzk46_pag_zone_table();
 
     std::string get_cell_text(int col, int row) override;
+    // A zone given amplifiers of its own makes every paging zone keep its own.
+    bool set_cell_text(std::string_view text, int col, int row) override;
     int get_cell_lock(int col, int row) override;
     bool is_cell_saved(int col, int row) override;
     bool is_cell_used(int col, int row) override;
@@ -23,13 +25,20 @@ public:
     std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
     // Its Amps show the zone's unless it has its own; any text is a valid name.
     bool is_column_checked_as_stored(int col) override { return col != amps; }
+    // Each paging console input is named in the list of consoles and pages
+    // into one zone only.
+    bool check() override;
 
     // True while the paging zones keep amplifier lists of their own.
     bool has_own_amps();
+
+private:
+    bool ticking_own_amps = false;
 };
 
-// An emergency zone's "Amps" as a paging zone takes it: each letter C
-// removed, each letter F removed with the digits right in front of it.
+// An emergency zone's "Amps" as a paging zone takes it: the letter C of an
+// output the zone drives is dropped, and an output of which the zone takes
+// only the faults (letter F) carries no page and is left out whole.
 std::string paging_amps_of(std::string_view zone_amps);
 
 // The 16 WIP modules: per module a module row, then its 20 inputs.
@@ -45,7 +54,8 @@ public:
 
     Tzk46_wips_table();
 
-    // Enabling a module shows its inputs; "None" hides them.
+    // Enabling a module shows its inputs; "None" hides them and clears the
+    // module and its inputs.
     bool set_cell_value(int new_value, int col, int row) override;
     int get_cell_lock(int col, int row) override;
     bool has_subrows(int row) override;
@@ -57,12 +67,26 @@ public:
     int is_value_unavailable(int col, int row, int value) override;
     bool is_column_checked_as_stored(int col) override { return true; }
     void update_links() override { update_max_input(); }
+    // The rules between an input's circuit type and what maps it.
+    bool check() override;
 
     static bool is_module_row(int row) { return row % rows_per_module == 0; }
     static int get_module_row(int row) { return row - row % rows_per_module; }
     // The row of input 1 to 20 of a module.
     int get_input_row(int module, int input);
     bool is_module_enabled(int module) { return value(circuit_type, (module - 1) * rows_per_module) == type_enabled; }
+    // The input's circuit type; None while its module is not enabled.
+    int get_input_type(int module, int input)
+    {
+        const int row = get_input_row(module, input);
+        return is_module_enabled(module) ? value(circuit_type, row) : type_none;
+    }
+    // A warden phone: "WIP", "WIP Special" or "WIP + MCP".
+    bool is_wip_input(int module, int input)
+    {
+        const int type = get_input_type(module, input);
+        return type == type_wip || type == type_wip_special || type == type_wip_mcp;
+    }
     int get_max_input() const { return max_input; }
     void update_max_input();
 

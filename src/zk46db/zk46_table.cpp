@@ -1,5 +1,7 @@
 #include "zk46db/zk46_table.h"
 
+#include "table/gendb.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -37,6 +39,13 @@ void Tzk46_table::throw_check_error(int col, int row, const char* format, ...)
 void Tzk46_table::throw_check_error_text(int col, int row, const std::string& text)
 {
     throw Tzk46_check_error(text, col, row, this);
+}
+
+void Tzk46_table::check_item(int col, int row, const Tcell_item& item)
+{
+    std::string error;
+    if (!is_subpoint_valid(col, item, &error))
+        throw_check_error_text(col, row, "Invalid item " + item.text + " in " + get_column_name(col) + ": " + error);
 }
 
 Tzk46_cell_table::Tzk46_cell_table(const char* title, std::span<const column_def> definitions, int rows,
@@ -82,6 +91,41 @@ void Tzk46_cell_table::show_points(int card_row, bool fitted)
         expand_row(card_row);
     else
         collapse_rows(card_row, true);
+}
+
+bool Tzk46_cell_table::is_edit()
+{
+    return !loading && !(document && document->undoing);
+}
+
+void Tzk46_cell_table::set_linked_text(std::string_view text, int col, int row)
+{
+    if (is_edit() && document) {
+        const std::string old = get_cell_text(col, row);
+        if (old != text)
+            push_undo(old, col, row);
+    }
+    set_cell_text(text, col, row);
+}
+
+void Tzk46_cell_table::reset_rows(int first_row, int last_row, int first_col)
+{
+    if (loading)
+        return;
+    if (document && !document->undoing) {
+        for (int r = first_row; r <= last_row; ++r) {
+            for (int c = first_col; c < column_total; ++c) {
+                if (column_info(c).flags & (cf_read_only | cf_key))
+                    continue;
+                const Tcell& stored = cell(c, r);
+                const bool is_default = storage_type(c) == ft_string ? stored.text.empty()
+                                                                     : stored.value == get_default_value(c, r);
+                if (!is_default)
+                    push_undo(get_cell_text(c, r), c, r);
+            }
+        }
+    }
+    reset_cells(first_row, last_row, first_col);
 }
 
 Tzk46_text_table::Tzk46_text_table(const char* title) : title(title)

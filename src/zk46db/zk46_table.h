@@ -46,6 +46,9 @@ public:
     [[noreturn]] void throw_check_error(int col, int row, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
     [[noreturn]] void throw_check_error_text(int col, int row, const std::string& text);
+    // Fails the check on the cell, naming the item, when the column refuses
+    // it: a check meets such an item only when the cell check was waved past.
+    void check_item(int col, int row, const Tcell_item& item);
 
     // The system's "Number of inputs on Paging Consoles": whether console
     // (from 1) has at least input inputs, and the inputs of all consoles.
@@ -84,6 +87,16 @@ protected:
     // A card or module fitted or taken out by the user (not while loading or
     // pasting): its points show or go at once.
     void show_points(int card_row, bool fitted);
+    // True while a store is an edit (typed, chosen, pasted, filled), not a
+    // load or an undo, which bring their own values for every cell.
+    bool is_edit();
+    // A cell that follows an edit of another (a card's default profile):
+    // stored, and its old text kept in the same undo step.
+    void set_linked_text(std::string_view text, int col, int row);
+    // Cells of the rows from first_col on back to their defaults, as
+    // reset_cells does, each change kept in the same undo step as the edit
+    // that asked for it. Nothing while loading.
+    void reset_rows(int first_row, int last_row, int first_col);
 
 private:
     const char* title;

@@ -1,5 +1,11 @@
 #include "zk46db/zone_table.h"
 
+#include "util/int_text.h"
+#include "util/results.h"
+#include "zk46db/zk46db.h"
+
+#include <array>
+
 namespace zk46 {
 
 namespace {
@@ -28,7 +34,26 @@ const std::vector<int> wip_input_limits = {16, 20};
 // input; S is a Quolmex input.
 const std::vector<int> pxru_limits = {528};
 const std::vector<int> panel_link_limits = {254, 999};
-const std::vector<int> quolmex_limits = {600};
+constexpr int quolmex_inputs = 600;
+const std::vector<int> quolmex_limits = {quolmex_inputs};
+
+// Without a letter an output item both drives the output and takes its
+// faults; C only drives it, F only takes its faults.
+bool takes_control(const Tcell_item& item)
+{
+    return item.prefix.empty() || item.prefix == "C";
+}
+
+bool takes_faults(const Tcell_item& item)
+{
+    return item.prefix.empty() || item.prefix == "F";
+}
+
+// The card (first number) of an item in decimal, as the messages name it.
+std::string card_of(const Tcell_item& item)
+{
+    return int_to_text(item.numbers[0]);
+}
 
 }  // namespace
 
@@ -39,9 +64,85 @@ Tzk46zone_table::Tzk46zone_table()
     number_rows(zone_number, 1);
 }
 
+// Linking.
+
 void Tzk46zone_table::update_links()
 {
+    if (db) {
+        link_amp_outputs();
+        link_rom_outputs();
+        link_wip_inputs();
+    }
     update_max_zone();
+}
+
+template <class Use>
+void Tzk46zone_table::for_each_valid_item(int col, int row, Use use)
+{
+    const std::string& text = cell(col, row).text;
+    std::size_t pos = 0;
+    std::string_view token;
+    while (next_list_token(text, pos, token)) {
+        const Tcell_item item = parse_list_item(col, token);
+        if (is_subpoint_valid(col, item, nullptr))
+            use(item);
+    }
+}
+
+template <class Outputs>
+void Tzk46zone_table::link_outputs(int list_col, Outputs& outputs)
+{
+    const int output_rows = outputs.get_row_count();
+    for (int r = 0; r < output_rows; ++r) {
+        outputs.cell(Outputs::control_zone, r).value = 0;
+        outputs.cell(Outputs::fault_zone, r).value = 0;
+    }
+    for (int row = 0; row < row_total; ++row) {
+        if (cell(list_col, row).text.empty())
+            continue;
+        const int zone = row + 1;
+        for_each_valid_item(list_col, row, [&](const Tcell_item& item) {
+            const int output_row = outputs.get_output_row(item.numbers[0], item.numbers[1]);
+            Tcell& control = outputs.cell(Outputs::control_zone, output_row);
+            Tcell& fault = outputs.cell(Outputs::fault_zone, output_row);
+            if (takes_control(item) && control.value == 0)
+                control.value = zone;
+            if (takes_faults(item) && fault.value == 0)
+                fault.value = zone;
+        });
+    }
+}
+
+void Tzk46zone_table::link_amp_outputs()
+{
+    link_outputs(amps, db->amps);
+}
+
+void Tzk46zone_table::link_rom_outputs()
+{
+    link_outputs(rom_outputs, db->roms);
+}
+
+void Tzk46zone_table::link_wip_inputs()
+{
+    Tzk46_wips_table& wips = db->wips;
+    constexpr int zone_col = Tzk46_wips_table::emergency_zone;
+    for (int r = 0; r < Tzk46_wips_table::row_total; ++r)
+        wips.cell(zone_col, r).value = 0;
+    for (int row = 0; row < row_total; ++row) {
+        const int zone = row + 1;
+        for (const int col : {fips, mcps}) {
+            if (cell(col, row).text.empty())
+                continue;
+            for_each_valid_item(col, row, [&](const Tcell_item& item) {
+                if (!item.prefix.empty())
+                    return;
+                Tcell& input_zone = wips.cell(zone_col, wips.get_input_row(item.numbers[0], item.numbers[1]));
+                if (input_zone.value == 0)
+                    input_zone.value = zone;
+            });
+        }
+    }
 }
 
 void Tzk46zone_table::update_max_zone()
@@ -54,6 +155,184 @@ void Tzk46zone_table::update_max_zone()
         }
     }
 }
+
+// Checks.
+
+Tcell_item Tzk46zone_table::checked_item(int col, int row, std::string_view text)
+{
+    Tcell_item item = parse_list_item(col, text);
+    if (item.is_blank())
+        throw_check_error_text(col, row, "Blank subpoint in " + get_column_name(col));
+    check_item(col, row, item);
+    return item;
+}
+
+template <class Use>
+void Tzk46zone_table::for_each_checked_item(int col, int row, Use use)
+{
+    const std::string& text = cell(col, row).text;
+    std::size_t pos = 0;
+    std::string_view token;
+    while (next_list_token(text, pos, token))
+        use(checked_item(col, row, token));
+}
+
+bool Tzk46zone_table::check()
+{
+    if (!db)
+        return true;
+    check_amps();
+    check_standby_amp();
+    check_rom_outputs();
+    check_wip_inputs();
+    check_hli_inputs();
+    if (max_zone == 0)
+        results_add_line("Must create at least one zone.");
+    return true;
+}
+
+void Tzk46zone_table::check_output_claims(int col, int row, const Tcell_item& item, const Tcell& control,
+                                          const Tcell& fault, std::string_view what)
+{
+    const int zone = row + 1;
+    std::string named(what);
+    named += item.text;
+    if (takes_control(item) && control.value != zone)
+        throw_check_error_text(col, row, named + " already controlled by zone " + int_to_text(control.value));
+    if (takes_faults(item) && fault.value != zone)
+        throw_check_error_text(col, row, named + " already fault mapped to zone " + int_to_text(fault.value));
+}
+
+template <class Outputs, class Present>
+void Tzk46zone_table::check_output_list(int col, Outputs& outputs, std::string_view what, Present present)
+{
+    for (int row = 0; row < row_total; ++row) {
+        if (cell(col, row).text.empty())
+            continue;
+        for_each_checked_item(col, row, [&](const Tcell_item& item) {
+            present(row, item);
+            const int output_row = outputs.get_output_row(item.numbers[0], item.numbers[1]);
+            check_output_claims(col, row, item, outputs.cell(Outputs::control_zone, output_row),
+                                outputs.cell(Outputs::fault_zone, output_row), what);
+        });
+    }
+}
+
+void Tzk46zone_table::check_amp_present(int col, int row, const Tcell_item& item)
+{
+    if (!db->amps.is_card_configured(item.numbers[0]))
+        throw_check_error_text(col, row, "Amplifier card " + card_of(item) + " not configured.");
+    if (!db->amps.is_output_enabled(item.numbers[0], item.numbers[1]))
+        throw_check_error_text(col, row, "Amplifier 100V output " + item.text + " is not present/enabled.");
+}
+
+void Tzk46zone_table::check_amps()
+{
+    check_output_list(amps, db->amps, "Amplifier ",
+                      [&](int row, const Tcell_item& item) { check_amp_present(amps, row, item); });
+}
+
+void Tzk46zone_table::check_standby_amp()
+{
+    using amps_table = Tzk46_amps_table;
+    amps_table& outputs = db->amps;
+    for (int row = 0; row < row_total; ++row) {
+        const std::string& text = cell(standby_amp, row).text;
+        if (text.empty())
+            continue;
+        const Tcell_item standby = parse_list_item(standby_amp, text);
+        if (standby.is_blank())
+            continue;
+        check_item(standby_amp, row, standby);
+        check_amp_present(standby_amp, row, standby);
+        const int card = standby.numbers[0];
+        const int output_row = outputs.get_output_row(card, standby.numbers[1]);
+        if (outputs.value(amps_table::control_zone, output_row) != 0)
+            throw_check_error_text(standby_amp, row,
+                                   "Amplifier " + standby.text + " cannot be both S/B amp and controlled by zone.");
+        // The strongest type among the amplifiers the standby serves.
+        int served = amps_table::type_none;
+        for_each_checked_item(amps, row, [&](const Tcell_item& item) {
+            served = std::max(served, outputs.value(amps_table::amp_type, amps_table::get_card_row(item.numbers[0])));
+        });
+        if (served < amps_table::type_quadex_60w)
+            throw_check_error_text(standby_amp, row, "Must have 60W EX, 120W or 240W amps for standby to serve");
+        if (outputs.value(amps_table::amp_type, amps_table::get_card_row(card)) < served)
+            throw_check_error_text(standby_amp, row, "Standby amp power must be >= any amps it serves");
+        if (outputs.value(amps_table::supervised, output_row) != 0)
+            throw_check_error_text(standby_amp, row, "Standby amp will generate fault as 100V Supervision not disabled");
+    }
+}
+
+void Tzk46zone_table::check_rom_outputs()
+{
+    check_output_list(rom_outputs, db->roms, "Output ", [&](int row, const Tcell_item& item) {
+        if (!db->roms.is_card_enabled(item.numbers[0]))
+            throw_check_error_text(rom_outputs, row, "ROM card " + card_of(item) + " not enabled.");
+        if (!db->roms.is_output_enabled(item.numbers[0], item.numbers[1]))
+            throw_check_error_text(rom_outputs, row, "ROM output " + item.text + " is not configured.");
+    });
+}
+
+void Tzk46zone_table::check_wip_inputs()
+{
+    using wips_table = Tzk46_wips_table;
+    wips_table& wips = db->wips;
+    for (int row = 0; row < row_total; ++row) {
+        for (const int col : {fips, mcps}) {
+            if (cell(col, row).text.empty())
+                continue;
+            for_each_checked_item(col, row, [&](const Tcell_item& item) {
+                if (!item.prefix.empty())
+                    return;
+                const int module = item.numbers[0];
+                const int input = item.numbers[1];
+                const int input_row = wips.get_input_row(module, input);
+                if (!wips.is_module_enabled(module))
+                    throw_check_error_text(col, row, "WIP card " + card_of(item) + " is not enabled");
+                const int type = wips.get_input_type(module, input);
+                if (type == wips_table::type_none)
+                    throw_check_error_text(col, row, "WIP input " + item.text + " is not configured");
+                if (col == fips && type != wips_table::type_fip && type != wips_table::type_fip_sc_flt)
+                    throw_check_error_text(col, row,
+                                           "WIP " + item.text + " is not FIP or FIP with S/C Flt circuit type");
+                if (col == mcps && type != wips_table::type_wip_mcp && type != wips_table::type_mcp)
+                    throw_check_error_text(col, row, "WIP " + item.text + " is not MCP or WIP+MCP circuit type");
+                const int zone = wips.value(wips_table::emergency_zone, input_row);
+                if (zone != row + 1)
+                    throw_check_error_text(col, row, "WIP " + item.text + " already mapped to zone " + int_to_text(zone));
+            });
+        }
+    }
+}
+
+void Tzk46zone_table::check_hli_inputs()
+{
+    Tzk46sys_table& sys = db->sys;
+    // Per Quolmex input, the zone that took it.
+    std::array<int, quolmex_inputs + 1> quolmex_zone{};
+    for (int row = 0; row < row_total; ++row) {
+        if (cell(fips, row).text.empty())
+            continue;
+        for_each_checked_item(fips, row, [&](const Tcell_item& item) {
+            if (item.prefix == "H" && item.numbers.size() == 1 && sys.value(Tzk46sys_table::pxru_address, 0) == 0)
+                throw_check_error_text(fips, row, "PXRU Type FIP specified but PXRU HLI not configured");
+            if (item.prefix == "H" && item.numbers.size() == 2 && !db->networking_enabled())
+                throw_check_error_text(fips, row, "Panel-Link Type FIP specified but networking is not configured");
+            if (item.prefix != "S")
+                return;
+            if (sys.value(Tzk46sys_table::quolmex_base, 0) == 0)
+                throw_check_error_text(fips, row, "Quolmex Type FIP specified but Quolmex HLI is not configured");
+            int& taken_by = quolmex_zone[static_cast<std::size_t>(item.numbers[0])];
+            if (taken_by != 0)
+                throw_check_error(fips, row, "Quolmex input also assigned to zone %d - they can only be mapped once.",
+                                  taken_by);
+            taken_by = row + 1;
+        });
+    }
+}
+
+// Sub-point rules of the lists.
 
 Tpart_range Tzk46zone_table::get_subpoint_part_range(int col, std::string_view prefix)
 {

@@ -15,7 +15,14 @@ public:
     Tzk46zone_table();
 
     bool print_scale_to_fit() override { return false; }
+    // The control and fault zones of amplifier and relay outputs and the
+    // zone of WIP inputs, from the zones' lists: the first zone to name a
+    // circuit keeps it. An item the column refuses links nothing, so that a
+    // file holding one opens and the check can name it.
     void update_links() override;
+    // Every circuit a zone names must be fitted, enabled, of the right kind
+    // and not claimed by an earlier zone.
+    bool check() override;
     Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
     std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
     bool is_subpoint_prefix_valid(int col, std::string_view prefix) override;
@@ -24,8 +31,40 @@ public:
     // The highest zone whose row is in use; 0 when none is.
     int get_max_zone() const { return max_zone; }
     void update_max_zone();
+    void link_amp_outputs();
+    void link_rom_outputs();
+    void link_wip_inputs();
+
+    void check_amps();
+    void check_standby_amp();
+    void check_rom_outputs();
+    void check_wip_inputs();
+    void check_hli_inputs();
 
 private:
+    // Calls use (item) for each item of the cell that its column accepts.
+    template <class Use>
+    void for_each_valid_item(int col, int row, Use use);
+    // Calls use (item) for each item of the cell; an item the column refuses
+    // fails the check, named.
+    template <class Use>
+    void for_each_checked_item(int col, int row, Use use);
+    Tcell_item checked_item(int col, int row, std::string_view text);
+    // Clears the zone columns of the outputs (amplifiers or relay modules),
+    // then gives each output the first zone whose list names it.
+    template <class Outputs>
+    void link_outputs(int list_col, Outputs& outputs);
+    // Each item of the column: its output present (present (row, item)
+    // fails the check otherwise), then held by the row's zone as the item asks.
+    template <class Outputs, class Present>
+    void check_output_list(int col, Outputs& outputs, std::string_view what, Present present);
+    // An output item of the row's zone must hold the output's control and
+    // fault zone as the item asks; else the earlier zone is named.
+    void check_output_claims(int col, int row, const Tcell_item& item, const Tcell& control, const Tcell& fault,
+                             std::string_view what);
+    // The amplifier card is fitted and has the 100V output enabled.
+    void check_amp_present(int col, int row, const Tcell_item& item);
+
     int max_zone = 0;
 };
 

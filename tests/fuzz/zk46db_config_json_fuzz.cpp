@@ -1,6 +1,8 @@
 // Whatever a configuration JSON member of a panel file may hold: it is read
-// into a panel document as new. Any failure must be a message to the user or a
-// Results line, never a crash, a hang or a write outside a table.
+// into a panel document as new, whose derived columns are then linked and
+// whose tables are checked, as opening and Check Tables do. Any failure must
+// be a message to the user, a Results line or a check error, never a crash, a
+// hang or a write outside a table.
 //
 // Building a panel document costs far more than reading most inputs, so one
 // is built once and put back to its new state before every input.
@@ -43,6 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static new_panel_document panel;
     panel.reset();
     memory_stream in(std::string_view(reinterpret_cast<const char*>(data), size));
-    (void)panel.doc.read_config_json(in, static_cast<std::int64_t>(size));
+    if (!panel.doc.read_config_json(in, static_cast<std::int64_t>(size)))
+        return 0;
+    panel.doc.update_all_links();
+    Tzk46_check_error error("", -1, -1, nullptr);
+    try {
+        (void)panel.doc.analyse(true, false, 2, &error);
+    } catch (const Exception&) {
+        // The system and network checks end the pass with a general error.
+    }
     return 0;
 }

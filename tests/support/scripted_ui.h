@@ -93,6 +93,16 @@ public:
     // What the Results window was told, one entry per call: "line: ...",
     // "clear", "show: caption", "ask: message [first|second] caption".
     std::vector<std::string> results_log;
+    // The texts of the "line: ..." entries: the Results lines, without the
+    // clearing and showing around them.
+    [[nodiscard]] std::vector<std::string> result_lines() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& entry : results_log)
+            if (entry.starts_with("line: "))
+                lines.push_back(entry.substr(6));
+        return lines;
+    }
     int pending_event_runs = 0;
     // What shift_key_down answers.
     bool shift_held = false;

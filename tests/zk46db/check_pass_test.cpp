@@ -26,6 +26,7 @@ namespace {
 
 using script::ScriptContext;
 
+// A configuration without a zone warns; the checks here start from one that has one.
 class CheckPass : public ::testing::Test {
 protected:
     CheckPass()
@@ -36,15 +37,7 @@ protected:
 
     void set_sys(int col, int value) { doc.sys.cell(col, 0).value = value; }
     void set_net(int col, int value) { doc.net.cell(col, 0).value = value; }
-    // Results lines only, without the clearing and showing around them.
-    std::vector<std::string> result_lines() const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& entry : ui.results_log)
-            if (entry.starts_with("line: "))
-                lines.push_back(entry.substr(6));
-        return lines;
-    }
+    std::vector<std::string> result_lines() const { return ui.result_lines(); }
     std::string listing(std::string_view text, bool as_expression = true)
     {
         return test::listing_text(doc.compile_script(text, as_expression, ScriptContext::Command, 0));
@@ -218,11 +211,7 @@ TEST_F(CheckPass, SystemAndNetworkChecksReportEachFault)
                                                     std::to_string(case_window.shown[0].col) + " " +
                                                     std::to_string(case_window.shown[0].row));
         }
-        std::vector<std::string> lines;
-        for (const std::string& entry : case_ui.results_log)
-            if (entry.starts_with("line: "))
-                lines.push_back(entry.substr(6));
-        EXPECT_EQ(lines, c.warnings);
+        EXPECT_EQ(case_ui.result_lines(), c.warnings);
     }
 }
 
@@ -396,15 +385,20 @@ TEST_F(CheckPass, PagingConsoleInputsComeFromTheSystemList)
     EXPECT_EQ(doc.pag_zones.total_paging_console_inputs(), 12);
 }
 
-// As large a configuration as the panel takes: every zone named, with an amplifier output.
+// As large a configuration as the panel takes: every zone named, and each of
+// the first 224 on an amplifier output of its own (every card fitted).
 void fill_zones(Tzk46db& d)
 {
     using zones = Tzk46zone_table;
+    using amps = Tzk46_amps_table;
+    for (int card = 1; card <= amps::card_total; ++card)
+        d.amps.set_cell_text("QuadEx 60W", amps::amp_type, amps::get_card_row(card));
     for (int z = 0; z < zones::row_total; ++z) {
         d.zones.set_cell_text("Zone " + std::to_string(z + 1), zones::zone_name, z);
-        d.zones.set_cell_text(std::to_string(z % 56 + 1) + "." + std::to_string(z % 4 + 1), zones::amps, z);
+        if (z < amps::card_total * 4)
+            d.zones.set_cell_text(std::to_string(z / 4 + 1) + "." + std::to_string(z % 4 + 1), zones::amps, z);
     }
-    d.zones.update_links();
+    d.update_all_links();
 }
 
 TEST_F(CheckPass, ABadCellDeepInALargeTableIsFoundAndNamed)

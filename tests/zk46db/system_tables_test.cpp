@@ -16,7 +16,8 @@ using paging = Tzk46_pag_zone_table;
 using zone = Tzk46zone_table;
 
 // Switching "Paging zones different to evac zones" on starts the paging
-// layout from the evacuation layout without its C and F marks.
+// layout from the evacuation layout without its C marks and the outputs a
+// zone takes only the faults of (F).
 class PagingLayoutCopy : public ::testing::Test {
 protected:
     PagingLayoutCopy()
@@ -40,7 +41,7 @@ TEST_F(PagingLayoutCopy, SwitchingOnCopiesTheZonesAndOneUndoTakesBothTablesBack)
 {
     toggle_option();
     ASSERT_EQ(option(), 1);
-    EXPECT_EQ(shown_amps(6), "3.1, 4.2, 5.3");
+    EXPECT_EQ(shown_amps(6), "3.1, 5.3");
     EXPECT_EQ(shown_amps(0), "1.1") << "an own layout left from before is overwritten";
     EXPECT_EQ(shown_amps(1), "");
     EXPECT_EQ(doc.get_undo_description(), "Toggle");
@@ -50,7 +51,7 @@ TEST_F(PagingLayoutCopy, SwitchingOnCopiesTheZonesAndOneUndoTakesBothTablesBack)
     EXPECT_EQ(own_amps(6), "");
     EXPECT_EQ(own_amps(0), "9.4");
     EXPECT_TRUE(doc.undo_stack.empty()) << "the copy was part of the toggle's step";
-    EXPECT_EQ(shown_amps(6), "3.1, 4.2, 5.3") << "shown from the zone again";
+    EXPECT_EQ(shown_amps(6), "3.1, 5.3") << "shown from the zone again";
     EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -58,7 +59,7 @@ TEST_F(PagingLayoutCopy, TypedYesCopiesInTheTypingStep)
 {
     doc.sys.edit_cell_text("Yes", sys::paging_zones_different, 0);
     doc.begin_undo_group("Typing");
-    EXPECT_EQ(own_amps(6), "3.1, 4.2, 5.3");
+    EXPECT_EQ(own_amps(6), "3.1, 5.3");
     doc.sys.undo();
     EXPECT_EQ(option(), 0);
     EXPECT_EQ(own_amps(0), "9.4");
@@ -80,7 +81,7 @@ TEST_F(PagingLayoutCopy, SwitchingOnAgainCopiesAgainButUndoingASwitchOffDoesNot)
 
     toggle_option();
     toggle_option();
-    EXPECT_EQ(shown_amps(6), "3.1, 4.2, 5.3") << "off and on again overwrites the paging edits";
+    EXPECT_EQ(shown_amps(6), "3.1, 5.3") << "off and on again overwrites the paging edits";
     doc.sys.undo();
     EXPECT_EQ(option(), 0);
     EXPECT_EQ(own_amps(6), "2.2");

@@ -212,13 +212,13 @@ TEST_F(Zk46TableRules, CellsShownFromOtherTables)
     EXPECT_EQ(doc.zone_button_mapping.get_cell_text(Tzk46zone_button_mapping_table::zone_name, 6), "");
 
     // Paging zones take the zone's amplifiers until they keep their own.
-    EXPECT_EQ(doc.pag_zones.get_cell_text(Tzk46_pag_zone_table::amps, 6), "3.1, 4.2, 5.3");
+    EXPECT_EQ(doc.pag_zones.get_cell_text(Tzk46_pag_zone_table::amps, 6), "3.1, 5.3");
     EXPECT_EQ(doc.pag_zones.get_cell_lock(Tzk46_pag_zone_table::amps, 6), lock_read_only);
     EXPECT_FALSE(doc.pag_zones.is_cell_saved(Tzk46_pag_zone_table::amps, 6));
     doc.sys.set_cell_value(1, Tzk46sys_table::paging_zones_different, 0);
-    EXPECT_EQ(doc.pag_zones.get_cell_text(Tzk46_pag_zone_table::amps, 6), "3.1, 4.2, 5.3") << "starts as a copy";
+    EXPECT_EQ(doc.pag_zones.get_cell_text(Tzk46_pag_zone_table::amps, 6), "3.1, 5.3") << "starts as a copy";
     EXPECT_EQ(doc.pag_zones.get_cell_lock(Tzk46_pag_zone_table::amps, 6), lock_editable);
-    EXPECT_EQ(paging_amps_of("F3.1, 4.2F, C5.3"), "3.1, 4., 5.3");
+    EXPECT_EQ(paging_amps_of("F3.1, 4.2F, C5.3"), "5.3") << "fault-only outputs carry no page";
 }
 
 TEST_F(Zk46TableRules, RemoteZoneColumnsAreNamedByTheirSlotsSids)
