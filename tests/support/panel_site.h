@@ -22,9 +22,20 @@ struct site_zone {
     std::string mcps = {};
 };
 
+// An account with site configuration access, its key and salt stored as
+// loaded so that no key is derived: a panel refuses a site without one.
+inline void add_site_account(Tzk46db& doc)
+{
+    using pw = Tzk46_passwords_table;
+    doc.passwords.set_cell_text("Engineer", pw::user_name, 0);
+    doc.passwords.set_cell_text_value("a2V5a2V5a2V5a2V5a2V5a2V5a2U=|AQIDBA==", pw::password, 0);
+    doc.passwords.set_cell_text_value("a2V5a2V5a2V5a2V5a2V5a2V5a2U=", pw::password_confirm, 0);
+    doc.passwords.set_cell_value(1, pw::site_configuration, 0);
+}
+
 class panel_site {
 public:
-    explicit panel_site(Tzk46db& doc) : doc(doc) {}
+    explicit panel_site(Tzk46db& doc) : doc(doc) { add_site_account(doc); }
 
     panel_site& amp_card(int card, std::string_view type)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/panel_site.h"
 #include "zk46db/zk46db.h"
 
 namespace zk46::test {
@@ -10,11 +11,7 @@ namespace zk46::test {
 // its zone.
 inline void make_checkable(Tzk46db& doc)
 {
-    using pw = Tzk46_passwords_table;
-    doc.passwords.set_cell_text("Engineer", pw::user_name, 0);
-    doc.passwords.set_cell_text_value("a2V5a2V5a2V5a2V5a2V5a2V5a2U=|AQIDBA==", pw::password, 0);
-    doc.passwords.set_cell_text_value("a2V5a2V5a2V5a2V5a2V5a2V5a2U=", pw::password_confirm, 0);
-    doc.passwords.set_cell_value(1, pw::site_configuration, 0);
+    add_site_account(doc);
     doc.zones.set_cell_text("Zone 1", Tzk46zone_table::zone_name, 0);
     doc.zones.update_links();
 }

@@ -166,7 +166,7 @@ TEST_F(PanelCommands, EveryReadOfTheDocumentStoresTheTypedTextFirst)
         {"transfer", [&] { doc.transfer_to_from_panel(); }},
     };
     memory_settings store;
-    settings_store* const previous_settings = install_settings(&store);
+    const auto installed_store = settings.scoped(store);
     test::memory_grid grid;
     doc.current_table = &doc.zones;
     doc.zones.set_grid(&grid);
@@ -178,7 +178,6 @@ TEST_F(PanelCommands, EveryReadOfTheDocumentStoresTheTypedTextFirst)
         EXPECT_EQ(grid.editor_commits, 1);
     }
     doc.zones.set_grid(nullptr);
-    install_settings(previous_settings);
 }
 
 TEST_F(PanelCommands, TheLoginOpensTheDialogForThisDocumentAndKeepsNoSecret)

@@ -310,7 +310,7 @@ private slots:
     void anEmptyPanelListSaysWhatToCheck()
     {
         test::usb_emulator empty;
-        install_usb_transport(&empty);
+        installed_usb_transport.install(&empty);
         QString login_note;
         bool login_note_shown = false;
         when_modal([&] {
@@ -327,7 +327,7 @@ private slots:
             FSelectPanel->reject();
         });
         QVERIFY(!choose_panel(usb_device()));
-        install_usb_transport(&bus);
+        installed_usb_transport.install(&bus);
 
         QVERIFY(login_note_shown);
         QVERIFY(login_note.startsWith(QStringLiteral("No ZK46 panel was found on USB.")));
