@@ -41,14 +41,6 @@ protected:
         load_network_files(*first, host);
         return *first;
     }
-    std::vector<std::string> result_lines() const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& entry : ui.results_log)
-            if (entry.starts_with("line: "))
-                lines.push_back(entry.substr(6));
-        return lines;
-    }
 
     test::scripted_ui ui;
     test::fixed_clock clock;
@@ -83,7 +75,7 @@ TEST_F(NetworkFiles, AChainOpensDepthFirstInRowOrder)
     open_and_walk("A.zk46");
     EXPECT_EQ(host.opened_names, (std::vector<std::string>{"B.zk46", "C.zk46", "D.zk46"}));
     EXPECT_EQ(host.job_folder_asked, std::vector<std::string>{"NOWHERE.zk46"}) << "only for a file not beside it";
-    EXPECT_TRUE(result_lines().empty());
+    EXPECT_TRUE(ui.result_lines().empty());
 }
 
 TEST_F(NetworkFiles, PanelsNamingEachOtherOpenOnceEach)
@@ -108,7 +100,7 @@ TEST_F(NetworkFiles, APanelIdThatIsNoPlainNameOpensNothingAndIsNamed)
     host.opened_names.clear();
     load_network_files(*first, host);
     EXPECT_EQ(host.opened_names, std::vector<std::string>{"C.zk46"});
-    EXPECT_EQ(result_lines(),
+    EXPECT_EQ(ui.result_lines(),
               (std::vector<std::string>{
                   "Panel ID \"../secret\" of SID 10 in A.zk46 is not a plain file name: not opened",
                   "Panel ID \"sub/inner\" of SID 11 in A.zk46 is not a plain file name: not opened",

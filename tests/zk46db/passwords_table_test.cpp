@@ -75,14 +75,6 @@ protected:
         grid.set_row(top_row + 1);
         grid.set_selection({left_col, top_row + 1, right_col, bottom_row + 1});
     }
-    std::vector<std::string> result_lines() const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& entry : ui.results_log)
-            if (entry.starts_with("line: "))
-                lines.push_back(entry.substr(6));
-        return lines;
-    }
 
     test::scripted_ui ui;
     test::memory_grid grid;
