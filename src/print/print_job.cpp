@@ -231,7 +231,7 @@ void open_print_job(Tprint_job& job, std::unique_ptr<Tprint_sink> sink, bool pdf
     job.paper = paper;
     job.sink = std::move(sink);
     reset_page_area(job);
-    install_table_printer(&job);
+    table_printer.install(&job);
 }
 
 bool end_print_job(Tprint_job& job)
@@ -248,7 +248,7 @@ bool end_print_job(Tprint_job& job)
         return false;
     }
     job.sink.reset();
-    install_table_printer(nullptr);
+    table_printer.install(nullptr);
     if (job.pdf && !switch_value("/pdf:")) {
         if (message_dialog(job.pdf_file + " created.\nView it now ?", "Yes|No", "", 0, 1, icon_information) == 0)
             ui().open_document(job.pdf_file, "");
@@ -280,8 +280,7 @@ void abort_print_job(Tprint_job& job) noexcept
     if (job.sink)
         job.sink->abort_document();
     job.sink.reset();
-    if (table_printer() == &job)
-        install_table_printer(nullptr);
+    table_printer.uninstall(&job);
 }
 
 void start_page(Tprint_job& job, int width, int height)

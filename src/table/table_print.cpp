@@ -5,23 +5,7 @@
 
 namespace zk46 {
 
-namespace {
-
-Ttable_printer* installed_printer = nullptr;
-
-}  // namespace
-
-Ttable_printer* table_printer()
-{
-    return installed_printer;
-}
-
-Ttable_printer* install_table_printer(Ttable_printer* printer)
-{
-    Ttable_printer* previous = installed_printer;
-    installed_printer = printer;
-    return previous;
-}
+constinit Tinstalled<Ttable_printer, none_installed::null> table_printer;
 
 void Tbase_table::print(const std::string& title, int tab)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/installed.h"
+
 #include <string>
 
 namespace zk46 {
@@ -17,8 +19,6 @@ public:
 };
 
 // The printer tables print on now; null while no job is open.
-[[nodiscard]] Ttable_printer* table_printer();
-// Installs a printer (not owned; null for none) and returns the one it replaces.
-Ttable_printer* install_table_printer(Ttable_printer* printer);
+extern constinit Tinstalled<Ttable_printer, none_installed::null> table_printer;
 
 }  // namespace zk46
