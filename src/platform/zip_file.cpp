@@ -3,6 +3,7 @@
 #include "platform/exception.h"
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <zip.h>
@@ -24,6 +25,22 @@ std::string open_error_text(int code)
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
     return text;
+}
+
+// Reads the archive through one descriptor: given a path, libzip looks at the
+// file by name more than once (its size, then its bytes), so a save that
+// replaces the file in between made a whole file read as inconsistent.
+zip_t* open_archive_file(const std::string& path, int flags, int& code)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        code = errno == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN;
+        return nullptr;
+    }
+    zip_t* archive = zip_fdopen(fd, flags, &code);
+    if (!archive)
+        ::close(fd);
+    return archive;
 }
 
 class zip_member_stream final : public byte_stream {
@@ -102,12 +119,12 @@ std::string duplicate_member_text(zip_t* unchecked)
 zip_reader::zip_reader(const std::string& path) : path(path)
 {
     int code = 0;
-    archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    archive = open_archive_file(path, ZIP_RDONLY | ZIP_CHECKCONS, code);
     if (archive)
         return;
     std::string reason = open_error_text(code);
     if (code == ZIP_ER_EXISTS) {
-        if (zip_t* unchecked = zip_open(path.c_str(), ZIP_RDONLY, &code)) {
+        if (zip_t* unchecked = open_archive_file(path, ZIP_RDONLY, code)) {
             reason = duplicate_member_text(unchecked);
             zip_discard(unchecked);
         }
