@@ -12,9 +12,15 @@ namespace zk46::bench {
 // card fitted and every point named. Each output is driven by one zone and
 // its faults taken by another ("C" and "F" items), each WIP module's inputs
 // 1 to 10 are FIPs and 11 to 20 MCPs of the zones in order, so the whole
-// check pass answers true.
+// check pass answers true (the panel also asks for an account with site
+// configuration access, given here as loaded, so no key is derived).
 inline void fill_maximal_site(Tzk46db& doc, int zone_count)
 {
+    using pw = Tzk46_passwords_table;
+    doc.passwords.set_cell_text("Engineer", pw::user_name, 0);
+    doc.passwords.set_cell_text_value("a2V5a2V5a2V5a2V5a2V5a2V5a2U=|AQIDBA==", pw::password, 0);
+    doc.passwords.set_cell_text_value("a2V5a2V5a2V5a2V5a2V5a2V5a2U=", pw::password_confirm, 0);
+    doc.passwords.set_cell_value(1, pw::site_configuration, 0);
     using zones = Tzk46zone_table;
     using amps = Tzk46_amps_table;
     using roms = Tzk46_roms_table;

@@ -281,8 +281,13 @@ void Tzk46wip_button_mapping_table::check_remote_buttons(int k, int row)
 
 void Tzk46wip_button_mapping_table::check_label_width(Tcanvas& canvas, int k, int row)
 {
+    const std::string& label = cell(label_column(k), row).text;
+    // The WIP number alone always fits: measuring it for every empty label
+    // was most of a full site's check.
+    if (label.empty())
+        return;
     std::string text(label_prefix);
-    text += cell(label_column(k), row).text;
+    text += label;
     if (canvas.text_extent(text).width >= max_label_width)
         results_printf("WIP button %d.%d label too wide to fit.", row + 1, k);
 }
