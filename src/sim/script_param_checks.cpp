@@ -1,0 +1,212 @@
+#include "sim/script_param_checks.h"
+
+#include "zk46db/zk46db.h"
+
+#include "script/script_error.h"
+
+namespace zk46::param_checks {
+
+namespace {
+
+[[noreturn]] void fail(const char* message)
+{
+    throw script::ScriptError(message);
+}
+
+void require(bool holds, const char* message)
+{
+    if (!holds)
+        fail(message);
+}
+
+bool in_range(int value, int first, int last)
+{
+    return value >= first && value <= last;
+}
+
+}  // namespace
+
+void check_zone(int zone, int zone_count)
+{
+    require(in_range(zone, 1, zone_count), "Zone out of range");
+}
+
+void check_group(int group)
+{
+    require(in_range(group, 0, last_group), "Groups are in range 0-127");
+}
+
+void check_caller_id(int caller_id)
+{
+    require(in_range(caller_id, 1, 9), "Caller IDs 1-9 allowed");
+}
+
+void check_priority(int priority)
+{
+    require(in_range(priority, 1, 99), "Priority out of range");
+}
+
+void check_audio_input(int input)
+{
+    require(in_range(input, 1, 4), "Audio input is 1-4");
+}
+
+void check_signal(Tzk46db& db, int signal)
+{
+    require(!db.signals.cell(Tzk46_signals_table::name, signal - 1).text.empty(), "No signal defined");
+}
+
+void check_amp_output(Tzk46db& db, int card, int output)
+{
+    require(card >= 1 && output >= 1 && db.amps.is_output_enabled(card, output), "Amplifier output not configured");
+}
+
+void check_amp_card_output(Tzk46db& db, int card, int output)
+{
+    require(card >= 1 && db.amps.is_card_configured(card), "Amplifier not configured");
+    require(in_range(output, 1, amp_points), "Amplifier has outputs 1-4");
+}
+
+void check_rom_output(Tzk46db& db, int card, int output)
+{
+    require(card >= 1 && output >= 1 && db.roms.is_output_enabled(card, output), "ROM card output not configured");
+}
+
+void check_rom_logic_mode(Tzk46db& db, int card, int output)
+{
+    require(card >= 1 && output >= 1 &&
+                db.roms.value(Tzk46_roms_table::mode, db.roms.get_output_row(card, output)) ==
+                    Tzk46_roms_table::mode_logic,
+            "ROM card output must be in logic mode");
+}
+
+int check_wip_input(Tzk46db& db, int card, int input)
+{
+    const int type = card >= 1 && input >= 1 ? db.wips.get_input_type(card, input) : Tzk46_wips_table::type_none;
+    require(type != Tzk46_wips_table::type_none, "WIP input not configured");
+    return type;
+}
+
+void check_wip_button(int row, int column)
+{
+    require(in_range(row, 1, last_wip_button_row), "WIP button rows are 1-224");
+    require(in_range(column, 1, wip_button_points), "WIP button columns are 1-3");
+}
+
+void check_wip_button_without_circuit(Tzk46db& db, int row, int column)
+{
+    check_wip_button(row, column);
+    require(!db.wip_button_mapping.has_wip_circuit(row, column), "Cannot have a WIP circuit configured for the button");
+}
+
+void check_paging_console_input(Tzk46db& db, int console, int input)
+{
+    require(console >= 1 && input >= 1 && db.sys.paging_console_has_input(console, input),
+            "Paging console input not configured");
+}
+
+void check_paging_console(Tzk46db& db, int console)
+{
+    require(console >= 1 && db.sys.paging_console_has_input(console, 1), "Paging console not configured");
+}
+
+void check_paging_input_count(Tzk46db& db, int count)
+{
+    require(in_range(count, 0, db.sys.total_paging_console_inputs()), "Paging console input not configured");
+}
+
+void check_network_card(Tzk46db& db, int card)
+{
+    require(in_range(card, 1, db.net.network_module_count()), "Network card not configured");
+}
+
+void check_vif_module(Tzk46db& db, int module)
+{
+    require(in_range(module, 0, db.net.value(Tzk46net_table::vif_cards, 0) - 1), "VIF not configured");
+}
+
+bool is_known_sid(Tzk46db& db, int sid)
+{
+    return sid == db.net.value(Tzk46net_table::sid, 0) || db.sids.has_sid(sid);
+}
+
+void check_remote_sid(Tzk46db& db, int sid)
+{
+    require(is_known_sid(db, sid), "SID not present in database");
+}
+
+void check_fault_sid(Tzk46db& db, int sid)
+{
+    require(is_known_sid(db, sid), "SID not configured");
+}
+
+bool is_hli_point_mapped(Tzk46db& db, int card, int point)
+{
+    Tzk46zone_table& zones = db.zones;
+    for (int row = 0; row < Tzk46zone_table::row_total; ++row) {
+        if (zones.cell(Tzk46zone_table::fips, row).text.empty())
+            continue;
+        for (const Tcell_item& item : zones.get_cell_list(Tzk46zone_table::fips, row)) {
+            if (item.prefix != "H")
+                continue;
+            if (item.numbers.size() == 1 && card == 0 && point == item.numbers[0])
+                return true;
+            if (item.numbers.size() == 2 && card == item.numbers[0] && point == item.numbers[1])
+                return true;
+        }
+    }
+    return false;
+}
+
+void check_hli_point(Tzk46db& db, int card, int point)
+{
+    require(is_hli_point_mapped(db, card, point), "HLI point must be mapped to a zone");
+}
+
+void check_hli_single(int point)
+{
+    require(in_range(point, 1, last_hli_single), "Out of range");
+}
+
+void check_command_script(Tzk46db& db, int script)
+{
+    require(!db.cmd_scripts.cell(Tzk46_cmd_scripts_table::script, script - 1).text.empty(),
+            "Command script not defined");
+}
+
+void check_only_zero(int value)
+{
+    require(value == 0, "Only 0");
+}
+
+void check_bit_number(int bit, bool assigning)
+{
+    require(in_range(bit, 0, last_bit_number), assigning ? "Bits are 0-47" : "Bits can be 0-47");
+}
+
+void check_controller_output(int output)
+{
+    require(in_range(output, 1, 4), "Controller has outputs 1-4");
+}
+
+void check_mui_output(int output)
+{
+    require(in_range(output, 1, 4), "MUI has outputs 1-4");
+}
+
+void check_network_card_output(int output)
+{
+    require(in_range(output, 1, 2), "Network card has outputs 1-2");
+}
+
+void check_controller_input(int input)
+{
+    require(in_range(input, 1, 4), "Inputs are 1-4");
+}
+
+void check_network_card_input(int input)
+{
+    require(in_range(input, 1, 2), "Inputs are 1-2");
+}
+
+}  // namespace zk46::param_checks
