@@ -13,8 +13,8 @@
 //   WIP button 1 has a circuit on WIP 1 only;
 //   paging consoles: 8 inputs on console 1, 4 on console 2;
 //   network "RS485 (Copper) only" (one card), own SID sid, 2 VIF cards,
-//   Remote SIDs 2 and 7 (or the other panel's SID when sid is 2);
-//   zone 3's FIPs name PXRU input 5 and Panel-Link input 2.40;
+//   Remote SIDs other_sid and 7;
+//   a PXRU, and zone 3's FIPs name its input 5 and Panel-Link input 2.40;
 //   command script 1 defined, 2 empty;
 //   groups 0 (every zone's) and 1 are arbitrated here, 2 by SID 7; only 1
 //   follows the local Manual button.
@@ -31,7 +31,6 @@ inline void make_script_site(Tzk46db& doc, int sid = 1, int other_sid = 2)
     panel_site site(doc);
     for (int z = 1; z <= script_site_zones; ++z)
         site.zone(z, {.name = "Zone " + std::to_string(z)});
-    site.zone(3, {.fips = "H5, H2.40"});
 
     doc.signals.cell(Tzk46_signals_table::name, 0).text = "Fire";
     doc.signals.cell(Tzk46_signals_table::name, 4).text = "Evac";
@@ -46,13 +45,19 @@ inline void make_script_site(Tzk46db& doc, int sid = 1, int other_sid = 2)
 
     doc.sys.cell(Tzk46sys_table::paging_console_inputs, 0).text = "8, 4";
 
-    doc.net.cell(Tzk46net_table::type, 0).value = Tzk46net_table::type_rs485;
-    doc.net.cell(Tzk46net_table::sid, 0).value = sid;
+    doc.sys.cell(Tzk46sys_table::pxru_address, 0).value = 1;
+    doc.net.set_cell_text("RS485 (Copper) only", Tzk46net_table::type, 0);
+    doc.net.set_cell_value(sid, Tzk46net_table::sid, 0);
     doc.net.cell(Tzk46net_table::vif_cards, 0).value = 2;
-    doc.sids.cell(Tzk46_sids_table::sid_number, 0).value = other_sid;
-    doc.sids.cell(Tzk46_sids_table::sid_number, 1).value = 7;
+    const int remote_sids[] = {other_sid, 7};
+    for (int row = 0; row < 2; ++row) {
+        doc.sids.set_cell_value(remote_sids[row], Tzk46_sids_table::sid_number, row);
+        doc.sids.set_cell_text("1", Tzk46_sids_table::audio_segments, row);
+    }
 
-    doc.cmd_scripts.cell(Tzk46_cmd_scripts_table::script, 0).text = "A(1) := 1";
+    site.zone(3, {.fips = "H5, H2.40"});
+
+    doc.cmd_scripts.cell(Tzk46_cmd_scripts_table::script, 0).text = "A1 = 1";
 
     site.link();
     using groups = Tzk46_group_control_table;
