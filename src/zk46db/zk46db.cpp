@@ -14,6 +14,8 @@
 
 namespace zk46 {
 
+constinit Tinstalled<Tzk46_simulation_maker, none_installed::null> simulation_maker;
+
 Tzk46db::Tzk46db()
 {
     Tbase_table* const document_order[] = {
@@ -47,6 +49,31 @@ void Tzk46db::file_name_changed()
 {
     if (window)
         window->update_caption();
+}
+
+Tzk46_simulation* Tzk46db::get_simulation()
+{
+    if (!simulation)
+        if (Tzk46_simulation_maker* maker = simulation_maker())
+            simulation = maker->make(*this);
+    return simulation.get();
+}
+
+void Tzk46db::simulate()
+{
+    if (Tzk46_simulation* own = get_simulation())
+        own->start_simulation();
+    else
+        Tgendb::simulate();
+}
+
+void Tzk46db::set_modified(bool value)
+{
+    Tgendb::set_modified(value);
+    if (value && simulation && simulation->shown()) {
+        show_error("The simulator must close for modifications made after it is opened.");
+        simulation->close_simulators();
+    }
 }
 
 int Tzk46db::choose_pdf_content()

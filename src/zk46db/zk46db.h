@@ -14,6 +14,7 @@
 #include "zk46db/remote_tables.h"
 #include "zk46db/script_tables.h"
 #include "zk46db/signals_table.h"
+#include "zk46db/simulation_link.h"
 #include "zk46db/system_tables.h"
 #include "zk46db/zk46_table.h"
 #include "zk46db/zone_table.h"
@@ -73,6 +74,14 @@ public:
     void set_active_slot(int new_active);
     void delete_all_configuration();
     void log_off();
+
+    // The Simulate command: the network's panels checked and started.
+    void simulate() override;
+    // A change while the simulation is shown closes it (after saying so).
+    void set_modified(bool value) override;
+    // The document's simulation, made on first asking by the installed
+    // maker; null while none is installed.
+    Tzk46_simulation* get_simulation();
 
     // "Load Network Files" in the Check menu.
     std::vector<Tdocument_command> check_menu_commands() override;
@@ -183,6 +192,9 @@ public:
     Tzk46_phasing_matrix_table phasing_matrix;
 
 private:
+    // Last, so that it goes before the tables it simulates.
+    std::unique_ptr<Tzk46_simulation> simulation;
+
     // The CRC-32 of the configuration JSON the document writes now.
     void settle_config_crc();
 };

@@ -1,0 +1,362 @@
+#include "sim/script_run_session.h"
+
+#include "script/script_error.h"
+#include "script/script_machine.h"
+#include "sim/change_lists.h"
+#include "sim/config_machine.h"
+#include "table/db_types.h"
+#include "zk46db/zk46db.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+namespace zk46 {
+
+namespace {
+
+// Next Cascade gives up on a cascade that would pass a simulated day.
+constexpr int max_cascade_seconds = 24 * 60 * 60;
+
+struct cascade_time_limit {};
+
+int own_sid(Tzk46db& db)
+{
+    return db.net.value(Tzk46net_table::sid, 0);
+}
+
+Tsim_category category_of_index(int index)
+{
+    return static_cast<Tsim_category>(index);
+}
+
+}  // namespace
+
+std::vector<Tsim_window_place> tile_script_windows(int count, int width, int height, int monitor_left,
+                                                  int monitor_top, int monitor_width, int monitor_height,
+                                                  int caption_height)
+{
+    const auto inside = [&](int x, int y) {
+        return x >= monitor_left && x < monitor_left + monitor_width && y >= monitor_top &&
+               y < monitor_top + monitor_height;
+    };
+    const auto fits = [&](int x, int y) { return inside(x, y) && inside(x + width, y + height); };
+    std::vector<Tsim_window_place> places;
+    places.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    int x = monitor_left;
+    int y = monitor_top;
+    bool cascading = false;
+    for (int i = 0; i < count; ++i) {
+        if (cascading) {
+            x += caption_height;
+            y += caption_height;
+        }
+        places.push_back({x, y});
+        if (cascading)
+            continue;
+        if (fits(x + width, y)) {
+            x += width;
+        } else if (fits(monitor_left, y + height)) {
+            x = monitor_left;
+            y += height;
+        } else {
+            cascading = true;
+        }
+    }
+    return places;
+}
+
+Tscript_run_session::Tscript_run_session(Tzk46db& database)
+    : sid_fault(sid_total), database(&database), simulator(database, *this)
+{
+    rebuild_list();
+}
+
+Tscript_run_session::~Tscript_run_session() = default;
+
+Tscript_run_session* Tscript_run_session::session_of(Tzk46db& db)
+{
+    return dynamic_cast<Tscript_run_session*>(db.get_simulation());
+}
+
+void Tscript_run_session::build_network_list()
+{
+    network.clear();
+    for (Tgendb* db : open_documents())
+        if (auto* panel = dynamic_cast<Tzk46db*>(db); panel && session_of(*panel))
+            network.push_back(panel);
+    std::stable_sort(network.begin(), network.end(),
+                     [](Tzk46db* a, Tzk46db* b) { return own_sid(*a) < own_sid(*b); });
+}
+
+bool Tscript_run_session::check_for_simulation(Tzk46db& db)
+{
+    return db.analyse(true, true, 2, nullptr);
+}
+
+bool Tscript_run_session::start_simulation()
+{
+    build_network_list();
+    for (Tzk46db* db : network) {
+        if (!check_for_simulation(*db))
+            return false;
+        Tzk46_simulator& panel = session_of(*db)->simulator;
+        panel.initialise();
+        panel.started = true;
+    }
+    const std::vector<Tzk46db*> shown_network = network;
+    for (Tzk46db* db : shown_network)
+        session_of(*db)->show();
+    return true;
+}
+
+void Tscript_run_session::close_simulators()
+{
+    for (Tzk46db* db : network)
+        session_of(*db)->is_shown = false;
+    is_shown = false;
+}
+
+void Tscript_run_session::show()
+{
+    is_shown = true;
+    if (activate())
+        clear();
+}
+
+bool Tscript_run_session::activate()
+{
+    build_network_list();
+    for (Tzk46db* db : network) {
+        Tzk46_simulator& panel = session_of(*db)->simulator;
+        if (panel.started)
+            continue;
+        if (!check_for_simulation(*db))
+            return false;
+        // A panel that joined after the start runs with its own code and
+        // zones at once, rather than as an empty panel until the next start.
+        panel.initialise();
+        panel.started = true;
+    }
+    select_list_category(category_index);
+    if (announced_database != database) {
+        announced_database = database;
+        announce();
+        simulator.report_changes(false);
+    }
+    return true;
+}
+
+std::string Tscript_run_session::caption() const
+{
+    return "ZK46 Script Test " + database->get_system_name();
+}
+
+void Tscript_run_session::announce()
+{
+    add_result_line("DB : " + database->get_system_name() + ". SID=" + std::to_string(own_sid(*database)));
+}
+
+void Tscript_run_session::update_network()
+{
+    bool failed = false;
+    for (int sweep = 0; sweep < 3 && !failed; ++sweep) {
+        for (Tzk46db* db : network) {
+            Tzk46_simulator& panel = session_of(*db)->simulator;
+            if (!panel.run_guarded([&panel] { panel.run_pass(); })) {
+                failed = true;
+                break;
+            }
+            for (Tzk46db* other : network)
+                session_of(*other)->simulator.apply_remote_zones();
+            panel.report_changes(false);
+        }
+    }
+    for (Tzk46db* db : network)
+        session_of(*db)->simulator.end_network_update();
+}
+
+void Tscript_run_session::advance_one_stage()
+{
+    build_network_list();
+    script::IdleResult result = script::IdleResult::NothingWaiting;
+    bool day_passed = false;
+    cascade_seconds = 0;
+    simulator.run_guarded([&] {
+        try {
+            result = simulator.get_scheduler().RunUntilIdle();
+        } catch (const cascade_time_limit&) {
+            day_passed = true;
+        }
+    });
+    cascade_seconds = -1;
+    if (day_passed)
+        result_printf("Next Cascade stopped: no stage within 24 simulated hours");
+    else if (result == script::IdleResult::Stalled)
+        result_printf("Next Cascade stopped: the waiting phasing cannot move on");
+    result_printf("********** Advance one stage ************");
+    for (std::size_t i = 0; i < network.size(); ++i)
+        update_network();
+}
+
+void Tscript_run_session::advance_network_clock(int seconds)
+{
+    if (cascade_seconds >= 0) {
+        if (cascade_seconds + seconds > max_cascade_seconds)
+            throw cascade_time_limit{};
+        cascade_seconds += seconds;
+    }
+    for (Tzk46db* db : network)
+        session_of(*db)->simulator.elapsed_seconds += seconds;
+    if (std::find(network.begin(), network.end(), database) == network.end())
+        simulator.elapsed_seconds += seconds;
+}
+
+void Tscript_run_session::time_step(const char* line, int seconds)
+{
+    build_network_list();
+    result_printf("%s", line);
+    advance_network_clock(seconds);
+    update_network();
+}
+
+void Tscript_run_session::one_sec()
+{
+    time_step("GP timers + 1 sec", 1);
+}
+
+void Tscript_run_session::ten_secs()
+{
+    time_step("GP timers + 10 secs", 10);
+}
+
+void Tscript_run_session::clear()
+{
+    build_network_list();
+    sid_fault.assign(sid_total, false);
+    simulator.shown_state = Tsim_category::alarm_zone;
+    results.clear();
+    announce();
+    select_list_category(0);
+    for (Tzk46db* db : network)
+        session_of(*db)->simulator.clear();
+    for (int sid = 0; sid < sid_total; ++sid)
+        if (sid_fault[sid])
+            add_result_line("SID " + std::to_string(sid) + " Missing from simulation");
+    update_network();
+}
+
+void Tscript_run_session::toggle_item(int n)
+{
+    build_network_list();
+    vec<bool>& shown = simulator.state_vector(simulator.shown_state);
+    const bool value = !shown[n];
+    if (&shown == &simulator.zone_alert || &shown == &simulator.zone_evac) {
+        // Only a zone arbitrated here takes a hand-set alert or evac; the
+        // other of the two goes off.
+        if (simulator.zone_arbitration_here(n)) {
+            (&shown == &simulator.zone_alert ? simulator.zone_evac : simulator.zone_alert)[n] = false;
+            shown[n] = value;
+        }
+    } else {
+        shown[n] = value;
+    }
+    if (&shown == &simulator.zone_alarm) {
+        simulator.zone_alarm_inputs[n] = simulator.zone_fip_alarm[n] = simulator.zone_alarm_latch[n] = shown[n];
+        simulator.evaluate_inputs();
+        simulator.apply_remote_zones();
+    }
+    simulator.report_changes(false);
+    update_network();
+}
+
+Tscript_line_result Tscript_run_session::run_script_line(std::string_view text)
+{
+    const bool expression = !text.empty() && text.front() == '?';
+    if (expression)
+        text.remove_prefix(1);
+    try {
+        const script::CodeBuffer code =
+            database->compile_script(text, expression, script::ScriptContext::SimulatorLine, 0);
+        const std::unique_ptr<script::ScriptMachine> machine =
+            create_config_machine(&simulator.get_scheduler().Environment(), code.span());
+        machine->Run();
+        if (expression) {
+            char value[16];
+            std::snprintf(value, sizeof value, "%hd", machine->ExpressionResult());
+            line_result = {std::string("-> ") + value, Tline_colour::green, false};
+        } else {
+            line_result = {"Done", Tline_colour::green, false};
+        }
+    } catch (const script::ScriptError& error) {
+        line_result = {"Error: " + script_error_text(error), Tline_colour::red, false};
+        return line_result;
+    }
+    if (!expression) {
+        build_network_list();
+        update_network();
+        line_result.network_updated = true;
+    }
+    return line_result;
+}
+
+void Tscript_run_session::select_list_category(int index)
+{
+    if (index >= 0 && index < static_cast<int>(Tsim_category::count)) {
+        category_index = index;
+        simulator.shown_state = category_of_index(index);
+    }
+    rebuild_list();
+}
+
+void Tscript_run_session::rebuild_list()
+{
+    limits = simulator.get_list_limits(simulator.state_vector(simulator.shown_state));
+    items.clear();
+    const int total = limits.count * limits.points_per_card;
+    for (int n = 1; n <= total && items.size() < max_list_items; ++n)
+        if (simulator.list_item_shown(limits, n))
+            items.push_back(n);
+}
+
+std::string Tscript_run_session::list_item_label(std::size_t i) const
+{
+    return format_point_label(limits.points_per_card, items.at(i));
+}
+
+bool Tscript_run_session::list_item_checked(std::size_t i)
+{
+    return simulator.state_vector(simulator.shown_state)[items.at(i)];
+}
+
+void Tscript_run_session::add_result_line(std::string_view text)
+{
+    results.emplace_back(text);
+    if (results.size() > max_result_lines)
+        results.pop_front();
+}
+
+void Tscript_run_session::result_printf(const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string line(4, ' ');
+    if (length > 0) {
+        line.resize(4 + static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(line.data() + 4, static_cast<std::size_t>(length) + 1, format, again);
+        line.resize(4 + static_cast<std::size_t>(length));
+    }
+    va_end(again);
+    add_result_line(line);
+}
+
+std::unique_ptr<Tzk46_simulation> Tscript_run_maker::make(Tzk46db& db)
+{
+    return std::make_unique<Tscript_run_session>(db);
+}
+
+}  // namespace zk46

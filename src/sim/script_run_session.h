@@ -1,0 +1,151 @@
+#pragma once
+
+#include "sim/zk46_simulator.h"
+#include "util/vec.h"
+#include "zk46db/simulation_link.h"
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zk46 {
+
+class Tzk46db;
+
+// The colour of the run window's script line result.
+enum class Tline_colour { black, green, red };
+
+// What a typed script line gave.
+struct Tscript_line_result {
+    std::string label;
+    Tline_colour colour = Tline_colour::black;
+    bool network_updated = false;
+};
+
+// A window's frame size and place, for tiling.
+struct Tsim_window_place {
+    int left = 0;
+    int top = 0;
+};
+
+// Where the run windows of a network go when a simulation starts: left to
+// right while a window fits wholly on the monitor, then a new row at the
+// left under the last window, and when that does not fit either, the rest
+// cascade by one caption height from the last place.
+[[nodiscard]] std::vector<Tsim_window_place> tile_script_windows(int count, int width, int height, int monitor_left,
+                                                                 int monitor_top, int monitor_width,
+                                                                 int monitor_height, int caption_height);
+
+// The core of one document's "ZK46 Script Run" window: its document's
+// simulator, the network it last saw, the per-SID faults, the category its
+// list shows, the Results lines, and the steps its buttons start. Every
+// window of a network works on the same simulators; each reports into its
+// own Results.
+class Tscript_run_session : public Tzk46_simulation {
+public:
+    static constexpr std::size_t max_result_lines = 100'000;
+    static constexpr int sid_total = 256;
+    static constexpr int max_list_items = 1018;
+
+    explicit Tscript_run_session(Tzk46db& database);
+    Tscript_run_session(const Tscript_run_session&) = delete;
+    Tscript_run_session& operator=(const Tscript_run_session&) = delete;
+    ~Tscript_run_session() override;
+
+    // Tzk46_simulation.
+    bool start_simulation() override;
+    [[nodiscard]] bool shown() const override { return is_shown; }
+    void close_simulators() override;
+
+    // The open panel documents in window order, sorted by their own SID.
+    void build_network_list();
+    // The session of a document; made when first asked for.
+    [[nodiscard]] static Tscript_run_session* session_of(Tzk46db& db);
+
+    // Showing the window: activation, then Clear.
+    void show();
+    // The window became active; false when a document failed its check.
+    bool activate();
+    // "ZK46 Script Test " and the system name.
+    [[nodiscard]] std::string caption() const;
+    // The Close button: the window hides, the simulation state stays.
+    void done() { is_shown = false; }
+
+    // Steps. Each ends with a network update.
+    void update_network();
+    void advance_one_stage();   // Next Cascade
+    void clear();               // Clear
+    void one_sec();             // +1 Sec
+    void ten_secs();            // +10 Sec
+    void toggle_item(int n);    // a click on item n of the list
+    void set_auto(bool on) { simulator.auto_mode = on; }
+    // Moves the clock of every simulator of the network.
+    void advance_network_clock(int seconds);
+
+    // A line typed into the script line and Enter; "?" first makes the rest
+    // an expression whose value is shown.
+    Tscript_line_result run_script_line(std::string_view text);
+    // Any other key turns the result text black.
+    void script_line_key() { line_result.colour = Tline_colour::black; }
+    [[nodiscard]] const Tscript_line_result& script_line_result() const noexcept { return line_result; }
+
+    // The category box (its item index; others keep the category shown).
+    void select_list_category(int index);
+    [[nodiscard]] int list_category_index() const noexcept { return category_index; }
+    // The item numbers the list shows, at most max_list_items.
+    [[nodiscard]] const std::vector<int>& list_items() const noexcept { return items; }
+    [[nodiscard]] const Tlist_limits& list_limits() const noexcept { return limits; }
+    // Item i of the list: its label and whether its box is ticked.
+    [[nodiscard]] std::string list_item_label(std::size_t i) const;
+    [[nodiscard]] bool list_item_checked(std::size_t i);
+    void rebuild_list();
+
+    // Results lines. add_result_line takes one line as it is; result_printf
+    // formats printf-style and indents by four blanks.
+    void add_result_line(std::string_view text);
+    void result_printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void clear_results() { results.clear(); }
+    [[nodiscard]] const std::deque<std::string>& result_lines() const noexcept { return results; }
+
+    [[nodiscard]] Tzk46db& document() const noexcept { return *database; }
+    [[nodiscard]] Tzk46_simulator& get_simulator() noexcept { return simulator; }
+    [[nodiscard]] const std::vector<Tzk46db*>& network_list() const noexcept { return network; }
+
+    // One bit per SID: a Remote SID that no document of the network has.
+    vec<bool> sid_fault;
+
+private:
+    // The check pass for simulation; false when the document fails it.
+    static bool check_for_simulation(Tzk46db& db);
+    void announce();
+    // A time button: the line, the clock of the network, a network update.
+    void time_step(const char* line, int seconds);
+
+    Tzk46db* database;
+    std::vector<Tzk46db*> network;
+    std::deque<std::string> results;
+    Tzk46db* announced_database = nullptr;
+    Tlist_limits limits;
+    std::vector<int> items;
+    int category_index = 0;
+    Tscript_line_result line_result;
+    bool is_shown = false;
+    // Seconds a running Next Cascade has moved the clock; -1 outside one.
+    int cascade_seconds = -1;
+    // Last of the state: the simulator reaches this session while it is built.
+    Tzk46_simulator simulator;
+};
+
+}  // namespace zk46
+
+namespace zk46 {
+
+// Gives every document a run session; the program installs one.
+class Tscript_run_maker : public Tzk46_simulation_maker {
+public:
+    std::unique_ptr<Tzk46_simulation> make(Tzk46db& db) override;
+};
+
+}  // namespace zk46
