@@ -4,7 +4,7 @@
 // machine's panel tokens something to pass and something to refuse. Header
 // only: of use only to programs that link the panel document.
 //
-//   zones 1 to 12 in use; signals 1 "Fire" and 5 "Evac";
+//   zones 1 to zones (12) in use; signals 1 "Fire" and 5 "Evac";
 //   amplifier card 1 Quad 25W with outputs 1 and 2 enabled, card 2 not fitted;
 //   relay module 1: output 1 Logic, 2 Zone Active, 3 Logic, 4 None;
 //   relay module 2: output 1 Logic; module 3 not enabled;
@@ -26,10 +26,10 @@ namespace zk46::test {
 
 inline constexpr int script_site_zones = 12;
 
-inline void make_script_site(Tzk46db& doc, int sid = 1, int other_sid = 2)
+inline void make_script_site(Tzk46db& doc, int sid = 1, int other_sid = 2, int zones = script_site_zones)
 {
     panel_site site(doc);
-    for (int z = 1; z <= script_site_zones; ++z)
+    for (int z = 1; z <= zones; ++z)
         site.zone(z, {.name = "Zone " + std::to_string(z)});
 
     doc.signals.cell(Tzk46_signals_table::name, 0).text = "Fire";
