@@ -173,5 +173,17 @@ TEST_F(ParamChecks, RemoteSidsCountOnlyWhileNetworked)
     run({"no network card", [](Tzk46db& d) { check_network_card(d, 1); }, "Network card not configured"});
 }
 
+TEST_F(ParamChecks, WithoutPagingConsolesOnlyAnInputCountOf0Passes)
+{
+    doc.sys.cell(Tzk46sys_table::paging_console_inputs, 0).text = "";
+    const check_case cases[] = {
+        {"count 0", [](Tzk46db& d) { check_paging_input_count(d, 0); }, ""},
+        {"count 1", [](Tzk46db& d) { check_paging_input_count(d, 1); }, "Paging console input not configured"},
+        {"console 1", [](Tzk46db& d) { check_paging_console(d, 1); }, "Paging console not configured"},
+    };
+    for (const check_case& c : cases)
+        run(c);
+}
+
 }  // namespace
 }  // namespace zk46
