@@ -1,10 +1,8 @@
 #include "sim/script_param_checks.h"
 
+#include "sim/check_outcome.h"
 #include "support/script_site.h"
-#include "util/range_errors.h"
 #include "zk46db/zk46db.h"
-
-#include "script/script_error.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +28,7 @@ protected:
     void run(const check_case& c)
     {
         SCOPED_TRACE(c.name);
-        try {
-            c.check(doc);
-            EXPECT_EQ(c.outcome, "");
-        } catch (const script::ScriptError& e) {
-            EXPECT_EQ(e.Message(), c.outcome);
-        } catch (const RangeErrorException&) {
-            EXPECT_EQ("range", c.outcome);
-        }
+        EXPECT_EQ(test::check_outcome([&] { c.check(doc); }), c.outcome);
     }
 
     Tzk46db doc;

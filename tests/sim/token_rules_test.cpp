@@ -1,10 +1,9 @@
 #include "sim/token_rules.h"
 
+#include "sim/check_outcome.h"
 #include "support/script_site.h"
-#include "util/range_errors.h"
 #include "zk46db/zk46db.h"
 
-#include "script/script_error.h"
 #include "script/token_table.h"
 
 #include <gtest/gtest.h>
@@ -47,14 +46,8 @@ protected:
             EXPECT_EQ(c.outcome, "built-in");
             return;
         }
-        try {
-            (void)run_token_checks(*rule, doc, test::script_site_zones, params);
-            EXPECT_EQ(c.outcome, "");
-        } catch (const script::ScriptError& e) {
-            EXPECT_EQ(e.Message(), c.outcome);
-        } catch (const RangeErrorException&) {
-            EXPECT_EQ("range", c.outcome);
-        }
+        EXPECT_EQ(test::check_outcome([&] { (void)run_token_checks(*rule, doc, test::script_site_zones, params); }),
+                  c.outcome);
     }
 
     Tzk46db doc;
