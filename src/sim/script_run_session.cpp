@@ -1,5 +1,6 @@
 #include "sim/script_run_session.h"
 
+#include "platform/exception.h"
 #include "script/script_error.h"
 #include "script/script_machine.h"
 #include "sim/change_lists.h"
@@ -18,7 +19,9 @@ namespace {
 // Next Cascade gives up on a cascade that would pass a simulated day.
 constexpr int max_cascade_seconds = 24 * 60 * 60;
 
-struct cascade_time_limit {};
+struct cascade_time_limit : Exception {
+    cascade_time_limit() : Exception("Next Cascade passed a simulated day") {}
+};
 
 int own_sid(Tzk46db& db)
 {
@@ -112,6 +115,8 @@ bool Tscript_run_session::start_simulation()
 
 void Tscript_run_session::close_simulators()
 {
+    // A document closed since the last step has left the list.
+    build_network_list();
     for (Tzk46db* db : network)
         session_of(*db)->is_shown = false;
     is_shown = false;
@@ -272,6 +277,7 @@ void Tscript_run_session::toggle_item(int n)
 
 Tscript_line_result Tscript_run_session::run_script_line(std::string_view text)
 {
+    build_network_list();
     const bool expression = !text.empty() && text.front() == '?';
     if (expression)
         text.remove_prefix(1);
@@ -293,7 +299,6 @@ Tscript_line_result Tscript_run_session::run_script_line(std::string_view text)
         return line_result;
     }
     if (!expression) {
-        build_network_list();
         update_network();
         line_result.network_updated = true;
     }

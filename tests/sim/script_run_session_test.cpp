@@ -547,6 +547,20 @@ TEST_F(ScriptRunSession, AChangeWhileShownClosesTheNetworksSimulation)
     EXPECT_EQ(errors().size(), 1U);
 }
 
+TEST_F(ScriptRunSession, ADocumentClosedSinceTheLastStepLeavesTheNetwork)
+{
+    Tzk46db& first = add_panel(1);
+    add_panel(2);
+    ASSERT_TRUE(session(first).start_simulation());
+    forget_open_document(docs.back().get());
+    docs.pop_back();
+    first.set_modified(true);
+    EXPECT_FALSE(session(first).shown());
+    session(first).one_sec();
+    EXPECT_EQ(session(first).network_list(), std::vector<Tzk46db*>{&first});
+    EXPECT_EQ(simulator(first).elapsed_seconds, 1);
+}
+
 TEST_F(ScriptRunSession, ThePhasingRowReachesTheEngineAsStageWords)
 {
     Tzk46db& doc = add_panel(1, 3);
