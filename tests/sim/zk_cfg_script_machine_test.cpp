@@ -275,10 +275,14 @@ TEST_F(ConfigMachine, IcReadsAPagingInputChangeOnce)
     EXPECT_EQ(value_of(doc, "IC(1, 8) * 2 + IC(1, 8)"), 2);
 }
 
+TEST_F(ConfigMachine, BeforeTheStartNoZoneIsActiveAndNoSidHasAFault)
+{
+    simulator(doc).zone_pabx[1] = true;
+    EXPECT_EQ(value_of(doc, "ZA * 2 + NF(7)"), 0);
+}
+
 TEST_F(ConfigMachine, NfReadsTheSidFaultsOfTheLastClear)
 {
-    // Before the first Clear no SID has a fault yet.
-    EXPECT_EQ(value_of(doc, "NF(7)"), 0);
     start();
     EXPECT_EQ(value_of(doc, "NF(7) * 4 + NF(2) * 2 + NF(1)"), 6);
 }
