@@ -1,6 +1,7 @@
 #include "sim/script_run_session.h"
 
 #include "sim/simulation_fixture.h"
+#include "support/memory_views.h"
 #include "support/panel_site.h"
 
 #include <gtest/gtest.h>
@@ -485,17 +486,14 @@ TEST_F(ScriptRunSession, TypedLinesGiveTheirLabelColourAndNetworkUpdate)
         {"?32767+1", "-> -32768", Tline_colour::green, false},
         {"A1 = 1", "Done", Tline_colour::green, true},
         {"?A1", "-> 1", Tline_colour::green, false},
-        {"IF", "Error: ", Tline_colour::red, false},
-        {"?1/0", "Error: ", Tline_colour::red, false},
+        {"IF", "Error: Unexpected end of line", Tline_colour::red, false},
+        {"?Var(2000)", "Error: Out of range access", Tline_colour::red, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const std::size_t from = line_count(doc);
         const Tscript_line_result result = run.run_script_line(c.line);
-        if (c.colour == Tline_colour::red)
-            EXPECT_EQ(result.label.rfind(c.label, 0), 0U) << result.label;
-        else
-            EXPECT_EQ(result.label, c.label);
+        EXPECT_EQ(result.label, c.label);
         EXPECT_EQ(result.colour, c.colour);
         EXPECT_EQ(result.network_updated, c.updated);
         EXPECT_EQ(run.script_line_result().label, result.label);
@@ -509,16 +507,21 @@ TEST_F(ScriptRunSession, TypedLinesGiveTheirLabelColourAndNetworkUpdate)
 TEST_F(ScriptRunSession, ARunTimeErrorStopsTheUpdateAndShowsTheFailingLine)
 {
     Tzk46db& doc = add_panel(1, 2);
+    test::memory_window window;
+    doc.window = &window;
     set_scripts(doc, "", "Var(1) = 1\n$x = 2000\nVar($x) = 1\n", "", "");
     Tscript_run_session& run = session(doc);
     ASSERT_TRUE(run.start_simulation()) << testing::PrintToString(errors());
-    ASSERT_FALSE(errors().empty());
-    const std::string shown = errors().front();
-    EXPECT_EQ(shown.rfind("Runtime Script Error\n\n", 0), 0U) << shown;
-    ui.messages.clear();
+    // The start's Clear ran the network once: one pass failed, and no
+    // further sweep ran into the same error.
+    EXPECT_EQ(errors(), Lines{"Runtime Script Error\n\nOut of range access\n\nVar(2000) = 1"});
+    ASSERT_EQ(window.shown.size(), 1U);
+    EXPECT_EQ(window.shown[0].table, &doc.main_script);
+    EXPECT_EQ(window.shown[0].selection_start, 21);
+    EXPECT_EQ(window.shown[0].selection_length, 11);
     run.one_sec();
-    // One pass failed: no further sweep ran into the same error.
-    EXPECT_EQ(errors().size(), 1U);
+    EXPECT_EQ(errors().size(), 2U);
+    doc.window = nullptr;
 }
 
 TEST_F(ScriptRunSession, ResultsKeepTheLastHundredThousandLines)
