@@ -352,6 +352,8 @@ TEST_F(ScriptRunSession, ACascadeThatCanNeverFinishStopsWithItsLine)
         {"a wait the clock cannot end", "WAIT A2", "    Next Cascade stopped: the waiting phasing cannot move on", 0},
         {"waits that pass a simulated day", "FOR $i 1 TO 30000\n  WAIT Elapsed 30000\n  WAIT Elapsed 30000\nNEXT\n",
          "    Next Cascade stopped: no stage within 24 simulated hours", 60000},
+        {"a stage that outlasts the scheduler's steps", "FOR $i 1 TO 30000\n  WAIT Elapsed 1\n  WAIT Elapsed 1\nNEXT\n",
+         "    Next Cascade stopped: no stage within 1000 clock steps", 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
