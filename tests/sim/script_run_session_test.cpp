@@ -22,7 +22,7 @@ TEST_F(ScriptRunSession, StartChecksInitialisesAndShowsEveryPanelWithItsInitScri
 {
     Tzk46db& doc = add_panel(1, 3);
     set_scripts(doc, "Var(1) = 42", "", "", "");
-    ASSERT_TRUE(session(doc).start_simulation());
+    doc.simulate();
     EXPECT_TRUE(session(doc).shown());
     EXPECT_TRUE(simulator(doc).started);
     EXPECT_EQ(simulator(doc).zone_count, 3);
@@ -30,6 +30,18 @@ TEST_F(ScriptRunSession, StartChecksInitialisesAndShowsEveryPanelWithItsInitScri
     EXPECT_EQ(lines(doc), Lines{"DB : Panel 1. SID=1"});
     EXPECT_EQ(session(doc).caption(), "ZK46 Script Test Panel 1");
     EXPECT_EQ(errors(), Lines{});
+}
+
+TEST(PanelSimulation, WithoutAnInstalledMakerADocumentHasNoSimulation)
+{
+    test::scripted_ui ui;
+    Tzk46db doc;
+    EXPECT_EQ(doc.get_simulation(), nullptr);
+    doc.simulate();
+    ASSERT_EQ(ui.messages.size(), 1U);
+    EXPECT_EQ(ui.messages[0].text, "Sorry, this panel type does not have simulation (yet)");
+    doc.set_modified(true);
+    EXPECT_EQ(ui.messages.size(), 1U);
 }
 
 TEST_F(ScriptRunSession, StartStopsAtAPanelThatFailsItsCheck)
