@@ -54,6 +54,21 @@ TEST_F(ScriptRunSession, StartStopsAtAPanelThatFailsItsCheck)
     EXPECT_EQ(lines(doc), Lines{});
 }
 
+TEST_F(ScriptRunSession, TheNetworkIsTheOpenPanelDocumentsSortedBySidThenByWindow)
+{
+    Tzk46db& third = add_panel(3);
+    Tzk46db& first = add_panel(1);
+    Tzk46db& third_again = add_panel(3);
+    session(third).build_network_list();
+    EXPECT_EQ(session(third).network_list(), (std::vector<Tzk46db*>{&first, &third, &third_again}));
+    // The first document of a SID answers for it.
+    EXPECT_EQ(simulator(third).find_network_database(3), &third);
+    forget_open_document(&first);
+    session(third).build_network_list();
+    EXPECT_EQ(session(third).network_list(), (std::vector<Tzk46db*>{&third, &third_again}));
+    add_open_document(first);
+}
+
 TEST_F(ScriptRunSession, EachReportCategoryPrintsItsLabelWithTheItemsThatChanged)
 {
     Tzk46db& doc = add_panel(1, 20);
