@@ -1,8 +1,10 @@
 // A simulated network of four panels, each with 600 zones in use, the full
-// phasing matrix and its zones mapped onto the next panel's, with a phasing
-// script that loads and applies each stage of the matrix and waits 5 s
-// until its twentieth stage. An alarm on zone 1 of the first panel spreads
-// through the mappings; Next Cascade is pressed until no phasing waits.
+// phasing matrix and its zones following the same zones of the previous
+// panel, with a phasing script that loads and applies each stage of the
+// matrix and waits 5 s after each of its 601 stages but the last. An alarm
+// on zone 1 of the first panel, 151 of the second, 301 of the third and 451
+// of the fourth (and on the zones that follow them on the next panel) starts
+// eight phasing machines; Next Cascade is pressed until none waits.
 // Figures: one network update (three sweeps over the four panels: each
 // panel's pass and the mapped zones of all four), and the whole cascade in
 // network updates per second. Goal: one network update under 5 ms.
@@ -27,6 +29,8 @@ using mapping = Tzk46_zone_mapping_table;
 
 constexpr int panel_total = 4;
 constexpr int zone_total = 600;
+// The matrix's stages run to 601 (zone 600 after an alarm on zone 1).
+constexpr int last_stage = 601;
 
 class simulated_network {
 public:
@@ -53,13 +57,15 @@ public:
             forget_open_document(doc.get());
     }
 
-    // Clear, then an alarm on zone 1 of the first panel.
-    void raise_alarm()
+    // Clear, then an alarm on one zone of each panel.
+    void raise_alarms()
     {
-        Tscript_run_session& first = session(*docs.front());
-        first.clear();
-        first.select_list_category(0);
-        first.toggle_item(1);
+        session(*docs.front()).clear();
+        for (int p = 0; p < panel_total; ++p) {
+            Tscript_run_session& panel = session(*docs[static_cast<std::size_t>(p)]);
+            panel.select_list_category(0);
+            panel.toggle_item(150 * p + 1);
+        }
     }
 
     static Tscript_run_session& session(Tzk46db& doc) { return *Tscript_run_session::session_of(doc); }
@@ -92,8 +98,8 @@ private:
         doc.group_control.cell(Tzk46_group_control_table::arbitrating_sid, 1).value = previous;
         bench::fill_phasing_matrix(doc);
         doc.main_script.text_control->set_text("IF $AlarmZone > 0\n  StartPhasingOnZone($AlarmZone)\nENDIF\n");
-        doc.phasing_script.text_control->set_text(
-            "LoadPhasingData\nUpdateAlertEvac\nIF $Stage < 20\n  WAIT Elapsed 5\nENDIF\n");
+        doc.phasing_script.text_control->set_text("LoadPhasingData\nUpdateAlertEvac\nIF $Stage < " +
+                                                  std::to_string(last_stage) + "\n  WAIT Elapsed 5\nENDIF\n");
         doc.update_all_links();
     }
 
@@ -106,7 +112,7 @@ void BM_NetworkUpdate(benchmark::State& state)
     Tscript_run_maker maker;
     const auto installed = simulation_maker.scoped(maker);
     simulated_network network;
-    network.raise_alarm();
+    network.raise_alarms();
     network.first().advance_one_stage();
     for (auto _ : state)
         network.first().update_network();
@@ -124,10 +130,10 @@ void BM_NextCascadeToTheEnd(benchmark::State& state)
     long long presses = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        network.raise_alarm();
+        network.raise_alarms();
         state.ResumeTiming();
         // Each press runs one network update per panel.
-        for (int press = 0; press < 100 && network.running_phasing() > 0; ++press) {
+        for (int press = 0; press <= last_stage && network.running_phasing() > 0; ++press) {
             network.first().advance_one_stage();
             updates += panel_total;
             ++presses;
@@ -141,7 +147,7 @@ void BM_NextCascadeToTheEnd(benchmark::State& state)
 }
 
 BENCHMARK(BM_NetworkUpdate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NextCascadeToTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextCascadeToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace zk46

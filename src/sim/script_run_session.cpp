@@ -6,6 +6,7 @@
 #include "sim/change_lists.h"
 #include "sim/config_machine.h"
 #include "table/db_types.h"
+#include "util/scoped_value.h"
 #include "zk46db/zk46db.h"
 
 #include <algorithm>
@@ -186,19 +187,24 @@ void Tscript_run_session::advance_one_stage()
     build_network_list();
     script::IdleResult result = script::IdleResult::NothingWaiting;
     bool day_passed = false;
-    cascade_seconds = 0;
-    simulator.run_guarded([&] {
-        try {
-            result = simulator.get_scheduler().RunUntilIdle();
-        } catch (const cascade_time_limit&) {
-            day_passed = true;
-        }
-    });
-    cascade_seconds = -1;
-    if (day_passed)
-        result_printf("Next Cascade stopped: no stage within 24 simulated hours");
-    else if (result == script::IdleResult::Stalled)
-        result_printf("Next Cascade stopped: the waiting phasing cannot move on");
+    {
+        const Tscoped_value<int> seconds(cascade_seconds, 0);
+        const Tscoped_value<int> steps(cascade_clock_steps, 0);
+        simulator.run_guarded([&] {
+            try {
+                result = simulator.get_scheduler().RunUntilIdle();
+            } catch (const cascade_time_limit&) {
+                day_passed = true;
+            }
+        });
+        if (day_passed)
+            result_printf("Next Cascade stopped: no stage within 24 simulated hours");
+        else if (result == script::IdleResult::Stalled &&
+                 cascade_clock_steps >= script::ScriptScheduler::kMaxIdleRounds)
+            result_printf("Next Cascade stopped: no stage within %d clock steps", cascade_clock_steps);
+        else if (result == script::IdleResult::Stalled)
+            result_printf("Next Cascade stopped: the waiting phasing cannot move on");
+    }
     result_printf("********** Advance one stage ************");
     for (std::size_t i = 0; i < network.size(); ++i)
         update_network();
@@ -210,6 +216,7 @@ void Tscript_run_session::advance_network_clock(int seconds)
         if (cascade_seconds + seconds > max_cascade_seconds)
             throw cascade_time_limit{};
         cascade_seconds += seconds;
+        ++cascade_clock_steps;
     }
     for (Tzk46db* db : network)
         session_of(*db)->simulator.elapsed_seconds += seconds;

@@ -75,7 +75,10 @@ public:
 
     // Steps. Each ends with a network update.
     void update_network();
-    void advance_one_stage();   // Next Cascade
+    // Next Cascade. It never hangs: it stops, with a line saying why, when
+    // the waiting phasing cannot move on, after the scheduler's bound of
+    // clock steps, or before the clock would pass a simulated day.
+    void advance_one_stage();
     void clear();               // Clear
     void one_sec();             // +1 Sec
     void ten_secs();            // +10 Sec
@@ -134,6 +137,7 @@ private:
     bool is_shown = false;
     // Seconds a running Next Cascade has moved the clock; -1 outside one.
     int cascade_seconds = -1;
+    int cascade_clock_steps = 0;
     // Last of the state: the simulator reaches this session while it is built.
     Tzk46_simulator simulator;
 };

@@ -1,6 +1,7 @@
 #include "sim/script_run_session.h"
 
 #include "sim/simulation_fixture.h"
+#include "support/memory_views.h"
 #include "support/panel_site.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ TEST_F(ScriptRunSession, StartChecksInitialisesAndShowsEveryPanelWithItsInitScri
 {
     Tzk46db& doc = add_panel(1, 3);
     set_scripts(doc, "Var(1) = 42", "", "", "");
-    ASSERT_TRUE(session(doc).start_simulation());
+    doc.simulate();
     EXPECT_TRUE(session(doc).shown());
     EXPECT_TRUE(simulator(doc).started);
     EXPECT_EQ(simulator(doc).zone_count, 3);
@@ -29,6 +30,18 @@ TEST_F(ScriptRunSession, StartChecksInitialisesAndShowsEveryPanelWithItsInitScri
     EXPECT_EQ(lines(doc), Lines{"DB : Panel 1. SID=1"});
     EXPECT_EQ(session(doc).caption(), "ZK46 Script Test Panel 1");
     EXPECT_EQ(errors(), Lines{});
+}
+
+TEST(PanelSimulation, WithoutAnInstalledMakerADocumentHasNoSimulation)
+{
+    test::scripted_ui ui;
+    Tzk46db doc;
+    EXPECT_EQ(doc.get_simulation(), nullptr);
+    doc.simulate();
+    ASSERT_EQ(ui.messages.size(), 1U);
+    EXPECT_EQ(ui.messages[0].text, "Sorry, this panel type does not have simulation (yet)");
+    doc.set_modified(true);
+    EXPECT_EQ(ui.messages.size(), 1U);
 }
 
 TEST_F(ScriptRunSession, StartStopsAtAPanelThatFailsItsCheck)
@@ -39,6 +52,21 @@ TEST_F(ScriptRunSession, StartStopsAtAPanelThatFailsItsCheck)
     EXPECT_FALSE(session(doc).shown());
     EXPECT_FALSE(simulator(doc).started);
     EXPECT_EQ(lines(doc), Lines{});
+}
+
+TEST_F(ScriptRunSession, TheNetworkIsTheOpenPanelDocumentsSortedBySidThenByWindow)
+{
+    Tzk46db& third = add_panel(3);
+    Tzk46db& first = add_panel(1);
+    Tzk46db& third_again = add_panel(3);
+    session(third).build_network_list();
+    EXPECT_EQ(session(third).network_list(), (std::vector<Tzk46db*>{&first, &third, &third_again}));
+    // The first document of a SID answers for it.
+    EXPECT_EQ(simulator(third).find_network_database(3), &third);
+    forget_open_document(&first);
+    session(third).build_network_list();
+    EXPECT_EQ(session(third).network_list(), (std::vector<Tzk46db*>{&third, &third_again}));
+    add_open_document(first);
 }
 
 TEST_F(ScriptRunSession, EachReportCategoryPrintsItsLabelWithTheItemsThatChanged)
@@ -351,6 +379,8 @@ TEST_F(ScriptRunSession, ACascadeThatCanNeverFinishStopsWithItsLine)
         {"a wait the clock cannot end", "WAIT A2", "    Next Cascade stopped: the waiting phasing cannot move on", 0},
         {"waits that pass a simulated day", "FOR $i 1 TO 30000\n  WAIT Elapsed 30000\n  WAIT Elapsed 30000\nNEXT\n",
          "    Next Cascade stopped: no stage within 24 simulated hours", 60000},
+        {"a stage that outlasts the scheduler's steps", "FOR $i 1 TO 30000\n  WAIT Elapsed 1\n  WAIT Elapsed 1\nNEXT\n",
+         "    Next Cascade stopped: no stage within 1000 clock steps", 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -485,17 +515,14 @@ TEST_F(ScriptRunSession, TypedLinesGiveTheirLabelColourAndNetworkUpdate)
         {"?32767+1", "-> -32768", Tline_colour::green, false},
         {"A1 = 1", "Done", Tline_colour::green, true},
         {"?A1", "-> 1", Tline_colour::green, false},
-        {"IF", "Error: ", Tline_colour::red, false},
-        {"?1/0", "Error: ", Tline_colour::red, false},
+        {"IF", "Error: Unexpected end of line", Tline_colour::red, false},
+        {"?Var(2000)", "Error: Out of range access", Tline_colour::red, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const std::size_t from = line_count(doc);
         const Tscript_line_result result = run.run_script_line(c.line);
-        if (c.colour == Tline_colour::red)
-            EXPECT_EQ(result.label.rfind(c.label, 0), 0U) << result.label;
-        else
-            EXPECT_EQ(result.label, c.label);
+        EXPECT_EQ(result.label, c.label);
         EXPECT_EQ(result.colour, c.colour);
         EXPECT_EQ(result.network_updated, c.updated);
         EXPECT_EQ(run.script_line_result().label, result.label);
@@ -509,16 +536,21 @@ TEST_F(ScriptRunSession, TypedLinesGiveTheirLabelColourAndNetworkUpdate)
 TEST_F(ScriptRunSession, ARunTimeErrorStopsTheUpdateAndShowsTheFailingLine)
 {
     Tzk46db& doc = add_panel(1, 2);
+    test::memory_window window;
+    doc.window = &window;
     set_scripts(doc, "", "Var(1) = 1\n$x = 2000\nVar($x) = 1\n", "", "");
     Tscript_run_session& run = session(doc);
     ASSERT_TRUE(run.start_simulation()) << testing::PrintToString(errors());
-    ASSERT_FALSE(errors().empty());
-    const std::string shown = errors().front();
-    EXPECT_EQ(shown.rfind("Runtime Script Error\n\n", 0), 0U) << shown;
-    ui.messages.clear();
+    // The start's Clear ran the network once: one pass failed, and no
+    // further sweep ran into the same error.
+    EXPECT_EQ(errors(), Lines{"Runtime Script Error\n\nOut of range access\n\nVar(2000) = 1"});
+    ASSERT_EQ(window.shown.size(), 1U);
+    EXPECT_EQ(window.shown[0].table, &doc.main_script);
+    EXPECT_EQ(window.shown[0].selection_start, 21);
+    EXPECT_EQ(window.shown[0].selection_length, 11);
     run.one_sec();
-    // One pass failed: no further sweep ran into the same error.
-    EXPECT_EQ(errors().size(), 1U);
+    EXPECT_EQ(errors().size(), 2U);
+    doc.window = nullptr;
 }
 
 TEST_F(ScriptRunSession, ResultsKeepTheLastHundredThousandLines)
