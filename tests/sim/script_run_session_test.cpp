@@ -225,6 +225,27 @@ TEST_F(InputsAndAlarms, ListsShowConfiguredInputsAndNumberTheirItems)
     EXPECT_EQ(&simulator(doc).state_vector(simulator(doc).shown_state), &simulator(doc).zone_alert);
 }
 
+TEST_F(ScriptRunSession, PointTablesTakeWipInputsOnlyAndTheLaterZoneOfAnInput)
+{
+    Tzk46db& doc = add_panel(1, 3);
+    // As a file may hold them: items the zone check refuses are no inputs.
+    doc.zones.cell(Tzk46zone_table::fips, 0).text = "17.1, 1.21, 0.5, H1.1, S2.2, 1.4, 16.20";
+    doc.zones.cell(Tzk46zone_table::fips, 2).text = "1.4";
+    doc.zones.cell(Tzk46zone_table::mcps, 1).text = "2.1, 99";
+    Tzk46_simulator& sim = simulator(doc);
+    sim.initialise();
+    std::vector<int> fips;
+    std::vector<int> mcps;
+    for (int i = 0; i < Tzk46_simulator::wip_bits; ++i) {
+        if (sim.fip_input_zone[i] != 0)
+            fips.push_back(i * 1000 + sim.fip_input_zone[i]);
+        if (sim.mcp_input_zone[i] != 0)
+            mcps.push_back(i * 1000 + sim.mcp_input_zone[i]);
+    }
+    EXPECT_EQ(fips, (std::vector<int>{4'003, 320'001}));
+    EXPECT_EQ(mcps, (std::vector<int>{21'002}));
+}
+
 TEST_F(ScriptRunSession, PagingConsoleInputsListedAreThoseTheSystemGivesTheConsoles)
 {
     Tzk46db& doc = add_panel(1);
