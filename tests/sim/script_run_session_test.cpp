@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -626,6 +627,19 @@ TEST_F(ScriptRunSession, ThePhasingRowReachesTheEngineAsStageWords)
     EXPECT_EQ(row.begin()[0], 0U);
     EXPECT_THROW((void)sim.GetPhasingData(0), RangeErrorException);
     EXPECT_THROW((void)sim.GetPhasingData(601), RangeErrorException);
+}
+
+TEST_F(ScriptRunSession, ZoneStatesOtherThanAlertEvacAndAlarmAreProgrammingErrors)
+{
+    Tzk46db& doc = add_panel(1, 2);
+    Tzk46_simulator& sim = simulator(doc);
+    const auto other = static_cast<script::ZoneStateKind>(3);
+    EXPECT_THROW((void)sim.GetZoneState(1, other), std::logic_error);
+    EXPECT_THROW(sim.SetZoneState(1, script::ZoneStateKind::Alarm, true), std::logic_error);
+    sim.SetZoneState(1, other, true);
+    sim.SetZoneState(1, script::ZoneStateKind::Evac, true);
+    EXPECT_TRUE(sim.GetZoneState(1, script::ZoneStateKind::Evac));
+    EXPECT_FALSE(sim.GetZoneState(1, script::ZoneStateKind::Alarm));
 }
 
 TEST(ScriptWindowTiling, WindowsGoLeftToRightThenANewRowThenCascade)
