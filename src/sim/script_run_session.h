@@ -24,7 +24,7 @@ struct Tscript_line_result {
     bool network_updated = false;
 };
 
-// A window's frame size and place, for tiling.
+// Where tiling puts a run window's frame.
 struct Tsim_window_place {
     int left = 0;
     int top = 0;
@@ -138,15 +138,13 @@ private:
     // Seconds a running Next Cascade has moved the clock; -1 outside one.
     int cascade_seconds = -1;
     int cascade_clock_steps = 0;
-    // Last of the state: the simulator reaches this session while it is built.
+    // Last: the machines its scheduler makes while it is built may reach
+    // every other member of this session.
     Tzk46_simulator simulator;
 };
 
-}  // namespace zk46
-
-namespace zk46 {
-
-// Gives every document a run session; the program installs one.
+// Gives every panel document its run session; installed as the documents'
+// simulation maker by the program that shows run windows, and by tests.
 class Tscript_run_maker : public Tzk46_simulation_maker {
 public:
     std::unique_ptr<Tzk46_simulation> make(Tzk46db& db) override;

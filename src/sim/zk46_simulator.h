@@ -5,7 +5,6 @@
 #include "script/script_scheduler.h"
 #include "util/vec.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,27 @@ TEST_F(InputsAndAlarms, ListsShowConfiguredInputsAndNumberTheirItems)
     run.select_list_category(8);
     EXPECT_EQ(run.list_category_index(), 3);
     EXPECT_EQ(&simulator(doc).state_vector(simulator(doc).shown_state), &simulator(doc).zone_alert);
+}
+
+TEST_F(ScriptRunSession, PointTablesTakeWipInputsOnlyAndTheLaterZoneOfAnInput)
+{
+    Tzk46db& doc = add_panel(1, 3);
+    // As a file may hold them: items the zone check refuses are no inputs.
+    doc.zones.cell(Tzk46zone_table::fips, 0).text = "17.1, 1.21, 0.5, H1.1, S2.2, 1.4, 16.20";
+    doc.zones.cell(Tzk46zone_table::fips, 2).text = "1.4";
+    doc.zones.cell(Tzk46zone_table::mcps, 1).text = "2.1, 99";
+    Tzk46_simulator& sim = simulator(doc);
+    sim.initialise();
+    std::vector<int> fips;
+    std::vector<int> mcps;
+    for (int i = 0; i < Tzk46_simulator::wip_bits; ++i) {
+        if (sim.fip_input_zone[i] != 0)
+            fips.push_back(i * 1000 + sim.fip_input_zone[i]);
+        if (sim.mcp_input_zone[i] != 0)
+            mcps.push_back(i * 1000 + sim.mcp_input_zone[i]);
+    }
+    EXPECT_EQ(fips, (std::vector<int>{4'003, 320'001}));
+    EXPECT_EQ(mcps, (std::vector<int>{21'002}));
 }
 
 TEST_F(ScriptRunSession, PagingConsoleInputsListedAreThoseTheSystemGivesTheConsoles)
@@ -605,6 +627,19 @@ TEST_F(ScriptRunSession, ThePhasingRowReachesTheEngineAsStageWords)
     EXPECT_EQ(row.begin()[0], 0U);
     EXPECT_THROW((void)sim.GetPhasingData(0), RangeErrorException);
     EXPECT_THROW((void)sim.GetPhasingData(601), RangeErrorException);
+}
+
+TEST_F(ScriptRunSession, ZoneStatesOtherThanAlertEvacAndAlarmAreProgrammingErrors)
+{
+    Tzk46db& doc = add_panel(1, 2);
+    Tzk46_simulator& sim = simulator(doc);
+    const auto other = static_cast<script::ZoneStateKind>(3);
+    EXPECT_THROW((void)sim.GetZoneState(1, other), std::logic_error);
+    EXPECT_THROW(sim.SetZoneState(1, script::ZoneStateKind::Alarm, true), std::logic_error);
+    sim.SetZoneState(1, other, true);
+    sim.SetZoneState(1, script::ZoneStateKind::Evac, true);
+    EXPECT_TRUE(sim.GetZoneState(1, script::ZoneStateKind::Evac));
+    EXPECT_FALSE(sim.GetZoneState(1, script::ZoneStateKind::Alarm));
 }
 
 TEST(ScriptWindowTiling, WindowsGoLeftToRightThenANewRowThenCascade)
