@@ -205,8 +205,8 @@ std::optional<Tphasing_import_result> Tphasing_import::read(std::string& refusal
         // Several zones may head a block; its stages go to the first of them.
         const int phasing_zone = zones.front();
         phasing_zones.set(static_cast<std::size_t>(phasing_zone - 1));
+        // A second block of the same zone writes over the cells it names only.
         Tzk46_phasing_matrix_table::Tblock& block = result.matrix[static_cast<std::size_t>(phasing_zone - 1)];
-        block = {};
         zone_set alerted;
         zone_set evacuated;
         while (stage) {
