@@ -187,6 +187,34 @@ TEST(PhasingImportRun, WithoutAPhasingZoneColumnBlocksTakeTheZoneColumnsInTurn)
     EXPECT_EQ(set_cells(doc), (std::vector<std::string>{"1/1=1.0", "2/2=0.1", "3/1=0.2", "3/3=1.0", "3/4=1.0"}));
 }
 
+TEST(PhasingImportRun, ASecondBlockOfAZoneWritesOverTheCellsItNamesOnly)
+{
+    test::scripted_ui ui;
+    Tzk46db doc;
+    Txlsx_reader reader;
+    load(reader, {zone_heading_row(8), row({"Zone 4"}), stage_row(1, {"A", "A"}), row({"Zone 4"}),
+                  stage_row(1, {"", "E", "A"})});
+    Tphasing_import import(doc, reader);
+    import.detect_layout();
+    ASSERT_TRUE(import.run());
+    EXPECT_EQ(set_cells(doc), (std::vector<std::string>{"4/1=1.0", "4/2=1.1", "4/3=1.0"}));
+    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"Imported the phasing of 1 zone."});
+}
+
+TEST(PhasingImportRun, AStageColumnWithoutStageOneIsRefused)
+{
+    test::scripted_ui ui;
+    Tzk46db doc;
+    Txlsx_reader reader;
+    load(reader, {zone_heading_row(8), row({"Zone 4"}), stage_row(2, {"A"})});
+    Tphasing_import import(doc, reader);
+    import.detect_layout();
+    import.stage_column = 1;
+    EXPECT_FALSE(import.run());
+    EXPECT_EQ(ui.message_texts(),
+              std::vector<std::string>{"No row of the sheet holds Stage 1 in column B; nothing was imported."});
+}
+
 TEST(PhasingImportRun, RefusalsLeaveTheDocumentAsItWas)
 {
     struct Case {
