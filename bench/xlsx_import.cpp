@@ -93,6 +93,10 @@ struct heap_watch {
 
 }  // namespace
 
+// Every block, whoever allocates it, goes back through counted_free: GCC
+// cannot see that new and free meet in the counting functions.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size)
 {
     if (void* block = counted_malloc(size))
@@ -213,7 +217,10 @@ void AnchorInflateAndWalk(benchmark::State& state)
         zip_source_t* source = zip_source_buffer_create(b.bytes.data(), b.bytes.size(), 0, &error);
         zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
         zip_file_t* member = zip_fopen(archive, sheet_member, 0);
-        xmlTextReaderPtr reader = xmlReaderForIO(read_member, nullptr, member, nullptr, nullptr, XML_PARSE_NONET);
+        // The reader's own options: the same parser work, nothing looked at.
+        xmlTextReaderPtr reader =
+            xmlReaderForIO(read_member, nullptr, member, nullptr, nullptr,
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT);
         nodes = 0;
         while (xmlTextReaderRead(reader) == 1)
             ++nodes;

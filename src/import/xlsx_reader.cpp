@@ -321,7 +321,8 @@ void Txlsx_reader::read_relationships()
                 continue;
             std::string id, target, type;
             bool external = false;
-            part.for_each_attribute([&](std::string_view name, std::string_view, std::string_view value) {
+            part.for_each_attribute([&](std::string_view name) {
+                const std::string_view value = part.value();
                 if (name == "Id" && id.empty())
                     id = value;
                 else if (name == "Target" && target.empty())
@@ -369,11 +370,11 @@ void Txlsx_reader::read_workbook_part(byte_stream& stream)
         } else if (depth == 2 && in_sheets && name == "sheet") {
             std::optional<std::string> sheet_name;
             std::string id;
-            part.for_each_attribute([&](std::string_view local, std::string_view, std::string_view value) {
+            part.for_each_attribute([&](std::string_view local) {
                 if (local == "name" && !sheet_name)
-                    sheet_name = std::string(value);
+                    sheet_name = std::string(part.value());
                 else if (local == "id" && id.empty())
-                    id = value;
+                    id = part.value();
             });
             if (sheet_name) {
                 sheet_names.push_back(std::move(*sheet_name));
@@ -431,10 +432,10 @@ void Txlsx_reader::read_shared_strings_part(byte_stream& stream)
             const bool empty = part.is_empty_element();
             if (depth == 0 && name == "sst") {
                 in_sst = !empty;
-                part.for_each_attribute([&](std::string_view local, std::string_view, std::string_view value) {
+                part.for_each_attribute([&](std::string_view local) {
                     // A hint only: the reservation is held to what a real table needs.
                     if (local == "uniqueCount")
-                        shared_strings.reserve(std::min(parse_leading_digits(value), 1 << 20));
+                        shared_strings.reserve(std::min(parse_leading_digits(part.value()), 1 << 20));
                 });
             } else if (depth == 1 && in_sst && name == "si") {
                 text.clear();
@@ -448,10 +449,7 @@ void Txlsx_reader::read_shared_strings_part(byte_stream& stream)
             } else if (((depth == 2 && in_si) || (depth == 3 && in_run)) && name == "t" && !empty) {
                 in_t = true;
                 keep_space = false;
-                part.for_each_attribute([&](std::string_view, std::string_view qualified, std::string_view) {
-                    if (qualified == "xml:space")
-                        keep_space = true;
-                });
+                keep_space = part.has_xml_space();
             }
             break;
         }
@@ -661,17 +659,17 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream)
             if (depth == 0 && name == "worksheet") {
                 in_worksheet = !empty;
             } else if (depth == 1 && in_worksheet && name == "dimension") {
-                part.for_each_attribute([&](std::string_view local, std::string_view, std::string_view value) {
+                part.for_each_attribute([&](std::string_view local) {
                     if (local == "ref")
-                        table.take_dimension(value);
+                        table.take_dimension(part.value());
                 });
             } else if (depth == 1 && in_worksheet && name == "sheetData") {
                 in_sheet_data = !empty;
             } else if (depth == 2 && in_sheet_data && name == "row") {
                 int number = row + 1;
-                part.for_each_attribute([&](std::string_view local, std::string_view, std::string_view value) {
+                part.for_each_attribute([&](std::string_view local) {
                     if (local == "r")
-                        number = parse_leading_digits(value) - 1;
+                        number = parse_leading_digits(part.value()) - 1;
                 });
                 row = number;
                 col = -1;
@@ -680,11 +678,11 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream)
                 // A cell without a reference follows the one before it in its row.
                 std::optional<Tcell_reference> place = Tcell_reference{col + 1, row};
                 type = value_type::number;
-                part.for_each_attribute([&](std::string_view local, std::string_view, std::string_view value) {
+                part.for_each_attribute([&](std::string_view local) {
                     if (local == "r")
-                        place = parse_cell_reference(value);
+                        place = parse_cell_reference(part.value());
                     else if (local == "t")
-                        type = type_of(value);
+                        type = type_of(part.value());
                 });
                 cell_valid = place && place->column < max_columns && place->row >= 0 && place->row < max_rows;
                 if (place) {
@@ -699,19 +697,13 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream)
                 has_text = false;
                 text.clear();
                 if (in_v)
-                    part.for_each_attribute([&](std::string_view, std::string_view qualified, std::string_view) {
-                        if (qualified == "xml:space")
-                            keep_space = true;
-                    });
+                    keep_space = part.has_xml_space();
             } else if (depth == 5 && in_is && name == "r") {
                 in_run = !empty;
             } else if (((depth == 5 && in_is) || (depth == 6 && in_run)) && name == "t" && !empty) {
                 in_t = true;
                 keep_space = false;
-                part.for_each_attribute([&](std::string_view, std::string_view qualified, std::string_view) {
-                    if (qualified == "xml:space")
-                        keep_space = true;
-                });
+                keep_space = part.has_xml_space();
             }
             break;
         }

@@ -178,14 +178,12 @@ bool xml_part::next_attribute()
     return false;
 }
 
-std::string_view xml_part::attribute_local_name() const
+bool xml_part::has_xml_space()
 {
-    return view_of(xmlTextReaderConstLocalName(reader));
-}
-
-std::string_view xml_part::attribute_name() const
-{
-    return view_of(xmlTextReaderConstName(reader));
+    bool found = false;
+    while (next_attribute())
+        found = found || view_of(xmlTextReaderConstName(reader)) == "xml:space";
+    return found;
 }
 
 bool is_xml_white_space(std::string_view text)

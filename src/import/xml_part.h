@@ -39,20 +39,19 @@ public:
     // The text of a text node (also white space and significant white space).
     [[nodiscard]] std::string_view value() const;
 
-    // Calls use(local name, qualified name, value) for each attribute of the
-    // current element.
+    // Calls use(local name) for each attribute of the current element; value()
+    // is the attribute's value while use runs.
     template <class Use>
     void for_each_attribute(Use use)
     {
-        while (next_attribute()) {
-            use(attribute_local_name(), attribute_name(), value());
-        }
+        while (next_attribute())
+            use(local_name());
     }
+    // Whether the current element carries xml:space, whatever its value.
+    [[nodiscard]] bool has_xml_space();
 
 private:
     bool next_attribute();
-    [[nodiscard]] std::string_view attribute_local_name() const;
-    [[nodiscard]] std::string_view attribute_name() const;
 
     struct input_state;
     std::unique_ptr<input_state> input;
