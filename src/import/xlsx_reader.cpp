@@ -128,6 +128,49 @@ std::string resolve_target(std::string_view target)
     return resolved;
 }
 
+// The text of a string item (a shared string's si, an inline string's is):
+// its t, or the t of each of its runs (r > t) one after another; a phonetic
+// run's t (rPh > t) is a reading and left out. White space alone counts only
+// in a t that carries xml:space.
+struct string_item_text {
+    int depth = 0;
+    bool in_run = false;
+    bool in_t = false;
+    bool keep_space = false;
+    bool has_text = false;
+    std::string text;
+
+    void start(int item_depth)
+    {
+        depth = item_depth;
+        in_run = in_t = has_text = false;
+        text.clear();
+    }
+    void element(xml_part& part, int at, std::string_view name, bool empty)
+    {
+        if (at == depth + 1 && name == "r") {
+            in_run = !empty;
+        } else if ((at == depth + 1 || (at == depth + 2 && in_run)) && name == "t" && !empty) {
+            in_t = true;
+            keep_space = part.has_xml_space();
+        }
+    }
+    void end_element(int at, std::string_view name)
+    {
+        if (in_t && name == "t" && (at == depth + 1 || at == depth + 2)) {
+            in_t = false;
+            has_text = true;
+        } else if (in_run && at == depth + 1 && name == "r") {
+            in_run = false;
+        }
+    }
+    void add(std::string_view value)
+    {
+        if (in_t && (keep_space || !is_xml_white_space(value)))
+            text.append(value);
+    }
+};
+
 }  // namespace
 
 // Texts.
@@ -413,17 +456,13 @@ void Txlsx_reader::read_shared_strings()
     }
 }
 
-// sst > si > t, and the runs' texts sst > si > r > t; a phonetic run's
-// (si > rPh > t) is its reading, not part of the string.
+// sst > si, each item one string.
 void Txlsx_reader::read_shared_strings_part(byte_stream& stream)
 {
     xml_part part(stream, max_part_bytes);
     bool in_sst = false;
     bool in_si = false;
-    bool in_run = false;
-    bool in_t = false;
-    bool keep_space = false;
-    std::string text;
+    string_item_text item;
     while (part.next()) {
         const int depth = part.depth();
         switch (part.kind()) {
@@ -438,42 +477,31 @@ void Txlsx_reader::read_shared_strings_part(byte_stream& stream)
                         shared_strings.reserve(std::min(parse_leading_digits(part.value()), 1 << 20));
                 });
             } else if (depth == 1 && in_sst && name == "si") {
-                text.clear();
-                in_si = true;
-                if (empty) {
+                item.start(depth);
+                in_si = !empty;
+                // An empty item is an empty string all the same: indexes stay aligned.
+                if (empty)
                     shared_strings.push_back({});
-                    in_si = false;
-                }
-            } else if (depth == 2 && in_si && name == "r") {
-                in_run = !empty;
-            } else if (((depth == 2 && in_si) || (depth == 3 && in_run)) && name == "t" && !empty) {
-                in_t = true;
-                keep_space = false;
-                keep_space = part.has_xml_space();
+            } else if (in_si) {
+                item.element(part, depth, name, empty);
             }
             break;
         }
         case xml_part::end_element: {
             const std::string_view name = part.local_name();
-            if (in_t && name == "t" && (depth == 2 || depth == 3)) {
-                in_t = false;
-            } else if (in_run && depth == 2 && name == "r") {
-                in_run = false;
-            } else if (in_si && depth == 1 && name == "si") {
+            if (in_si && depth == 1 && name == "si") {
                 in_si = false;
-                decode_xml_escapes(text);
-                shared_strings.push_back(text);
+                decode_xml_escapes(item.text);
+                shared_strings.push_back(item.text);
+            } else if (in_si) {
+                item.end_element(depth, name);
             } else if (depth == 0 && name == "sst") {
                 in_sst = false;
             }
             break;
         }
         case xml_part::text:
-            if (in_t) {
-                const std::string_view value = part.value();
-                if (keep_space || !is_xml_white_space(value))
-                    text.append(value);
-            }
+            item.add(part.value());
             break;
         default:
             break;
@@ -585,9 +613,8 @@ struct Txlsx_reader::sheet_builder {
     }
 };
 
-// worksheet > sheetData > row > c, and in a cell: v (its value), or is > t
-// and is > r > t (an inline string and its runs); is > rPh > t is a reading
-// and left out.
+// worksheet > sheetData > row > c, and in a cell: v (its value) or is (an
+// inline string).
 void Txlsx_reader::read_sheet_part(byte_stream& stream)
 {
     xml_part part(stream, max_part_bytes);
@@ -598,21 +625,19 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream)
     bool in_c = false;
     bool in_v = false;
     bool in_is = false;
-    bool in_run = false;
-    bool in_t = false;
     bool keep_space = false;
-    bool has_text = false;
     int row = -1;
     int col = -1;
     bool cell_valid = false;
     value_type type = value_type::number;
     std::string text;
+    string_item_text item;
 
-    const auto store_text = [&] {
+    const auto store_text = [&](std::string& stored) {
         if (!cell_valid || sheet_strings.size() >= max_code_value)
             return;
-        decode_xml_escapes(text);
-        sheet_strings.push_back(text);
+        decode_xml_escapes(stored);
+        sheet_strings.push_back(stored);
         table.place(col, row, make_code(cell_sheet_string, sheet_strings.size() - 1));
     };
     const auto store_value = [&] {
@@ -637,13 +662,13 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream)
             if (number >= 0 && number <= max_code_value && number == std::floor(number)) {
                 table.place(col, row, make_code(cell_number, static_cast<std::uint32_t>(number)));
             } else {
-                text.assign(value);
-                store_text();
+                std::string kept(value);
+                store_text(kept);
             }
             break;
         }
         case value_type::formula_text:
-            store_text();
+            store_text(text);
             break;
         default:
             break;
@@ -690,37 +715,29 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream)
                     row = place->row;
                 }
                 in_c = !empty;
-            } else if (depth == 4 && in_c && !empty && (name == "v" || (name == "is" && type == value_type::inline_text))) {
-                in_v = name == "v";
-                in_is = !in_v;
-                keep_space = false;
-                has_text = false;
-                text.clear();
-                if (in_v)
-                    keep_space = part.has_xml_space();
-            } else if (depth == 5 && in_is && name == "r") {
-                in_run = !empty;
-            } else if (((depth == 5 && in_is) || (depth == 6 && in_run)) && name == "t" && !empty) {
-                in_t = true;
-                keep_space = false;
+            } else if (depth == 4 && in_c && !empty && name == "v") {
+                in_v = true;
                 keep_space = part.has_xml_space();
+                text.clear();
+            } else if (depth == 4 && in_c && !empty && name == "is" && type == value_type::inline_text) {
+                in_is = true;
+                item.start(depth);
+            } else if (in_is) {
+                item.element(part, depth, name, empty);
             }
             break;
         }
         case xml_part::end_element: {
             const std::string_view name = part.local_name();
-            if (in_t && name == "t" && (depth == 5 || depth == 6)) {
-                in_t = false;
-                has_text = true;
-            } else if (in_run && depth == 5 && name == "r") {
-                in_run = false;
-            } else if (in_v && depth == 4 && name == "v") {
+            if (in_v && depth == 4 && name == "v") {
                 in_v = false;
                 store_value();
             } else if (in_is && depth == 4 && name == "is") {
                 in_is = false;
-                if (has_text)
-                    store_text();
+                if (item.has_text)
+                    store_text(item.text);
+            } else if (in_is) {
+                item.end_element(depth, name);
             } else if (depth == 3 && name == "c") {
                 in_c = false;
             } else if (depth == 2 && name == "row") {
@@ -733,10 +750,12 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream)
             break;
         }
         case xml_part::text:
-            if (in_v || in_t) {
+            if (in_v) {
                 const std::string_view value = part.value();
                 if (keep_space || !is_xml_white_space(value))
                     text.append(value);
+            } else if (in_is) {
+                item.add(part.value());
             }
             break;
         default:
