@@ -184,7 +184,8 @@ std::optional<Tphasing_import_result> Tphasing_import::read(std::string& refusal
         std::vector<int> zones;
         std::string where;
         if (one_zone_per_sheet && first_sheet_zone) {
-            zones = {*first_sheet_zone + blocks};
+            const std::int64_t zone = std::int64_t{*first_sheet_zone} + blocks;
+            zones = {zone >= 1 && zone <= max_zone ? static_cast<int>(zone) : 0};
             where = "Start Sheet Phasing Zone " + std::to_string(*first_sheet_zone) + " on " + sheet_name();
         } else if (phasing_zone_column && *phasing_zone_column == *stage_column) {
             zones = {reader.cell_number_after_prefix(*phasing_zone_column, row - 1, zone_prefix, short_zone_prefix)

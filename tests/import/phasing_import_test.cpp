@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -262,9 +263,11 @@ TEST(PhasingImportRun, RefusalsLeaveTheDocumentAsItWas)
     }
 }
 
-TEST(PhasingImportRun, OneZonePerSheetReadsEachSheetsFirstBlock)
+// A cover sheet, then four sheets of one block each: sheet k alerts zone k
+// at stage 1 and evacuates zone 8 at stage 2; a second block on each sheet
+// that the per-sheet mode must not read.
+std::string per_sheet_book()
 {
-    test::scripted_ui ui;
     const std::vector<std::string> headings = zone_heading_row(8);
     std::vector<std::pair<std::string, std::string>> sheets = {{"Cover", test::grid_sheet_xml({{"Site"}})}};
     for (int s = 0; s < 4; ++s) {
@@ -273,12 +276,17 @@ TEST(PhasingImportRun, OneZonePerSheetReadsEachSheetsFirstBlock)
         sheets.emplace_back("Zone " + std::to_string(10 + s),
                             test::grid_sheet_xml({headings, row({"Alarm"}), stage_row(1, letters),
                                                   stage_row(2, {"", "", "", "", "", "", "", "E"}), row({}),
-                                                  // A second block of a sheet is not read.
                                                   stage_row(1, {"", "", "", "", "", "", "E"})}));
     }
+    return test::workbook_bytes(sheets);
+}
+
+TEST(PhasingImportRun, OneZonePerSheetReadsEachSheetsFirstBlock)
+{
+    test::scripted_ui ui;
     Tzk46db doc;
     Txlsx_reader reader;
-    reader.open_bytes(test::workbook_bytes(sheets), "book.xlsx");
+    reader.open_bytes(per_sheet_book(), "book.xlsx");
     ASSERT_TRUE(reader.read_sheet(1));
     Tphasing_import import(doc, reader);
     import.detect_layout();
@@ -289,6 +297,31 @@ TEST(PhasingImportRun, OneZonePerSheetReadsEachSheetsFirstBlock)
                                                         "12/8=0.2", "13/4=1.0", "13/8=0.2"}));
     EXPECT_EQ(reader.get_current_sheet(), 4);
     EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"Imported the phasing of 4 zones from 4 sheets."});
+}
+
+TEST(PhasingImportRun, OneZonePerSheetPastTheLastZoneIsRefused)
+{
+    const std::pair<int, const char*> cases[] = {
+        {598, "The phasing zone of Start Sheet Phasing Zone 598 on sheet \"Zone 13\" is not a zone from 1 to 600; "
+              "nothing was imported."},
+        {INT_MAX, "The phasing zone of Start Sheet Phasing Zone 2147483647 on sheet \"Zone 10\" is not a zone from "
+                  "1 to 600; nothing was imported."},
+    };
+    for (const auto& [first_zone, message] : cases) {
+        SCOPED_TRACE(first_zone);
+        test::scripted_ui ui;
+        Tzk46db doc;
+        Txlsx_reader reader;
+        reader.open_bytes(per_sheet_book(), "book.xlsx");
+        ASSERT_TRUE(reader.read_sheet(1));
+        Tphasing_import import(doc, reader);
+        import.detect_layout();
+        import.one_zone_per_sheet = true;
+        import.first_sheet_zone = first_zone;
+        EXPECT_FALSE(import.run());
+        EXPECT_EQ(ui.message_texts(), std::vector<std::string>{message});
+        EXPECT_TRUE(set_cells(doc).empty());
+    }
 }
 
 TEST(PhasingImportRun, CancelledDialogChangesNothingButRefreshesTheViews)
