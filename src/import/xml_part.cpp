@@ -5,6 +5,7 @@
 
 #include <libxml/xmlreader.h>
 
+#include <array>
 #include <climits>
 
 namespace zk46 {
@@ -75,6 +76,11 @@ struct xml_part::input_state {
         return size;
     }
 
+    [[nodiscard]] std::string limit_text() const
+    {
+        return "the part is larger than " + std::to_string(max_bytes >> 20) + " MiB";
+    }
+
     static int read(void* context, char* buffer, int length)
     {
         auto& self = *static_cast<input_state*>(context);
@@ -84,7 +90,7 @@ struct xml_part::input_state {
             std::size_t got = self.stream.read(buffer, static_cast<std::size_t>(length));
             self.total += got;
             if (self.total > self.max_bytes)
-                throw Exception("the part is larger than " + std::to_string(self.max_bytes >> 20) + " MiB");
+                throw Exception(self.limit_text());
             if (self.in_prolog)
                 got = self.prolog_cut(buffer, got);
             return static_cast<int>(got);
@@ -121,8 +127,10 @@ bool xml_part::next()
     const int status = xmlTextReaderRead(reader);
     if (input->failure)
         std::rethrow_exception(input->failure);
-    if (status != 1)
+    if (status != 1) {
+        drain();
         return false;
+    }
     switch (xmlTextReaderNodeType(reader)) {
     case XML_READER_TYPE_ELEMENT:
         current_kind = element;
@@ -142,6 +150,22 @@ bool xml_part::next()
         break;
     }
     return true;
+}
+
+// XML that ends early may be a damaged member's: the rest is read so that
+// its CRC-32 is checked, and a damaged member is reported as one, never taken
+// for the end of the part. A DOCTYPE's part is left where it was cut.
+void xml_part::drain()
+{
+    if (input->ended)
+        return;
+    input->ended = true;
+    std::array<char, 16384> buffer;
+    while (const std::size_t got = input->stream.read(buffer.data(), buffer.size())) {
+        input->total += got;
+        if (input->total > input->max_bytes)
+            throw Exception(input->limit_text());
+    }
 }
 
 int xml_part::depth() const

@@ -29,7 +29,9 @@ public:
     // The next node; false at the end of the part, at a DOCTYPE and at
     // malformed XML alike (what came before stays read). A failure of the
     // stream itself (a damaged member, a part over its limit) is raised here
-    // instead: it is no end of the part.
+    // instead: it is no end of the part. Where the XML ends before the
+    // stream, the rest of the stream is read first, so that a damaged member
+    // shows as one even where its damage broke the XML.
     [[nodiscard]] bool next();
     [[nodiscard]] node_kind kind() const { return current_kind; }
     [[nodiscard]] int depth() const;
@@ -52,6 +54,7 @@ public:
 
 private:
     bool next_attribute();
+    void drain();
 
     struct input_state;
     std::unique_ptr<input_state> input;

@@ -446,25 +446,50 @@ TEST(XlsxHostile, SizesPastTheLimitsAreRefused)
     }
 }
 
+// Where the member's data starts in the archive: after its local header's
+// name and extra field.
+std::size_t member_data_offset(const std::string& archive, const std::string& name)
+{
+    const std::size_t header = archive.find("PK\x03\x04");
+    std::size_t at = archive.find(name, header);
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(archive[k]); };
+    const std::size_t local = at - 30;
+    const std::size_t extra = byte(local + 28) | (byte(local + 29) << 8);
+    return at + name.size() + extra;
+}
+
 TEST(XlsxHostile, DamagedMembersAreReportedNotTakenAsTheEnd)
 {
-    // Stored, so that the sheet's bytes can be changed in place: the CRC no
-    // longer matches, or the data ends early.
-    const std::string sheet = test::grid_sheet_xml({{"1", "2"}, {"3", "4"}});
-    const std::string bytes = test::zip_bytes(
-        {{"xl/workbook.xml", test::workbook_xml({"S"})}, {"xl/worksheets/sheet1.xml", sheet}}, zip_stored);
-    const std::size_t at = bytes.find("<sheetData>");
-    ASSERT_NE(at, std::string::npos);
-    std::string bad_crc = bytes;
-    bad_crc[at + 1] = 'S';
-    test::scripted_ui ui;
-    Txlsx_reader reader;
-    reader.open_bytes(bad_crc, "book.xlsx");
-    EXPECT_FALSE(reader.read_sheet(0));
-    EXPECT_EQ(reader.get_height(), 0);
-    ASSERT_EQ(ui.messages.size(), 1U);
-    EXPECT_TRUE(ui.messages[0].text.starts_with("Can't open worksheet\n\n")) << ui.messages[0].text;
-    EXPECT_NE(ui.messages[0].text.find("CRC"), std::string::npos) << ui.messages[0].text;
+    // A sheet long enough that a damaged byte lies well inside its data.
+    std::vector<std::vector<std::string>> rows(200, {"Zone 1", "Stage 2", "A", "E"});
+    const std::string sheet = test::grid_sheet_xml(rows);
+    const std::string member = "xl/worksheets/sheet1.xml";
+    struct Case {
+        const char* name;
+        int compression;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // Stored: the bytes read, but their CRC-32 does not match.
+        {"stored, CRC mismatch", zip_stored, "CRC"},
+        // Deflated: the inflater fails, or what it gives fails the CRC-32.
+        {"deflated, damaged stream", zip_deflated, "could not be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes =
+            test::zip_bytes({{"xl/workbook.xml", test::workbook_xml({"S"})}, {member, sheet}}, c.compression);
+        const std::size_t data = member_data_offset(bytes, member);
+        bytes[data + 40] = static_cast<char>(bytes[data + 40] ^ 0x5A);
+        test::scripted_ui ui;
+        Txlsx_reader reader;
+        reader.open_bytes(bytes, "book.xlsx");
+        EXPECT_FALSE(reader.read_sheet(0));
+        EXPECT_EQ(reader.get_height(), 0) << "nothing of a damaged sheet is kept";
+        ASSERT_EQ(ui.messages.size(), 1U);
+        EXPECT_TRUE(ui.messages[0].text.starts_with("Can't open worksheet\n\n")) << ui.messages[0].text;
+        EXPECT_NE(ui.messages[0].text.find(c.reason), std::string::npos) << ui.messages[0].text;
+    }
 }
 
 TEST(XlsxHostile, CorpusOfCraftedFilesIsRefusedQuickly)
