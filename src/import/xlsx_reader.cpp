@@ -302,15 +302,26 @@ void Txlsx_reader::clear_table()
     stride = 0;
 }
 
+namespace {
+
+// The archive, or null after telling the user why it cannot be opened.
+template <class Open>
+std::unique_ptr<zip_reader> opened_archive(Open open)
+{
+    try {
+        return open();
+    } catch (const Exception& e) {
+        show_error(std::string("Can't open spreadsheet\n\n") + e.what());
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 void Txlsx_reader::open(const std::string& path)
 {
     close();
-    try {
-        zip = std::make_unique<zip_reader>(path);
-    } catch (const Exception& e) {
-        show_error(std::string("Can't open spreadsheet\n\n") + e.what());
-        return;
-    }
+    zip = opened_archive([&] { return std::make_unique<zip_reader>(path); });
     read_workbook();
 }
 
@@ -318,12 +329,7 @@ void Txlsx_reader::open_bytes(std::string bytes, const std::string& name)
 {
     close();
     archive_bytes = std::move(bytes);
-    try {
-        zip = std::make_unique<zip_reader>(archive_bytes, name);
-    } catch (const Exception& e) {
-        show_error(std::string("Can't open spreadsheet\n\n") + e.what());
-        return;
-    }
+    zip = opened_archive([&] { return std::make_unique<zip_reader>(archive_bytes, name); });
     read_workbook();
 }
 
