@@ -1,0 +1,362 @@
+#include "import/phasing_import.h"
+
+#include "import/xlsx_reader.h"
+#include "platform/exception.h"
+#include "platform/ui.h"
+#include "platform/window_view.h"
+#include "zk46db/zk46db.h"
+
+#include <bitset>
+#include <charconv>
+#include <cstring>
+
+namespace zk46 {
+
+namespace {
+
+constexpr std::string_view stage_prefix = "Stage ";
+constexpr std::string_view zone_prefix = "Zone ";
+constexpr std::string_view short_zone_prefix = "Z";
+constexpr std::string_view undo_description = "Import Spreadsheet";
+// Six zone numbers in six adjacent columns (five steps of one) make the
+// zone-number row: fewer is too likely a row of other numbers.
+constexpr int runs_for_zone_numbers = 5;
+
+using zone_set = std::bitset<Tphasing_import::max_zone>;
+
+bool is_valid_zone(int zone)
+{
+    return zone >= 1 && zone <= Tphasing_import::max_zone;
+}
+
+// The stage cell's letter: A or E, in either case and with blanks and
+// control characters around it; 0 for anything else.
+char stage_letter(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    if (text.size() != 1)
+        return 0;
+    const char letter = static_cast<char>(text[0] & ~0x20);
+    return letter == 'A' || letter == 'E' ? letter : 0;
+}
+
+std::string row_text(int row)
+{
+    return std::to_string(row + 1);
+}
+
+// The zones of each zone column of one sheet's zone-number row, read once per
+// sheet rather than once per stage row.
+class zone_columns {
+public:
+    void read(const Txlsx_reader& reader, int zone_number_row, int first_column)
+    {
+        first = first_column;
+        starts.clear();
+        zones.clear();
+        for (int c = first_column; c < reader.get_width(); ++c) {
+            starts.push_back(zones.size());
+            for (const int zone : reader.cell_number_list(c, zone_number_row))
+                if (is_valid_zone(zone))
+                    zones.push_back(zone);
+        }
+        starts.push_back(zones.size());
+    }
+    template <class Use>
+    void for_each_zone(int col, Use use) const
+    {
+        const auto at = static_cast<std::size_t>(col - first);
+        if (col < first || at + 1 >= starts.size())
+            return;
+        for (std::size_t i = starts[at]; i < starts[at + 1]; ++i)
+            use(zones[i]);
+    }
+
+private:
+    int first = 0;
+    std::vector<std::size_t> starts;
+    std::vector<int> zones;
+};
+
+}  // namespace
+
+// Layout detection.
+
+bool Tphasing_import::find_zone_number_run()
+{
+    if (!zone_number_row)
+        return false;
+    std::optional<int> previous;
+    int run = 0;
+    for (int c = 0; c < reader.get_width(); ++c) {
+        const std::optional<int> value = reader.cell_number_after_prefix(c, *zone_number_row, std::nullopt, std::nullopt);
+        if (value && previous && *value == *previous + 1) {
+            if (run == 0)
+                first_zone_column = c - 1;
+            if (++run == runs_for_zone_numbers)
+                return true;
+        } else {
+            run = 0;
+        }
+        previous = value;
+    }
+    return false;
+}
+
+bool Tphasing_import::find_stage_heading()
+{
+    stage_column = 0;
+    phasing_zone_column.reset();
+    for (int r = 0; r < reader.get_height(); ++r) {
+        if (reader.cell_number_after_prefix(0, r, stage_prefix, std::nullopt) != 1)
+            continue;
+        start_row = r - 1;
+        if (reader.cell_number_after_prefix(0, r - 1, zone_prefix, short_zone_prefix))
+            phasing_zone_column = stage_column;
+        return true;
+    }
+    stage_column.reset();
+    return false;
+}
+
+void Tphasing_import::detect_layout()
+{
+    zone_number_row.reset();
+    for (int r = 0; r < reader.get_height(); ++r) {
+        zone_number_row = r;
+        if (find_zone_number_run())
+            break;
+        zone_number_row.reset();
+    }
+    find_stage_heading();
+}
+
+// The import.
+
+std::optional<Tphasing_import_result> Tphasing_import::read(std::string& refusal)
+{
+    const auto refuse = [&](std::string why) -> std::optional<Tphasing_import_result> {
+        refusal = std::move(why) + "; nothing was imported.";
+        return std::nullopt;
+    };
+    const auto sheet_name = [&] {
+        const int sheet = reader.get_current_sheet();
+        const auto& names = reader.get_sheet_names();
+        return sheet >= 0 && sheet < static_cast<int>(names.size()) ? "sheet \"" + names[static_cast<std::size_t>(sheet)] + "\""
+                                                                     : std::string("the sheet");
+    };
+    if (!zone_number_row)
+        return refuse("No zone number row is set");
+    if (!stage_column)
+        return refuse("No stage column is set");
+
+    Tphasing_import_result result;
+    result.matrix.assign(max_zone, Tzk46_phasing_matrix_table::Tblock{});
+    result.zone_names.assign(max_zone, std::nullopt);
+    result.sheets = 1;
+    find_zone_number_run();
+
+    // Zone names come from the first sheet only.
+    for (int c = first_zone_column; c < reader.get_width(); ++c) {
+        const std::optional<int> zone = reader.cell_number_after_prefix(c, *zone_number_row, std::nullopt, std::nullopt);
+        if (!zone || !is_valid_zone(*zone))
+            break;
+        if (zone_name_row)
+            result.zone_names[static_cast<std::size_t>(*zone - 1)] = reader.cell_text(c, *zone_name_row);
+    }
+
+    zone_columns columns;
+    columns.read(reader, *zone_number_row, first_zone_column);
+    zone_set phasing_zones;
+    int blocks = 0;
+    Txlsx_reader::number_buffer buffer;
+    const int first_row = start_row.value_or(0);
+    int row = first_row;
+    while (row < reader.get_height()) {
+        std::optional<int> stage = reader.cell_number_after_prefix(*stage_column, row, stage_prefix, std::nullopt);
+        if (stage != 1) {
+            ++row;
+            continue;
+        }
+        std::vector<int> zones;
+        std::string where;
+        if (one_zone_per_sheet && first_sheet_zone) {
+            const std::int64_t zone = std::int64_t{*first_sheet_zone} + blocks;
+            zones = {zone >= 1 && zone <= max_zone ? static_cast<int>(zone) : 0};
+            where = "Start Sheet Phasing Zone " + std::to_string(*first_sheet_zone) + " on " + sheet_name();
+        } else if (phasing_zone_column && *phasing_zone_column == *stage_column) {
+            zones = {reader.cell_number_after_prefix(*phasing_zone_column, row - 1, zone_prefix, short_zone_prefix)
+                         .value_or(0)};
+        } else if (phasing_zone_column) {
+            zones = reader.cell_number_list(*phasing_zone_column, row - 1);
+        } else {
+            zones = {reader.cell_number_after_prefix(first_zone_column + blocks, *zone_number_row, std::nullopt,
+                                                     std::nullopt)
+                         .value_or(0)};
+            where = "zone column " + column_letters(first_zone_column + blocks) + " of " + sheet_name();
+        }
+        if (where.empty())
+            where = "the heading above Stage 1 at row " + row_text(row) + " of " + sheet_name();
+        if (zones.empty() || std::any_of(zones.begin(), zones.end(), [](int z) { return !is_valid_zone(z); }))
+            return refuse("The phasing zone of " + where + " is not a zone from 1 to " + std::to_string(max_zone));
+        ++blocks;
+        // Several zones may head a block; its stages go to the first of them.
+        const int phasing_zone = zones.front();
+        phasing_zones.set(static_cast<std::size_t>(phasing_zone - 1));
+        // A second block of the same zone writes over the cells it names only.
+        Tzk46_phasing_matrix_table::Tblock& block = result.matrix[static_cast<std::size_t>(phasing_zone - 1)];
+        zone_set alerted;
+        zone_set evacuated;
+        while (stage) {
+            if (*stage < 1 || *stage > max_stage)
+                return refuse("Stage " + std::to_string(*stage) + " at row " + row_text(row) + " of " + sheet_name() +
+                              " is outside 1 to " + std::to_string(max_stage));
+            const auto stage_number = static_cast<std::uint16_t>(*stage);
+            for (int c = first_zone_column; c < reader.get_width(); ++c) {
+                const char letter = stage_letter(reader.cell_view(c, row, buffer));
+                if (!letter)
+                    continue;
+                zone_set& done = letter == 'A' ? alerted : evacuated;
+                columns.for_each_zone(c, [&](int zone) {
+                    const auto z = static_cast<std::size_t>(zone - 1);
+                    if (done.test(z))
+                        return;
+                    done.set(z);
+                    (letter == 'A' ? block[z].alert : block[z].evac) = stage_number;
+                });
+            }
+            ++row;
+            stage = row < reader.get_height()
+                        ? reader.cell_number_after_prefix(*stage_column, row, stage_prefix, std::nullopt)
+                        : std::nullopt;
+        }
+        if (one_zone_per_sheet) {
+            if (reader.get_current_sheet() + 1 >= reader.get_sheet_count())
+                break;
+            if (!reader.read_sheet(reader.get_current_sheet() + 1))
+                return refuse(sheet_name() + " could not be read");
+            ++result.sheets;
+            columns.read(reader, *zone_number_row, first_zone_column);
+            row = first_row;
+        }
+        ++row;
+    }
+    if (blocks == 0)
+        return refuse("No row of " + sheet_name() + " holds Stage 1 in column " + column_letters(*stage_column));
+    result.phasing_zones = static_cast<int>(phasing_zones.count());
+    return result;
+}
+
+int apply_phasing_import(Tzk46db& db, const Tphasing_import_result& result)
+{
+    Tzk46_phasing_matrix_table& matrix = db.phasing_matrix;
+    std::vector<Tundo_record>& stack = db.undo_stack;
+    constexpr int stage_total = Tzk46_phasing_matrix_table::stage_total;
+    int changed = 0;
+    for (int a = 0; a < Tphasing_import::max_zone; ++a) {
+        Tzk46_phasing_matrix_table::Tblock& cells = matrix.zone_cells(a);
+        const Tzk46_phasing_matrix_table::Tblock& imported = result.matrix[static_cast<std::size_t>(a)];
+        if (std::memcmp(cells.data(), imported.data(), sizeof(cells)) == 0)
+            continue;
+        for (std::size_t z = 0; z < cells.size(); ++z) {
+            if (cells[z] == imported[z])
+                continue;
+            // The matrix records a cell as it does for its own edits; naming
+            // the table lets the step be undone whichever table is on show.
+            const std::size_t first_record = stack.size();
+            matrix.push_undo({}, static_cast<int>(z) + 1, a * stage_total);
+            for (std::size_t i = first_record; i < stack.size(); ++i)
+                stack[i].table = &matrix;
+            cells[z] = imported[z];
+            ++changed;
+        }
+    }
+    for (int z = 0; z < Tphasing_import::max_zone; ++z) {
+        const std::optional<std::string>& name = result.zone_names[static_cast<std::size_t>(z)];
+        std::string& text = db.zones.cell(Tzk46zone_table::zone_name, z).text;
+        if (!name || *name == text)
+            continue;
+        db.zones.push_linked_undo(text, Tzk46zone_table::zone_name, z);
+        text = *name;
+        ++changed;
+    }
+    if (changed > 0) {
+        db.begin_undo_group(undo_description);
+        db.set_modified(true);
+    }
+    return changed;
+}
+
+bool Tphasing_import::run()
+{
+    std::string refusal;
+    const std::optional<Tphasing_import_result> result = read(refusal);
+    if (!result) {
+        show_error(refusal);
+        return false;
+    }
+    apply_phasing_import(db, *result);
+    const auto named = std::count_if(result->zone_names.begin(), result->zone_names.end(),
+                                     [](const std::optional<std::string>& name) { return name.has_value(); });
+    std::string report = "Imported the phasing of " + std::to_string(result->phasing_zones) +
+                         (result->phasing_zones == 1 ? " zone" : " zones");
+    if (named > 0)
+        report += " and " + std::to_string(named) + (named == 1 ? " zone name" : " zone names");
+    if (result->sheets > 1)
+        report += " from " + std::to_string(result->sheets) + " sheets";
+    show_info(report + ".");
+    return true;
+}
+
+void refresh_after_phasing_import(Tzk46db& db)
+{
+    db.zones.update_links();
+    db.phasing_matrix.refresh();
+    Tbase_table* table = db.current_table;
+    if (!table)
+        return;
+    if (db.window && db.window->is_form_view_shown())
+        db.window->refresh_form_view();
+    else
+        table->show_in_grid(false);
+}
+
+// The dialog's settings.
+
+std::optional<int> read_row_setting(std::string_view text, bool enabled, bool make_0_based)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (!enabled || text.empty())
+        return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data() + (text.front() == '+' ? 1 : 0), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        throw Exception("'" + std::string(text) + "' is not a valid integer value");
+    return make_0_based && value != 0 ? value - 1 : value;
+}
+
+std::optional<int> read_column_setting(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    return column_number(text);
+}
+
+std::string column_setting_text(std::string_view typed)
+{
+    std::string letters;
+    for (const char c : typed)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            letters += static_cast<char>(c & ~0x20);
+    return letters;
+}
+
+}  // namespace zk46

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "zk46db/phasing_matrix.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zk46 {
+
+class Tzk46db;
+class Txlsx_reader;
+
+// What an import found in the workbook, before anything of the document
+// changes: the whole phasing matrix and the zone names the sheet gives.
+struct Tphasing_import_result {
+    std::vector<Tzk46_phasing_matrix_table::Tblock> matrix;
+    // Per zone (index 0 to 599) the name the sheet gives it, if any.
+    std::vector<std::optional<std::string>> zone_names;
+    int phasing_zones = 0;
+    int sheets = 0;
+};
+
+// Reads a phasing plan laid out in a worksheet into a panel configuration:
+// the layout settings (0-based rows and columns), their detection, and the
+// import.
+class Tphasing_import {
+public:
+    static constexpr int max_zone = Tzk46_phasing_matrix_table::zone_total;
+    static constexpr int max_stage = Tzk46_phasing_matrix_table::stage_total;
+
+    Tphasing_import(Tzk46db& db, Txlsx_reader& reader) : db(db), reader(reader) {}
+
+    // Guesses the zone-number row, the first zone column, the stage column,
+    // the start row and the phasing-zone column from the current sheet.
+    void detect_layout();
+    // Looks for six consecutive zone numbers in adjacent columns of
+    // zone_number_row; sets first_zone_column.
+    bool find_zone_number_run();
+    // Looks for Stage 1 in column A; sets stage_column, start_row and
+    // phasing_zone_column.
+    bool find_stage_heading();
+    // Reads the sheet (and in one-zone-per-sheet mode the sheets after it)
+    // and, unless it finds nothing to import or something it cannot, puts the
+    // result into the document as one step the user can undo. Every outcome
+    // is told to the user; true when the document took the import.
+    bool run();
+    // The reading half of run: the result, or the reason nothing can be
+    // imported. The document is not touched.
+    [[nodiscard]] std::optional<Tphasing_import_result> read(std::string& refusal);
+
+    std::optional<int> stage_column;
+    std::optional<int> phasing_zone_column;
+    std::optional<int> zone_number_row;
+    std::optional<int> zone_name_row;
+    std::optional<int> start_row;
+    bool one_zone_per_sheet = false;
+    std::optional<int> first_sheet_zone;
+    int first_zone_column = 0;
+
+private:
+    Tzk46db& db;
+    Txlsx_reader& reader;
+};
+
+// Puts an import's result into the document: the matrix cells and zone
+// names that differ, recorded as one undo step, the document marked
+// modified when anything changed. Returns how many cells and names changed.
+int apply_phasing_import(Tzk46db& db, const Tphasing_import_result& result);
+
+// After the Import Spreadsheet dialog closes, however it closed: the zones'
+// derived data, the phasing matrix's tabs, and the table on show.
+void refresh_after_phasing_import(Tzk46db& db);
+
+// The dialog's settings as typed. A row: nothing for a disabled or blank
+// edit, else the decimal number, made 0-based when asked (0 stays 0); text
+// that is no number raises zk46::Exception. A column: nothing for a blank
+// edit, else the column its letters name.
+[[nodiscard]] std::optional<int> read_row_setting(std::string_view text, bool enabled, bool make_0_based);
+[[nodiscard]] std::optional<int> read_column_setting(std::string_view text);
+// What a column edit keeps of typed text: its letters, in upper case.
+[[nodiscard]] std::string column_setting_text(std::string_view typed);
+
+}  // namespace zk46

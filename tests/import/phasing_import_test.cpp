@@ -1,0 +1,394 @@
+#include "import/phasing_import.h"
+
+#include "import/workbook_fixture.h"
+#include "import/xlsx_reader.h"
+#include "platform/exception.h"
+#include "support/scripted_ui.h"
+#include "zk46db/zk46db.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zk46 {
+namespace {
+
+using grid = std::vector<std::vector<std::string>>;
+using cell = Tphasing_cell;
+
+// A row of the grid: the texts from column A on.
+std::vector<std::string> row(std::vector<std::string> texts)
+{
+    return texts;
+}
+
+// Zone headings "Zone 1" ... "Zone n" from column C, after the two columns
+// of stage texts and notes.
+std::vector<std::string> zone_heading_row(int zones)
+{
+    std::vector<std::string> texts = {"", ""};
+    for (int z = 1; z <= zones; ++z)
+        texts.push_back("Zone " + std::to_string(z));
+    return texts;
+}
+
+// A stage row: "Stage n" in column A, then the letters under the zone columns.
+std::vector<std::string> stage_row(int stage, std::vector<std::string> letters)
+{
+    std::vector<std::string> texts = {"Stage " + std::to_string(stage), ""};
+    texts.insert(texts.end(), letters.begin(), letters.end());
+    return texts;
+}
+
+void load(Txlsx_reader& reader, const grid& cells)
+{
+    ASSERT_TRUE(reader.read_sheet_xml(test::grid_sheet_xml(cells)));
+}
+
+cell matrix_cell(Tzk46db& doc, int alarm_zone, int zone)
+{
+    return doc.phasing_matrix.zone_cells(alarm_zone - 1)[static_cast<std::size_t>(zone - 1)];
+}
+
+std::string zone_name(Tzk46db& doc, int zone)
+{
+    return doc.zones.cell(Tzk46zone_table::zone_name, zone - 1).text;
+}
+
+// Every set cell of the matrix as "alarm zone/zone=alert.evac".
+std::vector<std::string> set_cells(Tzk46db& doc)
+{
+    std::vector<std::string> found;
+    for (int a = 1; a <= Tphasing_import::max_zone; ++a)
+        for (int z = 1; z <= Tphasing_import::max_zone; ++z)
+            if (const cell c = matrix_cell(doc, a, z); c != cell{})
+                found.push_back(std::to_string(a) + "/" + std::to_string(z) + "=" + std::to_string(c.alert) + "." +
+                                std::to_string(c.evac));
+    return found;
+}
+
+TEST(PhasingImportLayout, DetectsRowsAndColumns)
+{
+    struct Case {
+        const char* name;
+        grid cells;
+        std::optional<int> zone_number_row;
+        int first_zone_column;
+        std::optional<int> stage_column;
+        std::optional<int> phasing_zone_column;
+        std::optional<int> start_row;
+    };
+    const std::vector<std::string> forty = zone_heading_row(40);
+    const Case cases[] = {
+        {"zone headings in row 3, Zone 5 above Stage 1 in A6",
+         {row({"Plan"}), row({}), forty, row({}), row({"Zone 5"}), stage_row(1, {"A"})},
+         2, 2, 0, 0, 4},
+        {"Z names a phasing zone too", {forty, row({"Z7"}), stage_row(1, {})}, 0, 2, 0, 0, 1},
+        {"no zone above Stage 1", {forty, row({"Alarm"}), stage_row(1, {})}, 0, 2, 0, std::nullopt, 1},
+        {"plain numbers and lists after other numbers",
+         {row({"3", "9", "1", "2", "3", "4", "5/6", "6"}), stage_row(1, {})}, 0, 2, 0, std::nullopt, 0},
+        {"five consecutive zones are not enough",
+         {row({"", "", "Zone 1", "Zone 2", "Zone 3", "Zone 4", "Zone 5", "Zone 7"}), row({"Zone 1"}),
+          stage_row(1, {})},
+         std::nullopt, 2, 0, 0, 1},
+        {"no Stage 1 in column A", {forty, row({"", "Stage 1"}), stage_row(2, {})}, 0, 2, std::nullopt,
+         std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scripted_ui ui;
+        Tzk46db doc;
+        Txlsx_reader reader;
+        load(reader, c.cells);
+        Tphasing_import import(doc, reader);
+        import.detect_layout();
+        EXPECT_EQ(import.zone_number_row, c.zone_number_row);
+        EXPECT_EQ(import.first_zone_column, c.first_zone_column);
+        EXPECT_EQ(import.stage_column, c.stage_column);
+        EXPECT_EQ(import.phasing_zone_column, c.phasing_zone_column);
+        EXPECT_EQ(import.start_row, c.start_row);
+    }
+}
+
+// Zones 1 to 8 from column C and a column for zones 12 and 13 (K), with
+// names (without digits: a name row of "Name 1" ... would be taken for the
+// zone-number row), and two blocks: zone 5 and zone 6.
+grid two_block_plan()
+{
+    std::vector<std::string> names = {"", ""};
+    for (int z = 1; z <= 8; ++z)
+        names.push_back(std::string("Name ") + static_cast<char>('A' + z - 1));
+    names.push_back("Hall & Stairs");
+    std::vector<std::string> headings = zone_heading_row(8);
+    headings.push_back("12/13");
+    return {
+        names,
+        headings,
+        row({"Zone 5"}),
+        //             1     2     3     4    5    6    7    8    12/13
+        stage_row(1, {"A", " a ", "AE", "X", "3", "", "", "", "e"}),
+        stage_row(2, {"", "", "", "", "", "", "A", "", ""}),
+        stage_row(3, {"E", "", "", "", "", "", "A", "", ""}),
+        stage_row(4, {"", "", "", "", "", "", "E", "", ""}),
+        row({"Zone 6"}),
+        stage_row(1, {"", "", "", "", "", "", "", "E", ""}),
+        // Stage 1 again straight after: the same block goes on.
+        stage_row(1, {"", "", "A", "", "", "", "", "", ""}),
+        stage_row(2, {"", "", "E", "", "", "", "", "", ""}),
+    };
+}
+
+TEST(PhasingImportRun, ReadsBlocksIntoOneUndoableStep)
+{
+    test::scripted_ui ui;
+    Tzk46db doc;
+    doc.phasing_matrix.set_alert_stage(9, 9, 9);
+    doc.zones.cell(Tzk46zone_table::zone_name, 2).text = "Old 3";
+    doc.set_modified(false);
+    Txlsx_reader reader;
+    load(reader, two_block_plan());
+    Tphasing_import import(doc, reader);
+    import.detect_layout();
+    import.zone_name_row = 0;
+    ASSERT_TRUE(import.run());
+
+    EXPECT_EQ(set_cells(doc), (std::vector<std::string>{"5/1=1.3", "5/2=1.0", "5/7=2.4", "5/12=0.1", "5/13=0.1",
+                                                        "6/3=1.2", "6/8=0.1"}));
+    EXPECT_EQ(zone_name(doc, 3), "Name C");
+    EXPECT_EQ(zone_name(doc, 12), "Hall & Stairs") << "a list heading names its first zone";
+    EXPECT_EQ(zone_name(doc, 13), "");
+    EXPECT_TRUE(doc.modified);
+    EXPECT_EQ(ui.message_texts(),
+              std::vector<std::string>{"Imported the phasing of 2 zones and 9 zone names."});
+    EXPECT_EQ(doc.get_undo_description(), "Import Spreadsheet");
+
+    // One undo, from whichever table is on show, puts every cell and name back.
+    doc.signals.undo();
+    EXPECT_EQ(set_cells(doc), std::vector<std::string>{"9/9=9.0"});
+    EXPECT_EQ(zone_name(doc, 3), "Old 3");
+    EXPECT_EQ(zone_name(doc, 12), "");
+    EXPECT_EQ(doc.get_undo_description(), "");
+}
+
+TEST(PhasingImportRun, WithoutAPhasingZoneColumnBlocksTakeTheZoneColumnsInTurn)
+{
+    test::scripted_ui ui;
+    Tzk46db doc;
+    Txlsx_reader reader;
+    load(reader, {zone_heading_row(8), stage_row(1, {"A"}), row({"end"}), stage_row(1, {"", "E"}), row({"end"}),
+                  stage_row(1, {"", "", "A", "A"}), stage_row(2, {"E"})});
+    Tphasing_import import(doc, reader);
+    import.detect_layout();
+    ASSERT_FALSE(import.phasing_zone_column);
+    import.start_row.reset();
+    ASSERT_TRUE(import.run());
+    EXPECT_EQ(set_cells(doc), (std::vector<std::string>{"1/1=1.0", "2/2=0.1", "3/1=0.2", "3/3=1.0", "3/4=1.0"}));
+}
+
+TEST(PhasingImportRun, ASecondBlockOfAZoneWritesOverTheCellsItNamesOnly)
+{
+    test::scripted_ui ui;
+    Tzk46db doc;
+    Txlsx_reader reader;
+    load(reader, {zone_heading_row(8), row({"Zone 4"}), stage_row(1, {"A", "A"}), row({"Zone 4"}),
+                  stage_row(1, {"", "E", "A"})});
+    Tphasing_import import(doc, reader);
+    import.detect_layout();
+    ASSERT_TRUE(import.run());
+    EXPECT_EQ(set_cells(doc), (std::vector<std::string>{"4/1=1.0", "4/2=1.1", "4/3=1.0"}));
+    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"Imported the phasing of 1 zone."});
+}
+
+TEST(PhasingImportRun, AStageColumnWithoutStageOneIsRefused)
+{
+    test::scripted_ui ui;
+    Tzk46db doc;
+    Txlsx_reader reader;
+    load(reader, {zone_heading_row(8), row({"Zone 4"}), stage_row(2, {"A"})});
+    Tphasing_import import(doc, reader);
+    import.detect_layout();
+    import.stage_column = 1;
+    EXPECT_FALSE(import.run());
+    EXPECT_EQ(ui.message_texts(),
+              std::vector<std::string>{"No row of the sheet holds Stage 1 in column B; nothing was imported."});
+}
+
+TEST(PhasingImportRun, RefusalsLeaveTheDocumentAsItWas)
+{
+    struct Case {
+        const char* name;
+        grid cells;
+        std::string message;
+    };
+    const std::vector<std::string> headings = zone_heading_row(8);
+    const Case cases[] = {
+        {"phasing zone 0", {headings, row({"Zone 0"}), stage_row(1, {"A"})},
+         "The phasing zone of the heading above Stage 1 at row 3 of the sheet is not a zone from 1 to 600; nothing "
+         "was imported."},
+        {"phasing zone 601 after a good block",
+         {headings, row({"Zone 1"}), stage_row(1, {"A"}), row({"Zone 601"}), stage_row(1, {"A"})},
+         "The phasing zone of the heading above Stage 1 at row 5 of the sheet is not a zone from 1 to 600; nothing "
+         "was imported."},
+        {"stage past 1000", {headings, row({"Zone 1"}), stage_row(1, {"A"}), stage_row(1001, {"E"})},
+         "Stage 1001 at row 4 of the sheet is outside 1 to 1000; nothing was imported."},
+        {"stage 0 going on from a block", {headings, row({"Zone 1"}), stage_row(1, {"A"}), stage_row(0, {"E"})},
+         "Stage 0 at row 4 of the sheet is outside 1 to 1000; nothing was imported."},
+        {"no Stage 1", {headings, row({"Zone 1"}), stage_row(2, {"A"})},
+         "No stage column is set; nothing was imported."},
+        {"no zone number row", {row({"Zone 1"}), stage_row(1, {"A"})},
+         "No zone number row is set; nothing was imported."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scripted_ui ui;
+        Tzk46db doc;
+        doc.phasing_matrix.set_evac_stage(2, 3, 4);
+        doc.zones.cell(Tzk46zone_table::zone_name, 0).text = "Kept";
+        doc.set_modified(false);
+        Txlsx_reader reader;
+        load(reader, c.cells);
+        Tphasing_import import(doc, reader);
+        import.detect_layout();
+        if (import.stage_column)
+            import.zone_name_row = 1;
+        EXPECT_FALSE(import.run());
+        EXPECT_EQ(ui.message_texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(set_cells(doc), std::vector<std::string>{"2/3=0.4"});
+        EXPECT_EQ(zone_name(doc, 1), "Kept");
+        EXPECT_FALSE(doc.modified);
+        EXPECT_EQ(doc.get_undo_description(), "");
+    }
+}
+
+// A cover sheet, then four sheets of one block each: sheet k alerts zone k
+// at stage 1 and evacuates zone 8 at stage 2; a second block on each sheet
+// that the per-sheet mode must not read.
+std::string per_sheet_book()
+{
+    const std::vector<std::string> headings = zone_heading_row(8);
+    std::vector<std::pair<std::string, std::string>> sheets = {{"Cover", test::grid_sheet_xml({{"Site"}})}};
+    for (int s = 0; s < 4; ++s) {
+        std::vector<std::string> letters(8);
+        letters[static_cast<std::size_t>(s)] = "A";
+        sheets.emplace_back("Zone " + std::to_string(10 + s),
+                            test::grid_sheet_xml({headings, row({"Alarm"}), stage_row(1, letters),
+                                                  stage_row(2, {"", "", "", "", "", "", "", "E"}), row({}),
+                                                  stage_row(1, {"", "", "", "", "", "", "E"})}));
+    }
+    return test::workbook_bytes(sheets);
+}
+
+TEST(PhasingImportRun, OneZonePerSheetReadsEachSheetsFirstBlock)
+{
+    test::scripted_ui ui;
+    Tzk46db doc;
+    Txlsx_reader reader;
+    reader.open_bytes(per_sheet_book(), "book.xlsx");
+    ASSERT_TRUE(reader.read_sheet(1));
+    Tphasing_import import(doc, reader);
+    import.detect_layout();
+    import.one_zone_per_sheet = true;
+    import.first_sheet_zone = 10;
+    ASSERT_TRUE(import.run());
+    EXPECT_EQ(set_cells(doc), (std::vector<std::string>{"10/1=1.0", "10/8=0.2", "11/2=1.0", "11/8=0.2", "12/3=1.0",
+                                                        "12/8=0.2", "13/4=1.0", "13/8=0.2"}));
+    EXPECT_EQ(reader.get_current_sheet(), 4);
+    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"Imported the phasing of 4 zones from 4 sheets."});
+}
+
+TEST(PhasingImportRun, OneZonePerSheetPastTheLastZoneIsRefused)
+{
+    const std::pair<int, const char*> cases[] = {
+        {598, "The phasing zone of Start Sheet Phasing Zone 598 on sheet \"Zone 13\" is not a zone from 1 to 600; "
+              "nothing was imported."},
+        {INT_MAX, "The phasing zone of Start Sheet Phasing Zone 2147483647 on sheet \"Zone 10\" is not a zone from "
+                  "1 to 600; nothing was imported."},
+    };
+    for (const auto& [first_zone, message] : cases) {
+        SCOPED_TRACE(first_zone);
+        test::scripted_ui ui;
+        Tzk46db doc;
+        Txlsx_reader reader;
+        reader.open_bytes(per_sheet_book(), "book.xlsx");
+        ASSERT_TRUE(reader.read_sheet(1));
+        Tphasing_import import(doc, reader);
+        import.detect_layout();
+        import.one_zone_per_sheet = true;
+        import.first_sheet_zone = first_zone;
+        EXPECT_FALSE(import.run());
+        EXPECT_EQ(ui.message_texts(), std::vector<std::string>{message});
+        EXPECT_TRUE(set_cells(doc).empty());
+    }
+}
+
+TEST(PhasingImportRun, CancelledDialogChangesNothingButRefreshesTheViews)
+{
+    test::scripted_ui ui;
+    Tzk46db doc;
+    doc.phasing_matrix.set_alert_stage(1, 2, 3);
+    doc.set_modified(false);
+    Txlsx_reader reader;
+    load(reader, two_block_plan());
+    Tphasing_import import(doc, reader);
+    import.detect_layout();
+    // The dialog's Cancel: no run, the refresh all the same.
+    refresh_after_phasing_import(doc);
+    EXPECT_EQ(set_cells(doc), std::vector<std::string>{"1/2=3.0"});
+    EXPECT_FALSE(doc.modified);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(PhasingImportRun, RefreshAfterTheImportShowsTheNewZones)
+{
+    test::scripted_ui ui;
+    Tzk46db doc;
+    doc.zones.update_links();
+    doc.phasing_matrix.refresh();
+    ASSERT_EQ(doc.phasing_matrix.get_tab_count(), 1);
+    Txlsx_reader reader;
+    load(reader, two_block_plan());
+    Tphasing_import import(doc, reader);
+    import.detect_layout();
+    import.zone_name_row = 0;
+    ASSERT_TRUE(import.run());
+    refresh_after_phasing_import(doc);
+    EXPECT_EQ(doc.zones.get_max_zone(), 12);
+    EXPECT_EQ(doc.phasing_matrix.get_tab_count(), 12);
+}
+
+TEST(PhasingImportSettings, RowAndColumnEditsAsTyped)
+{
+    struct Case {
+        const char* text;
+        bool enabled;
+        bool make_0_based;
+        std::optional<int> value;
+    };
+    const Case cases[] = {
+        {"3", true, true, 2}, {" 3 ", true, true, 2}, {"0", true, true, 0},    {"12", true, false, 12},
+        {"", true, true, std::nullopt}, {"  ", true, false, std::nullopt}, {"5", false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(read_row_setting(c.text, c.enabled, c.make_0_based), c.value);
+    }
+    for (const char* text : {"3a", "x", "1.5", "99999999999"}) {
+        SCOPED_TRACE(text);
+        try {
+            (void)read_row_setting(text, true, true);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.what(), "'" + std::string(text) + "' is not a valid integer value");
+        }
+    }
+    EXPECT_EQ(read_column_setting(""), std::nullopt);
+    EXPECT_EQ(read_column_setting("A"), 0);
+    EXPECT_EQ(read_column_setting("AB"), 27);
+    EXPECT_EQ(column_setting_text("a1-b C"), "ABC");
+}
+
+}  // namespace
+}  // namespace zk46
