@@ -21,6 +21,10 @@ public:
 // window shows it. Positions are byte offsets into text().
 class Ttext_buffer {
 public:
+    // The longest text a user may type or paste, or a command may make, in
+    // characters (UTF-16 units, as the editor counts them).
+    static constexpr int max_text_chars = 0x400000;
+
     Ttext_buffer() = default;
     Ttext_buffer(const Ttext_buffer&) = delete;
     Ttext_buffer& operator=(const Ttext_buffer&) = delete;

@@ -57,8 +57,6 @@ struct Twindow_command_state {
     // As Table and As Form: the view of a one-row table is its form.
     bool switch_view = false;
     bool find = false;
-    // Not built yet: the logic block menus.
-    bool logic_blocks = false;
 
     bool operator==(const Twindow_command_state&) const = default;
 };

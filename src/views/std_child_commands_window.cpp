@@ -12,15 +12,18 @@
 #include "table/gendb.h"
 #include "table/grid_flags.h"
 #include "views/document_window_rules.h"
+#include "views/logic_block_service.h"
 #include "views/record_form_layout.h"
 #include "views/record_form_widget.h"
 #include "views/table_grid_widget.h"
 #include "views/text_view_widget.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -334,6 +337,66 @@ void TStdChildf::CheckTables1Click()
 {
     if (db->check_database())
         show_info("All OK");
+    refresh_current_view();
+}
+
+// The Edit menu's logic blocks.
+
+void TStdChildf::build_logic_block_menus()
+{
+    for (QMenu* menu : {AddLogicBlock, EditLogicBlock, DeleteLogicBlock})
+        menu->clear();
+    Tlogic_block_service* service = logic_block_service();
+    const Tlogic_block_menus menus = service ? service->build_logic_block_menus(*db) : Tlogic_block_menus{};
+    if (!menus.visible) {
+        for (QMenu* menu : {AddLogicBlock, EditLogicBlock, DeleteLogicBlock})
+            menu->menuAction()->setVisible(false);
+    }
+    const auto add = [this](QMenu* menu, const Tlogic_block_menu_item& item, const QVariant& data,
+                            void (TStdChildf::*handler)(const QAction*)) {
+        // Shown as it stands: no '&' of a name or an answer becomes an accelerator.
+        QAction* action = menu->addAction(to_qstring(item.caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setData(data);
+        connect(action, &QAction::triggered, this, [this, action, handler] { run_command([&] { (this->*handler)(action); }); });
+    };
+    for (const Tlogic_block_menu_item& item : menus.add)
+        add(AddLogicBlock, item, to_qstring(item.file_name), &TStdChildf::AddLogicBlockClick);
+    for (const Tlogic_block_menu_item& item : menus.blocks) {
+        add(EditLogicBlock, item, item.header_line, &TStdChildf::EditLogicBlockClick);
+        add(DeleteLogicBlock, item, item.header_line, &TStdChildf::DeleteLogicBlockClick);
+    }
+    AddLogicBlock->setEnabled(!menus.add.empty());
+    EditLogicBlock->setEnabled(!menus.blocks.empty());
+    DeleteLogicBlock->setEnabled(!menus.blocks.empty());
+}
+
+void TStdChildf::AddLogicBlockClick(const QAction* item)
+{
+    if (Tlogic_block_service* service = logic_block_service()) {
+        service->add_logic_block(*db, from_qstring(item->data().toString()));
+        refresh_current_view();
+    }
+}
+
+void TStdChildf::EditLogicBlockClick(const QAction* item)
+{
+    if (Tlogic_block_service* service = logic_block_service()) {
+        service->edit_logic_block(*db, item->data().toInt());
+        refresh_current_view();
+    }
+}
+
+void TStdChildf::DeleteLogicBlockClick(const QAction* item)
+{
+    Tlogic_block_service* service = logic_block_service();
+    if (!service || !confirm_logic_block_delete(from_qstring(item->text().replace(QStringLiteral("&&"), QStringLiteral("&")))))
+        return;
+    service->delete_logic_block(*db, item->data().toInt());
+    refresh_current_view();
+}
+
+void TStdChildf::refresh_current_view()
+{
     if (TRecordForm* form = shown_form())
         form->refresh();
     else

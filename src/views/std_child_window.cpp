@@ -315,6 +315,7 @@ void TStdChildf::build_menus()
     };
     for (QMenu* menu : {Edit1, SelectMenu})
         connect(menu, &QMenu::aboutToShow, this, [this] { guarded([this] { update_commands(); }); });
+    connect(Edit1, &QMenu::aboutToShow, this, [this] { guarded([this] { build_logic_block_menus(); }); });
     on(Undo1, [this] { Undo1Click(); });
     on(Copy1, [this] { clipboard_command(op_copy); });
     on(Cut1, [this] { clipboard_command(op_cut); });
@@ -700,8 +701,6 @@ void TStdChildf::apply_command_state(const Twindow_command_state& state)
         item->setEnabled(state.find);
     for (QPushButton* button : {Find, FindNext})
         button->setEnabled(state.find);
-    for (QMenu* menu : {AddLogicBlock, EditLogicBlock, DeleteLogicBlock})
-        menu->setEnabled(state.logic_blocks);
 }
 
 // Activation and closing.

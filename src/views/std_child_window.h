@@ -217,6 +217,13 @@ private:
     void MoveColumnClick(int delta);
     void GoToRelatedTable1Click();
     void CheckTables1Click();
+    // The Edit menu's logic-block submenus, rebuilt each time the menu opens.
+    void build_logic_block_menus();
+    void AddLogicBlockClick(const QAction* item);
+    void EditLogicBlockClick(const QAction* item);
+    void DeleteLogicBlockClick(const QAction* item);
+    // After a command changed the document's data: the current table's view shows it.
+    void refresh_current_view();
     void ShowCRC1Click();
     void LockClick(bool checked);
     void TabControl1Change(int index);

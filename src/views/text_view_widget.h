@@ -14,7 +14,7 @@ namespace zk46 {
 class TTextView final : public QPlainTextEdit, public Ttext_buffer_view {
 public:
     // The longest text a user may type or paste, in characters.
-    static constexpr int max_text_chars = 0x400000;
+    static constexpr int max_text_chars = Ttext_buffer::max_text_chars;
 
     // changed runs after each change the user made.
     TTextView(QWidget* parent, Ttext_buffer& buffer, std::function<void()> changed);

@@ -1,5 +1,7 @@
 #include "support/scripted_ui.h"
 
+#include "util/match_pattern.h"
+
 namespace zk46::test {
 
 int scripted_ui::message_dialog(const std::string& text, const std::string& buttons, const std::string&,
@@ -117,19 +119,29 @@ bool scripted_ui::row_filter(const std::string& caption, const std::string& labe
 }
 
 bool scripted_ui::multi_input(const std::string& title, const std::vector<std::string>& labels,
-                              std::vector<std::string>& texts, const std::vector<std::string>&)
+                              std::vector<std::string>& texts, const std::vector<std::string>& patterns)
 {
     input_titles.push_back(title);
     input_labels.push_back(labels);
     input_first_texts.push_back(texts);
-    if (multi_inputs.empty() || !multi_inputs.front()) {
-        if (!multi_inputs.empty())
-            multi_inputs.pop_front();
-        return false;
+    input_patterns.push_back(patterns);
+    for (;;) {
+        if (multi_inputs.empty() || !multi_inputs.front()) {
+            if (!multi_inputs.empty())
+                multi_inputs.pop_front();
+            return false;
+        }
+        std::vector<std::string> typed = std::move(*multi_inputs.front());
+        multi_inputs.pop_front();
+        bool accepted = true;
+        for (std::size_t k = 0; k < typed.size() && k < patterns.size() && accepted; ++k)
+            accepted = anchored_match(typed[k], patterns[k]);
+        if (accepted) {
+            texts = std::move(typed);
+            return true;
+        }
+        refused_inputs.push_back(std::move(typed));
     }
-    texts = std::move(*multi_inputs.front());
-    multi_inputs.pop_front();
-    return true;
 }
 
 bool scripted_ui::select_merge_tables(const std::string& caption, std::vector<merge_table_choice>& tables)

@@ -74,6 +74,11 @@ public:
     void answer_folder(std::string folder) { folder_answers.push_back(std::move(folder)); }
     // The next popup menu answers this index (-1: closed without a choice).
     void answer_popup(int index) { popup_answers.push_back(index); }
+    // The next multi-field input: OK with these texts, or Cancel (nothing).
+    // As the dialog refuses OK while a field's pattern refuses its text, an
+    // answer that a pattern refuses is recorded in refused_inputs and the
+    // next queued answer is tried; a pattern that does not compile raises
+    // "Error in match pattern ", as the dialog's OK does.
     void answer_multi_input(std::optional<std::vector<std::string>> texts) { multi_inputs.push_back(std::move(texts)); }
     // The next row filter dialog: OK with this text and choice, or Cancel (nothing).
     struct row_filter_answer {
@@ -111,6 +116,8 @@ public:
     // The labels and the first texts of each multi-field input shown.
     std::vector<std::vector<std::string>> input_labels;
     std::vector<std::vector<std::string>> input_first_texts;
+    std::vector<std::vector<std::string>> input_patterns;
+    std::vector<std::vector<std::string>> refused_inputs;
     // The items of each popup menu shown.
     std::vector<std::vector<popup_item>> popups;
     // Where each popup menu opened, on the screen.

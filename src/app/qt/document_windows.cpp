@@ -2,12 +2,14 @@
 
 #include "table/db_types.h"
 #include "app/main_form.h"
+#include "import/logic_block_menus.h"
 #include "platform/exception.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"
 #include "platform/qt/qt_cell_editor_box.h"
 #include "table/base_table.h"
 #include "table/gendb.h"
+#include "util/folders.h"
 #include "views/std_child_window.h"
 
 #include <QKeyEvent>
@@ -84,6 +86,9 @@ struct installed_windows {
     std::unique_ptr<main_form_host> host;
     std::unique_ptr<qt_cell_editor_box> box;
     Tcell_editor_box* previous_box = nullptr;
+    // The logic-block definitions are installed data.
+    Tlogic_block_generator logic_blocks{installed_data_dir()};
+    Tlogic_block_service* previous_logic_blocks = nullptr;
     edit_box_keys* keys = nullptr;
     QMetaObject::Connection activated;
     QMetaObject::Connection edited;
@@ -115,6 +120,7 @@ void install_document_windows(TMainForm& main_form)
     state->host = std::make_unique<main_form_host>(main_form);
     state->box = std::make_unique<qt_cell_editor_box>(*main_form.EditBox);
     state->previous_box = cell_editor_box.install(state->box.get());
+    state->previous_logic_blocks = logic_block_service.install(&state->logic_blocks);
     state->keys = new edit_box_keys(main_form);
     state->keys->setParent(main_form.EditBox);
     main_form.EditBox->installEventFilter(state->keys);
@@ -147,6 +153,7 @@ void uninstall_document_windows()
     QObject::disconnect(installed->edited);
     delete installed->keys;
     cell_editor_box.install(installed->previous_box);
+    logic_block_service.install(installed->previous_logic_blocks);
     installed.reset();
 }
 
