@@ -307,9 +307,14 @@ bool Tbase_table::is_row_in_view(int row)
 
 void Tbase_table::clear_cell(int col, int row)
 {
-    if (get_cell_lock(col, row) != lock_editable)
+    if (!Tbase_table::is_cell_clearable(col, row))
         return;
     edit_cell_text("", col, row);
+}
+
+bool Tbase_table::is_cell_clearable(int col, int row)
+{
+    return get_cell_lock(col, row) == lock_editable;
 }
 
 Tclipboard_cell Tbase_table::copy_cell(int col, int row)

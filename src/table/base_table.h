@@ -130,6 +130,9 @@ public:
     virtual void on_custom_popup_command(int col, int row, const std::string& caption);
     virtual bool is_row_in_view(int row);
     virtual void clear_cell(int col, int row);
+    // Whether clear_cell may change the cell, so that Delete's undo step
+    // records it: the editable cells, and any a table clears in its own way.
+    virtual bool is_cell_clearable(int col, int row);
     virtual Tclipboard_cell copy_cell(int col, int row);
     virtual bool accepts_clipboard_format(int col, Eclipboard_type type);
     virtual bool paste_cell(int col, int row, Eclipboard_type type, std::span<const std::uint8_t> bytes);
@@ -496,7 +499,7 @@ public:
     // table (the one shown) changes as well, so that undoing that edit
     // restores it here.
     void push_linked_undo(std::string_view old_text, int col, int row);
-    // Records every editable cell of the grid selection, then closes the
+    // Records every clearable cell of the grid selection, then closes the
     // records into one group with the description.
     void record_selection_undo(std::string_view description);
     // The block edits of the grid selection and the grid's current row.

@@ -191,11 +191,6 @@ void Tbase_table::show_in_grid(bool default_widths)
         g.set_fixed_cols(std::max(0, std::min(fixed, g.col_count() - 1)));
     }
 
-    top_row = std::clamp(top_row, 1, std::max(1, display_row_count));
-    restore_cursor();
-    current_col = g.col();
-    current_row = g.row();
-
     const int grid_cols = g.col_count();
     long long total = 0;
     for (int k = 0; k < grid_cols; ++k) {
@@ -211,6 +206,15 @@ void Tbase_table::show_in_grid(bool default_widths)
         const bool user = user_widths[c] != 0 && !default_widths;
         g.set_col_width(k, user ? user_widths[c] : scale_pixels(get_column_width(c) * percent / 100, ppi));
     }
+
+    // The cursor is shown with this table's own widths, scrolled the least
+    // from the first column: where the grid stood for the table before says
+    // nothing here.
+    g.scroll_into_view(g.fixed_cols(), -1);
+    top_row = std::clamp(top_row, 1, std::max(1, display_row_count));
+    restore_cursor();
+    current_col = g.col();
+    current_row = g.row();
 
     sync_cell_editor();
     g.set_visible(true);

@@ -122,7 +122,7 @@ void Tbase_table::record_selection_undo(std::string_view description)
             continue;
         for (int r = first_row; r <= last_row; ++r) {
             const int row = display_order[r - 1];
-            if (get_cell_lock(col, row) == lock_editable)
+            if (is_cell_clearable(col, row))
                 push_undo(get_carried_text(col, row), col, row);
         }
     }

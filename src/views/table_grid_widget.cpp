@@ -90,7 +90,6 @@ void TTableGrid::set_col_count(int count)
 {
     widths.resize(static_cast<std::size_t>(std::max(count, 0)), 64);
     cursor.col = std::min(cursor.col, std::max(count - 1, 0));
-    left = std::clamp(left, fixed_col_count, std::max(count - 1, fixed_col_count));
     update_scroll_bars();
     viewport()->update();
 }
@@ -105,7 +104,6 @@ void TTableGrid::set_fixed_rows(int count)
 void TTableGrid::set_fixed_cols(int count)
 {
     fixed_col_count = count;
-    left = std::max(left, count);
     update_scroll_bars();
 }
 
@@ -220,8 +218,10 @@ void TTableGrid::scroll_into_view(int col, int row)
         // A wide last column scrolled to its end stays there while the cursor moves in it.
         if (shift > 0 && first == left)
             return;
-        left = first;
-        horizontalScrollBar()->setValue(left - fixed_col_count);
+        horizontalScrollBar()->setValue(first - fixed_col_count);
+        // The bar may stay where it is (already there, or at its end); the
+        // columns shown follow it either way.
+        follow_scroll_bar();
         viewport()->update();
     }
 }
@@ -343,8 +343,17 @@ void TTableGrid::update_scroll_bars()
     // window gets a step more that shows its end.
     horizontalScrollBar()->setRange(0, scroll_steps(col_axis(), viewport()->width()));
     horizontalScrollBar()->setPageStep(1);
-    if (shift > 0)
-        shift = scrolled_to(col_axis(), viewport()->width(), horizontalScrollBar()->value()).shift;
+    // New widths, counts or fixed columns leave the bar's position; the first
+    // column shown is always the one that position gives, so that a table
+    // narrower than the window shows every column.
+    follow_scroll_bar();
+}
+
+void TTableGrid::follow_scroll_bar()
+{
+    const grid_axis cols = scrolled_to(col_axis(), viewport()->width(), horizontalScrollBar()->value());
+    left = cols.first;
+    shift = cols.shift;
 }
 
 void TTableGrid::resizeEvent(QResizeEvent* event)
@@ -356,9 +365,7 @@ void TTableGrid::resizeEvent(QResizeEvent* event)
 void TTableGrid::scrollContentsBy(int, int)
 {
     cursor.top = fixed_row_count + verticalScrollBar()->value();
-    const grid_axis cols = scrolled_to(col_axis(), viewport()->width(), horizontalScrollBar()->value());
-    left = cols.first;
-    shift = cols.shift;
+    follow_scroll_bar();
     place_editor();
     viewport()->update();
 }

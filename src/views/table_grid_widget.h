@@ -171,6 +171,8 @@ private:
     // The last top row worth scrolling to.
     [[nodiscard]] int max_top_row() const;
     void update_scroll_bars();
+    // The first column shown and its shift, from the horizontal bar's position.
+    void follow_scroll_bar();
     [[nodiscard]] grid_axis col_axis() const;
     [[nodiscard]] grid_axis row_axis() const;
     [[nodiscard]] int col_x(int col) const;

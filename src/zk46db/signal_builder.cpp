@@ -124,18 +124,38 @@ bool signal_builder_model::insert_new(std::unique_ptr<TBuilderListObject> item)
     return true;
 }
 
+template <typename Edit>
+void signal_builder_model::within_nesting(Edit edit)
+{
+    const int before = repeat_nesting(list);
+    Tsignal_items kept = clone_items(list);
+    const int kept_selection = selection;
+    const bool kept_changed = changed;
+    edit();
+    const int after = repeat_nesting(list);
+    if (after <= max_repeat_nesting || after <= before)
+        return;
+    list = std::move(kept);
+    selection = kept_selection;
+    changed = kept_changed;
+    select(selection);
+    show_error(repeat_nesting_error());
+}
+
 void signal_builder_model::add_repeat_begin()
 {
-    append_new(create_repeat_begin());
+    within_nesting([this] { append_new(create_repeat_begin()); });
 }
 
 void signal_builder_model::insert_repeat_begin()
 {
-    const int at = selection;
-    if (!insert_new(create_repeat_begin()))
-        return;
-    for (std::size_t i = static_cast<std::size_t>(at) + 1; i < list.size(); ++i)
-        ++list[i]->level;
+    within_nesting([this] {
+        const int at = selection;
+        if (!insert_new(create_repeat_begin()))
+            return;
+        for (std::size_t i = static_cast<std::size_t>(at) + 1; i < list.size(); ++i)
+            ++list[i]->level;
+    });
 }
 
 void signal_builder_model::add_segment()
@@ -191,6 +211,12 @@ void signal_builder_model::insert_repeat_end()
 }
 
 void signal_builder_model::delete_selected()
+{
+    // Deleting a repeat end can leave the repeats after it inside the one it closed.
+    within_nesting([this] { delete_item(); });
+}
+
+void signal_builder_model::delete_item()
 {
     const int at = selection;
     if (at < 0 || at >= item_count())

@@ -98,11 +98,16 @@ private:
     // The level of an item placed after the item at index (none: -1).
     int new_level(int previous) const;
     void add_item(std::unique_ptr<TBuilderListObject> item);
+    void delete_item();
     void insert_item(int index, std::unique_ptr<TBuilderListObject> item);
     // A new item after the last one, or before the selected one (false
     // without a selection), at the level of its place.
     void append_new(std::unique_ptr<TBuilderListObject> item);
     bool insert_new(std::unique_ptr<TBuilderListObject> item);
+    // Runs an edit of the list, and takes it back with an error box when it
+    // nests repeats deeper than a file can hold.
+    template <typename Edit>
+    void within_nesting(Edit edit);
     // The length of the message of that name in ms, none when there is no such message.
     std::optional<std::int64_t> message_duration_ms(const std::string& message) const;
     void update_error();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zk46 {
@@ -94,6 +95,27 @@ using Tsignal_items = std::vector<std::unique_ptr<TBuilderListObject>>;
 [[nodiscard]] std::unique_ptr<TRepeatEndObject> create_repeat_end();
 
 [[nodiscard]] Tsignal_items clone_items(const Tsignal_items& items);
+
+// Every field of every item, levels included, as one text that
+// items_from_text turns back into the same list: what an undo step keeps of a
+// sequence, and what tells two sequences apart. An empty list is "".
+[[nodiscard]] std::string items_to_text(const Tsignal_items& items);
+// Raises Exception on a text items_to_text did not write.
+[[nodiscard]] Tsignal_items items_from_text(std::string_view text);
+
+// The items' own texts joined by "; ", as a report shows a sequence on one line.
+[[nodiscard]] std::string items_summary(const Tsignal_items& items);
+
+// The deepest nesting of repeats a signal may have: a sequence nested deeper
+// would be written into a file that reading refuses (JSON nests two levels
+// for each repeat, within the reader's limit of 128 for the whole file).
+inline constexpr int max_repeat_nesting = 50;
+
+// How deep repeats nest as the file writes them: each repeat begin opens a
+// level, each repeat end closes the innermost open one.
+[[nodiscard]] int repeat_nesting(const Tsignal_items& items);
+// Why an edit or a paste that nests repeats deeper is refused.
+[[nodiscard]] std::string repeat_nesting_error();
 
 // The item as its own class, or null when it is of another.
 [[nodiscard]] inline TRepeatBeginObject* as_repeat_begin(TBuilderListObject* item)

@@ -256,6 +256,25 @@ void Tzk46_signals_table::clear_cell(int col, int row)
     document().set_modified(true);
 }
 
+bool Tzk46_signals_table::is_cell_clearable(int col, int row)
+{
+    return col == edit_action || Tzk46_cell_table::is_cell_clearable(col, row);
+}
+
+std::string Tzk46_signals_table::get_carried_text(int col, int row)
+{
+    return col == edit_action ? items_to_text(items(row)) : Tzk46_cell_table::get_carried_text(col, row);
+}
+
+bool Tzk46_signals_table::set_carried_text(std::string_view text, int col, int row)
+{
+    if (col != edit_action)
+        return Tzk46_cell_table::set_carried_text(text, col, row);
+    items(row) = items_from_text(text);
+    show_row(row);
+    return true;
+}
+
 Tclipboard_cell Tzk46_signals_table::copy_cell(int col, int row)
 {
     if (col != edit_action)
@@ -303,6 +322,9 @@ bool Tzk46_signals_table::paste_cell(int col, int row, Eclipboard_type type, std
         throw Exception("The sequence was not pasted into signal " + signal_label(row) + " (" +
                         expected_in_words(e.what()) + ")");
     }
+    if (repeat_nesting(list) > max_repeat_nesting)
+        throw Exception("The sequence was not pasted into signal " + signal_label(row) + " (its repeats nest more than " +
+                        std::to_string(max_repeat_nesting) + " deep)");
     items(row) = std::move(list);
     document().set_modified(true);
     return true;

@@ -18,13 +18,13 @@ void Tzk46_signals_table::play_signal(int row)
         return;
     playing = &list;
     play_position = 0;
-    repeat_counts.clear();
+    open_repeats.clear();
     struct play_state_reset {
         Tzk46_signals_table& table;
         ~play_state_reset()
         {
             table.playing = nullptr;
-            table.repeat_counts.clear();
+            table.open_repeats.clear();
         }
     } reset{*this};
     play_installed(cell(name, row).text, [this](Taudio_player& player) { return next_signal_audio(player); });
@@ -39,12 +39,12 @@ bool Tzk46_signals_table::next_signal_audio(Taudio_player& player)
     while (play_position < list.size()) {
         const TBuilderListObject& item = *list[play_position];
         if (const TRepeatBeginObject* begin = as_repeat_begin(&item)) {
-            repeat_counts.push_back(begin->repeats_forever ? 0 : begin->count);
+            open_repeats.push_back({play_position, begin->repeats_forever ? 0 : begin->count});
             ++play_position;
             continue;
         }
         if (item.is_repeat_end()) {
-            if (repeat_counts.empty()) {
+            if (open_repeats.empty()) {
                 ++play_position;
                 continue;
             }
@@ -52,22 +52,19 @@ bool Tzk46_signals_table::next_signal_audio(Taudio_player& player)
             // no segment, and looping again would never end.
             const bool empty_body =
                 std::find(looped_ends.begin(), looped_ends.end(), play_position) != looped_ends.end();
-            if (repeat_counts.back() == 1 || empty_body) {
-                repeat_counts.pop_back();
+            open_repeat& innermost = open_repeats.back();
+            if (innermost.count == 1 || empty_body) {
+                open_repeats.pop_back();
                 ++play_position;
                 continue;
             }
-            if (repeat_counts.back() != 0)
-                --repeat_counts.back();
+            if (innermost.count != 0)
+                --innermost.count;
             looped_ends.push_back(play_position);
-            std::size_t body = 0;
-            for (std::size_t i = play_position; i-- > 0;) {
-                if (list[i]->is_repeat_begin() && list[i]->level == item.level) {
-                    body = i + 1;
-                    break;
-                }
-            }
-            play_position = body;
+            // The end closes the repeat whose count it just took, whatever
+            // the levels say: looping to any other begin would open that
+            // repeat again on top of the one still open, without bound.
+            play_position = innermost.begin + 1;
             continue;
         }
         const TSignalSegmentObject& segment = *as_segment(&item);

@@ -98,6 +98,22 @@ std::string Tzk46_signals_table::validate_cell(int col, int row)
     return Tzk46_cell_table::validate_cell(col, row);
 }
 
+bool Tzk46_signals_table::cells_differ(int col, int row, int other_row, Tbase_table& other, std::string& own_text,
+                                       std::string& other_text)
+{
+    auto* other_signals = dynamic_cast<Tzk46_signals_table*>(&other);
+    if (col != edit_action || !other_signals)
+        return Tzk46_cell_table::cells_differ(col, row, other_row, other, own_text, other_text);
+    const Tsignal_items& own = items(row);
+    static const Tsignal_items no_items;
+    const Tsignal_items& others = other_row < 0 ? no_items : other_signals->items(other_row);
+    if (items_to_text(own) == items_to_text(others))
+        return false;
+    own_text = items_summary(own);
+    other_text = items_summary(others);
+    return true;
+}
+
 bool Tzk46_signals_table::check()
 {
     for (int row = 0; row < row_total; ++row)

@@ -66,6 +66,15 @@ public:
     // The Edit cell carries the sequence on the clipboard as JSON text;
     // clearing it empties the sequence.
     void clear_cell(int col, int row) override;
+    bool is_cell_clearable(int col, int row) override;
+    // The Edit cell's carried text is the whole sequence (items_to_text), so
+    // that undoing a paste or a clear brings the sequence back exactly.
+    std::string get_carried_text(int col, int row) override;
+    bool set_carried_text(std::string_view text, int col, int row) override;
+    // Signals whose sequences differ differ in their Edit cells, shown as
+    // the items' texts.
+    bool cells_differ(int col, int row, int other_row, Tbase_table& other, std::string& own_text,
+                      std::string& other_text) override;
     Tclipboard_cell copy_cell(int col, int row) override;
     bool accepts_clipboard_format(int col, Eclipboard_type type) override;
     bool paste_cell(int col, int row, Eclipboard_type type, std::span<const std::uint8_t> bytes) override;
@@ -92,11 +101,17 @@ private:
 
     vec<Tsignal_items> sequences;
 
-    // What is playing: the list, the next item, and the counts of the
-    // repeats it is in (0: without end).
+    // What is playing: the list, the next item, and the repeats it is in,
+    // innermost last, each with its begin's position and the count left (0:
+    // without end). Their positions ascend, so the stack never holds more
+    // entries than the list has repeat begins.
+    struct open_repeat {
+        std::size_t begin;
+        std::uint32_t count;
+    };
     const Tsignal_items* playing = nullptr;
     std::size_t play_position = 0;
-    std::vector<std::uint32_t> repeat_counts;
+    std::vector<open_repeat> open_repeats;
     // Repeat ends the provider has looped back at in its current call.
     std::vector<std::size_t> looped_ends;
 };

@@ -109,6 +109,53 @@ TEST_F(SignalBuilder, ButtonsEditTheListWithTheLevelRules)
     }
 }
 
+// Repeats nested as deep as a file can hold, and an edit that would go one deeper.
+TEST_F(SignalBuilder, RefusesToNestRepeatsDeeperThanAFileHolds)
+{
+    const auto repeated = [](std::string_view word, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            (text += word) += ' ';
+        return text;
+    };
+    const int deepest = max_repeat_nesting;
+    const std::string full = repeated("R", deepest) + "A/1 " + repeated("E", deepest);
+    struct nesting_case {
+        std::string_view name;
+        std::string items;
+        int selection;
+        void (signal_builder_model::*press)();
+        bool refused;
+    };
+    const nesting_case cases[] = {
+        {"add inside the innermost", repeated("R", deepest), -1, &B::add_repeat_begin, true},
+        {"insert around the innermost body", full, deepest, &B::insert_repeat_begin, true},
+        {"delete an end so that the next repeat opens inside",
+         repeated("R", deepest) + "E R A/1 " + repeated("E", deepest), deepest, &B::delete_selected, true},
+        {"add after the nesting closed", full, -1, &B::add_repeat_begin, false},
+        {"insert one level short of the limit", repeated("R", deepest - 1) + "A/1", 0, &B::insert_repeat_begin,
+         false},
+    };
+    for (const nesting_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.items, c.selection);
+        ui.messages.clear();
+        (builder.*c.press)();
+        if (c.refused) {
+            EXPECT_EQ(listing(builder.items()), listing(c.items));
+            EXPECT_EQ(builder.selected(), c.selection);
+            EXPECT_FALSE(builder.modified());
+            EXPECT_EQ(ui.message_texts(),
+                      std::vector<std::string>{"Repeats cannot be nested more than " + std::to_string(deepest) +
+                                               " deep"});
+        } else {
+            EXPECT_TRUE(builder.modified());
+            EXPECT_LE(repeat_nesting(builder.items()), deepest);
+            EXPECT_TRUE(ui.messages.empty());
+        }
+    }
+}
+
 TEST_F(SignalBuilder, LevelsOfTheItemsBuiltOneByOne)
 {
     start("");

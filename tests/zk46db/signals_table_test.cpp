@@ -2,6 +2,8 @@
 
 #include "platform/audio.h"
 #include "platform/byte_stream.h"
+#include "support/memory_clipboard.h"
+#include "support/memory_views.h"
 #include "support/scripted_ui.h"
 #include "table/json.h"
 #include "util/results.h"
@@ -262,6 +264,165 @@ TEST_F(SignalsTable, ClearingTheEditCellEmptiesTheSequence)
     EXPECT_TRUE(doc.modified);
 }
 
+// Undo of the Edit cell: a paste or a Delete there is one step that brings
+// the sequence back as it was, levels, counts and constraints included.
+
+TEST_F(SignalsTable, EveryItemFieldSurvivesTheCarriedText)
+{
+    Tsignal_items odd = signal_items("R A/1 E E R7 -/0/3,1");
+    // Levels a file could not say, and a message no line-based text could hold.
+    odd[2]->level = 4;
+    as_segment(odd[1].get())->message = "Line 1\nB 0 1 2 ";
+    const Tsignal_items lists[] = {
+        signal_items(""),
+        signal_items("R3 A/1000 E -/500/5,10"),
+        signal_items("R0 R Fire/4294967295 E E"),
+        std::move(odd),
+    };
+    for (const Tsignal_items& list : lists) {
+        const std::string text = items_to_text(list);
+        SCOPED_TRACE(text);
+        const Tsignal_items back = items_from_text(text);
+        EXPECT_EQ(listing(back), listing(list));
+        EXPECT_EQ(items_to_text(back), text);
+    }
+    const std::string_view damaged[] = {"X 0 ", "B 0 1 ", "S 0 5 1 7 ", "S 0 5 0 9 abc", "E x ", "E 0"};
+    for (const std::string_view text : damaged) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW((void)items_from_text(text), Exception);
+    }
+}
+
+TEST_F(SignalsTable, UndoBringsBackASequencePastedOverOrCleared)
+{
+    test::memory_clipboard clipboard;
+    test::memory_window window;
+    test::memory_grid grid;
+    doc.window = &window;
+    signals.rebuild_display_order(true);
+    grid.set_row_count(signals.get_display_row_count() + 1);
+    grid.set_col_count(S::column_total);
+    grid.set_fixed_rows(1);
+    grid.set_fixed_cols(1);
+    signals.set_grid(&grid);
+    const auto select = [&](int col, int row) {
+        grid.set_col(col);
+        grid.set_row(row + 1);
+        grid.set_selection({col, row + 1, col, row + 1});
+    };
+
+    signals.items(3) = signal_items("R3 A/1000 E -/500/5,10");
+    name_signal(3, "Source");
+    // An unmatched end: the file form could not bring it back.
+    signals.items(5) = signal_items("R2 B/7/1 E E");
+    name_signal(5, "Whoop");
+    const std::string before = items_to_text(signals.items(5));
+
+    select(S::edit_action, 3);
+    signals.copy_selection(false);
+    select(S::edit_action, 5);
+    signals.paste();
+    EXPECT_EQ(listing(signals.items(5)), listing("R3 A/1000 E -/500/5,10"));
+    doc.modified = false;
+    signals.undo();
+    EXPECT_EQ(items_to_text(signals.items(5)), before);
+    EXPECT_TRUE(doc.modified);
+
+    doc.modified = false;
+    signals.delete_selection();
+    EXPECT_TRUE(signals.items(5).empty());
+    EXPECT_TRUE(doc.modified);
+    doc.modified = false;
+    signals.undo();
+    EXPECT_EQ(items_to_text(signals.items(5)), before);
+    EXPECT_TRUE(doc.modified);
+    EXPECT_EQ(listing(signals.items(3)), listing("R3 A/1000 E -/500/5,10"));
+    signals.set_grid(nullptr);
+}
+
+// File > Compare.
+
+TEST_F(SignalsTable, CompareNamesASignalWhoseSequenceChanged)
+{
+    struct compare_case {
+        std::string_view name;
+        std::string_view older;
+        std::string_view newer;
+        std::vector<std::string> lines;
+    };
+    const compare_case cases[] = {
+        {"same sequence", "R2 A/1 E", "R2 A/1 E", {}},
+        {"another count", "R2 A/1 E", "R3 A/1 E",
+         {"Whoop: Action 1 was \"REPEAT 2 TIMES; MSG: A, PERIOD: 1 ms; REPEAT END\" now \"REPEAT 3 TIMES; MSG: "
+          "A, PERIOD: 1 ms; REPEAT END\""}},
+        {"only a constraint", "A/1/5", "A/1/6",
+         {"Whoop: Action 1 was \"MSG: A, PERIOD: 1 ms\" now \"MSG: A, PERIOD: 1 ms\""}},
+        {"a sequence added", "", "-/40", {"Whoop: Action 1 was \"\" now \"MSG: None, PERIOD: 40 ms\""}},
+    };
+    for (const compare_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tzk46db older;
+        older.signals.cell(S::name, 4).text = "Whoop";
+        older.signals.items(4) = signal_items(c.older);
+        name_signal(4, "Whoop");
+        signals.items(4) = signal_items(c.newer);
+        results_clear();
+        signals.compare_with(older.signals);
+        std::vector<std::string> expected{"---------------Signals Table---------------"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        expected.emplace_back();
+        EXPECT_EQ(results_lines(), expected);
+    }
+}
+
+// Nesting: whatever the program lets a sequence hold, its file reads back.
+
+Tsignal_items nested_items(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "R2 ";
+    text += "A/5/1,2";
+    for (int i = 0; i < depth; ++i)
+        text += " E";
+    return signal_items(text);
+}
+
+TEST_F(SignalsTable, TheDeepestSequenceAllowedReadsBackFromTheFile)
+{
+    signals.items(0) = nested_items(max_repeat_nesting);
+    name_signal(0, "Deep");
+    memory_stream out;
+    doc.write_config_json(out, "/data/panel.zk46");
+    Tzk46db copy;
+    memory_stream in(out.view());
+    ASSERT_TRUE(copy.read_config_json(in, static_cast<std::int64_t>(out.size())));
+    EXPECT_EQ(items_to_text(copy.signals.items(0)), items_to_text(signals.items(0)));
+    EXPECT_EQ(results_lines(), std::vector<std::string>{});
+
+    const Tclipboard_cell item = signals.copy_cell(S::edit_action, 0);
+    ASSERT_TRUE(signals.paste_cell(S::edit_action, 1, Eclipboard_type::sequence, item.bytes));
+    EXPECT_EQ(items_to_text(signals.items(1)), items_to_text(signals.items(0)));
+}
+
+TEST_F(SignalsTable, APasteNestedDeeperThanAllowedIsRefused)
+{
+    signals.items(0) = nested_items(max_repeat_nesting + 1);
+    const Tclipboard_cell item = signals.copy_cell(S::edit_action, 0);
+    signals.items(2) = signal_items("A/1");
+    name_signal(2, "Whoop");
+    doc.modified = false;
+    try {
+        signals.paste_cell(S::edit_action, 2, Eclipboard_type::sequence, item.bytes);
+        ADD_FAILURE() << "pasted";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "The sequence was not pasted into signal 'Whoop' (its repeats nest more than " +
+                                             std::to_string(max_repeat_nesting) + " deep)");
+    }
+    EXPECT_EQ(listing(signals.items(2)), listing("A/1"));
+    EXPECT_FALSE(doc.modified);
+}
+
 // Cell rules.
 
 TEST_F(SignalsTable, NameAndSequenceGoTogether)
@@ -442,6 +603,28 @@ TEST_F(SignalPlayback, PlaysTheSequenceInOrder)
     for (const play_case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(play(c.items, c.stop_after_ms), c.played);
+    }
+    // Levels that do not match: an end still closes the innermost open
+    // repeat, so the counts run out and playing ends.
+    const struct {
+        std::string_view name;
+        std::string_view items;
+        std::size_t end;
+        int level;
+        std::string_view played;
+    } mismatched[] = {
+        {"an end at a level no begin has", "R2 A/1 E", 2, 3, "aa"},
+        {"an end at the outer repeat's level", "R2 R3 A/1 E", 3, 0, "aaa"},
+        {"an end deeper than its repeat", "R2 A/1 E B/1", 2, 1, "aab"},
+    };
+    for (const auto& c : mismatched) {
+        SCOPED_TRACE(c.name);
+        signals.items(0) = signal_items(c.items);
+        signals.items(0)[c.end]->level = c.level;
+        sink.stop_after_ms = 1000;
+        output.played.clear();
+        signals.play_signal(0);
+        EXPECT_EQ(sink.played_ms(), c.played);
     }
     EXPECT_EQ(sink.titles.back(), "Whoop");
     EXPECT_FALSE(output.opened);

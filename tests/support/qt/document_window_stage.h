@@ -245,7 +245,8 @@ inline constexpr const char* names[] = {"Delta", "Alpha", "Charlie", "Bravo", "E
 // The main window with the document windows installed and one document open:
 // the change log, a zone table, notes and a profile table.
 struct window_stage {
-    window_stage()
+    // more_tables adds tables after the stage's own to each document opened.
+    explicit window_stage(std::function<void(stage_document&)> more_tables = {}) : more_tables(std::move(more_tables))
     {
         clear_db_types();
         add_db_type({.name = "Test", .extension = "tst", .factory = make_stage_document});
@@ -295,6 +296,8 @@ struct window_stage {
         doc->add<profile_table>();
         system = &doc->add<test_table>("System", profile_columns, 1);
         doc->add<unused_table>();
+        if (more_tables)
+            more_tables(*doc);
         // As the opener does: built, on the open list, then shown.
         Tgendb& db = *doc;
         Twindow_view* view = db_types.entries[0].window_factory(std::move(doc));
@@ -350,6 +353,7 @@ struct window_stage {
     zone_table* zones = nullptr;
     test_table* notes = nullptr;
     test_table* system = nullptr;
+    std::function<void(stage_document&)> more_tables;
 };
 
 }  // namespace zk46::test

@@ -559,6 +559,49 @@ private slots:
         QCOMPARE(grid->last_visible_col(), grid->col_count() - 1);
     }
 
+    // Emergency zones after a table of cards with two key columns: the
+    // zones' cursor in the column just past the cards' key columns, the
+    // window with room for every zone column. Zone Name shows, whether the
+    // cards were reached by choosing them or by ignoring the zones' errors.
+    void aTableThatFitsShowsEveryColumnAfterOneWithMoreKeyColumns_data()
+    {
+        QTest::addColumn<bool>("ignoring");
+        QTest::newRow("chosen") << false;
+        QTest::newRow("after Ignore errors in this table for now") << true;
+    }
+
+    void aTableThatFitsShowsEveryColumnAfterOneWithMoreKeyColumns()
+    {
+        QFETCH(bool, ignoring);
+        static constexpr column_def card_columns[] = {
+            {.name = "Card", .type = ft_int, .flags = cf_key | 56},
+            {.name = "Terminal", .type = ft_string, .flags = cf_key},
+            {.name = "Remark", .type = ft_string},
+        };
+        window_stage stage([](stage_document& doc) { doc.add<test_table>("Cards", card_columns, 3); });
+        QMdiSubWindow* frame = stage.main->mdi_area()->activeSubWindow();
+        frame->showNormal();
+        frame->resize(1200, 400);
+        QCoreApplication::processEvents();
+        stage.choose("Zones");
+        TTableGrid* grid = stage.window->table_grid();
+        stage.click(c_enabled, 2);
+        if (ignoring) {
+            // Leaving shows the invalid level first.
+            stage.zones->set_cell_value(150, c_level, 1);
+            stage.ui.answer(1);  // Ignore errors in this table for now
+        }
+        stage.choose("Cards");
+        QCOMPARE(stage.document->current_table->get_title(), std::string("Cards"));
+        QCOMPARE(grid->fixed_cols(), 2);
+        stage.choose("Zones");
+        QCoreApplication::processEvents();
+        QCOMPARE(grid->col(), ignoring ? int(c_level) : int(c_enabled));
+        QCOMPARE(grid->left_col(), grid->fixed_cols());
+        QCOMPARE(grid->last_visible_col(), grid->col_count() - 1);
+        QVERIFY(grid->cell_rect(c_name, 1).isValid());
+    }
+
     void aShortWindowScrollsTheTableSelectorToTheCurrentTable()
     {
         window_stage stage;

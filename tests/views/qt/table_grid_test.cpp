@@ -749,6 +749,36 @@ private slots:
         QVERIFY(stage.grid->viewport()->rect().contains(shown));
     }
 
+    // A table shown after one with more key columns, its cursor in the
+    // first column past the old key columns: nothing of the first table's
+    // scrolling stays, and a table that fits shows every column.
+    void aTableShownAfterOneWithMoreKeyColumnsShowsEveryColumn()
+    {
+        static constexpr column_def card_columns[] = {
+            {.name = "Card", .type = ft_int, .flags = cf_key | 56},
+            {.name = "Terminal", .type = ft_string, .flags = cf_key},
+            {.name = "Remark", .type = ft_string},
+        };
+        grid_stage stage(5);
+        stage.grid->resize(1200, 400);
+        QCoreApplication::processEvents();
+        test::test_table& cards = stage.document.add<test::test_table>("Cards", card_columns, 3);
+        // The cursor two columns in, where the cards' first column that scrolls would be.
+        stage.table->goto_cell(c_level, 1, true);
+        stage.table->set_grid(nullptr);
+        cards.set_grid(stage.grid.get());
+        cards.show_in_grid(false);
+        QCOMPARE(stage.grid->fixed_cols(), 2);
+        cards.set_grid(nullptr);
+        stage.table->set_grid(stage.grid.get());
+        stage.table->show_in_grid(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(stage.grid->col(), int(c_level));
+        QCOMPARE(stage.grid->left_col(), stage.grid->fixed_cols());
+        QCOMPARE(stage.grid->last_visible_col(), stage.grid->col_count() - 1);
+        QVERIFY(stage.grid->cell_rect(c_enabled, 1).isValid());
+    }
+
     void aWideLastColumnScrollsToItsEnd()
     {
         // A tiled window: a fixed column and a last one too wide to show beside it.
