@@ -70,7 +70,7 @@ const archive_inputs& inputs()
         archive_inputs in;
         in.doc = std::make_unique<Tzk46db>();
         for (int row = 0; row < message_count; ++row) {
-            auto wave = std::make_shared<const std::string>(recording(row));
+            auto wave = std::make_shared<const audio_data>(recording(row));
             const std::string name = audio_file_name(*wave) + ".wav";
             store_audio(in.doc->audio, name, wave);
             in.doc->messages.cell(M::name, row).text = "Message " + std::to_string(row + 1);

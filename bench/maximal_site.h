@@ -112,7 +112,7 @@ inline void fill_site_tables(Tzk46db& doc, int zone_count)
                                                  wb::label_column(k), row);
     // Every message carries a recording (one short one, shared).
     using M = Tzk46_messages_table;
-    auto wave = std::make_shared<const std::string>(wave_header(3200) + std::string(3200, '\0'));
+    auto wave = std::make_shared<const audio_data>(wave_header(3200) + std::string(3200, '\0'));
     const std::string wave_name = audio_file_name(*wave) + ".wav";
     store_audio(doc.audio, wave_name, wave);
     for (int row = 0; row < M::row_total; ++row) {

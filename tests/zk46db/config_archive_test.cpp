@@ -65,8 +65,8 @@ void save_sample(saved_archive& saved, int compression)
     message_document doc;
     const std::string first = wave('a');
     const std::string unused = wave('u');
-    store_audio(saved.store, entry_name(first), std::make_shared<const std::string>(first));
-    store_audio(saved.store, entry_name(unused), std::make_shared<const std::string>(unused));
+    store_audio(saved.store, entry_name(first), std::make_shared<const audio_data>(first));
+    store_audio(saved.store, entry_name(unused), std::make_shared<const audio_data>(unused));
     doc.messages.set_cell_text("Evacuate", 0, 0);
     doc.messages.set_cell_text(entry_name(first), 1, 0);
     doc.messages.set_cell_text("Alert", 0, 1);
@@ -491,8 +491,8 @@ TEST(AudioStore, NamesComeFromTheBytesHash)
         EXPECT_FALSE(is_audio_entry_name(bad)) << bad;
 
     audio_store store;
-    store_audio(store, "n", std::make_shared<const std::string>("first"));
-    store_audio(store, "n", std::make_shared<const std::string>("second"));
+    store_audio(store, "n", std::make_shared<const audio_data>("first"));
+    store_audio(store, "n", std::make_shared<const audio_data>("second"));
     EXPECT_EQ(*find_audio(store, "n"), "first");
     EXPECT_EQ(find_audio(store, "m"), nullptr);
 }
