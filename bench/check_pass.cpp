@@ -9,6 +9,7 @@
 #include "maximal_phasing.h"
 #include "maximal_site.h"
 #include "silent_ui.h"
+#include "util/results.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,10 +23,26 @@ using bench::silent_ui;
 void fill_maximal(Tzk46db& doc, int zones = Tzk46zone_table::row_total)
 {
     bench::fill_maximal_site(doc, zones);
+    bench::fill_site_tables(doc, zones);
     bench::fill_phasing_matrix(doc);
     for (int line = 0; line < 2000; ++line)
         doc.main_script.text_control->append_line("$v" + std::to_string(line % 97) + " = A" +
                                                   std::to_string(line % 600 + 1) + " + 1");
+}
+
+// The site must pass whole and without a warning, or the figures would be
+// of a pass that stopped early or of the warnings' reporting.
+bool passes_cleanly(benchmark::State& state, Tzk46db& doc, const silent_ui& ui)
+{
+    if (!doc.analyse(true, true, 2, nullptr)) {
+        state.SkipWithError(("the check pass failed: " + ui.last_message).c_str());
+        return false;
+    }
+    if (results_line_count() != 0) {
+        state.SkipWithError(("the check pass warned: " + results_lines().front()).c_str());
+        return false;
+    }
+    return true;
 }
 
 void BM_CheckPassMaximal(benchmark::State& state)
@@ -33,6 +50,8 @@ void BM_CheckPassMaximal(benchmark::State& state)
     silent_ui ui;
     Tzk46db doc;
     fill_maximal(doc);
+    if (!passes_cleanly(state, doc, ui))
+        return;
     for (auto _ : state)
         if (!doc.analyse(true, true, 2, nullptr))
             state.SkipWithError("the check pass failed");
@@ -57,6 +76,8 @@ void BM_TableChecksAlone(benchmark::State& state)
     silent_ui ui;
     Tzk46db doc;
     fill_maximal(doc, static_cast<int>(state.range(0)));
+    if (!passes_cleanly(state, doc, ui))
+        return;
     for (auto _ : state)
         if (!doc.analyse(true, false, 2, nullptr))
             state.SkipWithError("the table checks failed");

@@ -1,12 +1,14 @@
 // Saving and opening a panel configuration archive that holds 200 messages
 // of 10 s recordings (64 MB of audio), stored and deflated, beside libzip
-// alone storing and extracting the same bytes in the same run (the anchors).
+// alone storing the same bytes, and libzip and RapidJSON alone opening them, in
+// the same run (the anchors).
 #include "zk46db/zk46db.h"
 
 #include "platform/byte_stream.h"
 #include "platform/files.h"
 #include "silent_ui.h"
 #include "table/gendb.h"
+#include "table/json.h"
 #include "util/app_flags.h"
 #include "xorshift.h"
 #include "zk46db/audio_store.h"
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zk46 {
@@ -67,7 +70,7 @@ const archive_inputs& inputs()
         archive_inputs in;
         in.doc = std::make_unique<Tzk46db>();
         for (int row = 0; row < message_count; ++row) {
-            auto wave = std::make_shared<const std::string>(recording(row));
+            auto wave = std::make_shared<const audio_data>(recording(row));
             const std::string name = audio_file_name(*wave) + ".wav";
             store_audio(in.doc->audio, name, wave);
             in.doc->messages.cell(M::name, row).text = "Message " + std::to_string(row + 1);
@@ -101,7 +104,14 @@ struct saved_archive {
         if (!doc.save_to_file())
             state.SkipWithError("save failed");
     }
-    ~saved_archive() { ::unlink(path.c_str()); }
+    // ZK46_BENCH_KEEP_ARCHIVE keeps the last one saved, to open it with
+    // the program itself (its own figure beside these).
+    ~saved_archive()
+    {
+        if (const char* keep = std::getenv("ZK46_BENCH_KEEP_ARCHIVE"))
+            ::rename(path.c_str(), keep);
+        ::unlink(path.c_str());
+    }
     saved_archive(const saved_archive&) = delete;
     saved_archive& operator=(const saved_archive&) = delete;
 
@@ -178,9 +188,11 @@ void AnchorLibzipStore(benchmark::State& state)
     report(state);
 }
 
-// libzip alone: every member of the same archive read into memory and kept
-// there, as opening keeps the recordings.
-void AnchorLibzipExtract(benchmark::State& state)
+// libzip and RapidJSON alone, the least an open can do: every member read
+// into memory of its own size (not zero-filled first) and kept until the run
+// ends, and the configuration JSON parsed into a Document. Opening is held to
+// this in CPU time.
+void AnchorLibzipExtractAndParse(benchmark::State& state)
 {
     const saved_archive saved(state);
     for (auto _ : state) {
@@ -188,18 +200,23 @@ void AnchorLibzipExtract(benchmark::State& state)
         zip_t* archive = zip_open(saved.path.c_str(), ZIP_RDONLY, &code);
         const zip_int64_t count = zip_get_num_entries(archive, 0);
         bool whole = count == message_count + 1;
-        std::vector<std::string> members;
+        std::vector<std::unique_ptr<char[]>> members;
+        json_document config;
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t stat;
             zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
-            std::string& bytes = members.emplace_back(stat.size, '\0');
+            char* bytes = members.emplace_back(new char[stat.size + 1]).get();
             zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-            whole = whole && zip_fread(file, bytes.data(), bytes.size()) == static_cast<zip_int64_t>(stat.size);
+            whole = whole && zip_fread(file, bytes, stat.size) == static_cast<zip_int64_t>(stat.size);
             zip_fclose(file);
+            if (std::string_view(stat.name).ends_with(".json")) {
+                config.Parse(bytes, stat.size);
+                whole = whole && !config.HasParseError() && config.IsObject();
+            }
         }
         zip_discard(archive);
         if (!whole)
-            state.SkipWithError("extract lost bytes");
+            state.SkipWithError("extract or parse failed");
         state.PauseTiming();
         members.clear();
         members.shrink_to_fit();
@@ -215,7 +232,7 @@ BENCHMARK(AnchorLibzipStore)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(OpenArchive)->ArgName("deflate")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(AnchorLibzipExtract)->ArgName("deflate")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AnchorLibzipExtractAndParse)->ArgName("deflate")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zk46

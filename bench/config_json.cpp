@@ -14,8 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <memory>
 #include <random>
 #include <string>
@@ -26,16 +24,6 @@ namespace {
 
 constexpr int row_total = 600;
 
-// Memory freed by one run stays with the process for the next. On the
-// virtual machines this runs on, the first touch of a fresh page costs tens
-// of microseconds; without this, whichever benchmark ran after a large free
-// (the order is interleaved) would pay for pages the other one returned, and
-// the figures would measure the allocator's timing instead of the work.
-const bool malloc_keeps_memory = [] {
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    return true;
-}();
 
 constexpr const char* mode_choices[] = {"Off", "Alert", "Evacuate", "Test", nullptr};
 

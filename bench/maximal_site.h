@@ -1,7 +1,10 @@
 #pragma once
 
+#include "zk46db/audio_store.h"
+#include "zk46db/wave_format.h"
 #include "zk46db/zk46db.h"
 
+#include <memory>
 #include <string>
 
 namespace zk46::bench {
@@ -66,6 +69,76 @@ inline void fill_maximal_site(Tzk46db& doc, int zone_count)
             doc.zones.set_cell_text(module + std::to_string(z % 10 + 1), zones::fips, z);
             doc.zones.set_cell_text(module + std::to_string(z % 10 + 11), zones::mcps, z);
         }
+    }
+    doc.update_all_links();
+}
+
+// The site's other tables, filled as far as the panel allows without the
+// networked panel's tables: command and zone scripts with their status
+// feedback, every control group arbitrated here with the zones spread over
+// them, every zone button naming a zone, every WIP button labelled on its
+// three WIPs, every message named and every signal defined from them.
+inline void fill_site_tables(Tzk46db& doc, int zone_count)
+{
+    using cmd = Tzk46_cmd_scripts_table;
+    using zs = Tzk46_zone_scripts_table;
+    for (int row = 0; row < cmd::row_total; ++row) {
+        const std::string n = std::to_string(row + 1);
+        doc.cmd_scripts.set_cell_text("$c" + n + " = A" + n + " + 1\r\n$d" + n + " = $c" + n + " * 2", cmd::script,
+                                      row);
+        doc.cmd_scripts.set_cell_text("$c" + n, cmd::status_feedback, row);
+        doc.cmd_scripts.set_cell_text("Command " + n, cmd::description, row);
+    }
+    for (int row = 0; row < zs::row_total; ++row) {
+        const std::string n = std::to_string(row + 1);
+        doc.zone_scripts.set_cell_text("$z" + n + " = A" + n + " + 2", zs::script, row);
+        doc.zone_scripts.set_cell_text("$z" + n, zs::status_feedback, row);
+        doc.zone_scripts.set_cell_text("Zone script " + n, zs::description, row);
+    }
+    using groups = Tzk46_group_control_table;
+    for (int g = 0; g < groups::row_total; ++g) {
+        doc.group_control.set_cell_value(1, groups::arbitrated_here, g);
+        doc.group_control.set_cell_text("Group " + std::to_string(g), groups::notes, g);
+    }
+    for (int z = 0; z < zone_count; ++z)
+        doc.zone_mapping.set_cell_value(z % groups::row_total, Tzk46_zone_mapping_table::control_group, z);
+    using zb = Tzk46zone_button_mapping_table;
+    for (int row = 0; row < zb::row_total; ++row)
+        doc.zone_button_mapping.set_cell_value(row % zone_count + 1, zb::evac_zone, row);
+    using wb = Tzk46wip_button_mapping_table;
+    for (int row = 0; row < wb::row_total; ++row)
+        for (int k = 1; k <= 3; ++k)
+            doc.wip_button_mapping.set_cell_text("Zone " + std::to_string((row + k) % zone_count + 1),
+                                                 wb::label_column(k), row);
+    // Every message carries a recording (one short one, shared).
+    using M = Tzk46_messages_table;
+    auto wave = std::make_shared<const audio_data>(wave_header(3200) + std::string(3200, '\0'));
+    const std::string wave_name = audio_file_name(*wave) + ".wav";
+    store_audio(doc.audio, wave_name, wave);
+    for (int row = 0; row < M::row_total; ++row) {
+        doc.messages.set_cell_text("Message " + std::to_string(row + 1), M::name, row);
+        doc.messages.cell(M::filename, row).text = wave_name;
+        doc.messages.cell(M::duration, row).value = 100;
+    }
+    using S = Tzk46_signals_table;
+    for (int row = 0; row < S::row_total; ++row) {
+        doc.signals.set_cell_text("Signal " + std::to_string(row + 1), S::name, row);
+        Tsignal_items& items = doc.signals.items(row);
+        auto begin = std::make_unique<TRepeatBeginObject>();
+        begin->set_count(3);
+        items.push_back(std::move(begin));
+        for (int part = 0; part < 2; ++part) {
+            auto spoken = std::make_unique<TSignalSegmentObject>();
+            spoken->message = "Message " + std::to_string((row + part) % M::row_total + 1);
+            spoken->period = 2000;
+            spoken->level = 1;
+            items.push_back(std::move(spoken));
+            auto pause = std::make_unique<TSignalSegmentObject>();
+            pause->period = 500;
+            pause->level = 1;
+            items.push_back(std::move(pause));
+        }
+        items.push_back(std::make_unique<TRepeatEndObject>());
     }
     doc.update_all_links();
 }

@@ -60,6 +60,7 @@ void BM_WriteArchiveToPanel(benchmark::State& state)
     test::scripted_ui ui;
     test::recording_progress progress;
     test::usb_emulator emulator;
+    emulator.keep_transcript = false;
     test::usb_emulated_device& device = emulator.add_device();
     test::panel_emulator panel(device);
     panel.needed = archive.needed;
@@ -73,7 +74,6 @@ void BM_WriteArchiveToPanel(benchmark::State& state)
         run.Execute();
         panel.bodies.clear();
         panel.files.clear();
-        emulator.clear_log();
         progress.positions.clear();
         progress.statuses.clear();
     }
@@ -98,6 +98,7 @@ void BM_TransportAlone(benchmark::State& state)
 {
     static archive_fixture archive;
     test::usb_emulator emulator;
+    emulator.keep_transcript = false;
     test::usb_emulated_device& device = emulator.add_device();
     sink_panel panel;
     device.set_panel(&panel);
@@ -117,7 +118,6 @@ void BM_TransportAlone(benchmark::State& state)
                 (void)emulator.write(block.data(), got, 15000);
             }
         }
-        emulator.clear_log();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive_bytes));
 }

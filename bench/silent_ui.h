@@ -9,15 +9,17 @@
 
 namespace zk46::bench {
 
-// Windows answer nothing in a benchmark.
+// Windows answer nothing in a benchmark; the last message shown is kept, so
+// that a run that fails can say why.
 class silent_ui final : public ui_services {
 public:
     silent_ui() = default;
-    int message_dialog(const std::string&, const std::string&, const std::string&, int focus, int, int) override
+    int message_dialog(const std::string& text, const std::string&, const std::string&, int focus, int, int) override
     {
+        last_message = text;
         return focus;
     }
-    void message_box(const std::string&, const std::string&, int) override {}
+    void message_box(const std::string& text, const std::string&, int) override { last_message = text; }
     std::optional<file_dialog_answer> file_dialog(const file_dialog_request&) override { return std::nullopt; }
     std::string browse_for_folder(const std::string&, const std::string&) override { return {}; }
     [[noreturn]] void exit_program(int code) override { std::exit(code); }
@@ -42,6 +44,8 @@ public:
     void add_recent_file(const std::string&) override {}
     void rename_window_tab(Twindow_view&, const std::string&) override {}
     bool select_merge_tables(const std::string&, std::vector<merge_table_choice>&) override { return false; }
+
+    std::string last_message;
 
 private:
     decltype(zk46::ui)::scope installation{zk46::ui, *this};

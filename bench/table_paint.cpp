@@ -7,6 +7,7 @@
 #include "platform/canvas.h"
 #include "table/base_table.h"
 #include "views/grid_geometry.h"
+#include "support/memory_views.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,8 @@
 
 namespace zk46 {
 namespace {
+
+using test::memory_grid;
 
 constexpr int row_total = 600;
 constexpr int column_total = 20;
@@ -136,22 +139,17 @@ private:
 // The grid's culling through the geometry the grid widget lays out its
 // cells with (the last column and row that show in the viewport, where each
 // shown one starts), then per cell the widget's test against the viewport
-// and the dirty region. The grid has one fixed header row and one fixed key
-// column; every size and offset is in pixels.
+// and the dirty region. The sizes are the grid view's, which the table's row
+// fitting sets; the grid has one fixed header row and one fixed key column;
+// every size and offset is in pixels.
 struct grid_screen {
-    std::vector<int> widths = std::vector<int>(column_total, 65);
-    std::vector<int> heights;
-    int fixed_cols = 1;
-    int fixed_rows = 1;
-    int left = 1;
-    int top = first_screen_row;
+    const memory_grid& grid;
     int width = 1024;
     int height = screen_rows * 28;
 
-    grid_screen() : heights(row_total + 1, 28) { heights[0] = 55; }
-
-    grid_axis col_axis() const { return {widths, fixed_cols, left}; }
-    grid_axis row_axis() const { return {heights, fixed_rows, top}; }
+    grid_axis col_axis() const { return {grid.widths, grid.fixed_col_count, grid.left}; }
+    grid_axis row_axis() const { return {grid.heights, grid.fixed_row_count, grid.top}; }
+    int last_row() const { return last_shown(row_axis(), height); }
 
     // Calls draw for every cell the paint of the dirty rectangle reaches, with
     // the grid column and row (display row 0 is the header).
@@ -159,7 +157,7 @@ struct grid_screen {
     void paint(const Trect& dirty, Draw&& draw) const
     {
         const std::vector<int> xs = shown_starts(col_axis(), last_shown(col_axis(), width));
-        const std::vector<int> ys = shown_starts(row_axis(), last_shown(row_axis(), height));
+        const std::vector<int> ys = shown_starts(row_axis(), last_row());
         for (std::size_t r = 0; r < ys.size(); ++r) {
             const int y = ys[r];
             if (y < 0 || y > height)
@@ -168,7 +166,7 @@ struct grid_screen {
                 const int x = xs[c];
                 if (x < 0 || x > width)
                     continue;
-                const Trect rect{x, y, x + widths[c] - 1, y + heights[r] - 1};
+                const Trect rect{x, y, x + grid.widths[c] - 1, y + grid.heights[r] - 1};
                 if (rect.right < rect.left || rect.bottom < rect.top || rect.right < dirty.left ||
                     rect.left > dirty.right || rect.bottom < dirty.top || rect.top > dirty.bottom)
                     continue;
@@ -178,30 +176,64 @@ struct grid_screen {
     }
 };
 
+// The grid view as the widget is to the table: 20 columns of 65 pixels, a
+// header row of 55 and rows of 28 before the table fits them to the two
+// lines of its notes, scrolled to first_screen_row.
+memory_grid zone_grid()
+{
+    memory_grid grid;
+    grid.default_height = 28;
+    grid.set_row_count(row_total + 1);
+    grid.set_col_count(column_total);
+    std::fill(grid.widths.begin(), grid.widths.end(), 65);
+    grid.heights[0] = 55;
+    grid.fixed_row_count = 1;
+    grid.fixed_col_count = 1;
+    grid.left = 1;
+    grid.top = first_screen_row;
+    grid.line_height = 13;
+    return grid;
+}
+
 void BM_PaintScreen(benchmark::State& state)
 {
     zone_table table;
     table.group_band_height = 13;
     table.has_groups = true;
-    const grid_screen screen;
+    memory_grid grid = zone_grid();
+    table.set_grid(&grid);
+    const grid_screen screen{grid};
     const Trect dirty{0, 0, screen.width - 1, screen.height - 1};
+    // The first paint fits the rows it shows; the figure is of the paints
+    // after it, which check every shown row's lines and change nothing.
+    if (!table.fit_rows_before_paint(grid.top, screen.last_row()))
+        state.SkipWithError("the multi-line notes did not make their rows taller");
     long long visible = 0;
     screen.paint(dirty, [&](int, int, const Trect&) { ++visible; });
     counting_canvas canvas;
+    long long refits = 0;
     for (auto _ : state) {
+        // As the widget does before each paint: heights settle first.
+        refits += table.fit_rows_before_paint(grid.top, screen.last_row()) ? 1 : 0;
         screen.paint(dirty, [&](int col, int row, const Trect& rect) {
-            table.draw_cell(col, row, rect, Tdraw_state{.fixed = row < screen.fixed_rows || col < screen.fixed_cols},
+            table.draw_cell(col, row, rect, Tdraw_state{.fixed = row < grid.fixed_row_count || col < grid.fixed_col_count},
                             canvas);
         });
     }
     benchmark::DoNotOptimize(canvas.calls);
+    table.set_grid(nullptr);
     const auto per_run = [&](long long count) {
         return static_cast<double>(count) / static_cast<double>(state.iterations());
     };
-    // A cell is filled once and writes at most one text: more means cells
-    // outside the screen were painted.
-    if (per_run(canvas.fills) > static_cast<double>(visible) || per_run(canvas.texts) > static_cast<double>(visible))
-        state.SkipWithError("more fills or texts than visible cells");
+    // Every visible cell is filled exactly once and writes at most one text:
+    // fewer fills means cells were skipped, more that cells outside the screen
+    // were painted.
+    if (per_run(canvas.fills) != static_cast<double>(visible))
+        state.SkipWithError("fills differ from the visible cells");
+    else if (per_run(canvas.texts) > static_cast<double>(visible))
+        state.SkipWithError("more texts than visible cells");
+    else if (refits != 0)
+        state.SkipWithError("a paint changed the height of a row it had fitted");
     state.counters["cells"] = benchmark::Counter(static_cast<double>(visible));
     state.counters["fills"] = benchmark::Counter(per_run(canvas.fills));
     state.counters["texts"] = benchmark::Counter(per_run(canvas.texts));

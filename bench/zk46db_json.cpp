@@ -12,8 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <memory>
 #include <string>
 
@@ -22,12 +20,6 @@ namespace {
 
 using bench::silent_ui;
 
-// Memory freed by one run stays with the process for the next (see config_json.cpp).
-const bool malloc_keeps_memory = [] {
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    return true;
-}();
 
 void fill_maximal(Tzk46db& doc)
 {

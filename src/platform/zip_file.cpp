@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -57,29 +56,47 @@ public:
     {
         std::size_t done = 0;
         while (done < size) {
-            // libzip checks the member's CRC-32 as its last bytes are read.
             const zip_int64_t got = zip_fread(file, buffer + done, size - done);
             if (got < 0)
-                throw Exception("Archive member " + name + " could not be read: " + zip_file_strerror(file));
-            if (got == 0)
+                throw_read_error();
+            if (got == 0) {
+                at_end = true;
                 break;
+            }
             done += static_cast<std::size_t>(got);
         }
         pos += static_cast<std::int64_t>(done);
-        crc = static_cast<std::uint32_t>(::crc32_z(crc, reinterpret_cast<const Bytef*>(buffer), done));
         if (done < size && static_cast<std::uint64_t>(pos) != info.size)
             throw Exception("Archive member " + name + " is damaged (" + std::to_string(pos) + " of " +
                             std::to_string(info.size) + " bytes)");
-        if (static_cast<std::uint64_t>(pos) == info.size)
-            check_crc();
+        if (static_cast<std::uint64_t>(pos) == info.size && !at_end)
+            find_end();
         return done;
     }
-    // libzip leaves out the check where it takes a shortcut (an empty member
-    // is never read), so every member's recorded CRC-32 is checked here too.
-    void check_crc() const
+    // libzip checks the member's CRC-32 when a read finds the member's end
+    // (not on reading its last byte), so the end is looked for as soon as
+    // the last byte is in: a reader that stops there has the check too.
+    // Computing the CRC here as well cost a sixth of opening a configuration.
+    void find_end()
     {
-        if (crc != info.crc)
+        char extra = 0;
+        const zip_int64_t got = zip_fread(file, &extra, 1);
+        if (got < 0)
+            throw_read_error();
+        if (got > 0)
+            throw Exception("Archive member " + name + " is longer than its header says");
+        at_end = true;
+    }
+    // libzip leaves out the check where it takes a shortcut (an empty member
+    // is never read), so an empty member's recorded CRC-32 is checked here.
+    void check_empty_crc() const
+    {
+        if (info.crc != 0)
             throw Exception("Archive member " + name + " could not be read: CRC error");
+    }
+    [[noreturn]] void throw_read_error() const
+    {
+        throw Exception("Archive member " + name + " could not be read: " + zip_file_strerror(file));
     }
     void write(const char*, std::size_t) override { throw Exception("Archive member " + name + " is read-only"); }
     [[nodiscard]] std::int64_t position() const override { return pos; }
@@ -94,7 +111,7 @@ private:
     std::string name;
     zip_member_info info;
     std::int64_t pos = 0;
-    std::uint32_t crc = 0;
+    bool at_end = false;
 };
 
 }  // namespace
@@ -212,7 +229,7 @@ std::unique_ptr<byte_stream> zip_reader::open_member(const std::string& name) co
     auto stream = std::make_unique<zip_member_stream>(file, name, info);
     // An empty member may be sent whole without one read.
     if (info.size == 0)
-        stream->check_crc();
+        stream->check_empty_crc();
     return stream;
 }
 

@@ -40,15 +40,25 @@ enum class Tstored_rule : std::uint8_t {
     subpoint_list,
 };
 
-// Sub-points are judged as stored only without letters ("12.3", the common
-// kind) and with at most this many parts; the rules for them are asked once.
+// Sub-points are judged as stored with at most this many parts, without
+// letters ("12.3", the common kind) or with letters before the numbers
+// ("C1.2"); the rules for them are asked once per pass, for each kind of
+// letters when first met.
 constexpr int max_stored_parts = 4;
 
-struct Tplain_subpoints {
-    std::string separators;
+struct Tsubpoint_rules {
     Tpart_range parts;
     // By the number of parts, those within the range.
     std::array<std::vector<int>, max_stored_parts + 1> limits;
+};
+
+struct Tplain_subpoints {
+    std::string separators;
+    // The rules without letters.
+    Tsubpoint_rules plain;
+    // The rules of each prefix met so far, asked of the table when first met
+    // (nothing for a prefix the column refuses: its items are the table's).
+    mutable std::vector<std::pair<std::string, std::optional<Tsubpoint_rules>>> prefixed;
 };
 
 // What the check asks of a column once per table pass.
@@ -166,11 +176,11 @@ bool read_plain_subpoint(std::string_view text, std::string_view separators,
 
 // True when is_subpoint_valid would accept the text as a sub-point without
 // letters; false leaves the text to the table.
-bool is_plain_subpoint_valid(std::string_view text, const Tplain_subpoints& rules)
+bool are_numbers_valid(std::string_view text, std::string_view separators, const Tsubpoint_rules& rules)
 {
     std::array<int, max_stored_parts> numbers{};
     int parts = 0;
-    if (!read_plain_subpoint(text, rules.separators, numbers, parts) || parts < rules.parts.fewest ||
+    if (!read_plain_subpoint(text, separators, numbers, parts) || parts < rules.parts.fewest ||
         parts > rules.parts.most)
         return false;
     const std::vector<int>& limits = rules.limits[static_cast<std::size_t>(parts)];
@@ -184,18 +194,48 @@ bool is_plain_subpoint_valid(std::string_view text, const Tplain_subpoints& rule
     return true;
 }
 
+Tsubpoint_rules subpoint_rules(Tbase_table& table, int col, std::string_view prefix)
+{
+    Tsubpoint_rules rules;
+    rules.parts = table.get_subpoint_part_range(col, prefix);
+    for (int parts = std::max(rules.parts.fewest, 1); parts <= std::min(rules.parts.most, max_stored_parts); ++parts)
+        rules.limits[static_cast<std::size_t>(parts)] = table.get_subpoint_limits(col, prefix, parts);
+    return rules;
+}
+
+// True when is_subpoint_valid would accept the text as parse_list_item reads
+// it: letters, if any, then the numbers and nothing else; false leaves the
+// text to the table.
+bool is_stored_subpoint_valid(Tbase_table& table, int col, std::string_view text, const Tplain_subpoints& rules)
+{
+    std::size_t letters = 0;
+    while (letters < text.size() && is_ascii_letter(text[letters]))
+        ++letters;
+    if (letters == 0)
+        return are_numbers_valid(text, rules.separators, rules.plain);
+    const std::string_view prefix = text.substr(0, letters);
+    auto found = std::find_if(rules.prefixed.begin(), rules.prefixed.end(),
+                              [&](const auto& entry) { return entry.first == prefix; });
+    if (found == rules.prefixed.end()) {
+        std::optional<Tsubpoint_rules> kind;
+        if (table.is_subpoint_prefix_valid(col, prefix))
+            kind = subpoint_rules(table, col, prefix);
+        rules.prefixed.emplace_back(std::string(prefix), std::move(kind));
+        found = rules.prefixed.end() - 1;
+    }
+    return found->second && are_numbers_valid(text.substr(letters), rules.separators, *found->second);
+}
+
 Tplain_subpoints plain_subpoints(Tbase_table& table, int col)
 {
     Tplain_subpoints rules;
     rules.separators = table.get_subpoint_separators(col);
     if (!table.is_subpoint_prefix_valid(col, {})) {
         // No plain item is valid: every one is left to the table.
-        rules.parts = {1, 0};
+        rules.plain.parts = {1, 0};
         return rules;
     }
-    rules.parts = table.get_subpoint_part_range(col, {});
-    for (int parts = std::max(rules.parts.fewest, 1); parts <= std::min(rules.parts.most, max_stored_parts); ++parts)
-        rules.limits[static_cast<std::size_t>(parts)] = table.get_subpoint_limits(col, {}, parts);
+    rules.plain = subpoint_rules(table, col, {});
     return rules;
 }
 
@@ -288,7 +328,8 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tplain_subpoin
         const std::string_view text = cell.text;
         const std::size_t start = text.find_first_not_of(' ');
         return start == std::string_view::npos ||
-               is_plain_subpoint_valid(text.substr(start), subpoints[static_cast<std::size_t>(column.subpoints)]);
+               is_stored_subpoint_valid(table, col, text.substr(start),
+                                        subpoints[static_cast<std::size_t>(column.subpoints)]);
     }
     case Tstored_rule::subpoint_list: {
         const Tplain_subpoints& rules = subpoints[static_cast<std::size_t>(column.subpoints)];
@@ -296,7 +337,7 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tplain_subpoin
         std::string_view token;
         int count = 0;
         while (next_list_token(cell.text, pos, token)) {
-            if (!is_plain_subpoint_valid(token, rules))
+            if (!is_stored_subpoint_valid(table, col, token, rules))
                 return false;
             ++count;
         }

@@ -131,7 +131,7 @@ void report_no_sound(const std::string& title)
     show_error("No sound output is available to play '" + title + "'");
 }
 
-Taudio_player::provider_fn whole_recording(std::shared_ptr<const std::string> wave)
+Taudio_player::provider_fn whole_recording(audio_bytes wave)
 {
     return [wave = std::move(wave)](Taudio_player& p) {
         p.queue_wave(*wave, 0, wave);
@@ -163,14 +163,14 @@ void play_installed(const std::string& title, Taudio_player::provider_fn provide
 }
 
 void play_wave(audio_output& output, playing_audio_view& view, const std::string& title,
-               std::shared_ptr<const std::string> wave)
+               audio_bytes wave)
 {
     if (!wave)
         return;
     play_pieces(output, view, title, whole_recording(std::move(wave)));
 }
 
-void play_installed_wave(const std::string& title, std::shared_ptr<const std::string> wave)
+void play_installed_wave(const std::string& title, audio_bytes wave)
 {
     if (wave)
         play_installed(title, whole_recording(std::move(wave)));

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/audio.h"
+#include "zk46db/audio_store.h"
 
 namespace zk46 {
 
@@ -98,8 +99,8 @@ void play_installed(const std::string& title, Taudio_player::provider_fn provide
 // Plays one recording whole; shows an error box when there is no sound
 // device and does nothing without a recording.
 void play_wave(audio_output& output, playing_audio_view& view, const std::string& title,
-               std::shared_ptr<const std::string> wave);
+               audio_bytes wave);
 // play_wave on the installed output and dialog.
-void play_installed_wave(const std::string& title, std::shared_ptr<const std::string> wave);
+void play_installed_wave(const std::string& title, audio_bytes wave);
 
 }  // namespace zk46

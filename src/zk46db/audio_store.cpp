@@ -10,6 +10,18 @@
 
 namespace zk46 {
 
+audio_data::audio_data(std::string_view bytes) : audio_data(bytes.size())
+{
+    std::copy(bytes.begin(), bytes.end(), data());
+}
+
+audio_data::audio_data(std::size_t size) : bytes(std::make_unique_for_overwrite<char[]>(size)), length(size) {}
+
+std::shared_ptr<audio_data> audio_data::for_overwrite(std::size_t size)
+{
+    return std::shared_ptr<audio_data>(new audio_data(size));
+}
+
 std::string audio_file_name(std::string_view wave)
 {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};

@@ -7,9 +7,33 @@
 
 namespace zk46 {
 
-// A recording as the document keeps it: a WAVE image in the panel's format,
-// shared with whatever plays it.
-using audio_bytes = std::shared_ptr<const std::string>;
+// A recording's bytes: a WAVE image in the panel's format. A buffer of its
+// own size, not a string, so that a recording read from an archive is read
+// straight into it (a string cannot take a size without writing every byte).
+class audio_data {
+public:
+    explicit audio_data(std::string_view bytes);
+    // size bytes that the caller writes in full through data() before the
+    // recording is shared.
+    [[nodiscard]] static std::shared_ptr<audio_data> for_overwrite(std::size_t size);
+
+    [[nodiscard]] const char* data() const { return bytes.get(); }
+    [[nodiscard]] char* data() { return bytes.get(); }
+    [[nodiscard]] std::size_t size() const { return length; }
+    [[nodiscard]] std::string_view view() const { return {bytes.get(), length}; }
+    operator std::string_view() const { return view(); }
+    bool operator==(const audio_data& other) const { return view() == other.view(); }
+    bool operator==(std::string_view other) const { return view() == other; }
+
+private:
+    explicit audio_data(std::size_t size);
+
+    std::unique_ptr<char[]> bytes;
+    std::size_t length;
+};
+
+// A recording as the document keeps it, shared with whatever plays it.
+using audio_bytes = std::shared_ptr<const audio_data>;
 
 // The document's recordings by audio entry name. Only grows while the
 // document lives; what no message names is left out of the next save.

@@ -6,6 +6,7 @@
 #include "util/scoped_value.h"
 #include "zk46db/zk46db.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -67,6 +68,20 @@ enum class Twip_column { label, wip_cct, paging_input, remote_buttons };
 constexpr std::string_view label_prefix = "3.  ";
 
 Tcanvas* installed_label_canvas = nullptr;
+
+// The widest advance of a printable ASCII character in the canvas's font.
+int widest_ascii_advance(Tcanvas& canvas)
+{
+    int widest = 0;
+    for (char c = ' '; c <= '~'; ++c)
+        widest = std::max(widest, canvas.text_extent(std::string_view(&c, 1)).width);
+    return widest;
+}
+
+bool is_printable_ascii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
 
 std::string button_text(int button, int wip)
 {
@@ -225,12 +240,20 @@ bool Tzk46wip_button_mapping_table::check()
     if (!canvas)
         canvas = &print_canvas.emplace().canvas();
     canvas->set_font(Tfont_spec{.name = "Arial", .height = 0, .point_size = 8});
+    // The print font's glyphs stay as they are while the program runs, so
+    // its widest is measured once; an installed canvas is asked every time.
+    static const int print_widest = [] {
+        cairo_measuring_canvas measuring;
+        measuring.canvas().set_font(Tfont_spec{.name = "Arial", .height = 0, .point_size = 8});
+        return widest_ascii_advance(measuring.canvas());
+    }();
+    const int widest = installed_label_canvas ? widest_ascii_advance(*canvas) : print_widest;
     for (int row = 0; row < row_total; ++row) {
         for (int k = 1; k <= 3; ++k) {
             check_wip_circuit(k, row);
             check_paging_console_input(k, row);
             check_remote_buttons(k, row);
-            check_label_width(*canvas, k, row);
+            check_label_width(*canvas, widest, k, row);
         }
     }
     check_input_mapping();
@@ -279,12 +302,18 @@ void Tzk46wip_button_mapping_table::check_remote_buttons(int k, int row)
     }
 }
 
-void Tzk46wip_button_mapping_table::check_label_width(Tcanvas& canvas, int k, int row)
+void Tzk46wip_button_mapping_table::check_label_width(Tcanvas& canvas, int widest, int k, int row)
 {
     const std::string& label = cell(label_column(k), row).text;
     // The WIP number alone always fits: measuring it for every empty label
     // was most of a full site's check.
     if (label.empty())
+        return;
+    // Nor is a short label measured that fits even were each of its
+    // characters, and one more for kerning, the font's widest: measuring
+    // every label of a full site was most of its check.
+    const std::size_t chars = label_prefix.size() + label.size() + 1;
+    if (is_printable_ascii(label) && chars * static_cast<std::size_t>(widest) < max_label_width)
         return;
     std::string text(label_prefix);
     text += label;

@@ -68,7 +68,8 @@ private:
     void check_wip_circuit(int k, int row);
     void check_paging_console_input(int k, int row);
     void check_remote_buttons(int k, int row);
-    void check_label_width(Tcanvas& canvas, int k, int row);
+    // widest: the widest printable ASCII character's advance in the label font.
+    void check_label_width(Tcanvas& canvas, int widest, int k, int row);
     void check_input_mapping();
     // The WIP module input a WIP Cct cell names as (module, input) within
     // the modules' limits; nothing for a blank or other cell.

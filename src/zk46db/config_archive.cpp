@@ -123,24 +123,36 @@ void config_archive_reader::check_comment()
 
 std::string config_archive_reader::read_member(const std::string& name, std::uint64_t limit)
 {
+    const zip_member_info info = checked_member_info(name, limit);
+    std::string bytes(static_cast<std::size_t>(info.size), '\0');
+    read_member_into(name, info, bytes.data());
+    return bytes;
+}
+
+zip_member_info config_archive_reader::checked_member_info(const std::string& name, std::uint64_t limit) const
+{
     const zip_member_info info = archive->member_info(name);
     if (info.size > limit)
         throw Exception("Archive member " + name + " claims " + size_text(info.size) + ", more than the " +
                         size_text(limit) + " allowed");
+    return info;
+}
+
+void config_archive_reader::read_member_into(const std::string& name, const zip_member_info& info, char* buffer)
+{
     const std::unique_ptr<byte_stream> stream = archive->open_member(name);
-    std::string bytes(static_cast<std::size_t>(info.size), '\0');
+    const auto size = static_cast<std::size_t>(info.size);
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::size_t got = stream->read(bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const std::size_t got = stream->read(buffer + done, size - done);
         if (got == 0)
             break;
         done += got;
     }
     // One more byte: the member must end where the directory says, with its CRC.
     char extra = 0;
-    if (done != bytes.size() || stream->read(&extra, 1) != 0)
+    if (done != size || stream->read(&extra, 1) != 0)
         throw Exception("Archive member " + name + " is not " + size_text(info.size) + " long as its header says");
-    return bytes;
 }
 
 std::string config_archive_reader::read_config()
@@ -192,8 +204,11 @@ std::vector<std::pair<std::string, audio_bytes>> config_archive_reader::read_aud
                         " MiB) a configuration may hold");
     found.reserve(names.size());
     for (std::string& name : names) {
-        auto bytes = std::make_shared<const std::string>(read_member(name, max_audio_member_bytes));
-        found.emplace_back(std::move(name), std::move(bytes));
+        // Read straight into the recording's own buffer.
+        const zip_member_info info = checked_member_info(name, max_audio_member_bytes);
+        std::shared_ptr<audio_data> wave = audio_data::for_overwrite(static_cast<std::size_t>(info.size));
+        read_member_into(name, info, wave->data());
+        found.emplace_back(std::move(name), std::move(wave));
     }
     return found;
 }

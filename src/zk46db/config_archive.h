@@ -15,6 +15,7 @@ namespace zk46 {
 
 class Tgendb;
 class zip_reader;
+struct zip_member_info;
 
 // What a configuration archive may hold, checked before anything is read.
 inline constexpr std::uint64_t max_config_member_bytes = std::uint64_t{64} << 20;
@@ -92,6 +93,10 @@ public:
 private:
     void check_comment();
     [[nodiscard]] std::string read_member(const std::string& name, std::uint64_t limit);
+    // The member's directory entry, refused when it claims more than limit.
+    [[nodiscard]] zip_member_info checked_member_info(const std::string& name, std::uint64_t limit) const;
+    // Reads the member whole into buffer (info.size bytes), its length and CRC-32 checked.
+    void read_member_into(const std::string& name, const zip_member_info& info, char* buffer);
 
     std::unique_ptr<zip_reader> archive;
     int config_version = 0;

@@ -74,7 +74,7 @@ void Tzk46_messages_table::import_message_audio(int row)
         show_error("Conversion failure");
         return;
     }
-    auto bytes = std::make_shared<const std::string>(wave->view());
+    auto bytes = std::make_shared<const audio_data>(wave->view());
     const std::string name = audio_file_name(*bytes) + ".wav";
     Tzk46db& doc = document();
     store_audio(doc.audio, name, std::move(bytes));

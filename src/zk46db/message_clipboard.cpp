@@ -105,7 +105,7 @@ bool Tzk46_messages_table::paste_cell(int col, int row, Eclipboard_type type, st
         // name beside it.
         if (!find_wave_data(item->audio))
             return false;
-        auto wave = std::make_shared<const std::string>(item->audio);
+        auto wave = std::make_shared<const audio_data>(item->audio);
         name = audio_file_name(*wave) + ".wav";
         store_audio(doc.audio, name, std::move(wave));
     } else if (!item->name.empty()) {

@@ -318,15 +318,22 @@ std::vector<std::set<int>> Tzk46_zone_mapping_table::group_remote_sids()
 
 int Tzk46_zone_mapping_table::report_dropped_entries()
 {
+    std::vector<int> unused;
+    for (int col = first_sid_column; col < column_total; ++col)
+        if (column_sid(col) == 0)
+            unused.push_back(col);
+    // Counted row by row: the table is 600 rows of 67 cells, and a column
+    // at a time read one cache line per cell from all over it.
+    std::array<int, column_total> zones{};
+    for (int row = 0; row < row_total && !unused.empty(); ++row) {
+        const Tcell* const cells = get_row(row);
+        for (const int col : unused)
+            if (const std::string& text = cells[col].text; !text.empty() && !is_blank_list(text))
+                ++zones[static_cast<std::size_t>(col)];
+    }
     int lines = 0;
-    for (int col = first_sid_column; col < column_total; ++col) {
-        if (column_sid(col) != 0)
-            continue;
-        int zones = 0;
-        for (int row = 0; row < row_total; ++row)
-            if (!is_blank_list(cell(col, row).text))
-                ++zones;
-        if (zones == 0)
+    for (const int col : unused) {
+        if (zones[static_cast<std::size_t>(col)] == 0)
             continue;
         const int slot = col - first_sid_column;
         int sid = db ? db->sids.value(Tzk46_sids_table::sid_number, slot) : 0;
@@ -334,7 +341,7 @@ int Tzk46_zone_mapping_table::report_dropped_entries()
             sid = db ? db->sids.previous_sid(slot) : 0;
         results_printf("Remote Zone Mapping: %d local zone(s) mapped at SID %d will not be saved, as that SID is not "
                        "in use",
-                       zones, sid);
+                       zones[static_cast<std::size_t>(col)], sid);
         ++lines;
     }
     return lines;

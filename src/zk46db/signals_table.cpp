@@ -1,6 +1,7 @@
 #include "zk46db/signals_table.h"
 
 #include "util/int_text.h"
+#include "util/text_case.h"
 #include "util/results.h"
 #include "zk46db/signal_builder.h"
 #include "zk46db/zk46db.h"
@@ -116,15 +117,39 @@ bool Tzk46_signals_table::cells_differ(int col, int row, int other_row, Tbase_ta
 
 bool Tzk46_signals_table::check()
 {
+    const std::unordered_set<std::string> names = message_names();
     for (int row = 0; row < row_total; ++row)
-        check_signal_sequence(row);
+        check_signal_sequence(row, names);
     return Tzk46_cell_table::check();
+}
+
+std::unordered_set<std::string> Tzk46_signals_table::message_names()
+{
+    // The messages' names in upper case, so that a segment's message is found
+    // as its key finds it (without case), read once for every segment.
+    Tzk46_messages_table& messages = document().messages;
+    std::unordered_set<std::string> names;
+    names.reserve(Tzk46_messages_table::row_total);
+    for (int row = 0; row < Tzk46_messages_table::row_total; ++row) {
+        std::string key = messages.get_cell_text(messages.get_key_column(), row);
+        if (key.empty())
+            continue;
+        for (char& c : key)
+            c = ascii_upper(c);
+        names.insert(std::move(key));
+    }
+    return names;
 }
 
 void Tzk46_signals_table::check_signal_sequence(int row)
 {
+    check_signal_sequence(row, message_names());
+}
+
+void Tzk46_signals_table::check_signal_sequence(int row, const std::unordered_set<std::string>& names)
+{
     static constexpr const char* unmatched_end = "Signal has REPEAT END without matching REPEAT begin.";
-    Tzk46_messages_table& messages = document().messages;
+    std::string folded_name;
     int depth = 0;
     int forever_depth = -1;
     for (const auto& item : items(row)) {
@@ -140,7 +165,12 @@ void Tzk46_signals_table::check_signal_sequence(int row)
             if (--depth < 0)
                 throw_check_error_text(edit_action, row, unmatched_end);
         } else if (const TSignalSegmentObject* segment = as_segment(item.get())) {
-            if (!segment->is_silence() && messages.find_row_by_key_text(segment->message) < 0)
+            if (segment->is_silence())
+                continue;
+            folded_name = segment->message;
+            for (char& c : folded_name)
+                c = ascii_upper(c);
+            if (!names.contains(folded_name))
                 throw_check_error_text(edit_action, row, "Signal uses a message that doesn't exist.");
         }
     }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace zk46 {
@@ -84,6 +85,9 @@ public:
     // at the row's Edit cell; unreachable items after an endless repeat are
     // Results lines.
     void check_signal_sequence(int row);
+    // names: the messages' names in upper case (message_names()).
+    void check_signal_sequence(int row, const std::unordered_set<std::string>& names);
+    std::unordered_set<std::string> message_names();
 
     // Edit opens the signal builder on the row; Play plays the signal.
     void goto_related_table(int col, int row) override;

@@ -116,6 +116,8 @@ usb_emulated_device* usb_emulator::find_device(std::string_view path)
 
 void usb_emulator::append(usb_log_entry e)
 {
+    if (!keep_transcript)
+        return;
     if (opened && e.device.empty())
         e.device = opened->config.path;
     transcript.push_back(std::move(e));
@@ -241,8 +243,9 @@ usb_result usb_emulator::deliver_out(const char* bytes, std::size_t size, unsign
         sent = std::min(size, *device->short_write);
         device->short_write.reset();
     }
-    std::string data(bytes ? bytes : "", sent);
-    append(entry(usb_log_entry::kind::out, data, 0, sent, timeout_ms));
+    const std::string_view data(bytes ? bytes : "", sent);
+    if (keep_transcript)
+        append(entry(usb_log_entry::kind::out, std::string(data), 0, sent, timeout_ms));
     usb_panel_side* panel = device->panel;
     lock.unlock();
     if (panel)

@@ -166,6 +166,10 @@ public:
 
     [[nodiscard]] virtual_clock& clock() { return time; }
 
+    // Off: no transfer is written down (log() and out_transfers() stay
+    // empty), so that a benchmark times the protocol and not the copies.
+    bool keep_transcript = true;
+
 private:
     friend class usb_emulated_device;
     struct pending_write {

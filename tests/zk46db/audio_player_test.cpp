@@ -152,7 +152,7 @@ TEST(AudioPlayer, NoSoundDeviceShowsAnErrorAndNoDialog)
     test::scripted_ui ui;
     null_audio_output output(false);
     draining_view view(output);
-    play_wave(output, view, "Evacuate", std::make_shared<const std::string>(wave_of(64)));
+    play_wave(output, view, "Evacuate", std::make_shared<const audio_data>(wave_of(64)));
     EXPECT_TRUE(view.titles.empty());
     ASSERT_EQ(ui.messages.size(), 1U);
     EXPECT_EQ(ui.messages[0].text, "No sound output is available to play 'Evacuate'");
@@ -162,7 +162,7 @@ TEST(AudioPlayer, PlayWaveKeepsTheRecordingAliveWhilePlaying)
 {
     null_audio_output output;
     draining_view view(output);
-    auto wave = std::make_shared<const std::string>(wave_of(96, 'y'));
+    auto wave = std::make_shared<const audio_data>(wave_of(96, 'y'));
     play_wave(output, view, "One", std::move(wave));
     EXPECT_EQ(output.played, std::string(96, 'y'));
     play_wave(output, view, "None", nullptr);

@@ -1,5 +1,6 @@
 #include "zk46db/zk46db.h"
 
+#include "platform/cairo_canvas.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_ui.h"
 #include "zk46db/check_outcome.h"
@@ -240,6 +241,29 @@ TEST_F(ButtonTables, LabelsAreMeasuredAsTheyPrint)
     doc.wip_button_mapping.set_cell_text("Lift lobby", buttons::label_column(1), 0);
     doc.wip_button_mapping.set_cell_text(std::string(60, 'W'), buttons::label_column(2), 1);
     EXPECT_EQ(run_check(doc.wip_button_mapping), passes({"WIP button 2.2 label too wide to fit."}));
+    buttons::install_label_canvas(&canvas);
+}
+
+// Labels short enough to fit even in the font's widest characters are not
+// measured; around the limit, each label must still be judged as measuring
+// it says.
+TEST_F(ButtonTables, LabelsNearTheLimitAreJudgedAsTheyMeasure)
+{
+    buttons::install_label_canvas(nullptr);
+    cairo_measuring_canvas measuring;
+    measuring.canvas().set_font(Tfont_spec{.name = "Arial", .height = 0, .point_size = 8});
+    std::vector<std::string> too_wide;
+    int row = 0;
+    for (const char c : {'W', '@', 'M', 'i', '1'}) {
+        for (int length = 8; length <= 40; length += 2, ++row) {
+            const std::string label(static_cast<std::size_t>(length), c);
+            doc.wip_button_mapping.set_cell_text(label, buttons::label_column(1), row);
+            if (measuring.canvas().text_extent("3.  " + label).width >= buttons::max_label_width)
+                too_wide.push_back("WIP button " + std::to_string(row + 1) + ".1 label too wide to fit.");
+        }
+    }
+    ASSERT_FALSE(too_wide.empty());
+    EXPECT_EQ(run_check(doc.wip_button_mapping), passes(too_wide));
     buttons::install_label_canvas(&canvas);
 }
 

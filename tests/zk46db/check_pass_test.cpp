@@ -466,7 +466,11 @@ TEST_F(CheckPass, TablesThatLetTheCheckJudgeStoredCellsReportWhatTheirOperations
                                  "12.3",    "56.4",     "57.1",     "56.5",      "0.1",        "1.2.3",
                                  "C1.1",    "X1.1",     "H5",       "S601",      "12.3!",      "1.",
                                  " 12.3",   "12.3 ",    "1.1, 2.2", "1.1,,2.2",  "16.20.1",    "1.1.1.1.1",
-                                 "99999999999.1",       "Evac",     "None",      "Zone 3"};
+                                 "99999999999.1",       "Evac",     "None",      "Zone 3",
+                                 // Letters before the numbers, judged by each prefix's own rules.
+                                 "c1.1",    "F56.4",    "F57.1",    "C1.1, F2.2", "CF1.1",     "H1.2",
+                                 "S5",      "C1",       "C1.1.1",   "C 1.1",      "C1.1x",     "C0.1",
+                                 "F1.1, X2.2"};
     const int values[] = {-300, -2, -1, 0, 1, 2, 5, 9, 10, 99, 100, 101, 127, 128, 254, 255, 600, 601};
 
     test::memory_window case_window;

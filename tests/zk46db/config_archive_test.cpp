@@ -65,8 +65,8 @@ void save_sample(saved_archive& saved, int compression)
     message_document doc;
     const std::string first = wave('a');
     const std::string unused = wave('u');
-    store_audio(saved.store, entry_name(first), std::make_shared<const std::string>(first));
-    store_audio(saved.store, entry_name(unused), std::make_shared<const std::string>(unused));
+    store_audio(saved.store, entry_name(first), std::make_shared<const audio_data>(first));
+    store_audio(saved.store, entry_name(unused), std::make_shared<const audio_data>(unused));
     doc.messages.set_cell_text("Evacuate", 0, 0);
     doc.messages.set_cell_text(entry_name(first), 1, 0);
     doc.messages.set_cell_text("Alert", 0, 1);
@@ -367,6 +367,44 @@ TEST(ConfigArchive, AnEmptyMemberMustRecordTheCrcOfNoBytes)
     EXPECT_THROW((void)archive.open_member("config,1.json"), Exception);
 }
 
+// A member's CRC-32 is checked once its last byte is read, whether the
+// reader asks for exactly its bytes, for more, or reads it in pieces.
+TEST(ConfigArchive, AMemberIsHeldToItsCrcAsItsLastByteIsRead)
+{
+    const std::string body = "0123456789abcdef";
+    const std::string good = archive_of({{"notes.txt", body}});
+    std::string bad = good;
+    bad[bad.find(body) + 5] ^= 1;
+    struct read_style {
+        std::string_view name;
+        std::size_t piece;
+    } styles[] = {{"exactly its bytes", 16}, {"more than its bytes", 64}, {"in pieces of three", 3}};
+    for (const read_style& style : styles) {
+        for (const bool damaged : {false, true}) {
+            SCOPED_TRACE(std::string(style.name) + (damaged ? ", damaged" : ", whole"));
+            const zip_reader archive{std::string_view(damaged ? bad : good), "in memory"};
+            const auto member = archive.open_member("notes.txt");
+            std::string read(64, '\0');
+            std::string error;
+            std::size_t done = 0;
+            try {
+                while (done < body.size()) {
+                    const std::size_t got = member->read(read.data() + done, std::min(style.piece, read.size() - done));
+                    if (got == 0)
+                        break;
+                    done += got;
+                }
+            } catch (const Exception& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, damaged ? "Archive member notes.txt could not be read: CRC error" : "");
+            if (!damaged) {
+                EXPECT_EQ(read.substr(0, done), body);
+            }
+        }
+    }
+}
+
 TEST(ConfigArchive, BrokenJsonIsToldAndLeavesTheTables)
 {
     test::scripted_ui ui;
@@ -453,8 +491,8 @@ TEST(AudioStore, NamesComeFromTheBytesHash)
         EXPECT_FALSE(is_audio_entry_name(bad)) << bad;
 
     audio_store store;
-    store_audio(store, "n", std::make_shared<const std::string>("first"));
-    store_audio(store, "n", std::make_shared<const std::string>("second"));
+    store_audio(store, "n", std::make_shared<const audio_data>("first"));
+    store_audio(store, "n", std::make_shared<const audio_data>("second"));
     EXPECT_EQ(*find_audio(store, "n"), "first");
     EXPECT_EQ(find_audio(store, "m"), nullptr);
 }

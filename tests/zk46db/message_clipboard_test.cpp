@@ -51,7 +51,7 @@ protected:
     void give_recording(int row, const std::string& name, const std::string& wave, std::int32_t duration_ms)
     {
         const std::string entry = audio_file_name(wave) + ".wav";
-        store_audio(doc.audio, entry, std::make_shared<const std::string>(wave));
+        store_audio(doc.audio, entry, std::make_shared<const audio_data>(wave));
         messages().cell(M::name, row).text = name;
         messages().cell(M::filename, row).text = entry;
         messages().cell(M::duration, row).value = duration_ms;

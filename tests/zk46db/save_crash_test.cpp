@@ -61,7 +61,7 @@ public:
         for (std::size_t i = 4; i < wave.size(); ++i)
             wave[i] = static_cast<char>(noise() % 13);
         recording = audio_file_name(wave) + ".wav";
-        store_audio(doc.audio, recording, std::make_shared<const std::string>(std::move(wave)));
+        store_audio(doc.audio, recording, std::make_shared<const audio_data>(std::move(wave)));
         doc.messages.set_cell_text(recording, Tzk46_messages_table::filename, 0);
         doc.type_name = "ZK46";
         doc.extension = ".zk46";

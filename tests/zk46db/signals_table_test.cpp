@@ -553,7 +553,7 @@ protected:
         int row = 0;
         for (const char letter : std::string_view("ab")) {
             const std::string name = std::string(1, static_cast<char>(letter - 'a' + 'A'));
-            auto wave = std::make_shared<const std::string>(wave_header(panel_bytes_per_ms) +
+            auto wave = std::make_shared<const audio_data>(wave_header(panel_bytes_per_ms) +
                                                             std::string(panel_bytes_per_ms, letter));
             const std::string file = audio_file_name(*wave) + ".wav";
             store_audio(doc.audio, file, wave);

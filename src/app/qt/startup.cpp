@@ -11,6 +11,7 @@
 #include "util/command_line.h"
 #include "util/file_names.h"
 #include "util/folders.h"
+#include "util/allocator_settings.h"
 #include "util/program.h"
 #include "util/scoped_value.h"
 #include "app/progress_cancel_form.h"
@@ -114,6 +115,7 @@ startup_forms::~startup_forms()
 
 int run_program(int argc, char** argv, void (*register_types)())
 {
+    apply_allocator_settings();
     // Window placement relies on X11 positions; under Wayland this runs through XWayland.
     setenv("QT_QPA_PLATFORM", "xcb", 0);
 

@@ -90,7 +90,7 @@ private slots:
     {
         TPlayingAudioForm form;
         null_audio_output output;
-        const auto wave = std::make_shared<const std::string>(wave_of(32000));
+        const auto wave = std::make_shared<const audio_data>(wave_of(32000));
         QString shown_label;
         modal_driver driver(form, [&] {
             shown_label = form.LabelPlaying->text();
@@ -140,7 +140,7 @@ private slots:
         TPlayingAudioForm form;
         show_counter shown(form);
         null_audio_output output(false);
-        play_wave(output, form, "Chime", std::make_shared<const std::string>(wave_of(64)));
+        play_wave(output, form, "Chime", std::make_shared<const audio_data>(wave_of(64)));
         QCOMPARE(ui.message_texts(), std::vector<std::string>{"No sound output is available to play 'Chime'"});
         QCOMPARE(shown.shows, 0);
     }
