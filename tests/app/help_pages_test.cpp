@@ -46,8 +46,9 @@ TEST(HelpPages, EveryPageTheProgramOpensIsInstalled)
         ASSERT_TRUE(is_regular_file(page.path));
         const std::string text = page_text(page.path);
         EXPECT_NE(text.find("<h1>"), std::string::npos) << "a page with a heading";
-        if (!page.anchor.empty())
+        if (!page.anchor.empty()) {
             EXPECT_NE(text.find("id=\"" + page.anchor + "\""), std::string::npos);
+        }
     }
 }
 

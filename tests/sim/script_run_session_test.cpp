@@ -548,8 +548,9 @@ TEST_F(ScriptRunSession, TypedLinesGiveTheirLabelColourAndNetworkUpdate)
         EXPECT_EQ(result.colour, c.colour);
         EXPECT_EQ(result.network_updated, c.updated);
         EXPECT_EQ(run.script_line_result().label, result.label);
-        if (c.line == "A1 = 1")
+        if (c.line == "A1 = 1") {
             EXPECT_EQ(lines(doc, from), Lines{"Alert Zone 1 ON"});
+        }
     }
     run.script_line_key();
     EXPECT_EQ(run.script_line_result().colour, Tline_colour::black);

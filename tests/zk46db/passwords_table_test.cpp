@@ -140,7 +140,7 @@ TEST_F(PasswordsTable, TypedPasswordsAreJudgedForDigitsLengthAndStrength)
         {"abcdefghijklmnopqrst", 0, 1, 1},
         {"abcdefghijklmnopqrstu", 0, 0, 1},
         // Twenty characters in 25 bytes: still a valid length.
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9bcdefghijklmnop", 0, 1, 1},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" "bcdefghijklmnop", 0, 1, 1},
         {"", 0, 1, 1},
     };
     for (const Case& c : cases) {
@@ -219,8 +219,9 @@ TEST_F(PasswordsTable, EditRulesMarkTheCellAndSayWhy)
         Tzk46db d;
         c.setup(d.passwords);
         EXPECT_EQ(d.passwords.is_cell_valid(c.col, 0), c.message == nullptr);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(d.passwords.validate_cell(c.col, 0), c.message);
+        }
     }
 }
 

@@ -212,8 +212,9 @@ TEST_F(RemoteTables, RemoteSidCellRules)
         slot(d, 0, 7);
         c.setup(d);
         EXPECT_EQ(d.sids.is_cell_valid(c.col, 0), c.message == nullptr);
-        if (c.message && *c.message)
+        if (c.message && *c.message) {
             EXPECT_EQ(d.sids.validate_cell(c.col, 0), c.message);
+        }
     }
     EXPECT_TRUE(doc.sids.first_segment_ok(0)) << "an empty list names no segment";
     slot(doc, 4, 1);
