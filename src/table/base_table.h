@@ -90,6 +90,13 @@ public:
     virtual std::string get_tab_caption(int tab);
     virtual std::string get_tab_hint(int tab);
     virtual bool is_in_tab(int tab, int index);
+    // The model rows [first, end) that hold every row of the tab, so that
+    // a table with many rows per tab is not asked about all of them.
+    struct Trow_span {
+        int first = 0;
+        int end = 0;
+    };
+    virtual Trow_span get_tab_rows(int tab);
     virtual void select_tab(int tab, bool show);
     virtual void set_tab(int tab, bool show);
     virtual bool has_subrows(int row);
