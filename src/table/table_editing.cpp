@@ -39,15 +39,13 @@ void repaint_current_cell(Tgrid_view* grid)
         grid->invalidate_block({grid->col(), grid->row(), grid->col(), grid->row()});
 }
 
-// The value popup. Items show the captions where the table gives them (one
-// per value, in order) and stand for the values: they are checked against
-// the cell's text, the choice stores the value, and with ask_states they are
-// shown disabled or hidden as the table asks; the number popup lists only
-// numbers on offer, whose places in the list are no values.
+// The value popup. Items are checked against the cell's text and, with
+// ask_states, shown disabled or hidden as the table asks; the number popup
+// lists only numbers on offer, whose places in the list are no values.
 void open_value_menu(Tbase_table& table, const vec<std::string>& values, int col, int row,
                      const vec<std::string>* captions, const vec<std::string>* notes, bool ask_states)
 {
-    const vec<std::string>& shown = captions && captions->count() == values.count() ? *captions : values;
+    const vec<std::string>& shown = captions ? *captions : values;
     const int count = shown.count();
     const std::string current = col >= 0 ? table.get_cell_text(col, row) : std::string();
     std::vector<popup_item> items(static_cast<std::size_t>(count));
@@ -58,16 +56,17 @@ void open_value_menu(Tbase_table& table, const vec<std::string>& values, int col
             item.hint = (*notes)[i];
         if (col < 0)
             continue;
-        item.checked = equal_ignoring_case(values[i], current);
+        item.checked = equal_ignoring_case(shown[i], current);
         if (!ask_states)
             continue;
-        const int state = table.is_value_unavailable(col, row, i);
+        const int value_index = captions ? find_text_index(shown[i], values) : i;
+        const int state = table.is_value_unavailable(col, row, value_index);
         item.enabled = state != 1;
         item.visible = state != 2;
     }
     const int column_break = captions && count > 30 ? (count + 1) / 2 : -1;
     // Assigned last: the values may be the popup's own items.
-    table.popup_items = values;
+    table.popup_items = shown;
     const Tpoint corner = table.grid ? table.grid->cell_screen_corner(table.cursor_col, table.cursor_row) : Tpoint{};
     const int chosen = ui().popup_menu(items, column_break, corner.x, corner.y);
     if (chosen >= 0 && chosen < table.popup_items.count())

@@ -247,13 +247,11 @@ TEST_F(Phasing, ChoosingFromTheCellPopupSetsTheCell)
     matrix().show_choice_menu(4, 1001);
     ASSERT_EQ(ui.popups.size(), 1u);
     std::vector<std::string> shown;
-    std::vector<bool> checked;
-    for (const popup_item& item : ui.popups[0]) {
+    for (const popup_item& item : ui.popups[0])
         shown.push_back(item.caption);
-        checked.push_back(item.checked);
-    }
     EXPECT_EQ(shown, (std::vector<std::string>{"Inactive", "Alert", "Evac"}));
-    EXPECT_EQ(checked, (std::vector<bool>{true, false, false}));
+    // The chosen description comes to the cell as its text.
+    EXPECT_EQ(matrix().popup_items[2], "Evac");
     EXPECT_EQ(cell(2, 4), (Tphasing_cell{4, 2}));
     matrix().undo();
     EXPECT_EQ(cell(2, 4), (Tphasing_cell{4, 0}));
