@@ -3,10 +3,12 @@
 #include "platform/byte_stream.h"
 #include "zk46db/check_outcome.h"
 #include "support/memory_views.h"
+#include "support/print_fixture.h"
 #include "support/scripted_ui.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -367,6 +369,70 @@ TEST(PhasingZoneOptions, AZoneWaitsTheGlobalDelayOrItsOwn)
     doc.phasing_zone_options.set_cell_value(0, o::use_global_delay, 3);
     doc.phasing_zone_options.set_cell_value(20, o::delay, 3);
     EXPECT_FALSE(doc.phasing_zone_options.has_any_delay());
+}
+
+
+class Phasing_print : public test::print_fixture {
+protected:
+    Phasing_print()
+    {
+        for (int r = 0; r < 40; ++r)
+            doc.zones.set_cell_text("Zone " + std::to_string(r + 1), Tzk46zone_table::zone_name, r);
+        doc.zones.update_max_zone();
+        doc.phasing_matrix.refresh();
+        doc.phasing_matrix.fill(Tphasing_fill::two_up_one_down_alert, 0);
+    }
+    Tzk46db doc;
+};
+
+TEST_F(Phasing_print, EachAlarmZonePrintsItsWindowOfZonesDownToItsLastStage)
+{
+    matrix_table& matrix = doc.phasing_matrix;
+    // Alarm zone 20 of 40: zones 6 to 33; zone 6 is evacuated last, at stage 16.
+    matrix.print("North Quay", 19);
+    ASSERT_EQ(record.pages.size(), 1u);
+    EXPECT_EQ(record.pages[0].height, 16 * 140 + 1690) << "a page of its own, as tall as its 16 rows";
+    const std::vector<std::string> texts = record.texts(1);
+    constexpr int columns = 29;
+    constexpr int first_row = 4 + columns;
+    ASSERT_EQ(texts.size(), static_cast<std::size_t>(first_row + 16 * columns));
+    EXPECT_EQ(texts[3], "Phasing Matrix Z20");
+    std::vector<std::string> headings(texts.begin() + 4, texts.begin() + first_row);
+    std::vector<std::string> expected{"Stage \xE2\x96\xBC"};
+    for (int z = 6; z <= 33; ++z)
+        expected.push_back(std::to_string(z));
+    EXPECT_EQ(headings, expected);
+    const auto at = [&](int zone, int stage) {
+        return texts[static_cast<std::size_t>(first_row + (stage - 1) * columns + (zone == 0 ? 0 : zone - 5))];
+    };
+    struct Case {
+        int zone;
+        int stage;
+        const char* text;
+    };
+    for (const Case c : {Case{0, 1, "1"}, Case{0, 16, "16"}, Case{20, 1, "A"}, Case{20, 2, "E"}, Case{6, 14, " "},
+                         Case{6, 15, "A"}, Case{6, 16, "E"}, Case{33, 7, " "}, Case{33, 8, "A"}, Case{33, 9, "E"}}) {
+        SCOPED_TRACE(testing::Message() << "zone " << c.zone << ", stage " << c.stage);
+        EXPECT_EQ(at(c.zone, c.stage), c.text);
+    }
+    // Alert and evacuation cells in their colours.
+    const std::vector<std::string> fills = record.calls(1, "fill ");
+    const auto with_colour = [&](const char* colour) {
+        return std::count_if(fills.begin(), fills.end(), [&](const std::string& f) { return f.ends_with(colour); });
+    };
+    EXPECT_EQ(with_colour("#0000BCFF"), 28);
+    EXPECT_GT(with_colour("#00D0D0FF"), 28);
+}
+
+TEST_F(Phasing_print, AnAlarmZoneWithoutStagesPrintsNothing)
+{
+    ui.answer(0);
+    doc.phasing_matrix.current_tab = 2;
+    doc.phasing_matrix.fill_command(Tphasing_fill::blank);
+    doc.phasing_matrix.print("North Quay", 2);
+    EXPECT_TRUE(record.pages.empty());
+    doc.phasing_matrix.print("North Quay", 3);
+    EXPECT_EQ(record.pages.size(), 1u);
 }
 
 }  // namespace
