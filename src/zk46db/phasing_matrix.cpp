@@ -284,8 +284,9 @@ void Tzk46_phasing_matrix_table::fill_block(Tblock& block, int alarm_zone, int h
 void Tzk46_phasing_matrix_table::fill(Tphasing_fill fill, int alarm_zone)
 {
     const int highest = std::min(highest_zone(), zone_total);
-    const int first = alarm_zone > 0 ? alarm_zone : 1;
-    const int last = alarm_zone > 0 ? alarm_zone : std::max(highest, 1);
+    const bool all = alarm_zone == 0;
+    const int first = all ? 1 : alarm_zone;
+    const int last = all ? std::max(highest, 1) : alarm_zone;
     if (first < 1 || last > zone_total)
         throw TableRangeErrorException("Attempt to fill alarm zone " + int_to_text(first) + " of Phasing Matrix");
     if (document)
