@@ -5,14 +5,12 @@
 #include "zk46db/zk46db.h"
 
 #include "maximal_phasing.h"
+#include "pdf_loop.h"
 #include "platform/byte_stream.h"
-#include "platform/files.h"
-#include "print/print_job.h"
 #include "silent_ui.h"
 #include "table/json.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <string>
 
@@ -21,19 +19,20 @@ namespace {
 
 using bench::silent_ui;
 
-void name_zones(Tzk46db& doc, int zones)
+// A site of that many named zones, every cell of its matrix set.
+void make_site(Tzk46db& doc, int zones)
 {
     for (int z = 0; z < zones; ++z)
         doc.zones.set_cell_text("Zone " + std::to_string(z + 1), Tzk46zone_table::zone_name, z);
     doc.zones.update_max_zone();
+    bench::fill_phasing_matrix(doc);
 }
 
 void BM_FillAll600(benchmark::State& state)
 {
     silent_ui ui;
     Tzk46db doc;
-    name_zones(doc, Tzk46zone_table::row_total);
-    bench::fill_phasing_matrix(doc);
+    make_site(doc, Tzk46zone_table::row_total);
     for (auto _ : state) {
         doc.phasing_matrix.fill(Tphasing_fill::two_up_one_down_alert, 0);
         state.PauseTiming();
@@ -55,8 +54,7 @@ const std::string& matrix_text()
     static const std::string text = [] {
         silent_ui ui;
         Tzk46db doc;
-        name_zones(doc, Tzk46zone_table::row_total);
-        bench::fill_phasing_matrix(doc);
+        make_site(doc, Tzk46zone_table::row_total);
         memory_stream out;
         write_json_pretty(matrix_document(doc), out);
         return std::string(out.view());
@@ -68,8 +66,7 @@ void BM_MatrixJsonWrite(benchmark::State& state)
 {
     silent_ui ui;
     Tzk46db doc;
-    name_zones(doc, Tzk46zone_table::row_total);
-    bench::fill_phasing_matrix(doc);
+    make_site(doc, Tzk46zone_table::row_total);
     for (auto _ : state) {
         memory_stream out;
         write_json_pretty(matrix_document(doc), out);
@@ -120,31 +117,13 @@ void BM_MatrixPdf(benchmark::State& state)
     silent_ui ui;
     Tzk46db doc;
     const int zones = static_cast<int>(state.range(0));
-    name_zones(doc, zones);
-    bench::fill_phasing_matrix(doc);
+    make_site(doc, zones);
     doc.phasing_matrix.refresh();
-    const private_temp_file file;
-    Tprint_job job;
-    job.document_path = "/data/sites/north-quay.zk46";
-    int pages = 0;
-    for (auto _ : state) {
-        open_print_job(job, make_pdf_sink(file.path(), {"north-quay.zk46", "bench", "ZK46Config"}), true,
-                       Tpaper_area{});
+    bench::pdf_loop(state, [&] {
         const int tabs = doc.phasing_matrix.get_tab_count();
         for (int tab = 0; tab < tabs; ++tab)
             doc.phasing_matrix.print("North Quay", tab);
-        pages = job.page_number - 1;
-        if (job.page_open)
-            end_page(job);
-        job.sink->end_document();
-        job.sink.reset();
-    }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["pages"] = pages;
-    state.counters["pages_per_s"] = benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
-    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    });
 }
 
 BENCHMARK(BM_FillAll600)->Unit(benchmark::kMillisecond);
