@@ -104,7 +104,6 @@ void print_label_pages(Tprint_job& job, const std::string& system_name, const Tl
             job.x = 0;
         }
         const int strip_x = job.x;
-        job.pen_width = 0;
         draw_box(job, label_strip_width, label_strip_height, true, true);
         if (total > labels_per_strip) {
             select_print_font(job, 0, module_caption_size, false);

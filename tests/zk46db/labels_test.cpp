@@ -76,7 +76,9 @@ TEST_F(Labels, ZoneLabelsRunInReverseOverTwoCaptionedStrips)
     EXPECT_EQ(texts[0], "North Quay /data/site.zk46");
     EXPECT_EQ(std::vector<std::string>(texts.begin() + 3, texts.end()),
               (std::vector<std::string>{"Zone Labels", "Module 2", "Module 1"}));
-    // Header 250, title line 300, a gap of 500: the strips start at 1050.
+    // Header 250, title line 300, a gap of 500: the strips start at 1050,
+    // drawn with the pen of boxed cells.
+    EXPECT_EQ(record.calls(1, "pen"), std::vector<std::string>{"pen #00000000 w6"});
     EXPECT_EQ(record.calls(1, "poly"),
               (std::vector<std::string>{"poly 500,1550 500,6353 2547,6353 2547,1550 500,1550",
                                         "poly 2747,1550 2747,6353 4794,6353 4794,1550 2747,1550"}));
