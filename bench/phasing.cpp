@@ -1,6 +1,6 @@
 // The phasing matrix of a 600-zone site: "Fill All" with its undo record,
-// the matrix's JSON written and read beside RapidJSON's bare write and
-// parse of the same text, and the whole matrix printed to a PDF ("Phasing
+// the matrix's JSON written (as the configuration JSON writes it) and read
+// beside RapidJSON's bare write and parse of the same text, and the whole matrix printed to a PDF ("Phasing
 // only"), pages per second and the process's peak memory.
 #include "zk46db/zk46db.h"
 
@@ -69,7 +69,11 @@ void BM_MatrixJsonWrite(benchmark::State& state)
     make_site(doc, Tzk46zone_table::row_total);
     for (auto _ : state) {
         memory_stream out;
-        write_json_pretty(matrix_document(doc), out);
+        Tjson_pretty_output output(out);
+        output.writer().StartObject();
+        doc.phasing_matrix.write_json_to(output);
+        output.writer().EndObject();
+        output.finish();
         benchmark::DoNotOptimize(out.size());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(matrix_text().size()));

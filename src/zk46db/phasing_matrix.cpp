@@ -539,32 +539,49 @@ bool Tzk46_phasing_matrix_table::include_in_print(int choice)
 
 // The configuration JSON: {"Z5": [[alert, evac], ...], ...}.
 
-void Tzk46_phasing_matrix_table::write_json(json_document& document)
+template <class Handler>
+bool Tzk46_phasing_matrix_table::write_json_events(Handler& handler)
 {
-    json_allocator& allocator = document.GetAllocator();
-    json_value matrix(rapidjson::kObjectType);
     const int last_alarm_zone = std::min(highest_zone(), zone_total);
     std::string name;
+    rapidjson::SizeType members = 0;
+    handler.StartObject();
     for (int a = 1; a <= last_alarm_zone; ++a) {
         const Tblock& block = store[static_cast<std::size_t>(a - 1)];
         const int zones = used_zone_count(block);
         if (zones == 0)
             continue;
-        json_value cells(rapidjson::kArrayType);
-        cells.Reserve(static_cast<rapidjson::SizeType>(zones), allocator);
-        for (int z = 0; z < zones; ++z) {
-            json_value pair(rapidjson::kArrayType);
-            pair.Reserve(2, allocator);
-            pair.PushBack(block[static_cast<std::size_t>(z)].alert, allocator);
-            pair.PushBack(block[static_cast<std::size_t>(z)].evac, allocator);
-            cells.PushBack(pair, allocator);
-        }
         name = "Z";
         append_int(name, a);
-        matrix.AddMember(json_value(name.data(), static_cast<rapidjson::SizeType>(name.size()), allocator), cells,
-                         allocator);
+        handler.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()), true);
+        handler.StartArray();
+        for (int z = 0; z < zones; ++z) {
+            handler.StartArray();
+            handler.Uint(block[static_cast<std::size_t>(z)].alert);
+            handler.Uint(block[static_cast<std::size_t>(z)].evac);
+            handler.EndArray(2);
+        }
+        handler.EndArray(static_cast<rapidjson::SizeType>(zones));
+        ++members;
     }
-    document.AddMember(json_value(get_key().c_str(), allocator), matrix, allocator);
+    handler.EndObject(members);
+    return true;
+}
+
+void Tzk46_phasing_matrix_table::write_json(json_document& document)
+{
+    json_allocator& allocator = document.GetAllocator();
+    json_document matrix(&allocator);
+    auto events = [this](json_document& handler) { return write_json_events(handler); };
+    matrix.Populate(events);
+    document.AddMember(json_value(get_key().c_str(), allocator), matrix.Move(), allocator);
+}
+
+bool Tzk46_phasing_matrix_table::write_json_to(Tjson_pretty_output& output)
+{
+    const std::string key = get_key();
+    output.writer().Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+    return write_json_events(output.writer());
 }
 
 void Tzk46_phasing_matrix_table::read_json(const json_value& value)

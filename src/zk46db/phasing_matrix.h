@@ -121,6 +121,8 @@ public:
 
     // The file forms.
     void write_json(json_document& document) override;
+    // Straight to the output: the matrix's document would be four times its text.
+    bool write_json_to(Tjson_pretty_output& output) override;
     void read_json(const json_value& value) override;
     // The text form: one element per alarm zone with set cells, written on
     // the alarm zone's first row: Z="5" Cells="1.2 2.3 0.0 ..." (alert.evac per zone).
@@ -140,6 +142,9 @@ private:
     static int used_zone_count(const Tblock& block);
     Tphasing_cell& cell_at(int col, int row);
     void rebuild_tabs();
+    // The matrix's JSON value as events of a writer or a document.
+    template <class Handler>
+    bool write_json_events(Handler& handler);
     // Where the column stands in the grid: moved columns leave model order.
     int display_position(int col);
 

@@ -1,6 +1,7 @@
 #include "zk46db/zk46db.h"
 
 #include "platform/byte_stream.h"
+#include "table/json.h"
 #include "zk46db/check_outcome.h"
 #include "support/memory_views.h"
 #include "support/print_fixture.h"
@@ -127,6 +128,14 @@ TEST_F(Phasing, FillsEveryAlarmZoneAndWritesThemAsJson)
                              "\t\t\"Z2\": [[2, 3], [1, 2], [2, 3]],\n"
                              "\t\t\"Z3\": [[3, 4], [2, 3], [1, 2]]\n"
                              "\t}");
+    // The matrix as a document value is the same.
+    json_document document;
+    document.SetObject();
+    matrix().write_json(document);
+    memory_stream out;
+    write_json_pretty(document, out);
+    EXPECT_EQ(std::string(out.view()), "{\n\t" + matrix_json() + "\n}");
+
     ui.answer(1);
     matrix().fill_command(Tphasing_fill::all_out_evac);
     EXPECT_EQ(matrix_json(), "\"PhasingMatrix\": {\n"
