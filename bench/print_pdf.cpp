@@ -4,11 +4,9 @@
 
 #include "bench_table.h"
 
-#include "platform/files.h"
-#include "print/print_job.h"
+#include "pdf_loop.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <string>
 
@@ -36,26 +34,7 @@ void PrintTableToPdf(benchmark::State& state)
         table.get_cell(4, r).value = 50 + r % 40;
         table.get_cell(5, r).text = r % 5 == 0 ? "Sounder circuit shared with the zone above; check on handover" : "";
     }
-    const private_temp_file file;
-    Tprint_job job;
-    job.document_path = "/data/sites/north-quay.zk46";
-    int pages = 0;
-    for (auto _ : state) {
-        open_print_job(job, make_pdf_sink(file.path(), {"north-quay.zk46", "bench", "ZK46Config"}), true,
-                       Tpaper_area{});
-        table.print("North Quay", -1);
-        pages = job.page_number - 1;
-        if (job.page_open)
-            end_page(job);
-        job.sink->end_document();
-        job.sink.reset();
-    }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["pages"] = pages;
-    state.counters["pages_per_s"] = benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
-    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    bench::pdf_loop(state, [&] { table.print("North Quay", -1); });
 }
 BENCHMARK(PrintTableToPdf)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,14 @@ enum class Twindow_command {
     delete_row,
     fill_down,
     fill_series,
+    // The fills of the phasing matrix, offered while it is shown.
+    phasing_fills,
 };
+inline constexpr std::size_t window_command_total = 5;
+// By Twindow_command: whether its items are enabled.
+using Twindow_commands = std::array<bool, window_command_total>;
+// What a window starts with: every command but the phasing fills.
+inline constexpr Twindow_commands default_window_commands{true, true, true, true, false};
 
 // The document window as the document and its tables see it: caption, table
 // selector, sub-table tabs, menu states, record form view and Find dialog.

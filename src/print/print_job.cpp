@@ -137,6 +137,15 @@ void draw_aligned(Tcanvas& canvas, int x, int y, std::string_view text, int alig
     canvas.text_out(x, y, text, colour);
 }
 
+// Boxes are drawn with one pen, selected again only when something else changed it.
+void use_box_pen(Tprint_job& job, Tcanvas& canvas)
+{
+    if (job.pen_width != pen_thickness) {
+        job.pen_width = pen_thickness;
+        canvas.set_pen(clr_black, pen_thickness);
+    }
+}
+
 void draw_edges(Tcanvas& canvas, int x, int y, int width, int height, bool left_edge, bool top_edge)
 {
     const Tpoint top_left{x + box_offset, y + box_offset};
@@ -456,10 +465,7 @@ int print_cell_box(Tprint_job& job, std::string_view text, const Tcell_box& box)
                        : box.alignment == align_right ? box.width - right_inset
                                                       : left_inset;
     Tcanvas& canvas = page_canvas(job);
-    if (job.pen_width != pen_thickness) {
-        job.pen_width = pen_thickness;
-        canvas.set_pen(clr_black, pen_thickness);
-    }
+    use_box_pen(job, canvas);
     if (font_differs(job, size, box.bold))
         select_print_font(job, 0, size, box.bold);
     if (box.fill != print_white) {
@@ -531,7 +537,9 @@ int print_text_block(Tprint_job& job, std::string_view text, bool single_line, i
 
 void draw_box(Tprint_job& job, int width, int height, bool left_edge, bool top_edge)
 {
-    draw_edges(page_canvas(job), job.x, job.y, width, height, left_edge, top_edge);
+    Tcanvas& canvas = page_canvas(job);
+    use_box_pen(job, canvas);
+    draw_edges(canvas, job.x, job.y, width, height, left_edge, top_edge);
 }
 
 void add_pdf_outline(Tprint_job& job, const std::string& caption)

@@ -153,7 +153,7 @@ void print_text_in_box(Tprint_job& job, std::string_view text, int alignment, in
 // Text in a rectangle at (x, y): one centred line, or word-wrapped and
 // centred vertically. Returns the width the text takes.
 int print_text_block(Tprint_job& job, std::string_view text, bool single_line, int width, int height);
-// The edges of a box at (x, y) with the current pen.
+// The edges of a box at (x, y) with the pen of boxed cells.
 void draw_box(Tprint_job& job, int width, int height, bool left_edge, bool top_edge);
 // A top-level PDF outline entry for the current position; nothing on a printer.
 void add_pdf_outline(Tprint_job& job, const std::string& caption);

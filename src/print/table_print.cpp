@@ -7,6 +7,7 @@
 #include "util/scoped_value.h"
 #include "util/text_case.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zk46 {
@@ -175,8 +176,10 @@ void Tprint_job::print_table(Tbase_table& table, const std::string& title, int t
     const bool one_page = job.pdf && table.print_in_column_groups();
 
     std::vector<int> rows;
-    const int active_rows = table.get_active_row_count();
-    for (int r = 0; r < active_rows; ++r) {
+    const Tbase_table::Trow_span tab_rows =
+        tab == -1 ? Tbase_table::Trow_span{0, table.get_active_row_count()} : table.get_tab_rows(tab);
+    const int active_rows = std::min(tab_rows.end, table.get_active_row_count());
+    for (int r = std::max(tab_rows.first, 0); r < active_rows; ++r) {
         if ((tab == -1 || table.is_in_tab(tab, r)) && table.is_row_used(r))
             rows.push_back(r);
     }

@@ -218,6 +218,11 @@ bool Tbase_table::is_in_tab(int tab, int index)
     return true;
 }
 
+Tbase_table::Trow_span Tbase_table::get_tab_rows(int tab)
+{
+    return {0, get_row_count()};
+}
+
 bool Tbase_table::has_subrows(int row)
 {
     return false;

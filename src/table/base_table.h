@@ -24,6 +24,7 @@ namespace zk46 {
 class Tcanvas;
 class Tgendb;
 class Twindow_view;
+class Tjson_pretty_output;
 struct Tjson_read_context;
 struct Tjson_placement;
 
@@ -90,6 +91,13 @@ public:
     virtual std::string get_tab_caption(int tab);
     virtual std::string get_tab_hint(int tab);
     virtual bool is_in_tab(int tab, int index);
+    // The model rows [first, end) that hold every row of the tab, so that
+    // a table with many rows per tab is not asked about all of them.
+    struct Trow_span {
+        int first = 0;
+        int end = 0;
+    };
+    virtual Trow_span get_tab_rows(int tab);
     virtual void select_tab(int tab, bool show);
     virtual void set_tab(int tab, bool show);
     virtual bool has_subrows(int row);
@@ -181,6 +189,10 @@ public:
     // table's column keys in place, so the document is written before the
     // table's columns change or the table goes.
     virtual void write_json(json_document& document);
+    // Writes the table's member straight to the output of the configuration
+    // JSON, for a table whose document would be many times its text; false:
+    // the table is written through write_json.
+    virtual bool write_json_to(Tjson_pretty_output& output);
     virtual int find_row_by_key(std::string_view key, std::string_view second);
     virtual void read_xml_attribute(int row, std::string_view name, std::string_view value);
     virtual void read_json(const json_value& value);

@@ -59,6 +59,8 @@ void Tgendb::write_config_json(byte_stream& stream, const std::string& save_name
         }
     };
     for (int i = 0; i < table_count; ++i) {
+        if (tables[static_cast<std::size_t>(i)]->write_json_to(output))
+            continue;
         json_document part;
         part.SetObject();
         tables[static_cast<std::size_t>(i)]->write_json(part);

@@ -162,6 +162,9 @@ public:
     virtual void hook_36();
     // The items a kind of document adds at the end of its window's Check menu, in order.
     virtual std::vector<Tdocument_command> check_menu_commands();
+    // Items the kind of document adds at the end of the Edit menu, enabled
+    // while the table shown enables Twindow_command::phasing_fills.
+    virtual std::vector<Tdocument_command> edit_menu_commands();
 
     // Saving.
 

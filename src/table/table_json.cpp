@@ -426,6 +426,11 @@ struct Tjson_placement {
 
 // Writing.
 
+bool Tbase_table::write_json_to(Tjson_pretty_output& output)
+{
+    return false;
+}
+
 void Tbase_table::write_json(json_document& document)
 {
     json_allocator& allocator = document.GetAllocator();

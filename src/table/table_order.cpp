@@ -294,10 +294,14 @@ void Tbase_table::rebuild_display_order(bool reset_collapsed)
     const int rows = get_row_count();
     display_order.resize(static_cast<std::size_t>(std::max(rows, 0)));
     collapsed.resize(static_cast<std::size_t>(std::max(rows, 0)), false);
-    int shown = 0;
-    for (int i = 0; i < rows; ++i) {
-        if (reset_collapsed)
+    if (reset_collapsed)
+        for (int i = 0; i < rows; ++i)
             collapsed[i] = false;
+    const Trow_span tab_rows = get_tab_rows(current_tab);
+    const int first = std::max(tab_rows.first, 0);
+    const int end = std::min(tab_rows.end, rows);
+    int shown = 0;
+    for (int i = first; i < end; ++i) {
         if (is_row_in_view(i) && !is_row_hidden(i) && is_in_tab(current_tab, i) &&
             (!show_used_only || row_has_data(i)))
             display_order[shown++] = i;

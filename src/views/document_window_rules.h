@@ -37,7 +37,7 @@ struct Twindow_shown {
     bool form = false;
     bool can_go_back = false;
     // As the current table last set them, by Twindow_command.
-    std::array<bool, 4> table_commands{true, true, true, true};
+    Twindow_commands table_commands = default_window_commands;
 };
 
 // The enabled and checked states of the document window's commands and the
@@ -53,7 +53,7 @@ struct Twindow_command_state {
     bool previous = false;
     std::string undo_caption;
     bool undo = false;
-    std::array<bool, 4> table_commands{};
+    Twindow_commands table_commands{};
     // As Table and As Form: the view of a one-row table is its form.
     bool switch_view = false;
     bool find = false;

@@ -361,6 +361,14 @@ void TStdChildf::build_menus()
     on(ShowCRC1, [this] { ShowCRC1Click(); });
     for (Tdocument_command& command : db->check_menu_commands())
         on(add_item(Check1, command.caption.c_str()), std::move(command.run));
+    std::vector<Tdocument_command> edit_commands = db->edit_menu_commands();
+    if (!edit_commands.empty())
+        Edit1->addSeparator();
+    for (Tdocument_command& command : edit_commands) {
+        QAction* item = add_item(Edit1, command.caption.c_str());
+        document_edit_items.push_back(item);
+        on(item, std::move(command.run));
+    }
 }
 
 QList<QMenu*> TStdChildf::document_menus() const
@@ -695,6 +703,8 @@ void TStdChildf::apply_command_state(const Twindow_command_state& state)
     DeleteRow1->setEnabled(command(Twindow_command::delete_row));
     FillDown1->setEnabled(command(Twindow_command::fill_down));
     FillSeries1->setEnabled(command(Twindow_command::fill_series));
+    for (QAction* item : document_edit_items)
+        item->setEnabled(command(Twindow_command::phasing_fills));
     AsTable1->setEnabled(state.switch_view);
     AsForm1->setEnabled(state.switch_view);
     for (QAction* item : {Find1, FindNext1})

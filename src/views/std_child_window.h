@@ -142,6 +142,8 @@ public:
     QAction* Delete1;
     QAction* FillDown1;
     QAction* FillSeries1;
+    // The document's own Edit items (the phasing fills).
+    QList<QAction*> document_edit_items;
     QAction* EditWithinCell1;
     QAction* SelectAll;
     QAction* InsertRow1;
@@ -241,7 +243,7 @@ private:
     std::unique_ptr<Tgendb> db;
     std::vector<Tbase_table*> back_history;
     // What the table last said of its row and fill commands.
-    std::array<bool, 4> table_commands{true, true, true, true};
+    Twindow_commands table_commands = default_window_commands;
     // Per table index: its text view, or null for a grid table.
     std::vector<TTextView*> text_views;
     // Per table index: its record form once built, else null.

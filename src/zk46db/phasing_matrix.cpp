@@ -1,8 +1,12 @@
 #include "zk46db/phasing_matrix.h"
 
+#include "platform/grid_view.h"
+#include "platform/ui.h"
+#include "platform/window_view.h"
 #include "table/json.h"
 #include "util/int_text.h"
 #include "util/results.h"
+#include "util/text_case.h"
 #include "zk46db/zk46db.h"
 
 #include <algorithm>
@@ -21,6 +25,25 @@ constexpr Tcolour evac_colour = make_colour(255, 208, 208);
 constexpr int stage_column_width = 45;
 constexpr int zone_column_width = 20;
 constexpr int stage_row_height = 15;
+// Zones printed around the alarm zone when not every zone prints.
+constexpr int print_window_zones = 28;
+constexpr int print_window_before = 14;
+
+std::string_view without_spaces(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The stage at which a zone goes two up and one down from the alarm zone:
+// the alarm zone first, then each zone below it one stage later, and each
+// pair of zones above it one stage later.
+int two_up_one_down_stage(int alarm_zone, int zone)
+{
+    return zone <= alarm_zone ? alarm_zone - zone + 1 : (zone - alarm_zone + 3) / 2;
+}
 
 std::string_view string_of(const json_value& value)
 {
@@ -199,6 +222,103 @@ bool Tzk46_phasing_matrix_table::set_cell_value(int value, int col, int row)
     return true;
 }
 
+bool Tzk46_phasing_matrix_table::set_cell_text(std::string_view text, int col, int row)
+{
+    if (col == 0)
+        return Tzk46_table::set_cell_text(text, col, row);
+    const std::string_view state = without_spaces(text);
+    for (int value = state_inactive; value <= state_evac; ++value) {
+        if (equal_ignoring_case(state, without_spaces(state_texts[value])) ||
+            equal_ignoring_case(state, state_captions[value]))
+            return set_cell_value(value, col, row);
+    }
+    return false;
+}
+
+bool Tzk46_phasing_matrix_table::set_carried_text(std::string_view text, int col, int row)
+{
+    if (col != block_column)
+        return Tzk46_table::set_carried_text(text, col, row);
+    if (text.size() != sizeof(Tblock) || row < 0 || row >= get_row_count())
+        throw Exception("Phasing Matrix undo record of " + int_to_text(static_cast<long long>(text.size())) +
+                        " bytes, expected " + int_to_text(static_cast<long long>(sizeof(Tblock))));
+    std::memcpy(store[static_cast<std::size_t>(row / stage_total)].data(), text.data(), sizeof(Tblock));
+    return true;
+}
+
+void Tzk46_phasing_matrix_table::record_block_undo(int alarm_zone)
+{
+    if (!document || document->undo_recording_off)
+        return;
+    const Tblock& block = store[static_cast<std::size_t>(alarm_zone - 1)];
+    document->undo_stack.push_back({block_column, (alarm_zone - 1) * stage_total,
+                                    std::string(reinterpret_cast<const char*>(block.data()), sizeof(Tblock))});
+}
+
+// Fills.
+
+void Tzk46_phasing_matrix_table::fill_block(Tblock& block, int alarm_zone, int highest, Tphasing_fill fill)
+{
+    const int zones = std::clamp(highest, 0, zone_total);
+    for (int z = 1; z <= zones; ++z) {
+        Tphasing_cell& cell = block[static_cast<std::size_t>(z - 1)];
+        switch (fill) {
+        case Tphasing_fill::two_up_one_down_alert: {
+            const int stage = two_up_one_down_stage(alarm_zone, z);
+            cell = {static_cast<std::uint16_t>(stage), static_cast<std::uint16_t>(stage + 1)};
+            break;
+        }
+        case Tphasing_fill::two_up_one_down_evac:
+            cell = {0, static_cast<std::uint16_t>(two_up_one_down_stage(alarm_zone, z))};
+            break;
+        case Tphasing_fill::all_out_evac:
+            cell = {0, 1};
+            break;
+        case Tphasing_fill::blank:
+            cell = {};
+            break;
+        }
+    }
+}
+
+void Tzk46_phasing_matrix_table::fill(Tphasing_fill fill, int alarm_zone)
+{
+    const int highest = std::min(highest_zone(), zone_total);
+    const bool all = alarm_zone == 0;
+    const int first = all ? 1 : alarm_zone;
+    const int last = all ? std::max(highest, 1) : alarm_zone;
+    if (first < 1 || last > zone_total)
+        throw TableRangeErrorException("Attempt to fill alarm zone " + int_to_text(first) + " of Phasing Matrix");
+    if (document)
+        document->undo_stack.reserve(document->undo_stack.size() + static_cast<std::size_t>(last - first + 2));
+    for (int a = first; a <= last; ++a) {
+        record_block_undo(a);
+        fill_block(store[static_cast<std::size_t>(a - 1)], a, highest, fill);
+    }
+    close_undo_group("Fill");
+}
+
+int Tzk46_phasing_matrix_table::current_alarm_zone() const
+{
+    if (current_tab < 0 || current_tab >= tab_total)
+        return 1;
+    return tab_alarm_zone[static_cast<std::size_t>(current_tab)];
+}
+
+void Tzk46_phasing_matrix_table::fill_command(Tphasing_fill kind)
+{
+    if (db)
+        db->zones.update_max_zone();
+    const int answer = message_dialog("Fill Which Zones?", "Current|All|Cancel", "", 0, 2, icon_question);
+    if (answer == 0)
+        fill(kind, current_alarm_zone());
+    else if (answer == 1)
+        fill(kind, 0);
+    mark_modified();
+    if (grid)
+        grid->invalidate_all();
+}
+
 void Tzk46_phasing_matrix_table::push_undo(std::string_view old_text, int col, int row)
 {
     if (col == 0 || !document) {
@@ -324,6 +444,14 @@ bool Tzk46_phasing_matrix_table::is_in_tab(int tab, int index)
     return alarm_zone_of(index) == tab_alarm_zone[static_cast<std::size_t>(tab)];
 }
 
+Tbase_table::Trow_span Tzk46_phasing_matrix_table::get_tab_rows(int tab)
+{
+    if (tab < 0 || tab >= tab_total)
+        return {0, get_row_count()};
+    const int alarm_zone = tab_alarm_zone[static_cast<std::size_t>(tab)];
+    return {(alarm_zone - 1) * stage_total, alarm_zone * stage_total};
+}
+
 bool Tzk46_phasing_matrix_table::is_tab_enabled(int col)
 {
     return col <= 1 || col <= highest_zone();
@@ -331,10 +459,77 @@ bool Tzk46_phasing_matrix_table::is_tab_enabled(int col)
 
 void Tzk46_phasing_matrix_table::refresh()
 {
+    const int highest = highest_zone();
+    if (current_col > highest)
+        current_col = std::max(highest, 1);
+    enable_fills(true);
     rebuild_tabs();
     if (current_tab >= tab_total)
         current_tab = 0;
     Tzk46_table::refresh();
+}
+
+bool Tzk46_phasing_matrix_table::commit_edits()
+{
+    enable_fills(false);
+    return Tzk46_table::commit_edits();
+}
+
+void Tzk46_phasing_matrix_table::enable_fills(bool enabled)
+{
+    if (document && document->window)
+        document->window->enable_command(Twindow_command::phasing_fills, enabled);
+}
+
+// Printing: per tab the zones around its alarm zone, down to the last stage
+// any of them uses.
+
+Tzk46_phasing_matrix_table::Tzone_window Tzk46_phasing_matrix_table::print_window(int alarm_zone)
+{
+    const int highest = std::clamp(highest_zone(), 1, zone_total);
+    Tzone_window window;
+    window.first = std::max(1, alarm_zone - print_window_before);
+    window.last = std::min(highest, window.first + print_window_zones - 1);
+    if (window.last == highest)
+        window.first = std::max(1, window.last - print_window_zones + 1);
+    return window;
+}
+
+int Tzk46_phasing_matrix_table::last_stage(int alarm_zone)
+{
+    const Tblock& block = zone_cells(alarm_zone - 1);
+    const Tzone_window window = print_window(alarm_zone);
+    int last = 0;
+    for (int z = window.first; z <= window.last; ++z) {
+        const Tphasing_cell& cell = block[static_cast<std::size_t>(z - 1)];
+        last = std::max(last, static_cast<int>(cell.evac != 0 ? cell.evac : cell.alert));
+    }
+    return last - 1;
+}
+
+bool Tzk46_phasing_matrix_table::is_column_printable(int col)
+{
+    return col == 0 || (col >= printed_zones.first && col <= printed_zones.last);
+}
+
+bool Tzk46_phasing_matrix_table::is_row_used(int row)
+{
+    return row <= last_printed_row;
+}
+
+void Tzk46_phasing_matrix_table::print(const std::string& title, int tab)
+{
+    if (tab < 0) {
+        for (int t = 0; t < tab_total; ++t)
+            print(title, t);
+        return;
+    }
+    if (tab >= tab_total)
+        return;
+    const int alarm_zone = tab_alarm_zone[static_cast<std::size_t>(tab)];
+    printed_zones = print_window(alarm_zone);
+    last_printed_row = (alarm_zone - 1) * stage_total + last_stage(alarm_zone);
+    Tzk46_table::print(title, tab);
 }
 
 bool Tzk46_phasing_matrix_table::include_in_print(int choice)
@@ -344,32 +539,49 @@ bool Tzk46_phasing_matrix_table::include_in_print(int choice)
 
 // The configuration JSON: {"Z5": [[alert, evac], ...], ...}.
 
-void Tzk46_phasing_matrix_table::write_json(json_document& document)
+template <class Handler>
+bool Tzk46_phasing_matrix_table::write_json_events(Handler& handler)
 {
-    json_allocator& allocator = document.GetAllocator();
-    json_value matrix(rapidjson::kObjectType);
     const int last_alarm_zone = std::min(highest_zone(), zone_total);
     std::string name;
+    rapidjson::SizeType members = 0;
+    handler.StartObject();
     for (int a = 1; a <= last_alarm_zone; ++a) {
         const Tblock& block = store[static_cast<std::size_t>(a - 1)];
         const int zones = used_zone_count(block);
         if (zones == 0)
             continue;
-        json_value cells(rapidjson::kArrayType);
-        cells.Reserve(static_cast<rapidjson::SizeType>(zones), allocator);
-        for (int z = 0; z < zones; ++z) {
-            json_value pair(rapidjson::kArrayType);
-            pair.Reserve(2, allocator);
-            pair.PushBack(block[static_cast<std::size_t>(z)].alert, allocator);
-            pair.PushBack(block[static_cast<std::size_t>(z)].evac, allocator);
-            cells.PushBack(pair, allocator);
-        }
         name = "Z";
         append_int(name, a);
-        matrix.AddMember(json_value(name.data(), static_cast<rapidjson::SizeType>(name.size()), allocator), cells,
-                         allocator);
+        handler.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()), true);
+        handler.StartArray();
+        for (int z = 0; z < zones; ++z) {
+            handler.StartArray();
+            handler.Uint(block[static_cast<std::size_t>(z)].alert);
+            handler.Uint(block[static_cast<std::size_t>(z)].evac);
+            handler.EndArray(2);
+        }
+        handler.EndArray(static_cast<rapidjson::SizeType>(zones));
+        ++members;
     }
-    document.AddMember(json_value(get_key().c_str(), allocator), matrix, allocator);
+    handler.EndObject(members);
+    return true;
+}
+
+void Tzk46_phasing_matrix_table::write_json(json_document& document)
+{
+    json_allocator& allocator = document.GetAllocator();
+    json_document matrix(&allocator);
+    auto events = [this](json_document& handler) { return write_json_events(handler); };
+    matrix.Populate(events);
+    document.AddMember(json_value(get_key().c_str(), allocator), matrix.Move(), allocator);
+}
+
+bool Tzk46_phasing_matrix_table::write_json_to(Tjson_pretty_output& output)
+{
+    const std::string key = get_key();
+    output.writer().Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+    return write_json_events(output.writer());
 }
 
 void Tzk46_phasing_matrix_table::read_json(const json_value& value)

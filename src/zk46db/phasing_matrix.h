@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zk46 {
@@ -16,6 +18,9 @@ struct Tphasing_cell {
 
     bool operator==(const Tphasing_cell&) const = default;
 };
+
+// The Edit menu's fills of the matrix.
+enum class Tphasing_fill { two_up_one_down_alert, two_up_one_down_evac, all_out_evac, blank };
 
 // For every alarm zone, the stage cells of all 600 zones. The grid sees a
 // virtual table of 1000 stage rows per alarm zone (one tab each) and one
@@ -38,6 +43,26 @@ public:
     void clear_matrix();
     // The highest zone in use, by the emergency zones table; 600 without a document.
     int highest_zone();
+
+    // Fills zones 1 to highest of an alarm zone's block (1-based).
+    static void fill_block(Tblock& block, int alarm_zone, int highest, Tphasing_fill fill);
+    // Fills one alarm zone, or with 0 every alarm zone up to the highest
+    // zone in use, as one undoable step.
+    void fill(Tphasing_fill fill, int alarm_zone);
+    // An Edit menu fill: asks "Fill Which Zones?" and fills the current tab's
+    // alarm zone or all of them.
+    void fill_command(Tphasing_fill fill);
+    // The alarm zone (1-based) the current tab shows.
+    int current_alarm_zone() const;
+
+    // Printing: the zones printed for an alarm zone, and the highest stage
+    // index (0-based) that any of them uses there, -1 for none.
+    struct Tzone_window {
+        int first = 1;
+        int last = 0;
+    };
+    Tzone_window print_window(int alarm_zone);
+    int last_stage(int alarm_zone);
     // The alarm zone (1-based) of a grid row, and its stage (1-based).
     static int alarm_zone_of(int row) { return row / stage_total + 1; }
     static int stage_of(int row) { return row % stage_total + 1; }
@@ -61,6 +86,11 @@ public:
     int get_cell_value(int col, int row) override;
     std::string get_cell_text(int col, int row) override;
     bool set_cell_value(int value, int col, int row) override;
+    // A state by its letter or description, whatever spaces surround it (the
+    // shared edit box keeps the " " of an inactive cell when a letter is typed).
+    bool set_cell_text(std::string_view text, int col, int row) override;
+    // A whole block comes back from its undo record at once.
+    bool set_carried_text(std::string_view text, int col, int row) override;
     // A zone cell is recorded as the texts that rebuild its two stages.
     void push_undo(std::string_view old_text, int col, int row) override;
     Tcolour get_cell_background(int col, int row) override;
@@ -71,8 +101,13 @@ public:
     std::string get_tab_caption(int tab) override;
     std::string get_tab_hint(int tab) override;
     bool is_in_tab(int tab, int index) override;
+    Trow_span get_tab_rows(int tab) override;
     bool is_tab_enabled(int col) override;
     void refresh() override;
+    bool commit_edits() override;
+    bool is_column_printable(int col) override;
+    bool is_row_used(int row) override;
+    void print(const std::string& title, int tab) override;
     void set_default_values(bool also_clear_texts) override {}
     bool check() override { return true; }
     bool check_cells() override { return true; }
@@ -86,6 +121,8 @@ public:
 
     // The file forms.
     void write_json(json_document& document) override;
+    // Straight to the output: the matrix's document would be four times its text.
+    bool write_json_to(Tjson_pretty_output& output) override;
     void read_json(const json_value& value) override;
     // The text form: one element per alarm zone with set cells, written on
     // the alarm zone's first row: Z="5" Cells="1.2 2.3 0.0 ..." (alert.evac per zone).
@@ -97,10 +134,17 @@ public:
     void compare_with(Tbase_table& other) override;
 
 private:
+    // The column of the undo records that hold a whole block: beyond the zones.
+    static constexpr int block_column = zone_total + 1;
+    void record_block_undo(int alarm_zone);
+    void enable_fills(bool enabled);
     // Zones up to the last one whose cell is set; 0 for an empty block.
     static int used_zone_count(const Tblock& block);
     Tphasing_cell& cell_at(int col, int row);
     void rebuild_tabs();
+    // The matrix's JSON value as events of a writer or a document.
+    template <class Handler>
+    bool write_json_events(Handler& handler);
     // Where the column stands in the grid: moved columns leave model order.
     int display_position(int col);
 
@@ -109,6 +153,9 @@ private:
     std::array<int, zone_total> tab_alarm_zone{};
     std::array<int, zone_total> alarm_zone_tab{};
     int tab_total = 0;
+    // What the print of the current tab takes: its zones and its last row.
+    Tzone_window printed_zones{1, zone_total};
+    int last_printed_row = -1;
     // Per column its grid position, checked against the column order at each use.
     std::vector<int> display_positions;
 };

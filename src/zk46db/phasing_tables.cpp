@@ -1,5 +1,7 @@
 #include "zk46db/phasing_tables.h"
 
+#include "util/int_text.h"
+#include "util/results.h"
 #include "zk46db/zk46db.h"
 
 namespace zk46 {
@@ -75,6 +77,29 @@ Tbase_table* Tzk46_phasing_defaults_table::get_related_table(int col, int row, i
     return col >= alert_this_zone && col <= evac_other_zone ? signals_of(db, kind) : nullptr;
 }
 
+std::string Tzk46_phasing_defaults_table::validate_cell(int col, int row)
+{
+    if (col == delay)
+        return "Phasing delay before action must be <= 600s";
+    if (col >= speech)
+        return "Invalid audio priority";
+    if (col >= alert_this_zone && col <= evac_other_zone)
+        return "Signal doesn't exist";
+    return Tzk46_cell_table::validate_cell(col, row);
+}
+
+bool Tzk46_phasing_defaults_table::check()
+{
+    // Speech first, music last: each priority at most the next one's.
+    for (int col = speech; col < music; ++col) {
+        if (value(col, 0) > value(col + 1, 0)) {
+            results_add_line("Audio priority doesn't comply with AS 4428.16.");
+            break;
+        }
+    }
+    return Tzk46_cell_table::check();
+}
+
 Tzk46_phasing_zone_options_table::Tzk46_phasing_zone_options_table()
     : Tzk46_cell_table("Phasing - Zone Options", zone_options_columns, row_total, Tstorage::fixed_array)
 {
@@ -110,7 +135,16 @@ Tbase_table* Tzk46_phasing_zone_options_table::get_related_table(int col, int ro
     return col >= alert_this_zone && col <= evac_other_zones ? signals_of(db, kind) : nullptr;
 }
 
-int Tzk46_phasing_zone_options_table::effective_delay(int zone)
+std::string Tzk46_phasing_zone_options_table::validate_cell(int col, int row)
+{
+    if (col == delay)
+        return "Delay before action is invalid for zone " + int_to_text(value(zone, row));
+    if (col >= alert_this_zone && col <= evac_other_zones)
+        return "Signal doesn't exist";
+    return Tzk46_cell_table::validate_cell(col, row);
+}
+
+int Tzk46_phasing_zone_options_table::zone_delay(int zone)
 {
     const int row = zone - 1;
     if (value(use_global_delay, row) != 0)
@@ -122,7 +156,7 @@ bool Tzk46_phasing_zone_options_table::has_any_delay()
 {
     const int zones = db ? db->zones.get_max_zone() : 0;
     for (int zone = 1; zone <= zones; ++zone)
-        if (effective_delay(zone) > 0)
+        if (zone_delay(zone) > 0)
             return true;
     return false;
 }

@@ -16,6 +16,9 @@ public:
     Tcell* get_row(int row) override;
     int get_min_value(int col, int row) override;
     Tbase_table* get_related_table(int col, int row, int* kind) override;
+    std::string validate_cell(int col, int row) override;
+    // Warns when the audio priorities run out of the standard's order.
+    bool check() override;
 };
 
 // Per zone: its own phasing delay and signals in place of the defaults.
@@ -31,12 +34,13 @@ public:
     int get_cell_lock(int col, int row) override;
     bool is_cell_used(int col, int row) override;
     Tbase_table* get_related_table(int col, int row, int* kind) override;
+    std::string validate_cell(int col, int row) override;
     // Its Zone Name shows the zone's, but any text is a valid name.
     bool is_column_checked_as_stored(int col) override { return true; }
 
     // The seconds zone (1 to 600) waits before phasing acts: the global
     // delay while it uses that, else its own.
-    int effective_delay(int zone);
+    int zone_delay(int zone);
     // Some zone up to the highest zone in use waits before phasing acts.
     bool has_any_delay();
 };

@@ -495,7 +495,7 @@ bool Tzk46_group_control_table::check()
         if (g < 0 || g >= row_total)
             continue;
         has_zones[static_cast<std::size_t>(g)] = true;
-        if (db->phasing_zone_options.effective_delay(zone) > 0)
+        if (db->phasing_zone_options.zone_delay(zone) > 0)
             has_delayed_zones[static_cast<std::size_t>(g)] = true;
     }
     const std::vector<std::set<int>> remote_sids = db->zone_mapping.group_remote_sids();

@@ -8,7 +8,9 @@
 #include "util/checksum.h"
 #include "util/command_line.h"
 #include "util/results.h"
+#include "zk46db/circuit_usage.h"
 #include "zk46db/config_archive.h"
+#include "zk46db/labels.h"
 #include "zk46db/network_files.h"
 #include "zk46db/panel_transfer_commands.h"
 
@@ -83,6 +85,26 @@ int Tzk46db::choose_pdf_content()
     const int answer = message_dialog("Include what in PDF?\n\nPhasing for >64 zones can take a long time to output.",
                                       "All|All without phasing|Phasing only|Cancel", "", 0, -1, icon_question);
     return answer >= print_all && answer <= print_phasing_only ? answer : -1;
+}
+
+void Tzk46db::print_labels()
+{
+    const int answer = message_dialog("Print what type of label ?",
+                                      "Print User labels|Print WIP labels|Print Zone labels|Cancel Print", "", 0, 3,
+                                      icon_question);
+    switch (answer) {
+    case 0:
+        print_label_sheet(*this, user_labels(*this));
+        break;
+    case 1:
+        print_label_sheet(*this, wip_labels(*this));
+        break;
+    case 2:
+        print_label_sheet(*this, zone_labels(*this));
+        break;
+    default:
+        break;
+    }
 }
 
 bool Tzk46db::save()
@@ -208,7 +230,17 @@ bool Tzk46db::report_unknown_table(const std::string& element_name)
 
 std::vector<Tdocument_command> Tzk46db::check_menu_commands()
 {
-    return {{"Load Network Files", [this] { load_network_files(); }}};
+    return {{"Show Circuit Usage", [this] { show_circuit_usage(*this); }},
+            {"Load Network Files", [this] { load_network_files(); }}};
+}
+
+std::vector<Tdocument_command> Tzk46db::edit_menu_commands()
+{
+    const auto fill = [this](Tphasing_fill kind) { return [this, kind] { phasing_matrix.fill_command(kind); }; };
+    return {{"Fill Two Up One Down (with Alert)", fill(Tphasing_fill::two_up_one_down_alert)},
+            {"Fill Two Up One Down (Evac Only)", fill(Tphasing_fill::two_up_one_down_evac)},
+            {"Fill All Out (Evac Only)", fill(Tphasing_fill::all_out_evac)},
+            {"Fill Blank", fill(Tphasing_fill::blank)}};
 }
 
 void Tzk46db::load_network_files()

@@ -44,6 +44,8 @@ public:
     std::string get_system_name() override;
     void file_name_changed() override;
     int choose_pdf_content() override;
+    // File > Print Labels: asks which set and prints it.
+    void print_labels() override;
     bool save() override;
     // The archive writer makes its own sibling of the target when it writes,
     // its members deflated when files are compressed: nothing to make ready
@@ -85,6 +87,8 @@ public:
 
     // "Load Network Files" in the Check menu.
     std::vector<Tdocument_command> check_menu_commands() override;
+    // The phasing matrix's fills.
+    std::vector<Tdocument_command> edit_menu_commands() override;
     // Opens the panel files the Remote SIDs name, and theirs in turn,
     // through the installed opener (none: nothing happens).
     void load_network_files();

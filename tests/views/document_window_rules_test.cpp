@@ -131,8 +131,8 @@ TEST(WindowCommandState, FollowsTheTableAndWhatTheWindowShows)
         bool advanced;
         Twindow_command_state expected;
     };
-    const std::array<bool, 4> all{true, true, true, true};
-    const std::array<bool, 4> none_of{};
+    const Twindow_commands all = default_window_commands;
+    const Twindow_commands none_of{};
     const std::vector<bool> selectable{true, true, false, true};
     const Case cases[] = {
         {"no current table", none, {.grid_row = -1, .grid_rows = 0}, false,

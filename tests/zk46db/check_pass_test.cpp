@@ -432,7 +432,7 @@ TEST_F(CheckPass, ABadCellDeepInALargeTableIsFoundAndNamed)
         {"a PXRU input past the last", zone_table, zones::fips, 599, "1.1, H529", 0,
          "In list: Subpoint number too large"},
         {"a signal that does not exist", [](Tzk46db& d) -> Tzk46_cell_table& { return d.phasing_zone_options; },
-         options::evac_other_zones, 599, "Siren", 0, "Invalid choice for cell"},
+         options::evac_other_zones, 599, "Siren", 0, "Signal doesn't exist"},
         {"a circuit type an input cannot have", [](Tzk46db& d) -> Tzk46_cell_table& { return d.wips; },
          wips::circuit_type, wips::row_total - 1, "", wips::type_enabled, "Invalid choice for cell"},
     };

@@ -129,14 +129,16 @@ TEST_F(NetworkFiles, TheCheckMenuOffersTheWalkThroughTheInstalledOpener)
     Tzk46db* first = dynamic_cast<Tzk46db*>(host.open_file(folder.file("A.zk46")));
     ASSERT_NE(first, nullptr);
     std::vector<Tdocument_command> commands = first->check_menu_commands();
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].caption, "Load Network Files");
+    // The Check menu ends with Show Circuit Usage and Load Network Files.
+    ASSERT_EQ(commands.size(), 2u);
+    const Tdocument_command& load = commands[1];
+    EXPECT_EQ(load.caption, "Load Network Files");
 
-    commands[0].run();
+    load.run();
     EXPECT_EQ(host.opened_names, std::vector<std::string>{"A.zk46"}) << "no opener installed: nothing opens";
     {
         const auto installed = network_file_host.scoped(host);
-        commands[0].run();
+        load.run();
     }
     EXPECT_EQ(host.opened_names, (std::vector<std::string>{"A.zk46", "B.zk46"}));
 }
