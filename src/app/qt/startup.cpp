@@ -6,6 +6,7 @@
 #include "app/main_form.h"
 #include "app/qt/qt_ui.h"
 #include "app/qt/network_file_host.h"
+#include "sim/script_run_window.h"
 #include "app/qt/transfer_windows.h"
 #include "platform/qt/qt_ui_thread.h"
 #include "util/command_line.h"
@@ -146,6 +147,9 @@ int run_program(int argc, char** argv, void (*register_types)())
 
     int code = 0;
     {
+        // Every panel document opened from here on gets its run window.
+        Tscript_run_window_maker run_windows;
+        const auto run_windows_installed = simulation_maker.scoped(run_windows);
         startup_forms forms;
         main_transfer_host transfers;
         main_network_file_host network_files;
