@@ -129,7 +129,6 @@ TFZK46Script::TFZK46Script(Tscript_run_session& run_session) : QWidget(nullptr),
     resize(client_width, client_height);
 
     auto* Panel1 = new QWidget;
-    Panel1->setFixedHeight(267);
     auto* Panel2 = new QWidget(Panel1);
     Panel2->setFixedHeight(118);
     const auto place = [Panel2](QWidget* widget, int x, int y, int width = -1) {
@@ -148,23 +147,23 @@ TFZK46Script::TFZK46Script(Tscript_run_session& run_session) : QWidget(nullptr),
     place(ComboBox1, 24, 24, 119);
     Label1->setBuddy(ComboBox1);
     NextCascade = new QPushButton(tr("&Next Cascade"));
-    place(NextCascade, 148, 4);
+    place(NextCascade, 148, 4, 92);
     Clear = new QPushButton(tr("&Clear"));
-    place(Clear, 242, 4);
+    place(Clear, 242, 4, 54);
     Done = new QPushButton(tr("&Close"));
-    place(Done, 298, 4);
+    place(Done, 298, 4, 54);
     Print = new QPushButton(tr("&Print"));
-    place(Print, 354, 4);
+    place(Print, 354, 4, 44);
     Copy = new QPushButton(tr("C&opy"));
-    place(Copy, 400, 4);
+    place(Copy, 400, 4, 60);
     Auto = new QCheckBox(tr("Auto"));
     Auto->setChecked(true);
     place(Auto, 468, 8);
     place(new QLabel(tr("TA..TZ General purpose timers")), 168, 32);
     TenSecs = new QPushButton(tr("+1&0 Sec"));
-    place(TenSecs, 329, 28);
+    place(TenSecs, 329, 28, 54);
     OneSec = new QPushButton(tr("+&1 Sec"));
-    place(OneSec, 385, 28);
+    place(OneSec, 385, 28, 54);
     place(new QLabel(tr("Script Entry")), 26, 54);
     EditScriptLine = new QLineEdit;
     place(EditScriptLine, 24, 71, 273);
@@ -207,7 +206,9 @@ TFZK46Script::TFZK46Script(Tscript_run_session& run_session) : QWidget(nullptr),
     Splitter1->setHandleWidth(4);
     Splitter1->addWidget(Panel1);
     Splitter1->addWidget(Results);
+    Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({267, client_height - 267 - 4});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Splitter1);
