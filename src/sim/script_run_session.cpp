@@ -135,6 +135,8 @@ void Tscript_run_session::set_view(std::unique_ptr<Tscript_run_view> window)
 
 void Tscript_run_session::refresh_views()
 {
+    // A document closed since the last step has taken its window with it.
+    build_network_list();
     bool own_refreshed = false;
     for (Tzk46db* db : network) {
         Tscript_run_session& session = *session_of(*db);

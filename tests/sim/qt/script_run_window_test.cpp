@@ -204,6 +204,21 @@ private Q_SLOTS:
         QVERIFY(!site.window(site.panel(2)).isVisible());
     }
 
+    void aPanelClosedWhileShownLeavesTheOtherWindowWorking()
+    {
+        two_panels site;
+        site.panel(1).simulate();
+        Tzk46db& kept = site.panel(1);
+        forget_open_document(&site.panel(2));
+        site.docs[0].reset();
+        TFZK46Script& shown = site.window(kept);
+        emit shown.ComboBox1->activated(6);
+        QCOMPARE(shown.CheckBoxList->model()->rowCount(), Tscript_run_session::max_list_items);
+        QCOMPARE(site.session(kept).network_list(), std::vector<Tzk46db*>{&kept});
+        QTest::mouseClick(shown.OneSec, Qt::LeftButton);
+        QCOMPARE(site.results(kept).last(), QStringLiteral("    GP timers + 1 sec"));
+    }
+
     void aPanelFailingItsCheckShowsNoWindow()
     {
         two_panels site;
