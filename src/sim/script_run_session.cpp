@@ -78,7 +78,11 @@ Tscript_run_session::Tscript_run_session(Tzk46db& database)
     rebuild_list();
 }
 
-Tscript_run_session::~Tscript_run_session() = default;
+Tscript_run_session::~Tscript_run_session()
+{
+    // The window may still be asked something while it goes.
+    run_view.reset();
+}
 
 Tscript_run_session* Tscript_run_session::session_of(Tzk46db& db)
 {

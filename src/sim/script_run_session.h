@@ -151,10 +151,11 @@ private:
     // Seconds a running Next Cascade has moved the clock; -1 outside one.
     int cascade_seconds = -1;
     int cascade_clock_steps = 0;
+    // Let go of first, by the destructor, while the session is whole.
+    std::unique_ptr<Tscript_run_view> run_view;
     // Last: the machines its scheduler makes while it is built may reach
     // every other member of this session.
     Tzk46_simulator simulator;
-    std::unique_ptr<Tscript_run_view> run_view;
 };
 
 // Prints the Results lines at the left edge from the top of each page, one
