@@ -7,6 +7,12 @@
 
 #include "sim/script_run_window.h"
 
+#include "app/main_form.h"
+#include "app/qt/document_windows.h"
+#include "support/temp_folder.h"
+#include "views/std_child_window.h"
+#include "zk46db/config_archive.h"
+
 #include "print/print_job.h"
 #include "support/print_fakes.h"
 #include "support/qt/qt_test_main.h"
@@ -17,6 +23,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -96,6 +104,54 @@ private Q_SLOTS:
             QCOMPARE(shown.pos(), QPoint(place.left, place.top));
             QCOMPARE(site.results(site.panel(sid)).first(), QStringLiteral("DB : Panel %1. SID=%2").arg(sid).arg(sid));
         }
+    }
+
+    // The program's way in: two panel files opened in the main window, and
+    // Check > Simulate of one document window.
+    void checkSimulateOfAPanelWindowStartsTheNetwork()
+    {
+        test::scripted_ui ui;
+        test::temp_folder folder;
+        std::vector<std::string> paths;
+        for (int sid : {1, 2}) {
+            Tzk46db doc;
+            test::make_checkable(doc);
+            doc.sys.set_cell_text("Hall " + std::to_string(sid), Tzk46sys_table::system_name, 0);
+            doc.net.set_cell_value(sid, Tzk46net_table::sid, 0);
+            doc.update_all_links();
+            paths.push_back(folder.file("hall" + std::to_string(sid) + ".zk46"));
+            (void)write_config_archive(doc, paths.back(), {}, {}, 8);
+        }
+        clear_db_types();
+        (void)register_db_type();
+        Tscript_run_window_maker maker;
+        const auto installed = simulation_maker.scoped(maker);
+        TMainForm main;
+        MainForm = &main;
+        install_document_windows(main);
+        main.show();
+        std::vector<Tgendb*> opened;
+        for (const std::string& path : paths)
+            opened.push_back(main.open_database_file(path, false));
+        QVERIFY(opened[0] && opened[1]);
+        auto* window = dynamic_cast<TStdChildf*>(opened[0]->window);
+        QVERIFY(window);
+        QVERIFY(window->Simulate->isVisible());
+        window->Simulate->trigger();
+        for (Tgendb* db : opened) {
+            auto& shown = dynamic_cast<TFZK46Script&>(*Tscript_run_session::session_of(static_cast<Tzk46db&>(*db))->view());
+            QVERIFY(shown.isVisible());
+            QVERIFY(shown.windowTitle().startsWith(QStringLiteral("ZK46 Script Test Hall ")));
+        }
+        QVERIFY(ui.messages.empty());
+
+        for (QMdiSubWindow* frame : main.mdi_area()->subWindowList())
+            delete frame;
+        uninstall_document_windows();
+        while (!open_documents().empty())
+            forget_open_document(open_documents().back());
+        MainForm = nullptr;
+        clear_db_types();
     }
 
     void aClickTogglesAnItemOnReleaseAndEveryWindowReports()
