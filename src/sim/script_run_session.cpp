@@ -1,6 +1,8 @@
 #include "sim/script_run_session.h"
 
+#include "platform/canvas.h"
 #include "platform/exception.h"
+#include "print/print_job.h"
 #include "script/script_error.h"
 #include "script/script_machine.h"
 #include "sim/change_lists.h"
@@ -76,7 +78,11 @@ Tscript_run_session::Tscript_run_session(Tzk46db& database)
     rebuild_list();
 }
 
-Tscript_run_session::~Tscript_run_session() = default;
+Tscript_run_session::~Tscript_run_session()
+{
+    // The window may still be asked something while it goes.
+    run_view.reset();
+}
 
 Tscript_run_session* Tscript_run_session::session_of(Tzk46db& db)
 {
@@ -109,18 +115,56 @@ bool Tscript_run_session::start_simulation()
         panel.started = true;
     }
     const std::vector<Tzk46db*> shown_network = network;
-    for (Tzk46db* db : shown_network)
-        session_of(*db)->show();
+    std::vector<Tsim_window_place> places;
+    if (run_view) {
+        const Tscript_run_screen screen = run_view->screen();
+        places = tile_script_windows(static_cast<int>(shown_network.size()), screen.width, screen.height,
+                                     screen.monitor_left, screen.monitor_top, screen.monitor_width,
+                                     screen.monitor_height, screen.caption_height);
+    }
+    for (std::size_t i = 0; i < shown_network.size(); ++i) {
+        Tscript_run_session& session = *session_of(*shown_network[i]);
+        session.show();
+        if (session.run_view && i < places.size())
+            session.run_view->show_at(places[i]);
+    }
+    refresh_views();
     return true;
+}
+
+void Tscript_run_session::set_view(std::unique_ptr<Tscript_run_view> window)
+{
+    run_view = std::move(window);
+}
+
+void Tscript_run_session::refresh_views()
+{
+    // A document closed since the last step has taken its window with it.
+    build_network_list();
+    bool own_refreshed = false;
+    for (Tzk46db* db : network) {
+        Tscript_run_session& session = *session_of(*db);
+        own_refreshed = own_refreshed || &session == this;
+        if (session.run_view)
+            session.run_view->refresh();
+    }
+    if (!own_refreshed && run_view)
+        run_view->refresh();
 }
 
 void Tscript_run_session::close_simulators()
 {
     // A document closed since the last step has left the list.
     build_network_list();
-    for (Tzk46db* db : network)
-        session_of(*db)->is_shown = false;
+    for (Tzk46db* db : network) {
+        Tscript_run_session& session = *session_of(*db);
+        session.is_shown = false;
+        if (session.run_view)
+            session.run_view->hide_window();
+    }
     is_shown = false;
+    if (run_view)
+        run_view->hide_window();
 }
 
 void Tscript_run_session::show()
@@ -247,7 +291,7 @@ void Tscript_run_session::clear()
     build_network_list();
     sid_fault.assign(sid_total, false);
     simulator.shown_state = Tsim_category::alarm_zone;
-    results.clear();
+    clear_results();
     announce();
     select_list_category(0);
     for (Tzk46db* db : network)
@@ -341,9 +385,16 @@ bool Tscript_run_session::list_item_checked(std::size_t i)
     return simulator.state_vector(simulator.shown_state)[items.at(i)];
 }
 
+void Tscript_run_session::clear_results()
+{
+    results.clear();
+    ++emptied;
+}
+
 void Tscript_run_session::add_result_line(std::string_view text)
 {
     results.emplace_back(text);
+    ++lines_added;
     if (results.size() > max_result_lines)
         results.pop_front();
 }
@@ -364,6 +415,34 @@ void Tscript_run_session::result_printf(const char* format, ...)
     }
     va_end(again);
     add_result_line(line);
+}
+
+void print_script_run_pages(Tprint_job& job, const std::deque<std::string>& lines, const Tfont_spec& font)
+{
+    start_page(job, -1, -1);
+    job.canvas->set_font(font);
+    const int line_height = std::max(job.canvas->text_extent("I").height, 1);
+    int y = 0;
+    for (const std::string& line : lines) {
+        // A line that would run off the page starts the next one; a page
+        // shorter than a line still takes one line.
+        if (y > 0 && y + line_height > job.usable_height) {
+            end_page(job);
+            start_page(job, -1, -1);
+            job.canvas->set_font(font);
+            y = 0;
+        }
+        job.canvas->text_out(0, y, line, 0);
+        y += line_height;
+    }
+}
+
+bool print_script_run(Tprint_job& job, const std::deque<std::string>& lines, const Tfont_spec& font)
+{
+    job.document_path = "ZkCfg Script Run";
+    if (!begin_print_job(job, false, false, true, 0, false))
+        return false;
+    return complete_print_job(job, [&] { print_script_run_pages(job, lines, font); });
 }
 
 std::unique_ptr<Tzk46_simulation> Tscript_run_maker::make(Tzk46db& db)

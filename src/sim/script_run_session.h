@@ -1,11 +1,14 @@
 #pragma once
 
+#include "sim/script_run_view.h"
 #include "sim/zk46_simulator.h"
 #include "util/vec.h"
 #include "zk46db/simulation_link.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +16,8 @@
 namespace zk46 {
 
 class Tzk46db;
+struct Tfont_spec;
+struct Tprint_job;
 
 // The colour of the run window's script line result.
 enum class Tline_colour { black, green, red };
@@ -22,12 +27,6 @@ struct Tscript_line_result {
     std::string label;
     Tline_colour colour = Tline_colour::black;
     bool network_updated = false;
-};
-
-// Where tiling puts a run window's frame.
-struct Tsim_window_place {
-    int left = 0;
-    int top = 0;
 };
 
 // Where the run windows of a network go when a simulation starts: left to
@@ -58,6 +57,14 @@ public:
     bool start_simulation() override;
     [[nodiscard]] bool shown() const override { return is_shown; }
     void close_simulators() override;
+
+    // The window; the session owns it. Without one (tests of the core) the
+    // session runs the same, with nothing placed or drawn.
+    void set_view(std::unique_ptr<Tscript_run_view> window);
+    [[nodiscard]] Tscript_run_view* view() const noexcept { return run_view.get(); }
+    // Every window of the network shows what its session now holds: a step
+    // of one window reports into the Results of all.
+    void refresh_views();
 
     // The open panel documents in window order, sorted by their own SID.
     void build_network_list();
@@ -109,8 +116,12 @@ public:
     // formats printf-style and indents by four blanks.
     void add_result_line(std::string_view text);
     void result_printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void clear_results() { results.clear(); }
+    void clear_results();
     [[nodiscard]] const std::deque<std::string>& result_lines() const noexcept { return results; }
+    // Lines ever added, and times emptied: a window that showed the lines up
+    // to a count, with no emptying since, appends only what is new.
+    [[nodiscard]] std::uint64_t result_lines_added() const noexcept { return lines_added; }
+    [[nodiscard]] std::uint64_t results_emptied() const noexcept { return emptied; }
 
     [[nodiscard]] Tzk46db& document() const noexcept { return *database; }
     [[nodiscard]] Tzk46_simulator& get_simulator() noexcept { return simulator; }
@@ -129,6 +140,8 @@ private:
     Tzk46db* database;
     std::vector<Tzk46db*> network;
     std::deque<std::string> results;
+    std::uint64_t lines_added = 0;
+    std::uint64_t emptied = 0;
     Tzk46db* announced_database = nullptr;
     Tlist_limits limits;
     std::vector<int> items;
@@ -138,10 +151,20 @@ private:
     // Seconds a running Next Cascade has moved the clock; -1 outside one.
     int cascade_seconds = -1;
     int cascade_clock_steps = 0;
+    // Let go of first, by the destructor, while the session is whole.
+    std::unique_ptr<Tscript_run_view> run_view;
     // Last: the machines its scheduler makes while it is built may reach
     // every other member of this session.
     Tzk46_simulator simulator;
 };
+
+// Prints the Results lines at the left edge from the top of each page, one
+// line of the font's "I" height below the other, on the print dialog's
+// printer; the job is titled "ZkCfg Script Run". False when the user
+// cancelled or the job failed (the user has been told).
+bool print_script_run(Tprint_job& job, const std::deque<std::string>& lines, const Tfont_spec& font);
+// The pages of it, on a job already begun.
+void print_script_run_pages(Tprint_job& job, const std::deque<std::string>& lines, const Tfont_spec& font);
 
 // Gives every panel document its run session; installed as the documents'
 // simulation maker by the program that shows run windows, and by tests.

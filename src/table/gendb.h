@@ -131,6 +131,8 @@ public:
     virtual void reserved_18();
     virtual void transfer_to_from_panel();
     virtual void simulate();
+    // The Check menu shows Simulate: the document has a simulation.
+    [[nodiscard]] virtual bool has_simulation() const { return false; }
     // The first text table in document order; null when there is none.
     virtual Tbase_table* get_default_text_table();
     virtual std::vector<std::string> get_list_21();

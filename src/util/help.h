@@ -28,10 +28,11 @@ inline constexpr Thelp_topic whats_new_help{"", "ZK46Config_New.chm"};
 inline constexpr Thelp_topic terminal_window_help{"TerminalWindow.htm", "CvGeneral"};
 inline constexpr Thelp_topic terminal_options_help{"TerminalWindow#TermOptions", "CvGeneral"};
 inline constexpr Thelp_topic programming_help{"TQ3_communicating.htm", "TQ3"};
+inline constexpr Thelp_topic simulator_help{"Simulator", "ZK46.chm"};
 // Every fixed page above; a table's page is named after the table in the
 // book of its kind of document (Tgendb::show_table_help).
 inline constexpr Thelp_topic fixed_help_topics[] = {help_contents, whats_new_help, terminal_window_help,
-                                                    terminal_options_help, programming_help};
+                                                    terminal_options_help, programming_help, simulator_help};
 
 // Opens the page in the desktop's browser; a page that is not there is
 // reported with its path.

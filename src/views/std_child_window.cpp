@@ -307,7 +307,7 @@ void TStdChildf::build_menus()
     CheckOPLogic2 = add_item(Check1, "Check &OP Logic");
     CheckTables1 = add_item(Check1, "Check &Tables");
     Simulate = add_item(Check1, "Simulate");
-    Simulate->setVisible(false);
+    Simulate->setVisible(db->has_simulation());
     ShowCRC1 = add_item(Check1, "Show CRC");
 
     const auto on = [this](QAction* action, auto body) {

@@ -79,6 +79,7 @@ public:
 
     // The Simulate command: the network's panels checked and started.
     void simulate() override;
+    [[nodiscard]] bool has_simulation() const override { return true; }
     // A change while the simulation is shown closes it (after saying so).
     void set_modified(bool value) override;
     // The document's simulation, made on first asking by the installed

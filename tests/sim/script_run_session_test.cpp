@@ -19,6 +19,76 @@ using groups = Tzk46_group_control_table;
 
 class ScriptRunSession : public test::simulation_fixture {};
 
+// A run window that records where it was put, whether it shows, and how
+// often it was told to show its session again.
+struct recording_run_view final : Tscript_run_view {
+    Tscript_run_screen screen() const override { return screen_given; }
+    void show_at(Tsim_window_place place) override
+    {
+        placed = place;
+        visible = true;
+    }
+    void hide_window() override { visible = false; }
+    void refresh() override { ++refreshes; }
+    Tscript_run_screen screen_given;
+    Tsim_window_place placed{-1, -1};
+    bool visible = false;
+    int refreshes = 0;
+};
+
+TEST_F(ScriptRunSession, StartPlacesEachWindowBySidAndCloseHidesThemAll)
+{
+    // Two windows fit side by side on the monitor (its right and bottom edges
+    // not included), the third starts a row.
+    std::vector<recording_run_view*> views;
+    for (int sid : {3, 1, 2}) {
+        auto view = std::make_unique<recording_run_view>();
+        view->screen_given = {.width = 500, .height = 400, .monitor_width = 1001, .monitor_height = 801,
+                              .caption_height = 20};
+        views.push_back(view.get());
+        session(add_panel(sid)).set_view(std::move(view));
+    }
+    ASSERT_TRUE(session(*docs[0]).start_simulation());
+    // Window order is SID order: 1, 2, then 3.
+    EXPECT_EQ(views[1]->placed.left, 0);
+    EXPECT_EQ(views[1]->placed.top, 0);
+    EXPECT_EQ(views[2]->placed.left, 500);
+    EXPECT_EQ(views[2]->placed.top, 0);
+    EXPECT_EQ(views[0]->placed.left, 0);
+    EXPECT_EQ(views[0]->placed.top, 400);
+    for (const recording_run_view* view : views) {
+        EXPECT_TRUE(view->visible);
+        EXPECT_GT(view->refreshes, 0);
+    }
+
+    // A step of one window shows in every window of the network.
+    std::vector<int> before;
+    for (const recording_run_view* view : views)
+        before.push_back(view->refreshes);
+    session(*docs[1]).one_sec();
+    session(*docs[1]).refresh_views();
+    for (std::size_t i = 0; i < views.size(); ++i)
+        EXPECT_EQ(views[i]->refreshes, before[i] + 1) << i;
+
+    session(*docs[2]).close_simulators();
+    for (const recording_run_view* view : views)
+        EXPECT_FALSE(view->visible);
+}
+
+TEST_F(ScriptRunSession, ResultCountersLetAWindowAppendOnlyWhatIsNew)
+{
+    Tscript_run_session& run = session(add_panel(1));
+    const auto added = run.result_lines_added();
+    const auto emptied = run.results_emptied();
+    run.add_result_line("one");
+    run.result_printf("%d", 2);
+    EXPECT_EQ(run.result_lines_added(), added + 2);
+    EXPECT_EQ(run.results_emptied(), emptied);
+    run.clear_results();
+    EXPECT_EQ(run.results_emptied(), emptied + 1);
+    EXPECT_TRUE(run.result_lines().empty());
+}
+
 TEST_F(ScriptRunSession, StartChecksInitialisesAndShowsEveryPanelWithItsInitScriptRun)
 {
     Tzk46db& doc = add_panel(1, 3);

@@ -8,6 +8,7 @@
 #include "app/qt/network_file_host.h"
 #include "app/qt/transfer_windows.h"
 #include "platform/qt/qt_ui_thread.h"
+#include "sim/script_run_window.h"
 #include "util/command_line.h"
 #include "util/file_names.h"
 #include "util/folders.h"
@@ -148,6 +149,9 @@ int run_program(int argc, char** argv, void (*register_types)())
 
     int code = 0;
     {
+        // Every panel document opened from here on gets its run window.
+        Tscript_run_window_maker run_windows;
+        const auto run_windows_installed = simulation_maker.scoped(run_windows);
         startup_forms forms;
         main_transfer_host transfers;
         main_network_file_host network_files;
