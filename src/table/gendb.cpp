@@ -159,6 +159,11 @@ std::vector<Tdocument_command> Tgendb::check_menu_commands()
     return {};
 }
 
+std::vector<Tdocument_command> Tgendb::edit_menu_commands()
+{
+    return {};
+}
+
 void Tgendb::transfer_to_from_panel()
 {
     show_error(not_available_text);

@@ -162,6 +162,8 @@ public:
     virtual void hook_36();
     // The items a kind of document adds at the end of its window's Check menu, in order.
     virtual std::vector<Tdocument_command> check_menu_commands();
+    // The items it adds at the end of the Edit menu, in order.
+    virtual std::vector<Tdocument_command> edit_menu_commands();
 
     // Saving.
 

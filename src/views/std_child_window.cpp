@@ -361,6 +361,8 @@ void TStdChildf::build_menus()
     on(ShowCRC1, [this] { ShowCRC1Click(); });
     for (Tdocument_command& command : db->check_menu_commands())
         on(add_item(Check1, command.caption.c_str()), std::move(command.run));
+    for (Tdocument_command& command : db->edit_menu_commands())
+        on(add_item(Edit1, command.caption.c_str()), std::move(command.run));
 }
 
 QList<QMenu*> TStdChildf::document_menus() const

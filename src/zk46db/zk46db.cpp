@@ -11,10 +11,12 @@
 #include "zk46db/config_archive.h"
 #include "zk46db/network_files.h"
 #include "zk46db/panel_transfer_commands.h"
+#include "zk46db/phasing_import_link.h"
 
 namespace zk46 {
 
 constinit Tinstalled<Tzk46_simulation_maker, none_installed::null> simulation_maker;
+constinit Tinstalled<Tphasing_import_dialog> phasing_import_dialog{"The Import Spreadsheet dialog is not available"};
 
 Tzk46db::Tzk46db()
 {
@@ -209,6 +211,11 @@ bool Tzk46db::report_unknown_table(const std::string& element_name)
 std::vector<Tdocument_command> Tzk46db::check_menu_commands()
 {
     return {{"Load Network Files", [this] { load_network_files(); }}};
+}
+
+std::vector<Tdocument_command> Tzk46db::edit_menu_commands()
+{
+    return {{"Import Spreadsheet", [this] { phasing_import_dialog().import_phasing_spreadsheet(*this); }}};
 }
 
 void Tzk46db::load_network_files()

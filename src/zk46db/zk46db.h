@@ -85,6 +85,8 @@ public:
 
     // "Load Network Files" in the Check menu.
     std::vector<Tdocument_command> check_menu_commands() override;
+    // "Import Spreadsheet" in the Edit menu: the installed dialog.
+    std::vector<Tdocument_command> edit_menu_commands() override;
     // Opens the panel files the Remote SIDs name, and theirs in turn,
     // through the installed opener (none: nothing happens).
     void load_network_files();
