@@ -84,18 +84,29 @@ TImportSpreadsheetForm::TImportSpreadsheetForm(QWidget* owner, Tzk46db& db)
     modes->addWidget(OneZonePerSheet, 1);
     AllZonesOnOneSheet->setChecked(true);
 
-    LabelStageCol = label_at(this, "LabelStageCol", "Stage Column:", 24, 165);
-    EditStageCol = edit_at(this, "EditStageCol", 172, 165, 41);
-    LabelPhasingZoneCol = label_at(this, "LabelPhasingZoneCol", "Phasing Zone Column:", 24, 192);
-    EditPhasingZoneCol = edit_at(this, "EditPhasingZoneCol", 172, 192, 41);
-    LabelStartSheetPhasingZone = label_at(this, "LabelStartSheetPhasingZone", "Start Sheet Phasing Zone:", 24, 219);
-    EditFirstSheetZone = edit_at(this, "EditFirstSheetZone", 172, 219, 41);
-    LabelZoneNumRow = label_at(this, "LabelZoneNumRow", "Zone Number Row:", 281, 165);
-    EditZoneNumRow = edit_at(this, "EditZoneNumRow", 416, 165, 41);
-    LabelZoneNameRow = label_at(this, "LabelZoneNameRow", "Zone Name Row:", 281, 192);
-    EditZoneNameRow = edit_at(this, "EditZoneNameRow", 416, 192, 41);
-    LabelStartAtRow = label_at(this, "LabelStartAtRow", "Start at Row:", 281, 219);
-    EditStartAtRow = edit_at(this, "EditStartAtRow", 416, 219, 41);
+    // The layout settings: two columns of a label and its edit.
+    const struct {
+        QLabel*& label;
+        const char* label_name;
+        const char* caption;
+        QLineEdit*& edit;
+        const char* edit_name;
+        int left;
+        int top;
+    } settings[] = {
+        {LabelStageCol, "LabelStageCol", "Stage Column:", EditStageCol, "EditStageCol", 24, 165},
+        {LabelPhasingZoneCol, "LabelPhasingZoneCol", "Phasing Zone Column:", EditPhasingZoneCol, "EditPhasingZoneCol",
+         24, 192},
+        {LabelStartSheetPhasingZone, "LabelStartSheetPhasingZone", "Start Sheet Phasing Zone:", EditFirstSheetZone,
+         "EditFirstSheetZone", 24, 219},
+        {LabelZoneNumRow, "LabelZoneNumRow", "Zone Number Row:", EditZoneNumRow, "EditZoneNumRow", 281, 165},
+        {LabelZoneNameRow, "LabelZoneNameRow", "Zone Name Row:", EditZoneNameRow, "EditZoneNameRow", 281, 192},
+        {LabelStartAtRow, "LabelStartAtRow", "Start at Row:", EditStartAtRow, "EditStartAtRow", 281, 219},
+    };
+    for (const auto& setting : settings) {
+        setting.label = label_at(this, setting.label_name, setting.caption, setting.left, setting.top);
+        setting.edit = edit_at(this, setting.edit_name, setting.left == 24 ? 172 : 416, setting.top, 41);
+    }
     for (QLineEdit* column : {EditStageCol, EditPhasingZoneCol}) {
         column->setMaxLength(2);
         connect(column, &QLineEdit::textChanged, this, [this, column] { guarded([&] { EditColChange(column); }); });
