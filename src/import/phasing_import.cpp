@@ -6,6 +6,7 @@
 #include "platform/window_view.h"
 #include "zk46db/zk46db.h"
 
+#include <algorithm>
 #include <bitset>
 #include <charconv>
 #include <cstring>
@@ -357,6 +358,78 @@ std::string column_setting_text(std::string_view typed)
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
             letters += static_cast<char>(c & ~0x20);
     return letters;
+}
+
+std::string row_edit_text(std::optional<int> row)
+{
+    return row ? std::to_string(*row + 1) : std::string();
+}
+
+std::string column_edit_text(std::optional<int> column)
+{
+    return column ? column_letters(*column) : std::string();
+}
+
+Timport_form_enabling import_form_enabling(bool has_file, bool sheet_chosen, bool one_zone_per_sheet)
+{
+    const bool has_sheet = has_file && sheet_chosen;
+    return {.worksheet = has_file, .settings = has_sheet, .first_sheet_zone = has_sheet && one_zone_per_sheet};
+}
+
+std::string take_import_settings(Tphasing_import& import, const Timport_setting_texts& texts)
+{
+    std::string refusal;
+    // A number field: blank, or digits only (blanks around them allowed).
+    const auto number = [&refusal](const std::string& text, const char* label, bool enabled, bool make_0_based) {
+        std::optional<int> value;
+        if (!refusal.empty() || !enabled)
+            return value;
+        const std::size_t first = text.find_first_not_of(' ');
+        const std::size_t last = text.find_last_not_of(' ');
+        const std::string_view digits = first == std::string::npos
+                                            ? std::string_view()
+                                            : std::string_view(text).substr(first, last - first + 1);
+        if (digits.find_first_not_of("0123456789") != std::string_view::npos) {
+            refusal = std::string(label) + " must be a number (digits only)";
+            return value;
+        }
+        try {
+            value = read_row_setting(digits, true, make_0_based);
+        } catch (const Exception&) {
+            refusal = std::string(label) + " is too large";
+        }
+        return value;
+    };
+    const std::optional<int> zone_name_row = number(texts.zone_name_row, "Zone Name Row", true, true);
+    const std::optional<int> zone_number_row = number(texts.zone_number_row, "Zone Number Row", true, true);
+    const std::optional<int> start_row = number(texts.start_row, "Start at Row", true, true);
+    const std::optional<int> first_sheet_zone =
+        number(texts.first_sheet_zone, "Start Sheet Phasing Zone", texts.one_zone_per_sheet, false);
+    if (!refusal.empty())
+        return refusal;
+    // The column edits keep letters only; anything else is no column.
+    const auto column = [](const std::string& text) -> std::optional<int> {
+        const std::string letters = column_setting_text(text);
+        if (letters.empty() || letters.size() != text.size() - std::count(text.begin(), text.end(), ' '))
+            return std::nullopt;
+        return read_column_setting(letters);
+    };
+    const std::optional<int> stage_column = column(texts.stage_column);
+    const std::optional<int> phasing_zone_column = column(texts.phasing_zone_column);
+    if (!zone_number_row)
+        return "Please enter the Zone Number Row";
+    if (!stage_column)
+        return "Please enter the Stage Column (its letters)";
+    if (!phasing_zone_column && texts.phasing_zone_column.find_first_not_of(' ') != std::string::npos)
+        return "The Phasing Zone Column must be given by its letters";
+    import.zone_name_row = zone_name_row;
+    import.zone_number_row = zone_number_row;
+    import.start_row = start_row;
+    import.stage_column = stage_column;
+    import.phasing_zone_column = phasing_zone_column;
+    import.one_zone_per_sheet = texts.one_zone_per_sheet;
+    import.first_sheet_zone = first_sheet_zone;
+    return {};
 }
 
 }  // namespace zk46

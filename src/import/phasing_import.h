@@ -81,5 +81,37 @@ void refresh_after_phasing_import(Tzk46db& db);
 [[nodiscard]] std::optional<int> read_column_setting(std::string_view text);
 // What a column edit keeps of typed text: its letters, in upper case.
 [[nodiscard]] std::string column_setting_text(std::string_view typed);
+// A detected setting as its edit shows it: a row 1-based in decimal, a
+// column by its letters, blank without a value.
+[[nodiscard]] std::string row_edit_text(std::optional<int> row);
+[[nodiscard]] std::string column_edit_text(std::optional<int> column);
+
+// Which controls of the Import Spreadsheet dialog act, by what is chosen:
+// the sheet list once a file is; the mode, the layout settings and OK once a
+// sheet is; the first sheet's phasing zone in one-zone-per-sheet mode.
+struct Timport_form_enabling {
+    bool worksheet = false;
+    bool settings = false;
+    bool first_sheet_zone = false;
+
+    bool operator==(const Timport_form_enabling&) const = default;
+};
+[[nodiscard]] Timport_form_enabling import_form_enabling(bool has_file, bool sheet_chosen, bool one_zone_per_sheet);
+
+// The dialog's fields as the user left them.
+struct Timport_setting_texts {
+    std::string zone_name_row;
+    std::string zone_number_row;
+    std::string start_row;
+    std::string stage_column;
+    std::string phasing_zone_column;
+    std::string first_sheet_zone;
+    bool one_zone_per_sheet = false;
+};
+// Puts the fields into the import's settings, all of them or none: the
+// message that refuses OK, or "" when they were taken. Numbers are digits
+// only; the zone number row and the stage column must be given, the other
+// settings may be left blank.
+[[nodiscard]] std::string take_import_settings(Tphasing_import& import, const Timport_setting_texts& texts);
 
 }  // namespace zk46

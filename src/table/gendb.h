@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/window_view.h"
+
 namespace zk46 {
 
 class Tbase_table;
@@ -62,6 +64,8 @@ struct Tchange_entry {
 struct Tdocument_command {
     std::string caption;
     std::function<void()> run;
+    // Enabled while the table shown enables this command; none: always.
+    std::optional<Twindow_command> enabled_with;
 };
 
 // The generic document: a named file made of tables. Every document type
@@ -164,8 +168,7 @@ public:
     virtual void hook_36();
     // The items a kind of document adds at the end of its window's Check menu, in order.
     virtual std::vector<Tdocument_command> check_menu_commands();
-    // Items the kind of document adds at the end of the Edit menu, enabled
-    // while the table shown enables Twindow_command::phasing_fills.
+    // The items it adds at the end of the Edit menu, in order.
     virtual std::vector<Tdocument_command> edit_menu_commands();
 
     // Saving.

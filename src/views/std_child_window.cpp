@@ -366,7 +366,8 @@ void TStdChildf::build_menus()
         Edit1->addSeparator();
     for (Tdocument_command& command : edit_commands) {
         QAction* item = add_item(Edit1, command.caption.c_str());
-        document_edit_items.push_back(item);
+        if (command.enabled_with)
+            document_edit_items.emplace_back(item, *command.enabled_with);
         on(item, std::move(command.run));
     }
 }
@@ -703,8 +704,8 @@ void TStdChildf::apply_command_state(const Twindow_command_state& state)
     DeleteRow1->setEnabled(command(Twindow_command::delete_row));
     FillDown1->setEnabled(command(Twindow_command::fill_down));
     FillSeries1->setEnabled(command(Twindow_command::fill_series));
-    for (QAction* item : document_edit_items)
-        item->setEnabled(command(Twindow_command::phasing_fills));
+    for (const auto& [item, enabled_with] : document_edit_items)
+        item->setEnabled(command(enabled_with));
     AsTable1->setEnabled(state.switch_view);
     AsForm1->setEnabled(state.switch_view);
     for (QAction* item : {Find1, FindNext1})

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -142,8 +143,8 @@ public:
     QAction* Delete1;
     QAction* FillDown1;
     QAction* FillSeries1;
-    // The document's own Edit items (the phasing fills).
-    QList<QAction*> document_edit_items;
+    // Document items of the Edit menu that follow one of the table's commands.
+    std::vector<std::pair<QAction*, Twindow_command>> document_edit_items;
     QAction* EditWithinCell1;
     QAction* SelectAll;
     QAction* InsertRow1;

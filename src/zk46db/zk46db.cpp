@@ -13,10 +13,12 @@
 #include "zk46db/labels.h"
 #include "zk46db/network_files.h"
 #include "zk46db/panel_transfer_commands.h"
+#include "zk46db/phasing_import_link.h"
 
 namespace zk46 {
 
 constinit Tinstalled<Tzk46_simulation_maker, none_installed::null> simulation_maker;
+constinit Tinstalled<Tphasing_import_dialog> phasing_import_dialog{"The Import Spreadsheet dialog is not available"};
 
 Tzk46db::Tzk46db()
 {
@@ -236,11 +238,15 @@ std::vector<Tdocument_command> Tzk46db::check_menu_commands()
 
 std::vector<Tdocument_command> Tzk46db::edit_menu_commands()
 {
-    const auto fill = [this](Tphasing_fill kind) { return [this, kind] { phasing_matrix.fill_command(kind); }; };
-    return {{"Fill Two Up One Down (with Alert)", fill(Tphasing_fill::two_up_one_down_alert)},
-            {"Fill Two Up One Down (Evac Only)", fill(Tphasing_fill::two_up_one_down_evac)},
-            {"Fill All Out (Evac Only)", fill(Tphasing_fill::all_out_evac)},
-            {"Fill Blank", fill(Tphasing_fill::blank)}};
+    const auto fill = [this](std::string caption, Tphasing_fill kind) {
+        return Tdocument_command{std::move(caption), [this, kind] { phasing_matrix.fill_command(kind); },
+                                 Twindow_command::phasing_fills};
+    };
+    return {fill("Fill Two Up One Down (with Alert)", Tphasing_fill::two_up_one_down_alert),
+            fill("Fill Two Up One Down (Evac Only)", Tphasing_fill::two_up_one_down_evac),
+            fill("Fill All Out (Evac Only)", Tphasing_fill::all_out_evac),
+            fill("Fill Blank", Tphasing_fill::blank),
+            {"Import Spreadsheet", [this] { phasing_import_dialog().import_phasing_spreadsheet(*this); }}};
 }
 
 void Tzk46db::load_network_files()

@@ -88,7 +88,7 @@ public:
 
     // "Load Network Files" in the Check menu.
     std::vector<Tdocument_command> check_menu_commands() override;
-    // The phasing matrix's fills.
+    // The phasing matrix's fills, then "Import Spreadsheet" (the installed dialog).
     std::vector<Tdocument_command> edit_menu_commands() override;
     // Opens the panel files the Remote SIDs name, and theirs in turn,
     // through the installed opener (none: nothing happens).

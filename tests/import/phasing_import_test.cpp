@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -388,6 +389,101 @@ TEST(PhasingImportSettings, RowAndColumnEditsAsTyped)
     EXPECT_EQ(read_column_setting("A"), 0);
     EXPECT_EQ(read_column_setting("AB"), 27);
     EXPECT_EQ(column_setting_text("a1-b C"), "ABC");
+}
+
+TEST(PhasingImportSettings, DetectedSettingsAsTheEditsShowThem)
+{
+    EXPECT_EQ(row_edit_text(std::nullopt), "");
+    EXPECT_EQ(row_edit_text(0), "1");
+    EXPECT_EQ(row_edit_text(4), "5");
+    EXPECT_EQ(column_edit_text(std::nullopt), "");
+    EXPECT_EQ(column_edit_text(0), "A");
+    EXPECT_EQ(column_edit_text(27), "AB");
+}
+
+TEST(PhasingImportSettings, DialogControlsActAsFileSheetAndModeAllow)
+{
+    struct Case {
+        bool has_file, sheet_chosen, per_sheet;
+        Timport_form_enabling on;
+    };
+    const Case cases[] = {
+        {false, false, false, {false, false, false}},
+        // A stale sheet choice without a file enables nothing past the list.
+        {false, true, true, {false, false, false}},
+        {true, false, true, {true, false, false}},
+        {true, true, false, {true, true, false}},
+        {true, true, true, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.has_file << c.sheet_chosen << c.per_sheet);
+        EXPECT_EQ(import_form_enabling(c.has_file, c.sheet_chosen, c.per_sheet), c.on);
+    }
+}
+
+TEST(PhasingImportSettings, OkTakesEveryFieldOrNone)
+{
+    Tzk46db doc;
+    Txlsx_reader reader;
+    Tphasing_import import(doc, reader);
+    const Timport_setting_texts good{.zone_name_row = " 2 ",
+                                     .zone_number_row = "3",
+                                     .start_row = "",
+                                     .stage_column = "A",
+                                     .phasing_zone_column = "",
+                                     .first_sheet_zone = "10",
+                                     .one_zone_per_sheet = false};
+    ASSERT_EQ(take_import_settings(import, good), "");
+    EXPECT_EQ(import.zone_name_row, 1);
+    EXPECT_EQ(import.zone_number_row, 2);
+    EXPECT_EQ(import.start_row, std::nullopt);
+    EXPECT_EQ(import.stage_column, 0);
+    EXPECT_EQ(import.phasing_zone_column, std::nullopt);
+    // The first sheet's zone counts only in one-zone-per-sheet mode.
+    EXPECT_EQ(import.first_sheet_zone, std::nullopt);
+    EXPECT_FALSE(import.one_zone_per_sheet);
+
+    Timport_setting_texts per_sheet = good;
+    per_sheet.one_zone_per_sheet = true;
+    per_sheet.phasing_zone_column = "b";
+    per_sheet.start_row = "0";
+    ASSERT_EQ(take_import_settings(import, per_sheet), "");
+    EXPECT_TRUE(import.one_zone_per_sheet);
+    EXPECT_EQ(import.first_sheet_zone, 10);
+    EXPECT_EQ(import.phasing_zone_column, 1);
+    EXPECT_EQ(import.start_row, 0);
+
+    struct Case {
+        const char* what;
+        std::function<void(Timport_setting_texts&)> change;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"emptied zone number row", [](auto& t) { t.zone_number_row = " "; }, "Please enter the Zone Number Row"},
+        {"emptied stage column", [](auto& t) { t.stage_column = ""; }, "Please enter the Stage Column (its letters)"},
+        {"stage column not letters", [](auto& t) { t.stage_column = "1"; },
+         "Please enter the Stage Column (its letters)"},
+        {"phasing zone column not letters", [](auto& t) { t.phasing_zone_column = "B2"; },
+         "The Phasing Zone Column must be given by its letters"},
+        {"sign in a row", [](auto& t) { t.zone_name_row = "-2"; }, "Zone Name Row must be a number (digits only)"},
+        {"letter in a row", [](auto& t) { t.start_row = "5a"; }, "Start at Row must be a number (digits only)"},
+        {"row too large", [](auto& t) { t.zone_number_row = "99999999999"; }, "Zone Number Row is too large"},
+        {"first sheet zone not digits", [](auto& t) { t.first_sheet_zone = "+1"; },
+         "Start Sheet Phasing Zone must be a number (digits only)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Timport_setting_texts texts = per_sheet;
+        c.change(texts);
+        EXPECT_EQ(take_import_settings(import, texts), c.refusal);
+        // A refusal takes nothing: the settings are still those of the last OK.
+        EXPECT_EQ(import.zone_name_row, 1);
+        EXPECT_EQ(import.zone_number_row, 2);
+        EXPECT_EQ(import.start_row, 0);
+        EXPECT_EQ(import.stage_column, 0);
+        EXPECT_EQ(import.phasing_zone_column, 1);
+        EXPECT_EQ(import.first_sheet_zone, 10);
+    }
 }
 
 }  // namespace

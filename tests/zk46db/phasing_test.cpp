@@ -206,7 +206,11 @@ TEST_F(Phasing, FillItemsAreOfferedWhileTheMatrixIsShown)
     for (const Tdocument_command& item : items)
         captions.push_back(item.caption);
     EXPECT_EQ(captions, (std::vector<std::string>{"Fill Two Up One Down (with Alert)", "Fill Two Up One Down (Evac Only)",
-                                                  "Fill All Out (Evac Only)", "Fill Blank"}));
+                                                  "Fill All Out (Evac Only)", "Fill Blank", "Import Spreadsheet"}));
+    // The fills follow the table shown; the import is always there.
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(items[i].enabled_with, Twindow_command::phasing_fills) << captions[i];
+    EXPECT_EQ(items[4].enabled_with, std::nullopt);
     show_tab(1);
     EXPECT_TRUE(window.commands[Twindow_command::phasing_fills]);
     EXPECT_TRUE(matrix().commit_edits());

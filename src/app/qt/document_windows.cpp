@@ -2,6 +2,7 @@
 
 #include "table/db_types.h"
 #include "app/main_form.h"
+#include "import/import_spreadsheet_form.h"
 #include "import/logic_block_menus.h"
 #include "platform/exception.h"
 #include "platform/qt/convert.h"
@@ -89,6 +90,8 @@ struct installed_windows {
     // The logic-block definitions are installed data.
     Tlogic_block_generator logic_blocks{installed_data_dir()};
     Tlogic_block_service* previous_logic_blocks = nullptr;
+    std::unique_ptr<Timport_spreadsheet_dialog> import_dialog;
+    Tphasing_import_dialog* previous_import_dialog = nullptr;
     edit_box_keys* keys = nullptr;
     QMetaObject::Connection activated;
     QMetaObject::Connection edited;
@@ -121,6 +124,8 @@ void install_document_windows(TMainForm& main_form)
     state->box = std::make_unique<qt_cell_editor_box>(*main_form.EditBox);
     state->previous_box = cell_editor_box.install(state->box.get());
     state->previous_logic_blocks = logic_block_service.install(&state->logic_blocks);
+    state->import_dialog = std::make_unique<Timport_spreadsheet_dialog>(main_form);
+    state->previous_import_dialog = phasing_import_dialog.install(state->import_dialog.get());
     state->keys = new edit_box_keys(main_form);
     state->keys->setParent(main_form.EditBox);
     main_form.EditBox->installEventFilter(state->keys);
@@ -154,6 +159,7 @@ void uninstall_document_windows()
     delete installed->keys;
     cell_editor_box.install(installed->previous_box);
     logic_block_service.install(installed->previous_logic_blocks);
+    phasing_import_dialog.install(installed->previous_import_dialog);
     installed.reset();
 }
 
