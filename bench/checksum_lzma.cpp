@@ -3,6 +3,7 @@
 
 #include "util/checksum.h"
 #include "util/lzma_file.h"
+#include "platform/byte_stream.h"
 #include "platform/files.h"
 #include "xorshift.h"
 
@@ -13,7 +14,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -119,7 +119,7 @@ void BM_stream_crc32_file(benchmark::State& state)
 {
     const zk46::private_temp_file file;
     zk46::write_whole_file(file.path(), document());
-    std::ifstream stream(file.path(), std::ios::binary);
+    zk46::file_stream stream(file.path());
     for (auto _ : state)
         benchmark::DoNotOptimize(zk46::stream_crc32(stream));
     report(state);
