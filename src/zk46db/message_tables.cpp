@@ -22,15 +22,6 @@ static_assert(std::size(message_columns) == Tzk46_messages_table::column_total);
 
 // Messages.
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 void drop_name_quote(char& key)
 {
     if (key == '"')

@@ -4,9 +4,6 @@
 
 namespace zk46 {
 
-// Names and file names are kept without the blanks and control characters
-// around them.
-[[nodiscard]] std::string_view trimmed(std::string_view text);
 // A name is written into scripts and files between double quotes: a typed
 // quote is dropped.
 void drop_name_quote(char& key);

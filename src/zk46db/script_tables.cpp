@@ -1,6 +1,7 @@
 #include "zk46db/script_tables.h"
 
 #include "table/keys.h"
+#include "util/results.h"
 
 namespace zk46 {
 
@@ -25,6 +26,14 @@ constexpr column_def zone_script_columns[] = {
     {.name = description_header, .type = ft_string, .width = 125},
 };
 static_assert(std::size(zone_script_columns) == Tzk46_zone_scripts_table::column_total);
+
+// A row needs a description for the panel's GUI only when it holds a script
+// or a status expression.
+bool lacks_description(const Tcell* row, int script, int status_feedback, int description)
+{
+    const bool in_use = !trimmed(row[script].text).empty() || !trimmed(row[status_feedback].text).empty();
+    return in_use && trimmed(row[description].text).empty();
+}
 
 bool is_blank(char c)
 {
@@ -86,6 +95,14 @@ bool Tzk46_cmd_scripts_table::is_cell_used(int col, int row)
     return Tzk46_cell_table::is_cell_used(col, row);
 }
 
+bool Tzk46_cmd_scripts_table::check()
+{
+    for (int row = 0; row < row_total; ++row)
+        if (value(show_on_gui, row) != 0 && lacks_description(get_row(row), script, status_feedback, description))
+            results_printf("Command script %d shows on GUI, but has no description.", value(script_number, row));
+    return Tzk46_cell_table::check();
+}
+
 Tzk46_zone_scripts_table::Tzk46_zone_scripts_table()
     : Tzk46_cell_table("Zone Scripts", zone_script_columns, row_total, Tstorage::fixed_array)
 {
@@ -98,6 +115,14 @@ int Tzk46_zone_scripts_table::get_cell_lock(int col, int row)
     if (col == status_feedback && Tzk46_cmd_scripts_table::is_wait_script(cell(script, row).text))
         return lock_not_applicable;
     return Tzk46_cell_table::get_cell_lock(col, row);
+}
+
+bool Tzk46_zone_scripts_table::check()
+{
+    for (int row = 0; row < row_total; ++row)
+        if (lacks_description(get_row(row), script, status_feedback, description))
+            results_printf("Zone script %d has no description.", value(script_number, row));
+    return Tzk46_cell_table::check();
 }
 
 }  // namespace zk46

@@ -48,6 +48,7 @@ public:
     std::string get_column_header(int col) override;
     bool is_cell_saved(int col, int row) override;
     bool is_cell_used(int col, int row) override;
+    bool check() override;
 
     // A script that starts with WAIT has no status feedback: optional
     // blanks, "WAIT", then a blank or "$".
@@ -62,6 +63,7 @@ public:
     Tzk46_zone_scripts_table();
 
     int get_cell_lock(int col, int row) override;
+    bool check() override;
 };
 
 }  // namespace zk46

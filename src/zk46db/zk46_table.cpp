@@ -17,6 +17,15 @@ bool printed_with_tables(int choice)
 
 }  // namespace
 
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
 bool Tzk46_table::include_in_print(int choice)
 {
     return printed_with_tables(choice);

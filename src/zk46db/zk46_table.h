@@ -7,10 +7,15 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace zk46 {
 
 class Tzk46db;
+
+// Without the blanks and control characters around it: how names, file names
+// and "is this cell in use" are judged.
+[[nodiscard]] std::string_view trimmed(std::string_view text);
 
 // A table check that failed on one cell: the check pass shows the message and
 // moves the document window to the cell.

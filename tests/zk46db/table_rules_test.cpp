@@ -1,5 +1,6 @@
 #include "zk46db/zk46db.h"
 
+#include "check_outcome.h"
 #include "support/memory_clipboard.h"
 #include "support/memory_views.h"
 #include "support/scripted_ui.h"
@@ -141,6 +142,64 @@ TEST_F(Zk46TableRules, CommandScriptsNineToThirtyAlwaysShowOnTheGui)
     scripts.set_cell_text("OUT 1", cmd::script, 2);
     scripts.set_cell_value(1, cmd::show_on_gui, 2);
     EXPECT_TRUE(scripts.is_row_saved(2));
+}
+
+// Only a script the GUI shows needs a description, and a status expression
+// alone makes the row a script; blanks are not text.
+TEST(ScriptTablesCheck, ScriptsShownOnTheGuiNeedADescription)
+{
+    using cmd = Tzk46_cmd_scripts_table;
+    using zone = Tzk46_zone_scripts_table;
+    struct Cell {
+        int col;
+        int row;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Cell> cmd_cells;
+        std::vector<Cell> zone_cells;
+        std::vector<std::string> cmd_warnings;
+        std::vector<std::string> zone_warnings;
+    };
+    const Case cases[] = {
+        {"a new document", {}, {}, {}, {}},
+        {"script 9 without a description",
+         {{cmd::script, 8, "OUT 1"}},
+         {},
+         {"Command script 9 shows on GUI, but has no description."},
+         {}},
+        {"script 3 not shown", {{cmd::script, 2, "OUT 1"}}, {}, {}, {}},
+        {"script 3 shown", {{cmd::script, 2, "OUT 1"}, {cmd::show_on_gui, 2, "Yes"}}, {},
+         {"Command script 3 shows on GUI, but has no description."}, {}},
+        {"described", {{cmd::script, 8, "OUT 1"}, {cmd::description, 8, "Lights"}}, {{zone::script, 0, "OUT 1"}, {zone::description, 0, "Fans"}}, {}, {}},
+        {"blank description and script",
+         {{cmd::script, 9, "OUT 1"}, {cmd::description, 9, " \t "}, {cmd::script, 10, "  \r\n "}},
+         {{zone::script, 1, " "}},
+         {"Command script 10 shows on GUI, but has no description."},
+         {}},
+        {"status feedback alone",
+         {{cmd::status_feedback, 29, "Z1"}},
+         {{zone::status_feedback, 4, "Z1"}},
+         {"Command script 30 shows on GUI, but has no description."},
+         {"Zone script 5 has no description."}},
+        {"in row order",
+         {{cmd::script, 20, "OUT 1"}, {cmd::script, 11, "OUT 1"}},
+         {{zone::script, 29, "OUT 1"}, {zone::script, 0, "OUT 1"}},
+         {"Command script 12 shows on GUI, but has no description.",
+          "Command script 21 shows on GUI, but has no description."},
+         {"Zone script 1 has no description.", "Zone script 30 has no description."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tzk46db doc;
+        for (const Cell& cell : c.cmd_cells)
+            doc.cmd_scripts.set_cell_text_value(cell.text, cell.col, cell.row);
+        for (const Cell& cell : c.zone_cells)
+            doc.zone_scripts.set_cell_text_value(cell.text, cell.col, cell.row);
+        EXPECT_EQ(test::run_check(doc.cmd_scripts), test::passes(c.cmd_warnings));
+        EXPECT_EQ(test::run_check(doc.zone_scripts), test::passes(c.zone_warnings));
+    }
 }
 
 TEST_F(Zk46TableRules, AWaitScriptHasNoStatusFeedback)
