@@ -401,16 +401,24 @@ private:
             close_menus();
             return;
         }
-        std::vector<std::pair<QString, bool>> items;
+        struct entry {
+            QString caption;
+            bool is_menu;
+            bool enabled;
+        };
+        std::vector<entry> items;
         for (QAction* action : menu->actions())
             if (action->isVisible() && !action->isSeparator())
-                items.emplace_back(plain(action->text()), action->menu() != nullptr);
+                items.push_back({plain(action->text()), action->menu() != nullptr, action->isEnabled()});
         close_menus();
-        for (const auto& [caption, is_menu] : items) {
-            if (is_menu)
-                collect(menus + QStringList{caption}, leaves);
+        for (const entry& item : items) {
+            const QStringList path = menus + QStringList{item.caption};
+            if (!item.is_menu)
+                leaves.push_back(path);
+            else if (!item.enabled)
+                use(path.join(QStringLiteral(" > ")), false, true, {});
             else
-                leaves.push_back(menus + QStringList{caption});
+                collect(path, leaves);
         }
     }
 
