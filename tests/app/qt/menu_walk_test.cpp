@@ -2,6 +2,11 @@
 // window, used once as the user uses it, with the program installed as it
 // starts: an item connected to nothing, or one whose command ends in one of
 // the program's "not there" answers, fails the walk by its menu path.
+// The panel document first: the script engine's headers use names that Qt
+// makes macros of.
+#include "support/panel_site.h"
+#include "zk46db/zk46db.h"
+
 #include "app/qt/startup.h"
 
 #include "app/main_form.h"
@@ -34,6 +39,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -237,6 +243,8 @@ struct program_state {
         active = main.mdi_area()->activeSubWindow();
         status = main.statusBar()->currentMessage();
         clipboard = QGuiApplication::clipboard()->text();
+        if (ResultsForm && ResultsForm->isVisible())
+            results = ResultsForm->windowTitle() + QLatin1Char('\n') + ResultsForm->memo()->toPlainText();
         if (Tgendb* db = main.active_document()) {
             modified = db->modified;
             undo_depth = db->undo_stack.size();
@@ -250,6 +258,7 @@ struct program_state {
     QMdiSubWindow* active = nullptr;
     QString status;
     QString clipboard;
+    QString results;  // the Results window's caption and lines while it shows
     bool modified = false;
     std::size_t undo_depth = 0;
     QImage image;
@@ -325,7 +334,8 @@ public:
     {
         for (const item_report& report : reports)
             qInfo().noquote() << report.path << "->"
-                              << (report.disabled ? QStringLiteral("disabled") : report.seen.join(QStringLiteral("; ")));
+                              << (report.disabled ? QStringLiteral("disabled")
+                                                  : report.seen.join(QStringLiteral("; ")));
     }
 
     dialog_answerer answers;
@@ -495,11 +505,19 @@ private:
             }
         }
         if (after.frames.size() != before.frames.size())
-            report.seen << QStringLiteral("document windows %1 -> %2").arg(before.frames.size()).arg(after.frames.size());
+            report.seen << QStringLiteral("document windows %1 -> %2")
+                               .arg(before.frames.size())
+                               .arg(after.frames.size());
         else if (after.active != before.active)
             report.seen << QStringLiteral("another document window active");
         if (after.status != before.status)
             report.seen << QStringLiteral("status \"%1\"").arg(after.status);
+        if (after.results != before.results && !after.results.isEmpty())
+        {
+            // The caption and the first line.
+            QString shown = after.results.section(QLatin1Char('\n'), 0, 1);
+            report.seen << QStringLiteral("Results \"%1\"").arg(shown.replace(QLatin1Char('\n'), QStringLiteral(": ")));
+        }
         if (after.clipboard != before.clipboard)
             report.seen << QStringLiteral("clipboard");
         if (after.modified != before.modified || after.undo_depth != before.undo_depth)
@@ -585,7 +603,8 @@ private slots:
         QVERIFY(window_menu);
         QMenu* planted = window_menu->addMenu(QStringLiteral("Planted"));
         planted->addAction(QStringLiteral("Nothing"));
-        planted->addAction(QStringLiteral("Not there"), [] { ui().message_box("The Planted dialog is not available", "ZK46Config", 0); });
+        planted->addAction(QStringLiteral("Not there"),
+                           [] { ui().message_box("The Planted dialog is not available", "ZK46Config", 0); });
         planted->addAction(QStringLiteral("Works"), [] { ui().message_box("Done", "ZK46Config", 0); });
         menu_walker walker(*MainForm);
         walker.walk_menu_bar();
@@ -601,6 +620,7 @@ private slots:
     void noItemOfThePanelDocumentIsAStub()
     {
         QStringList disabled;
+        QStringList refused;
         {
             program_stage stage;
             QVERIFY(stage.document);
@@ -616,17 +636,24 @@ private slots:
             // The walk is bounded: no item waits on a device or a dialog.
             QVERIFY2(walker.slowest < 5000, qPrintable(walker.slowest_path));
             disabled = walker.disabled();
+            // The template has no account with site configuration access, so
+            // whatever checks the configuration first stops there.
+            for (const item_report& report : walker.reports)
+                if (report.seen.join(' ').contains(QStringLiteral("No account present")))
+                    refused << report.path;
         }
 
         // Again, the items that were disabled, where they act: a second
         // document with its phasing matrix shown and an edit to undo, with
-        // the Results and terminal open.
+        // the Results and terminal open; both with a site account.
         program_stage again;
         QVERIFY(again.document);
         QVERIFY(MainForm->open_database_file(installed_data_dir() + "normal.zk46t", true));
         QCOMPARE(MainForm->mdi_area()->subWindowList().size(), 2);
         TStdChildf* panel = again.window();
         QVERIFY(panel);
+        for (Tgendb* db : open_documents())
+            test::add_site_account(dynamic_cast<Tzk46db&>(*db));
         menu_walker(*MainForm).use_menu_item({"Select", "Phasing Matrix"});
         QCOMPARE(MainForm->active_document()->current_table->get_title(), std::string("Phasing Matrix"));
         QTest::keyClick(panel->table_grid(), Qt::Key_Delete);
@@ -647,6 +674,17 @@ private slots:
             QVERIFY2(disabled.contains(QString::fromLatin1(acts)), acts);
             QVERIFY2(!still.contains(QString::fromLatin1(acts)), acts);
         }
+
+        // Last, what the check refused: the simulation now starts.
+        menu_walker third(*MainForm);
+        third.only = [&](const QString& path) { return refused.contains(path); };
+        third.walk_menu_bar();
+        third.print();
+        QVERIFY2(third.stubs().isEmpty(), qPrintable(third.stubs().join('\n')));
+        QVERIFY2(refused.contains("Check > Simulate"), qPrintable(refused.join(", ")));
+        for (const item_report& report : third.reports)
+            if (report.path == "Check > Simulate")
+                QVERIFY2(report.seen.join(' ').contains("ZK46 Script"), qPrintable(report.seen.join("; ")));
     }
 };
 
