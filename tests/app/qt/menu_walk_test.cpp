@@ -2,6 +2,7 @@
 // window, used once as the user uses it, with the program installed as it
 // starts: an item connected to nothing, or one whose command ends in one of
 // the program's "not there" answers, fails the walk by its menu path.
+
 // The panel document first: the script engine's headers use names that Qt
 // makes macros of.
 #include "support/panel_site.h"
@@ -408,7 +409,9 @@ private:
     {
         QMenu* menu = open(menus);
         if (!menu) {
+            // An enabled sub-menu that shows nothing.
             close_menus();
+            reports.push_back({menus.join(QStringLiteral(" > ")), false, {}, QStringLiteral("opens no menu")});
             return;
         }
         struct entry {
@@ -421,6 +424,8 @@ private:
             if (action->isVisible() && !action->isSeparator())
                 items.push_back({plain(action->text()), action->menu() != nullptr, action->isEnabled()});
         close_menus();
+        if (items.empty())
+            reports.push_back({menus.join(QStringLiteral(" > ")), false, {}, QStringLiteral("opens no menu")});
         for (const entry& item : items) {
             const QStringList path = menus + QStringList{item.caption};
             if (!item.is_menu)
@@ -606,6 +611,7 @@ private slots:
         planted->addAction(QStringLiteral("Not there"),
                            [] { ui().message_box("The Planted dialog is not available", "ZK46Config", 0); });
         planted->addAction(QStringLiteral("Works"), [] { ui().message_box("Done", "ZK46Config", 0); });
+        planted->addMenu(QStringLiteral("Empty"));
         menu_walker walker(*MainForm);
         walker.walk_menu_bar();
         const QStringList stubs = walker.stubs();
@@ -614,6 +620,7 @@ private slots:
         };
         QVERIFY2(named("Window > Planted > Nothing: connected to nothing"), qPrintable(stubs.join('\n')));
         QVERIFY2(named("Window > Planted > Not there: "), qPrintable(stubs.join('\n')));
+        QVERIFY2(named("Window > Planted > Empty: opens no menu"), qPrintable(stubs.join('\n')));
         QVERIFY2(!named("Window > Planted > Works"), qPrintable(stubs.join('\n')));
     }
 
