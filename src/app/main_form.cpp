@@ -10,6 +10,7 @@
 #include "util/folders.h"
 #include "util/scoped_flag.h"
 #include "util/version_info.h"
+#include "util/window_placement.h"
 #include "comms/port_monitor.h"
 #include "comms/terminal_form.h"
 #include "comms/terminal_session.h"
@@ -114,6 +115,23 @@ void tile_sub_windows(QMdiArea* mdi, Qt::Orientation strips)
         sub->setGeometry(strips == Qt::Horizontal ? QRect(0, from, area.width(), to - from)
                                                   : QRect(from, 0, to - from, area.height()));
     }
+}
+
+// Arrange All: the minimised windows along the bottom of the area, row by row.
+void arrange_icons(QMdiArea* mdi)
+{
+    QList<QMdiSubWindow*> icons;
+    for (QMdiSubWindow* sub : mdi->subWindowList())
+        if (sub->isVisible() && sub->isMinimized())
+            icons.push_back(sub);
+    if (icons.isEmpty())
+        return;
+    const QSize icon = icons.front()->size();
+    const QRect area = mdi->viewport()->rect();
+    const std::vector<window_corner> corners =
+        icon_corners(static_cast<int>(icons.size()), icon.width(), icon.height(), area.width(), area.height());
+    for (qsizetype i = 0; i < icons.size(); ++i)
+        icons[i]->move(corners[static_cast<std::size_t>(i)].left, corners[static_cast<std::size_t>(i)].top);
 }
 
 }  // namespace
@@ -253,7 +271,7 @@ void TMainForm::build_menus()
         for (QMdiSubWindow* sub : mdi->subWindowList())
             sub->showMinimized();
     });
-    Window1->addAction(tr("&Arrange All"));
+    Window1->addAction(tr("&Arrange All"), this, [this] { arrange_icons(mdi); });
     Results1 = Window1->addAction(tr("Results"));
     TerminalSelect = Window1->addAction(tr("Terminal"));
     TerminalSelect->setEnabled(false);

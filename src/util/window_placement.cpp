@@ -98,4 +98,16 @@ window_restore restore_window_placement(const settings_store& store, std::string
     return placement_to_restore(read_window_placement(store, prefix), desktop_width, desktop_height);
 }
 
+std::vector<window_corner> icon_corners(int count, int icon_width, int icon_height, int area_width, int area_height)
+{
+    std::vector<window_corner> corners;
+    if (count <= 0)
+        return corners;
+    const int per_row = icon_width > 0 ? std::max(1, area_width / icon_width) : count;
+    corners.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        corners.push_back({(i % per_row) * icon_width, area_height - (i / per_row + 1) * icon_height});
+    return corners;
+}
+
 }  // namespace zk46

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace zk46 {
 
@@ -49,6 +50,17 @@ struct window_restore {
 // keeps its top left corner inside it.
 [[nodiscard]] window_bounds centred_on_owner(const window_bounds& owner, int width, int height,
                                              const window_bounds& work_area);
+
+// Where Arrange All puts `count` minimised windows of one size in an area:
+// left to right along its bottom edge, each further row above the last when
+// a row is full; at least one window per row however narrow the area. The
+// top left corners, relative to the area.
+struct window_corner {
+    int left = 0;
+    int top = 0;
+};
+[[nodiscard]] std::vector<window_corner> icon_corners(int count, int icon_width, int icon_height, int area_width,
+                                                      int area_height);
 
 // read_window_placement followed by placement_to_restore.
 [[nodiscard]] window_restore restore_window_placement(const settings_store& store, std::string_view prefix,

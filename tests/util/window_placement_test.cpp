@@ -138,5 +138,29 @@ TEST(WindowPlacement, DialogIsCentredOnItsOwnerInsideTheWorkArea)
     }
 }
 
+TEST(WindowPlacement, MinimisedWindowsLineTheBottomRowByRow)
+{
+    struct Case {
+        const char* name;
+        int count;
+        int area_width;
+        std::vector<std::pair<int, int>> corners;
+    };
+    // Icons of 160 x 30 in an area 300 high.
+    const Case cases[] = {
+        {"none", 0, 500, {}},
+        {"one row", 3, 500, {{0, 270}, {160, 270}, {320, 270}}},
+        {"a full row starts the next above it", 3, 320, {{0, 270}, {160, 270}, {0, 240}}},
+        {"an area narrower than one icon keeps one per row", 2, 100, {{0, 270}, {0, 240}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<int, int>> corners;
+        for (const window_corner& corner : icon_corners(c.count, 160, 30, c.area_width, 300))
+            corners.emplace_back(corner.left, corner.top);
+        EXPECT_EQ(corners, c.corners);
+    }
+}
+
 }  // namespace
 }  // namespace zk46

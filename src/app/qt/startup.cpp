@@ -114,6 +114,41 @@ startup_forms::~startup_forms()
     }
 }
 
+struct program_services::parts {
+    explicit parts(settings_store& store) : settings_installed(settings.scoped(store)) {}
+
+    qt_ui dialogs;
+    decltype(ui)::scope ui_installed{ui, dialogs};
+    decltype(settings)::scope settings_installed;
+    qt_clipboard desktop_clipboard;
+    decltype(clipboard)::scope clipboard_installed{clipboard, desktop_clipboard};
+    qt_ui_thread ui_thread;
+    cups_printers printer_list;
+    decltype(printers)::scope printers_installed{printers, printer_list};
+    qt_print_dialog print_choice;
+    decltype(print_dialog)::scope print_dialog_installed{print_dialog, print_choice};
+    // Outlives the forms, the "Playing Audio" dialog among them.
+    qt_audio_output speaker;
+    Tscoped_value<audio_output*> speaker_installed{installed_audio().output, &speaker};
+};
+
+program_services::program_services(settings_store& store) : installed(std::make_unique<parts>(store)) {}
+
+program_services::~program_services() = default;
+
+struct program_windows::parts {
+    // Every panel document opened from here on gets its run window.
+    Tscript_run_window_maker run_windows;
+    decltype(simulation_maker)::scope run_windows_installed{simulation_maker, run_windows};
+    startup_forms forms;
+    main_transfer_host transfers;
+    main_network_file_host network_files;
+};
+
+program_windows::program_windows() : installed(std::make_unique<parts>()) {}
+
+program_windows::~program_windows() = default;
+
 int run_program(int argc, char** argv, void (*register_types)())
 {
     apply_allocator_settings();
@@ -125,20 +160,8 @@ int run_program(int argc, char** argv, void (*register_types)())
     set_program_arguments(argc, argv);
     ignore_profile_locks = has_switch("/!lk");
 
-    qt_ui dialogs;
-    const auto ui_installed = ui.scoped(dialogs);
     qt_settings user_settings;
-    const auto settings_installed = settings.scoped(user_settings);
-    qt_clipboard desktop_clipboard;
-    const auto clipboard_installed = clipboard.scoped(desktop_clipboard);
-    qt_ui_thread ui_thread;
-    cups_printers printer_list;
-    const auto printers_installed = printers.scoped(printer_list);
-    qt_print_dialog print_choice;
-    const auto print_dialog_installed = print_dialog.scoped(print_choice);
-    // Outlives the forms, the "Playing Audio" dialog among them.
-    qt_audio_output speaker;
-    const Tscoped_value<audio_output*> speaker_installed(installed_audio().output, &speaker);
+    const program_services services(user_settings);
 
     try {
         register_types();
@@ -149,12 +172,7 @@ int run_program(int argc, char** argv, void (*register_types)())
 
     int code = 0;
     {
-        // Every panel document opened from here on gets its run window.
-        Tscript_run_window_maker run_windows;
-        const auto run_windows_installed = simulation_maker.scoped(run_windows);
-        startup_forms forms;
-        main_transfer_host transfers;
-        main_network_file_host network_files;
+        const program_windows windows;
         MainForm->show();
         // The first idle event: the main window is on screen and the loop runs.
         QTimer::singleShot(0, MainForm, [] { MainForm->first_idle(); });

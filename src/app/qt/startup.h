@@ -9,6 +9,8 @@ class QWidget;
 
 namespace zk46 {
 
+class settings_store;
+
 // The whole program: the application, the installed interfaces, the document
 // types that register_types enters, the start-up forms, the first idle event
 // once the main window shows, and the message loop. The exit code.
@@ -38,6 +40,38 @@ private:
     void create(Form*& global);
 
     std::vector<entry> created;
+};
+
+// What the program installs before its document types register: the user
+// interface services, the settings store given, the clipboard, the UI thread,
+// printers, the print dialog and the sound output. Each stays installed for
+// the object's lifetime. Tests of the whole program build the same, with
+// settings of their own.
+class program_services {
+public:
+    explicit program_services(settings_store& store);
+    ~program_services();
+    program_services(const program_services&) = delete;
+    program_services& operator=(const program_services&) = delete;
+
+private:
+    struct parts;
+    std::unique_ptr<parts> installed;
+};
+
+// What the program installs once its document types are registered: the
+// panel documents' run windows, the start-up forms, and where transfers and
+// a network's panel files land. The main window is built but not shown.
+class program_windows {
+public:
+    program_windows();
+    ~program_windows();
+    program_windows(const program_windows&) = delete;
+    program_windows& operator=(const program_windows&) = delete;
+
+private:
+    struct parts;
+    std::unique_ptr<parts> installed;
 };
 
 }  // namespace zk46
