@@ -116,7 +116,7 @@ public:
     }
     std::vector<Tdocument_command> check_menu_commands() override
     {
-        return {{"Load Network Files", [this] { ++network_loads; }}};
+        return {{"Load Network Files", [this] { ++network_loads; }, {}}};
     }
     int saves = 0;
     int network_loads = 0;
