@@ -49,7 +49,7 @@ constexpr int max_stored_parts = 4;
 struct Tsubpoint_rules {
     Tpart_range parts;
     // By the number of parts, those within the range.
-    std::array<std::vector<int>, max_stored_parts + 1> limits;
+    std::array<std::span<const int>, max_stored_parts + 1> limits;
 };
 
 struct Tplain_subpoints {
@@ -168,7 +168,7 @@ bool read_plain_subpoint(std::string_view text, std::string_view separators,
         if (parts == max_stored_parts)
             return false;
         numbers[static_cast<std::size_t>(parts++)] = read_digit_run(text, pos);
-        if (pos < text.size() && separators.find(text[pos]) != std::string_view::npos)
+        if (pos < text.size() && separates(separators, text[pos]))
             ++pos;
     }
     return parts > 0 && pos == text.size();
@@ -183,7 +183,7 @@ bool are_numbers_valid(std::string_view text, std::string_view separators, const
     if (!read_plain_subpoint(text, separators, numbers, parts) || parts < rules.parts.fewest ||
         parts > rules.parts.most)
         return false;
-    const std::vector<int>& limits = rules.limits[static_cast<std::size_t>(parts)];
+    const std::span<const int> limits = rules.limits[static_cast<std::size_t>(parts)];
     const int offset = static_cast<int>(limits.size()) - parts;
     for (int i = 0; i < parts; ++i) {
         const int number = numbers[static_cast<std::size_t>(i)];
@@ -348,6 +348,24 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tplain_subpoin
     }
 }
 
+bool is_number_within(const Tcolumn_plan& column, int value)
+{
+    return !((column.max > 0 && value > column.max) || value < column.min);
+}
+
+// The rules whose cells are texts, most of them empty in a large table.
+bool reads_text(Tstored_rule rule)
+{
+    return rule == Tstored_rule::number_list || rule == Tstored_rule::subpoint_list ||
+           rule == Tstored_rule::subpoint || rule == Tstored_rule::related_text;
+}
+
+// Whether a rule that reads a text accepts an empty one.
+bool accepts_empty_text(const Tcolumn_plan& column)
+{
+    return column.rule == Tstored_rule::subpoint || column.rule == Tstored_rule::related_text || column.fewest <= 0;
+}
+
 // True when the column's rule accepts the stored cell, which is_cell_valid
 // then would too; false leaves the cell to the table's operations. Numbers
 // and empty texts, most of the cells of a large table, are judged in line.
@@ -360,21 +378,12 @@ bool is_stored_cell_valid(Tbase_table& table, const Tcolumn_plan& column, std::s
     case Tstored_rule::always_valid:
         return true;
     case Tstored_rule::number:
-        return !((column.max > 0 && cell.value > column.max) || cell.value < column.min);
-    case Tstored_rule::number_list:
-    case Tstored_rule::subpoint_list:
-        if (cell.text.empty())
-            return column.fewest <= 0;
-        break;
-    case Tstored_rule::subpoint:
-    case Tstored_rule::related_text:
-        if (cell.text.empty())
-            return true;
-        break;
+        return is_number_within(column, cell.value);
     default:
-        break;
+        if (reads_text(column.rule) && cell.text.empty())
+            return accepts_empty_text(column);
+        return is_stored_text_valid(table, column, subpoints, cell, col, row);
     }
-    return is_stored_text_valid(table, column, subpoints, cell, col, row);
 }
 
 // The cells that the stored rules of their columns leave to the table,
@@ -414,9 +423,31 @@ public:
     }
 
 private:
+    // The common rules walk the column in loops of their own, the rule and
+    // its limits taken once: a large table's columns are most of its cells.
     int next_left_row(int col, int from) const
     {
         const Tcolumn_plan& column = columns[static_cast<std::size_t>(col)];
+        if (column.rule == Tstored_rule::number) {
+            for (int r = from; r < rows; ++r) {
+                const Tcell* const cells = row_cells[static_cast<std::size_t>(r)];
+                if (!cells || !is_number_within(column, cells[col].value))
+                    return r;
+            }
+            return rows;
+        }
+        if (reads_text(column.rule)) {
+            const bool empty_valid = accepts_empty_text(column);
+            for (int r = from; r < rows; ++r) {
+                const Tcell* const cells = row_cells[static_cast<std::size_t>(r)];
+                if (!cells)
+                    return r;
+                const Tcell& cell = cells[col];
+                if (cell.text.empty() ? !empty_valid : !is_stored_text_valid(table, column, subpoints, cell, col, r))
+                    return r;
+            }
+            return rows;
+        }
         for (int r = from; r < rows; ++r) {
             const Tcell* const cells = row_cells[static_cast<std::size_t>(r)];
             if (!cells || !is_stored_cell_valid(table, column, subpoints, cells[col], col, r))

@@ -24,7 +24,7 @@ public:
     // and not claimed by an earlier zone.
     bool check() override;
     Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
-    std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
+    std::span<const int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
     bool is_subpoint_prefix_valid(int col, std::string_view prefix) override;
     bool is_column_checked_as_stored(int col) override { return true; }
 
@@ -49,7 +49,7 @@ private:
     // fails the check, named.
     template <class Use>
     void for_each_checked_item(int col, int row, Use use);
-    Tcell_item checked_item(int col, int row, std::string_view text);
+    Tcell_item_view checked_item(int col, int row, std::string_view text, std::string_view separators);
     // Clears the zone columns of the outputs (amplifiers or relay modules),
     // then gives each output the first zone whose list names it.
     template <class Outputs>
@@ -60,10 +60,10 @@ private:
     void check_output_list(int col, Outputs& outputs, std::string_view what, Present present);
     // An output item of the row's zone must hold the output's control and
     // fault zone as the item asks; else the earlier zone is named.
-    void check_output_claims(int col, int row, const Tcell_item& item, const Tcell& control, const Tcell& fault,
+    void check_output_claims(int col, int row, const Tcell_item_view& item, const Tcell& control, const Tcell& fault,
                              std::string_view what);
     // The amplifier card is fitted and has the 100V output enabled.
-    void check_amp_present(int col, int row, const Tcell_item& item);
+    void check_amp_present(int col, int row, const Tcell_item_view& item);
 
     int max_zone = 0;
 };
