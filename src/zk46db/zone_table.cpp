@@ -86,15 +86,15 @@ void Tzk46zone_table::update_links()
 }
 
 template <class Use>
-void Tzk46zone_table::for_each_valid_item(int col, int row, Use use)
+void Tzk46zone_table::for_each_valid_item(int col, int row, Tsubpoint_rules& rules, Use use)
 {
     const std::string& text = cell(col, row).text;
-    const std::string separators = get_subpoint_separators(col);
     std::size_t pos = 0;
     std::string_view token;
     while (next_list_token(text, pos, token)) {
-        const Tcell_item_view item = read_list_item(token, separators);
-        if (is_subpoint_valid(col, item, nullptr))
+        const Tcell_item_view item = read_list_item(token, rules.separators());
+        // The rules judge every item they keep all the numbers of.
+        if (rules.accepts(item) || (!item.is_whole() && is_subpoint_valid(col, item, nullptr)))
             use(item);
     }
 }
@@ -107,11 +107,12 @@ void Tzk46zone_table::link_outputs(int list_col, Outputs& outputs)
         outputs.cell(Outputs::control_zone, r).value = 0;
         outputs.cell(Outputs::fault_zone, r).value = 0;
     }
+    Tsubpoint_rules rules(*this, list_col);
     for (int row = 0; row < row_total; ++row) {
         if (cell(list_col, row).text.empty())
             continue;
         const int zone = row + 1;
-        for_each_valid_item(list_col, row, [&](const Tcell_item_view& item) {
+        for_each_valid_item(list_col, row, rules, [&](const Tcell_item_view& item) {
             const int output_row = outputs.get_output_row(item.numbers[0], item.numbers[1]);
             Tcell& control = outputs.cell(Outputs::control_zone, output_row);
             Tcell& fault = outputs.cell(Outputs::fault_zone, output_row);
@@ -139,12 +140,14 @@ void Tzk46zone_table::link_wip_inputs()
     constexpr int zone_col = Tzk46_wips_table::emergency_zone;
     for (int r = 0; r < Tzk46_wips_table::row_total; ++r)
         wips.cell(zone_col, r).value = 0;
+    Tsubpoint_rules fip_rules(*this, fips);
+    Tsubpoint_rules mcp_rules(*this, mcps);
     for (int row = 0; row < row_total; ++row) {
         const int zone = row + 1;
         for (const int col : {fips, mcps}) {
             if (cell(col, row).text.empty())
                 continue;
-            for_each_valid_item(col, row, [&](const Tcell_item_view& item) {
+            for_each_valid_item(col, row, col == fips ? fip_rules : mcp_rules, [&](const Tcell_item_view& item) {
                 if (!item.prefix.empty())
                     return;
                 Tcell& input_zone = wips.cell(zone_col, wips.get_input_row(item.numbers[0], item.numbers[1]));
@@ -168,24 +171,26 @@ void Tzk46zone_table::update_max_zone()
 
 // Checks.
 
-Tcell_item_view Tzk46zone_table::checked_item(int col, int row, std::string_view text, std::string_view separators)
+Tcell_item_view Tzk46zone_table::checked_item(int col, int row, std::string_view text, Tsubpoint_rules& rules)
 {
-    const Tcell_item_view item = read_list_item(text, separators);
+    const Tcell_item_view item = read_list_item(text, rules.separators());
     if (item.is_blank())
         throw_check_error_text(col, row, "Blank subpoint in " + get_column_name(col));
-    check_item(col, row, item);
+    // The column's rules, asked once, accept a valid item at once; the table
+    // judges any other and names its fault.
+    if (!rules.accepts(item))
+        check_item(col, row, item);
     return item;
 }
 
 template <class Use>
-void Tzk46zone_table::for_each_checked_item(int col, int row, Use use)
+void Tzk46zone_table::for_each_checked_item(int col, int row, Tsubpoint_rules& rules, Use use)
 {
     const std::string& text = cell(col, row).text;
-    const std::string separators = get_subpoint_separators(col);
     std::size_t pos = 0;
     std::string_view token;
     while (next_list_token(text, pos, token))
-        use(checked_item(col, row, token, separators));
+        use(checked_item(col, row, token, rules));
 }
 
 bool Tzk46zone_table::check()
@@ -216,10 +221,11 @@ void Tzk46zone_table::check_output_claims(int col, int row, const Tcell_item_vie
 template <class Outputs, class Present>
 void Tzk46zone_table::check_output_list(int col, Outputs& outputs, std::string_view what, Present present)
 {
+    Tsubpoint_rules rules(*this, col);
     for (int row = 0; row < row_total; ++row) {
         if (cell(col, row).text.empty())
             continue;
-        for_each_checked_item(col, row, [&](const Tcell_item_view& item) {
+        for_each_checked_item(col, row, rules, [&](const Tcell_item_view& item) {
             present(row, item);
             const int output_row = outputs.get_output_row(item.numbers[0], item.numbers[1]);
             check_output_claims(col, row, item, outputs.cell(Outputs::control_zone, output_row),
@@ -246,14 +252,17 @@ void Tzk46zone_table::check_standby_amp()
 {
     using amps_table = Tzk46_amps_table;
     amps_table& outputs = db->amps;
+    Tsubpoint_rules standby_rules(*this, standby_amp);
+    Tsubpoint_rules served_rules(*this, amps);
     for (int row = 0; row < row_total; ++row) {
         const std::string& text = cell(standby_amp, row).text;
         if (text.empty())
             continue;
-        const Tcell_item_view standby = read_list_item(text, get_subpoint_separators(standby_amp));
+        const Tcell_item_view standby = read_list_item(text, standby_rules.separators());
         if (standby.is_blank())
             continue;
-        check_item(standby_amp, row, standby);
+        if (!standby_rules.accepts(standby))
+            check_item(standby_amp, row, standby);
         check_amp_present(standby_amp, row, standby);
         const int card = standby.numbers[0];
         const int output_row = outputs.get_output_row(card, standby.numbers[1]);
@@ -262,7 +271,7 @@ void Tzk46zone_table::check_standby_amp()
                                    item_message("Amplifier ", standby, " cannot be both S/B amp and controlled by zone."));
         // The strongest type among the amplifiers the standby serves.
         int served = amps_table::type_none;
-        for_each_checked_item(amps, row, [&](const Tcell_item_view& item) {
+        for_each_checked_item(amps, row, served_rules, [&](const Tcell_item_view& item) {
             served = std::max(served, outputs.value(amps_table::amp_type, amps_table::get_card_row(item.numbers[0])));
         });
         if (served < amps_table::type_quadex_60w)
@@ -288,11 +297,13 @@ void Tzk46zone_table::check_wip_inputs()
 {
     using wips_table = Tzk46_wips_table;
     wips_table& wips = db->wips;
+    Tsubpoint_rules fip_rules(*this, fips);
+    Tsubpoint_rules mcp_rules(*this, mcps);
     for (int row = 0; row < row_total; ++row) {
         for (const int col : {fips, mcps}) {
             if (cell(col, row).text.empty())
                 continue;
-            for_each_checked_item(col, row, [&](const Tcell_item_view& item) {
+            for_each_checked_item(col, row, col == fips ? fip_rules : mcp_rules, [&](const Tcell_item_view& item) {
                 if (!item.prefix.empty())
                     return;
                 const int module = item.numbers[0];
@@ -322,10 +333,11 @@ void Tzk46zone_table::check_hli_inputs()
     Tzk46sys_table& sys = db->sys;
     // Per Quolmex input, the zone that took it.
     std::array<int, quolmex_inputs + 1> quolmex_zone{};
+    Tsubpoint_rules rules(*this, fips);
     for (int row = 0; row < row_total; ++row) {
         if (cell(fips, row).text.empty())
             continue;
-        for_each_checked_item(fips, row, [&](const Tcell_item_view& item) {
+        for_each_checked_item(fips, row, rules, [&](const Tcell_item_view& item) {
             if (item.prefix == "H" && item.count == 1 && sys.value(Tzk46sys_table::pxru_address, 0) == 0)
                 throw_check_error_text(fips, row, "PXRU Type FIP specified but PXRU HLI not configured");
             if (item.prefix == "H" && item.count == 2 && !db->networking_enabled())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "table/subpoint_rules.h"
 #include "zk46db/zk46_table.h"
 
 namespace zk46 {
@@ -42,14 +43,15 @@ public:
     void check_hli_inputs();
 
 private:
-    // Calls use (item) for each item of the cell that its column accepts.
+    // Calls use (item) for each item of the cell that its column accepts;
+    // rules are the column's, asked once for every row.
     template <class Use>
-    void for_each_valid_item(int col, int row, Use use);
+    void for_each_valid_item(int col, int row, Tsubpoint_rules& rules, Use use);
     // Calls use (item) for each item of the cell; an item the column refuses
     // fails the check, named.
     template <class Use>
-    void for_each_checked_item(int col, int row, Use use);
-    Tcell_item_view checked_item(int col, int row, std::string_view text, std::string_view separators);
+    void for_each_checked_item(int col, int row, Tsubpoint_rules& rules, Use use);
+    Tcell_item_view checked_item(int col, int row, std::string_view text, Tsubpoint_rules& rules);
     // Clears the zone columns of the outputs (amplifiers or relay modules),
     // then gives each output the first zone whose list names it.
     template <class Outputs>

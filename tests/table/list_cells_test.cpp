@@ -3,6 +3,7 @@
 #include "support/scripted_ui.h"
 #include "support/test_table.h"
 #include "table/base_table.h"
+#include "table/subpoint_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,10 @@ TEST_F(ListCells, SubpointChecksNameTheFirstFault)
         const Tcell_item_view view = Tbase_table::read_list_item(c.text, table.get_subpoint_separators(0));
         EXPECT_EQ(table.is_subpoint_valid(0, view, &view_error), valid);
         EXPECT_EQ(view_error, error);
+        // The column's rules asked once accept what the table accepts, up to
+        // the parts they judge; longer items are the table's.
+        Tsubpoint_rules rules(table, 0);
+        EXPECT_EQ(rules.accepts(view), valid && view.count <= Tsubpoint_rules::max_parts);
     }
 }
 
@@ -144,6 +149,14 @@ TEST(ListCellPrefixes, AnInvalidPrefixIsReportedFirst)
     EXPECT_FALSE(table.is_subpoint_valid(0, table.parse_list_item(0, "Q9"), &error));
     EXPECT_EQ(error, "Prefix/suffix of subpoint is invalid");
     EXPECT_TRUE(table.is_subpoint_valid(0, table.parse_list_item(0, "R3.1"), &error));
+    // The rules ask each prefix once and keep its answer, a refusal too.
+    Tsubpoint_rules rules(table, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_FALSE(rules.accepts(Tbase_table::read_list_item("Q9.1", rules.separators())));
+        EXPECT_TRUE(rules.accepts(Tbase_table::read_list_item("R3.1", rules.separators())));
+        EXPECT_TRUE(rules.accepts(Tbase_table::read_list_item("3.1S", rules.separators())));
+        EXPECT_FALSE(rules.accepts(Tbase_table::read_list_item("R3", rules.separators())));
+    }
 }
 
 TEST_F(ListCells, CellsSplitIntoItems)
