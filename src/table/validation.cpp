@@ -563,14 +563,18 @@ bool Tbase_table::check_cells()
 
     vec<std::string> choices;
     std::vector<Tsubpoint_rules> subpoints;
+    const auto column_count = static_cast<std::size_t>(cols > 0 ? cols : 0);
     std::vector<Tcolumn_plan> columns;
-    columns.reserve(static_cast<std::size_t>(cols > 0 ? cols : 0));
+    columns.reserve(column_count);
     // The columns whose cells can fail, in column order (with the key
     // column); of those, the ones that ask the table for every cell, and the
     // ones whose stored rule judges their cells first.
     std::vector<int> visited;
     std::vector<int> asked;
     std::vector<int> stored_columns;
+    visited.reserve(column_count);
+    asked.reserve(column_count);
+    stored_columns.reserve(column_count);
     for (int c = 0; c < cols; ++c) {
         columns.push_back(plan_column(*this, c, subpoints, choices));
         const Tstored_rule rule = columns.back().rule;
