@@ -86,9 +86,8 @@ void Tzk46zone_table::update_links()
 }
 
 template <class Use>
-void Tzk46zone_table::for_each_valid_item(int col, int row, Tsubpoint_rules& rules, Use use)
+void Tzk46zone_table::for_each_valid_item(int col, std::string_view text, Tsubpoint_rules& rules, Use use)
 {
-    const std::string& text = cell(col, row).text;
     std::size_t pos = 0;
     std::string_view token;
     while (next_list_token(text, pos, token)) {
@@ -109,10 +108,11 @@ void Tzk46zone_table::link_outputs(int list_col, Outputs& outputs)
     }
     Tsubpoint_rules rules(*this, list_col);
     for (int row = 0; row < row_total; ++row) {
-        if (cell(list_col, row).text.empty())
+        const std::string& text = cell(list_col, row).text;
+        if (text.empty())
             continue;
         const int zone = row + 1;
-        for_each_valid_item(list_col, row, rules, [&](const Tcell_item_view& item) {
+        for_each_valid_item(list_col, text, rules, [&](const Tcell_item_view& item) {
             const int output_row = outputs.get_output_row(item.numbers[0], item.numbers[1]);
             Tcell& control = outputs.cell(Outputs::control_zone, output_row);
             Tcell& fault = outputs.cell(Outputs::fault_zone, output_row);
@@ -144,10 +144,12 @@ void Tzk46zone_table::link_wip_inputs()
     Tsubpoint_rules mcp_rules(*this, mcps);
     for (int row = 0; row < row_total; ++row) {
         const int zone = row + 1;
+        const Tcell* const cells = get_row(row);
         for (const int col : {fips, mcps}) {
-            if (cell(col, row).text.empty())
+            const std::string& text = cells[col].text;
+            if (text.empty())
                 continue;
-            for_each_valid_item(col, row, col == fips ? fip_rules : mcp_rules, [&](const Tcell_item_view& item) {
+            for_each_valid_item(col, text, col == fips ? fip_rules : mcp_rules, [&](const Tcell_item_view& item) {
                 if (!item.prefix.empty())
                     return;
                 Tcell& input_zone = wips.cell(zone_col, wips.get_input_row(item.numbers[0], item.numbers[1]));
@@ -184,9 +186,9 @@ Tcell_item_view Tzk46zone_table::checked_item(int col, int row, std::string_view
 }
 
 template <class Use>
-void Tzk46zone_table::for_each_checked_item(int col, int row, Tsubpoint_rules& rules, Use use)
+void Tzk46zone_table::for_each_checked_item(int col, int row, std::string_view text, Tsubpoint_rules& rules,
+                                            Use use)
 {
-    const std::string& text = cell(col, row).text;
     std::size_t pos = 0;
     std::string_view token;
     while (next_list_token(text, pos, token))
@@ -223,9 +225,10 @@ void Tzk46zone_table::check_output_list(int col, Outputs& outputs, std::string_v
 {
     Tsubpoint_rules rules(*this, col);
     for (int row = 0; row < row_total; ++row) {
-        if (cell(col, row).text.empty())
+        const std::string& text = cell(col, row).text;
+        if (text.empty())
             continue;
-        for_each_checked_item(col, row, rules, [&](const Tcell_item_view& item) {
+        for_each_checked_item(col, row, text, rules, [&](const Tcell_item_view& item) {
             present(row, item);
             const int output_row = outputs.get_output_row(item.numbers[0], item.numbers[1]);
             check_output_claims(col, row, item, outputs.cell(Outputs::control_zone, output_row),
@@ -271,7 +274,7 @@ void Tzk46zone_table::check_standby_amp()
                                    item_message("Amplifier ", standby, " cannot be both S/B amp and controlled by zone."));
         // The strongest type among the amplifiers the standby serves.
         int served = amps_table::type_none;
-        for_each_checked_item(amps, row, served_rules, [&](const Tcell_item_view& item) {
+        for_each_checked_item(amps, row, cell(amps, row).text, served_rules, [&](const Tcell_item_view& item) {
             served = std::max(served, outputs.value(amps_table::amp_type, amps_table::get_card_row(item.numbers[0])));
         });
         if (served < amps_table::type_quadex_60w)
@@ -300,10 +303,12 @@ void Tzk46zone_table::check_wip_inputs()
     Tsubpoint_rules fip_rules(*this, fips);
     Tsubpoint_rules mcp_rules(*this, mcps);
     for (int row = 0; row < row_total; ++row) {
+        const Tcell* const cells = get_row(row);
         for (const int col : {fips, mcps}) {
-            if (cell(col, row).text.empty())
+            const std::string& text = cells[col].text;
+            if (text.empty())
                 continue;
-            for_each_checked_item(col, row, col == fips ? fip_rules : mcp_rules, [&](const Tcell_item_view& item) {
+            for_each_checked_item(col, row, text, col == fips ? fip_rules : mcp_rules, [&](const Tcell_item_view& item) {
                 if (!item.prefix.empty())
                     return;
                 const int module = item.numbers[0];
@@ -335,9 +340,10 @@ void Tzk46zone_table::check_hli_inputs()
     std::array<int, quolmex_inputs + 1> quolmex_zone{};
     Tsubpoint_rules rules(*this, fips);
     for (int row = 0; row < row_total; ++row) {
-        if (cell(fips, row).text.empty())
+        const std::string& text = cell(fips, row).text;
+        if (text.empty())
             continue;
-        for_each_checked_item(fips, row, rules, [&](const Tcell_item_view& item) {
+        for_each_checked_item(fips, row, text, rules, [&](const Tcell_item_view& item) {
             if (item.prefix == "H" && item.count == 1 && sys.value(Tzk46sys_table::pxru_address, 0) == 0)
                 throw_check_error_text(fips, row, "PXRU Type FIP specified but PXRU HLI not configured");
             if (item.prefix == "H" && item.count == 2 && !db->networking_enabled())

@@ -43,14 +43,14 @@ public:
     void check_hli_inputs();
 
 private:
-    // Calls use (item) for each item of the cell that its column accepts;
-    // rules are the column's, asked once for every row.
+    // Calls use (item) for each item of a cell's text that its column
+    // accepts; rules are the column's, asked once for every row.
     template <class Use>
-    void for_each_valid_item(int col, int row, Tsubpoint_rules& rules, Use use);
-    // Calls use (item) for each item of the cell; an item the column refuses
-    // fails the check, named.
+    void for_each_valid_item(int col, std::string_view text, Tsubpoint_rules& rules, Use use);
+    // Calls use (item) for each item of the text of the cell (col, row); an
+    // item the column refuses fails the check, named.
     template <class Use>
-    void for_each_checked_item(int col, int row, Tsubpoint_rules& rules, Use use);
+    void for_each_checked_item(int col, int row, std::string_view text, Tsubpoint_rules& rules, Use use);
     Tcell_item_view checked_item(int col, int row, std::string_view text, Tsubpoint_rules& rules);
     // Clears the zone columns of the outputs (amplifiers or relay modules),
     // then gives each output the first zone whose list names it.
