@@ -1,25 +1,11 @@
 #include "table/subpoint_rules.h"
 
 #include "table/base_table.h"
+#include "util/text_case.h"
 
 #include <algorithm>
 
 namespace zk46 {
-
-namespace {
-
-// Prefixes are a letter or two: compared in line, not by a library call.
-bool is_same_prefix(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
-}  // namespace
 
 Tsubpoint_rules::Tsubpoint_rules(Tbase_table& table, int col)
     : table(&table), col(col), separator_chars(table.get_subpoint_separators(col)), plain(ask_kind({}))
@@ -43,7 +29,7 @@ bool Tsubpoint_rules::accepts(std::string_view prefix, std::span<const int> numb
     const Tkind* kind = &plain;
     if (!prefix.empty()) {
         auto found = std::find_if(prefixed.begin(), prefixed.end(),
-                                  [prefix](const auto& entry) { return is_same_prefix(entry.first, prefix); });
+                                  [prefix](const auto& entry) { return same_bytes(entry.first, prefix); });
         if (found == prefixed.end()) {
             prefixed.emplace_back(std::string(prefix), ask_kind(prefix));
             found = prefixed.end() - 1;
