@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/text_case.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -74,12 +76,7 @@ constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
 // The two names are the same, byte for byte.
 [[nodiscard]] constexpr bool SameName(std::string_view left, std::string_view right) noexcept
 {
-    if (left.size() != right.size())
-        return false;
-    for (std::size_t i = 0; i < left.size(); ++i)
-        if (left[i] != right[i])
-            return false;
-    return true;
+    return same_bytes(left, right);
 }
 
 }  // namespace zk46::script

@@ -257,8 +257,9 @@ public:
     virtual std::string get_subpoint_separators(int col);
     virtual Tpart_range get_subpoint_part_range(int col, std::string_view prefix);
     // Upper limits aligned to the last parts: with K limits and P parts, part
-    // i is bounded by limit i + K - P.
-    virtual std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts);
+    // i is bounded by limit i + K - P. The limits are the table's own, kept
+    // while it lives: asked for every item, they cost no allocation.
+    virtual std::span<const int> get_subpoint_limits(int col, std::string_view prefix, int parts);
     // True: the column writes an item's letters after its numbers.
     virtual bool get_subpoint_base(int col);
     virtual bool is_subpoint_prefix_valid(int col, std::string_view prefix);
@@ -397,6 +398,9 @@ public:
     // A row in which a merged row can be placed; -1 when none.
     int find_free_row(int col);
     Tcell_item parse_list_item(int col, std::string_view text);
+    // The same reading in place, with the column's separators asked once by
+    // the caller: nothing is allocated.
+    static Tcell_item_view read_list_item(std::string_view text, std::string_view separators);
     std::string format_list_item(int col, const Tcell_item& item);
     // How a column writes its items, asked once for a whole cell.
     struct Tlist_item_form {
@@ -404,14 +408,7 @@ public:
         char separator = '.';
         bool suffix = false;
 
-        // A loop, not a library search: asked after every number of every item.
-        [[nodiscard]] bool separates(char c) const
-        {
-            for (const char s : separators)
-                if (s == c)
-                    return true;
-            return false;
-        }
+        [[nodiscard]] bool separates(char c) const { return zk46::separates(separators, c); }
     };
     Tlist_item_form list_item_form(int col);
     // Appends what format_list_item(col, parse_list_item(col, text)) gives,
@@ -426,6 +423,8 @@ public:
     static bool is_normal_list_text(std::string_view text, const Tlist_item_form* form);
     // The error text, when asked for, is set only on failure.
     bool is_subpoint_valid(int col, const Tcell_item& item, std::string* error);
+    bool is_subpoint_valid(int col, const Tcell_item_view& item, std::string* error);
+    bool is_subpoint_valid(int col, std::string_view prefix, std::span<const int> numbers, std::string* error);
     // The choices a related table offers: the texts of its named rows, with
     // "None" first (kind 2) or an empty text last (kind 1); notes from its
     // notes column when asked for.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +21,42 @@ struct Tcell_item {
     [[nodiscard]] bool is_blank() const { return prefix.empty() && numbers.empty(); }
 };
 
+// An item read where it stands, as a Tcell_item is read, for code that
+// weighs every item of a large table and keeps none: its texts are views of
+// the text read, and only its first few numbers are kept.
+struct Tcell_item_view {
+    static constexpr int kept_numbers = 4;
+
+    std::string_view text;
+    std::string_view prefix;
+    std::array<int, kept_numbers> numbers{};
+    // Every number read, kept or not.
+    int count = 0;
+
+    [[nodiscard]] bool is_blank() const { return prefix.empty() && count == 0; }
+    // True when every number read is kept.
+    [[nodiscard]] bool is_whole() const { return count <= kept_numbers; }
+    [[nodiscard]] std::span<const int> kept() const
+    {
+        return {numbers.data(), static_cast<std::size_t>(std::min(count, kept_numbers))};
+    }
+};
+
 // How many parts a sub-point may have.
 struct Tpart_range {
     int fewest = 2;
     int most = 2;
 };
+
+// Whether c separates the parts of a sub-point: a loop, not a library
+// search, as it is asked after every number of every item.
+inline bool separates(std::string_view separators, char c)
+{
+    for (const char s : separators)
+        if (s == c)
+            return true;
+    return false;
+}
 
 // The next token of a list cell's text, starting at pos: blanks before it are
 // skipped and the blank or comma that ends it is consumed, together with a

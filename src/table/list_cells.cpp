@@ -15,7 +15,7 @@ namespace {
 // The multipliers that turn the parts of a sub-point into one number: part i
 // counts multiplier[i] numbers. Nothing when the column's limits cannot
 // number that many parts in 64 bits.
-std::optional<std::vector<long long>> part_multipliers(const std::vector<int>& limits, int parts)
+std::optional<std::vector<long long>> part_multipliers(std::span<const int> limits, int parts)
 {
     const int offset = static_cast<int>(limits.size()) - parts;
     // Every part after the first needs a limit of its own; the first may go on without one.

@@ -205,12 +205,14 @@ int Tbase_table::find_free_row(int col)
 
 // List items.
 
-Tcell_item Tbase_table::parse_list_item(int col, std::string_view text)
-{
-    const std::string separators = get_subpoint_separators(col);
-    Tcell_item item;
-    item.text.assign(text);
+namespace {
 
+// Reads an item: blanks, letters, numbers each followed by at most one
+// separator, and letters after them (as in 12B) when none came before.
+// Calls number (n) for each number; returns the letters.
+template <class Number>
+std::string_view read_item_parts(std::string_view text, std::string_view separators, Number number)
+{
     std::size_t pos = 0;
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
@@ -220,15 +222,37 @@ Tcell_item Tbase_table::parse_list_item(int col, std::string_view text)
             ++pos;
         return text.substr(start, pos - start);
     };
-    item.prefix.assign(read_letters());
+    std::string_view prefix = read_letters();
     while (pos < text.size() && is_ascii_digit(text[pos])) {
-        item.numbers.push_back(read_digit_run(text, pos));
-        if (pos < text.size() && separators.find(text[pos]) != std::string::npos)
+        number(read_digit_run(text, pos));
+        if (pos < text.size() && separates(separators, text[pos]))
             ++pos;
     }
-    // Letters after the numbers, as in 12B, when none came before them.
-    if (item.prefix.empty())
-        item.prefix.assign(read_letters());
+    if (prefix.empty())
+        prefix = read_letters();
+    return prefix;
+}
+
+}  // namespace
+
+Tcell_item Tbase_table::parse_list_item(int col, std::string_view text)
+{
+    const std::string separators = get_subpoint_separators(col);
+    Tcell_item item;
+    item.text.assign(text);
+    item.prefix.assign(read_item_parts(text, separators, [&item](int n) { item.numbers.push_back(n); }));
+    return item;
+}
+
+Tcell_item_view Tbase_table::read_list_item(std::string_view text, std::string_view separators)
+{
+    Tcell_item_view item;
+    item.text = text;
+    item.prefix = read_item_parts(text, separators, [&item](int n) {
+        if (item.count < Tcell_item_view::kept_numbers)
+            item.numbers[static_cast<std::size_t>(item.count)] = n;
+        ++item.count;
+    });
     return item;
 }
 
@@ -303,24 +327,37 @@ std::string Tbase_table::format_list_item(int col, const Tcell_item& item)
 
 bool Tbase_table::is_subpoint_valid(int col, const Tcell_item& item, std::string* error)
 {
+    return is_subpoint_valid(col, item.prefix, item.numbers, error);
+}
+
+bool Tbase_table::is_subpoint_valid(int col, const Tcell_item_view& item, std::string* error)
+{
+    if (item.is_whole())
+        return is_subpoint_valid(col, item.prefix, item.kept(), error);
+    return is_subpoint_valid(col, parse_list_item(col, item.text), error);
+}
+
+bool Tbase_table::is_subpoint_valid(int col, std::string_view prefix, std::span<const int> numbers,
+                                    std::string* error)
+{
     auto fail = [error](const char* message) {
         if (error)
             *error = message;
         return false;
     };
-    if (!is_subpoint_prefix_valid(col, item.prefix))
+    if (!is_subpoint_prefix_valid(col, prefix))
         return fail("Prefix/suffix of subpoint is invalid");
-    const Tpart_range range = get_subpoint_part_range(col, item.prefix);
-    const int parts = static_cast<int>(item.numbers.size());
+    const Tpart_range range = get_subpoint_part_range(col, prefix);
+    const int parts = static_cast<int>(numbers.size());
     if (parts < range.fewest)
         return fail("Not enough numbers in subpoint");
     if (parts > range.most)
         return fail("Too many numbers in subpoint");
 
-    const std::vector<int> limits = get_subpoint_limits(col, item.prefix, parts);
+    const std::span<const int> limits = get_subpoint_limits(col, prefix, parts);
     const int offset = static_cast<int>(limits.size()) - parts;
     for (int i = 0; i < parts; ++i) {
-        const int number = item.numbers[static_cast<std::size_t>(i)];
+        const int number = numbers[static_cast<std::size_t>(i)];
         if (number < 1)
             return fail("Subpoint number smaller than 1");
         // Leading parts beyond the column's limits are bounded by nothing.
@@ -341,9 +378,10 @@ Tpart_range Tbase_table::get_subpoint_part_range(int col, std::string_view prefi
     return {};
 }
 
-std::vector<int> Tbase_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
+std::span<const int> Tbase_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
 {
-    return {INT_MAX, INT_MAX, INT_MAX};
+    static constexpr int unbounded[] = {INT_MAX, INT_MAX, INT_MAX};
+    return unbounded;
 }
 
 bool Tbase_table::get_subpoint_base(int col)

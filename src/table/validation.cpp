@@ -8,6 +8,7 @@
 #include "table/gendb.h"
 #include "table/keys.h"
 #include "table/number_list.h"
+#include "table/subpoint_rules.h"
 
 #include <algorithm>
 #include <array>
@@ -40,26 +41,11 @@ enum class Tstored_rule : std::uint8_t {
     subpoint_list,
 };
 
-// Sub-points are judged as stored with at most this many parts, without
-// letters ("12.3", the common kind) or with letters before the numbers
-// ("C1.2"); the rules for them are asked once per pass, for each kind of
-// letters when first met.
-constexpr int max_stored_parts = 4;
-
-struct Tsubpoint_rules {
-    Tpart_range parts;
-    // By the number of parts, those within the range.
-    std::array<std::vector<int>, max_stored_parts + 1> limits;
-};
-
-struct Tplain_subpoints {
-    std::string separators;
-    // The rules without letters.
-    Tsubpoint_rules plain;
-    // The rules of each prefix met so far, asked of the table when first met
-    // (nothing for a prefix the column refuses: its items are the table's).
-    mutable std::vector<std::pair<std::string, std::optional<Tsubpoint_rules>>> prefixed;
-};
+// Sub-points are judged as stored with at most Tsubpoint_rules::max_parts
+// parts, without letters ("12.3", the common kind) or with letters before
+// the numbers ("C1.2"); the rules for them are asked once per pass, for each
+// kind of letters when first met.
+constexpr int max_stored_parts = Tsubpoint_rules::max_parts;
 
 // What the check asks of a column once per table pass.
 struct Tcolumn_plan {
@@ -168,75 +154,24 @@ bool read_plain_subpoint(std::string_view text, std::string_view separators,
         if (parts == max_stored_parts)
             return false;
         numbers[static_cast<std::size_t>(parts++)] = read_digit_run(text, pos);
-        if (pos < text.size() && separators.find(text[pos]) != std::string_view::npos)
+        if (pos < text.size() && separates(separators, text[pos]))
             ++pos;
     }
     return parts > 0 && pos == text.size();
 }
 
-// True when is_subpoint_valid would accept the text as a sub-point without
-// letters; false leaves the text to the table.
-bool are_numbers_valid(std::string_view text, std::string_view separators, const Tsubpoint_rules& rules)
-{
-    std::array<int, max_stored_parts> numbers{};
-    int parts = 0;
-    if (!read_plain_subpoint(text, separators, numbers, parts) || parts < rules.parts.fewest ||
-        parts > rules.parts.most)
-        return false;
-    const std::vector<int>& limits = rules.limits[static_cast<std::size_t>(parts)];
-    const int offset = static_cast<int>(limits.size()) - parts;
-    for (int i = 0; i < parts; ++i) {
-        const int number = numbers[static_cast<std::size_t>(i)];
-        const int limit_index = i + offset;
-        if (number < 1 || (limit_index >= 0 && number > limits[static_cast<std::size_t>(limit_index)]))
-            return false;
-    }
-    return true;
-}
-
-Tsubpoint_rules subpoint_rules(Tbase_table& table, int col, std::string_view prefix)
-{
-    Tsubpoint_rules rules;
-    rules.parts = table.get_subpoint_part_range(col, prefix);
-    for (int parts = std::max(rules.parts.fewest, 1); parts <= std::min(rules.parts.most, max_stored_parts); ++parts)
-        rules.limits[static_cast<std::size_t>(parts)] = table.get_subpoint_limits(col, prefix, parts);
-    return rules;
-}
-
 // True when is_subpoint_valid would accept the text as parse_list_item reads
 // it: letters, if any, then the numbers and nothing else; false leaves the
 // text to the table.
-bool is_stored_subpoint_valid(Tbase_table& table, int col, std::string_view text, const Tplain_subpoints& rules)
+bool is_stored_subpoint_valid(std::string_view text, Tsubpoint_rules& rules)
 {
     std::size_t letters = 0;
     while (letters < text.size() && is_ascii_letter(text[letters]))
         ++letters;
-    if (letters == 0)
-        return are_numbers_valid(text, rules.separators, rules.plain);
-    const std::string_view prefix = text.substr(0, letters);
-    auto found = std::find_if(rules.prefixed.begin(), rules.prefixed.end(),
-                              [&](const auto& entry) { return entry.first == prefix; });
-    if (found == rules.prefixed.end()) {
-        std::optional<Tsubpoint_rules> kind;
-        if (table.is_subpoint_prefix_valid(col, prefix))
-            kind = subpoint_rules(table, col, prefix);
-        rules.prefixed.emplace_back(std::string(prefix), std::move(kind));
-        found = rules.prefixed.end() - 1;
-    }
-    return found->second && are_numbers_valid(text.substr(letters), rules.separators, *found->second);
-}
-
-Tplain_subpoints plain_subpoints(Tbase_table& table, int col)
-{
-    Tplain_subpoints rules;
-    rules.separators = table.get_subpoint_separators(col);
-    if (!table.is_subpoint_prefix_valid(col, {})) {
-        // No plain item is valid: every one is left to the table.
-        rules.plain.parts = {1, 0};
-        return rules;
-    }
-    rules.plain = subpoint_rules(table, col, {});
-    return rules;
+    std::array<int, max_stored_parts> numbers{};
+    int parts = 0;
+    return read_plain_subpoint(text.substr(letters), rules.separators(), numbers, parts) &&
+           rules.accepts(text.substr(0, letters), std::span<const int>(numbers.data(), static_cast<std::size_t>(parts)));
 }
 
 bool has_equal_texts(const vec<std::string>& texts)
@@ -250,7 +185,7 @@ bool has_equal_texts(const vec<std::string>& texts)
 
 // What the check asks of the column once per pass, and the stored rule that
 // judges its cells when the table lets it.
-Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tplain_subpoints>& subpoints,
+Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tsubpoint_rules>& subpoints,
                          vec<std::string>& choices)
 {
     Tcolumn_plan plan;
@@ -287,7 +222,7 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tplain_subpoin
         if (column.flags & cf_reference) {
             plan.rule = list ? Tstored_rule::subpoint_list : Tstored_rule::subpoint;
             plan.subpoints = static_cast<int>(subpoints.size());
-            subpoints.push_back(plain_subpoints(table, col));
+            subpoints.emplace_back(table, col);
             return plan;
         }
         if (list) {
@@ -308,7 +243,7 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tplain_subpoin
 
 // The stored rules that read a text or ask the table (see is_stored_cell_valid).
 [[gnu::noinline]] bool is_stored_text_valid(Tbase_table& table, const Tcolumn_plan& column,
-                                            std::span<const Tplain_subpoints> subpoints, const Tcell& cell, int col,
+                                            std::span<Tsubpoint_rules> subpoints, const Tcell& cell, int col,
                                             int row)
 {
     switch (column.rule) {
@@ -328,16 +263,15 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tplain_subpoin
         const std::string_view text = cell.text;
         const std::size_t start = text.find_first_not_of(' ');
         return start == std::string_view::npos ||
-               is_stored_subpoint_valid(table, col, text.substr(start),
-                                        subpoints[static_cast<std::size_t>(column.subpoints)]);
+               is_stored_subpoint_valid(text.substr(start), subpoints[static_cast<std::size_t>(column.subpoints)]);
     }
     case Tstored_rule::subpoint_list: {
-        const Tplain_subpoints& rules = subpoints[static_cast<std::size_t>(column.subpoints)];
+        Tsubpoint_rules& rules = subpoints[static_cast<std::size_t>(column.subpoints)];
         std::size_t pos = 0;
         std::string_view token;
         int count = 0;
         while (next_list_token(cell.text, pos, token)) {
-            if (!is_stored_subpoint_valid(table, col, token, rules))
+            if (!is_stored_subpoint_valid(token, rules))
                 return false;
             ++count;
         }
@@ -348,10 +282,28 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tplain_subpoin
     }
 }
 
+bool is_number_within(const Tcolumn_plan& column, int value)
+{
+    return !((column.max > 0 && value > column.max) || value < column.min);
+}
+
+// The rules whose cells are texts, most of them empty in a large table.
+bool reads_text(Tstored_rule rule)
+{
+    return rule == Tstored_rule::number_list || rule == Tstored_rule::subpoint_list ||
+           rule == Tstored_rule::subpoint || rule == Tstored_rule::related_text;
+}
+
+// Whether a rule that reads a text accepts an empty one.
+bool accepts_empty_text(const Tcolumn_plan& column)
+{
+    return column.rule == Tstored_rule::subpoint || column.rule == Tstored_rule::related_text || column.fewest <= 0;
+}
+
 // True when the column's rule accepts the stored cell, which is_cell_valid
 // then would too; false leaves the cell to the table's operations. Numbers
 // and empty texts, most of the cells of a large table, are judged in line.
-bool is_stored_cell_valid(Tbase_table& table, const Tcolumn_plan& column, std::span<const Tplain_subpoints> subpoints,
+bool is_stored_cell_valid(Tbase_table& table, const Tcolumn_plan& column, std::span<Tsubpoint_rules> subpoints,
                           const Tcell& cell, int col, int row)
 {
     switch (column.rule) {
@@ -360,21 +312,26 @@ bool is_stored_cell_valid(Tbase_table& table, const Tcolumn_plan& column, std::s
     case Tstored_rule::always_valid:
         return true;
     case Tstored_rule::number:
-        return !((column.max > 0 && cell.value > column.max) || cell.value < column.min);
-    case Tstored_rule::number_list:
-    case Tstored_rule::subpoint_list:
-        if (cell.text.empty())
-            return column.fewest <= 0;
-        break;
-    case Tstored_rule::subpoint:
-    case Tstored_rule::related_text:
-        if (cell.text.empty())
-            return true;
-        break;
+        return is_number_within(column, cell.value);
     default:
-        break;
+        if (reads_text(column.rule) && cell.text.empty())
+            return accepts_empty_text(column);
+        return is_stored_text_valid(table, column, subpoints, cell, col, row);
     }
-    return is_stored_text_valid(table, column, subpoints, cell, col, row);
+}
+
+// The first of the rows from `from` on that has no cells or a text in the
+// column: most cells of a large table's list columns are empty, and this is
+// the walk over them, in a loop of its own.
+int first_text_or_gap(std::span<const Tcell* const> rows, int from, int col)
+{
+    const auto at = static_cast<std::size_t>(col);
+    for (auto r = static_cast<std::size_t>(from); r < rows.size(); ++r) {
+        const Tcell* const cells = rows[r];
+        if (!cells || !cells[at].text.empty())
+            return static_cast<int>(r);
+    }
+    return static_cast<int>(rows.size());
 }
 
 // The cells that the stored rules of their columns leave to the table,
@@ -384,7 +341,7 @@ bool is_stored_cell_valid(Tbase_table& table, const Tcolumn_plan& column, std::s
 class stored_cell_scan {
 public:
     stored_cell_scan(Tbase_table& table, std::span<const Tcolumn_plan> columns,
-                     std::span<const Tplain_subpoints> subpoints, std::span<const int> stored_columns, int rows)
+                     std::span<Tsubpoint_rules> subpoints, std::span<const int> stored_columns, int rows)
         : table(table), columns(columns), subpoints(subpoints), stored_columns(stored_columns), rows(rows),
           row_cells(static_cast<std::size_t>(rows)), next_left(columns.size(), rows)
     {
@@ -414,9 +371,33 @@ public:
     }
 
 private:
+    // The common rules walk the column in loops of their own, the rule and
+    // its limits taken once: a large table's columns are most of its cells.
     int next_left_row(int col, int from) const
     {
         const Tcolumn_plan& column = columns[static_cast<std::size_t>(col)];
+        if (column.rule == Tstored_rule::number) {
+            for (int r = from; r < rows; ++r) {
+                const Tcell* const cells = row_cells[static_cast<std::size_t>(r)];
+                if (!cells || !is_number_within(column, cells[col].value))
+                    return r;
+            }
+            return rows;
+        }
+        if (reads_text(column.rule)) {
+            const bool empty_valid = accepts_empty_text(column);
+            for (int r = from; r < rows; ++r) {
+                if (empty_valid) {
+                    r = first_text_or_gap(row_cells, r, col);
+                    if (r == rows)
+                        break;
+                }
+                const Tcell* const cells = row_cells[static_cast<std::size_t>(r)];
+                if (!cells || !is_stored_cell_valid(table, column, subpoints, cells[col], col, r))
+                    return r;
+            }
+            return rows;
+        }
         for (int r = from; r < rows; ++r) {
             const Tcell* const cells = row_cells[static_cast<std::size_t>(r)];
             if (!cells || !is_stored_cell_valid(table, column, subpoints, cells[col], col, r))
@@ -433,7 +414,7 @@ private:
 
     Tbase_table& table;
     std::span<const Tcolumn_plan> columns;
-    std::span<const Tplain_subpoints> subpoints;
+    std::span<Tsubpoint_rules> subpoints;
     std::span<const int> stored_columns;
     int rows;
     // Null for a row whose cells the table answers itself: its cells are all left to it.
@@ -581,15 +562,19 @@ bool Tbase_table::check_cells()
         earlier_keys.reserve(static_cast<std::size_t>(rows > 0 ? rows : 0));
 
     vec<std::string> choices;
-    std::vector<Tplain_subpoints> subpoints;
+    std::vector<Tsubpoint_rules> subpoints;
+    const auto column_count = static_cast<std::size_t>(cols > 0 ? cols : 0);
     std::vector<Tcolumn_plan> columns;
-    columns.reserve(static_cast<std::size_t>(cols > 0 ? cols : 0));
+    columns.reserve(column_count);
     // The columns whose cells can fail, in column order (with the key
     // column); of those, the ones that ask the table for every cell, and the
     // ones whose stored rule judges their cells first.
     std::vector<int> visited;
     std::vector<int> asked;
     std::vector<int> stored_columns;
+    visited.reserve(column_count);
+    asked.reserve(column_count);
+    stored_columns.reserve(column_count);
     for (int c = 0; c < cols; ++c) {
         columns.push_back(plan_column(*this, c, subpoints, choices));
         const Tstored_rule rule = columns.back().rule;

@@ -41,18 +41,6 @@ Tleading_int read_leading_int_in_full(std::string_view text)
     return result;
 }
 
-int read_digit_run(std::string_view text, std::size_t& pos)
-{
-    // The value stops growing past the 32-bit range, so a run of any length stays cheap.
-    long long n = 0;
-    while (pos < text.size() && is_ascii_digit(text[pos])) {
-        if (n <= INT_MAX)
-            n = n * 10 + (text[pos] - '0');
-        ++pos;
-    }
-    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
-}
-
 std::optional<int> whole_text_to_int(std::string_view text)
 {
     std::size_t pos = 0;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "util/text_case.h"
+
 #include <charconv>
+#include <climits>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -43,7 +46,18 @@ struct Tleading_int {
 
 // The digits starting at pos, which is moved past them; INT_MAX for a run too
 // long for 32 bits, still read as one number. 0 when there is no digit at pos.
-int read_digit_run(std::string_view text, std::size_t& pos);
+// Inline: every number of every list item passes here.
+inline int read_digit_run(std::string_view text, std::size_t& pos)
+{
+    // The value stops growing past the 32-bit range, so a run of any length stays cheap.
+    long long n = 0;
+    while (pos < text.size() && is_ascii_digit(text[pos])) {
+        if (n <= INT_MAX)
+            n = n * 10 + (text[pos] - '0');
+        ++pos;
+    }
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
 
 // The whole text as a signed 32-bit integer (leading blanks and a sign
 // allowed); nothing for any other text or a value out of range.

@@ -60,6 +60,17 @@ constexpr std::size_t utf8_char_length(char lead)
             return false;
     return true;
 }
+// The two texts are the same, byte for byte, compared in line: for short
+// names matched on hot paths, where a library call costs more than the bytes.
+[[nodiscard]] constexpr bool same_bytes(std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
 // True when text begins with prefix, ASCII letters compared without case.
 [[nodiscard]] bool begins_ignoring_case(std::string_view text, std::string_view prefix);
 

@@ -57,9 +57,9 @@ static_assert(std::size(wip_button_columns) == Tzk46wip_button_mapping_table::co
 
 // WIP module 1-16 and input 1-20; paging console 1-16 and input 1-32; remote
 // SID 1-254, button 1-224 and WIP 1-3.
-const std::vector<int> wip_input_limits = {16, 20};
-const std::vector<int> console_input_limits = {16, 32};
-const std::vector<int> remote_button_limits = {254, 224, 3};
+constexpr int wip_input_limits[] = {16, 20};
+constexpr int console_input_limits[] = {16, 32};
+constexpr int remote_button_limits[] = {254, 224, 3};
 constexpr std::string_view remote_ecp = "ECP";
 
 enum class Twip_column { label, wip_cct, paging_input, remote_buttons };
@@ -149,7 +149,7 @@ Tpart_range Tzk46wip_button_mapping_table::get_subpoint_part_range(int col, std:
     return {2, 2};
 }
 
-std::vector<int> Tzk46wip_button_mapping_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
+std::span<const int> Tzk46wip_button_mapping_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
 {
     if (col <= row_number)
         return Tzk46_cell_table::get_subpoint_limits(col, prefix, parts);
@@ -207,11 +207,9 @@ void Tzk46wip_button_mapping_table::link_wip_buttons()
 std::optional<std::pair<int, int>> Tzk46wip_button_mapping_table::wip_input(int k, int row)
 {
     const int col = wip_cct_column(k);
-    if (cell(col, row).text.empty())
-        return std::nullopt;
-    const Tcell_item item = get_cell_item_numbers(col, row);
+    const Tcell_item_view item = cell_item(col, row);
     // An item beyond the modules is the cell check's to report, not an input.
-    if (item.numbers.size() != 2 || item.numbers[0] < 1 || item.numbers[0] > Tzk46_wips_table::module_total ||
+    if (item.count != 2 || item.numbers[0] < 1 || item.numbers[0] > Tzk46_wips_table::module_total ||
         item.numbers[1] < 1 || item.numbers[1] > Tzk46_wips_table::inputs_per_module)
         return std::nullopt;
     return std::pair{item.numbers[0], item.numbers[1]};
@@ -260,24 +258,32 @@ bool Tzk46wip_button_mapping_table::check()
     return Tzk46_cell_table::check();
 }
 
+Tcell_item_view Tzk46wip_button_mapping_table::cell_item(int col, int row)
+{
+    const std::string& text = cell(col, row).text;
+    if (text.empty())
+        return {};
+    return read_list_item(text, get_subpoint_separators(col));
+}
+
 void Tzk46wip_button_mapping_table::check_wip_circuit(int k, int row)
 {
     const int col = wip_cct_column(k);
-    const Tcell_item item = get_cell_item_numbers(col, row);
-    if (item.numbers.size() != 2)
+    const Tcell_item_view item = cell_item(col, row);
+    if (item.count != 2)
         return;
     const int type = wip_input_type(*db, item.numbers[0], item.numbers[1]);
     if (type == Tzk46_wips_table::type_none)
-        throw_check_error_text(col, row, "WIP " + item.text + " is not configured.");
+        throw_check_error_text(col, row, "WIP " + std::string(item.text) + " is not configured.");
     if (!is_wip_type(type))
-        throw_check_error_text(col, row, "WIP " + item.text + " is not WIP or WIP/MCP Circuit Type.");
+        throw_check_error_text(col, row, "WIP " + std::string(item.text) + " is not WIP or WIP/MCP Circuit Type.");
 }
 
 void Tzk46wip_button_mapping_table::check_paging_console_input(int k, int row)
 {
     const int col = paging_input_column(k);
-    const Tcell_item item = get_cell_item_numbers(col, row);
-    if (item.numbers.size() != 2 || paging_console_has_input(item.numbers[0], item.numbers[1]))
+    const Tcell_item_view item = cell_item(col, row);
+    if (item.count != 2 || paging_console_has_input(item.numbers[0], item.numbers[1]))
         return;
     throw_check_error_text(col, row, "Paging Console " + get_cell_text(col, row) +
                                          " is not configured in Paging Consoles list.");

@@ -42,7 +42,7 @@ public:
 
     // A remote button is always SID.button.WIP, with the letter ECP or none.
     Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
-    std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
+    std::span<const int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
     bool is_subpoint_prefix_valid(int col, std::string_view prefix) override;
     // The text form has no groups, so the three WIPs' columns share their
     // keys there: a row it writes holds all of them, in column order.
@@ -65,6 +65,8 @@ public:
     static constexpr int max_label_width = 1930;
 
 private:
+    // The item of a single-item cell, read in place; blank for an empty cell.
+    Tcell_item_view cell_item(int col, int row);
     void check_wip_circuit(int k, int row);
     void check_paging_console_input(int k, int row);
     void check_remote_buttons(int k, int row);

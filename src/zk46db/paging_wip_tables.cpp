@@ -21,8 +21,8 @@ constexpr column_def paging_zone_columns[] = {
 static_assert(std::size(paging_zone_columns) == Tzk46_pag_zone_table::column_total);
 
 // Paging console 1-16, input 1-32; amplifier card 1-56, 100V output 1-4.
-const std::vector<int> console_input_limits = {16, 32};
-const std::vector<int> amp_limits = {56, 4};
+constexpr int console_input_limits[] = {16, 32};
+constexpr int amp_limits[] = {56, 4};
 
 constexpr const char* circuit_type_choices[] = {"None", "Enabled",          "WIP",        "Master WIP",
                                                 "WIP Special", "WIP + MCP", "MCP",        "FIP",
@@ -155,7 +155,7 @@ Tpart_range Tzk46_pag_zone_table::get_subpoint_part_range(int col, std::string_v
     return {2, 2};
 }
 
-std::vector<int> Tzk46_pag_zone_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
+std::span<const int> Tzk46_pag_zone_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
 {
     if (col == amps)
         return amp_limits;

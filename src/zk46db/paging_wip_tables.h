@@ -22,7 +22,7 @@ public:
     bool is_cell_saved(int col, int row) override;
     bool is_cell_used(int col, int row) override;
     Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
-    std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
+    std::span<const int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
     // Its Amps show the zone's unless it has its own; any text is a valid name.
     bool is_column_checked_as_stored(int col) override { return col != amps; }
     // Each paging console input is named in the list of consoles and pages

@@ -301,17 +301,29 @@ std::vector<int> Tzk46_zone_mapping_table::column_sids()
     return sids;
 }
 
+std::vector<int> Tzk46_zone_mapping_table::active_sid_columns()
+{
+    std::vector<int> columns;
+    for (int col = first_sid_column; col < column_total; ++col)
+        if (column_sid(col) != 0)
+            columns.push_back(col);
+    return columns;
+}
+
 std::vector<std::set<int>> Tzk46_zone_mapping_table::group_remote_sids()
 {
     std::vector<std::set<int>> groups(Tzk46_group_control_table::row_total);
+    const std::vector<int> active = active_sid_columns();
+    if (active.empty())
+        return groups;
     const std::vector<int> sids = column_sids();
     for (int row = 0; row < row_total; ++row) {
         const int group = value(control_group, row);
         if (group < 0 || group >= Tzk46_group_control_table::row_total)
             continue;
-        for (int col = first_sid_column; col < column_total; ++col)
-            if (const int sid = sids[static_cast<std::size_t>(col)]; sid != 0 && !is_blank_list(cell(col, row).text))
-                groups[static_cast<std::size_t>(group)].insert(sid);
+        for (const int col : active)
+            if (!is_blank_list(cell(col, row).text))
+                groups[static_cast<std::size_t>(group)].insert(sids[static_cast<std::size_t>(col)]);
     }
     return groups;
 }
@@ -351,12 +363,12 @@ bool Tzk46_zone_mapping_table::check()
 {
     if (!db)
         return Tzk46_cell_table::check();
-    const std::vector<int> sids = column_sids();
+    const std::vector<int> active = active_sid_columns();
     Tzk46_group_control_table& groups = db->group_control;
-    for (int row = 0; row < row_total; ++row) {
-        bool mapped = false;
-        for (int col = first_sid_column; col < column_total && !mapped; ++col)
-            mapped = sids[static_cast<std::size_t>(col)] != 0 && !is_blank_list(cell(col, row).text);
+    for (int row = 0; row < row_total && !active.empty(); ++row) {
+        const Tcell* const cells = get_row(row);
+        const bool mapped = std::any_of(active.begin(), active.end(),
+                                        [cells](int col) { return !is_blank_list(cells[col].text); });
         if (!mapped)
             continue;
         const int zone = row + 1;
@@ -376,9 +388,8 @@ bool Tzk46_zone_mapping_table::check()
         if (db->zones.cell(Tzk46zone_table::zone_name, row).text.empty())
             results_printf("Zone %d mapped to remote zone, but has empty name, thus doesn't appear on MUI.", zone);
     }
-    for (int col = first_sid_column; col < column_total; ++col)
-        if (sids[static_cast<std::size_t>(col)] != 0)
-            check_sequences(col);
+    for (const int col : active)
+        check_sequences(col);
     report_dropped_entries();
     return Tzk46_cell_table::check();
 }
@@ -460,10 +471,17 @@ Tpart_range Tzk46_group_control_table::get_subpoint_part_range(int col, std::str
     return col == sid_priority ? Tpart_range{1, max_sid} : Tzk46_cell_table::get_subpoint_part_range(col, prefix);
 }
 
-std::vector<int> Tzk46_group_control_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
+std::span<const int> Tzk46_group_control_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
 {
+    // One limit per part, every SID bounded alike; a list longer than the
+    // SIDs there are has too many parts for the column whatever its limits.
+    static constexpr auto sid_limits = [] {
+        std::array<int, max_sid> limits{};
+        limits.fill(max_sid);
+        return limits;
+    }();
     if (col == sid_priority)
-        return std::vector<int>(static_cast<std::size_t>(std::max(parts, 1)), max_sid);
+        return std::span<const int>(sid_limits).first(static_cast<std::size_t>(std::clamp(parts, 1, max_sid)));
     return Tzk46_cell_table::get_subpoint_limits(col, prefix, parts);
 }
 

@@ -75,6 +75,9 @@ public:
     int column_sid(int col);
     // column_sid of every column.
     std::vector<int> column_sids();
+    // The active SID columns, in order: the rest map nothing, and a panel
+    // without networking has none to walk.
+    std::vector<int> active_sid_columns();
     // Per control group (0 to 127): the SIDs of the active columns that map
     // a remote zone onto one of the group's zones.
     std::vector<std::set<int>> group_remote_sids();
@@ -109,7 +112,7 @@ public:
     int get_list_value_limit(int col) override;
     std::string get_subpoint_separators(int col) override;
     Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
-    std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
+    std::span<const int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
     void read_json_cell(const json_value& value, int col, int row) override;
     bool is_row_saved(int row) override;
     bool is_column_checked_as_stored(int col) override { return true; }

@@ -102,7 +102,7 @@ constexpr column_def network_columns[] = {
 static_assert(std::size(network_columns) == Tzk46net_table::column_total);
 
 // Local Button is "button.WIP", Remote Button "SID.button.WIP".
-const std::vector<int> button_limits = {254, 224, 3};
+constexpr int button_limits[] = {254, 224, 3};
 
 }  // namespace
 
@@ -326,7 +326,7 @@ Tpart_range Tzk46net_table::get_subpoint_part_range(int col, std::string_view pr
     return Tzk46_cell_table::get_subpoint_part_range(col, prefix);
 }
 
-std::vector<int> Tzk46net_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
+std::span<const int> Tzk46net_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
 {
     if (col == local_button || col == remote_button)
         return button_limits;

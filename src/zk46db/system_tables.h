@@ -58,7 +58,7 @@ public:
     int get_min_value(int col, int row) override;
     const char* get_json_group(int col) override;
     Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
-    std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
+    std::span<const int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
 
     bool is_cell_valid(int col, int row) override;
     // A new "Type" makes the Remote SIDs table available or not.

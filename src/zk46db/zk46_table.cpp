@@ -50,11 +50,30 @@ void Tzk46_table::throw_check_error_text(int col, int row, const std::string& te
     throw Tzk46_check_error(text, col, row, this);
 }
 
-void Tzk46_table::check_item(int col, int row, const Tcell_item& item)
+namespace {
+
+template <class Item>
+void check_table_item(Tzk46_table& table, int col, int row, const Item& item)
 {
     std::string error;
-    if (!is_subpoint_valid(col, item, &error))
-        throw_check_error_text(col, row, "Invalid item " + item.text + " in " + get_column_name(col) + ": " + error);
+    if (table.is_subpoint_valid(col, item, &error)) [[likely]]
+        return;
+    std::string text = "Invalid item ";
+    text += item.text;
+    text += " in " + table.get_column_name(col) + ": " + error;
+    table.throw_check_error_text(col, row, text);
+}
+
+}  // namespace
+
+void Tzk46_table::check_item(int col, int row, const Tcell_item& item)
+{
+    check_table_item(*this, col, row, item);
+}
+
+void Tzk46_table::check_item(int col, int row, const Tcell_item_view& item)
+{
+    check_table_item(*this, col, row, item);
 }
 
 Tzk46_cell_table::Tzk46_cell_table(const char* title, std::span<const column_def> definitions, int rows,

@@ -54,6 +54,7 @@ public:
     // Fails the check on the cell, naming the item, when the column refuses
     // it: a check meets such an item only when the cell check was waved past.
     void check_item(int col, int row, const Tcell_item& item);
+    void check_item(int col, int row, const Tcell_item_view& item);
 
     // The system's "Number of inputs on Paging Consoles": whether console
     // (from 1) has at least input inputs, and the inputs of all consoles.

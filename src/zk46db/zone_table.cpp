@@ -27,32 +27,41 @@ static_assert(std::size(zone_columns) == Tzk46zone_table::column_total);
 
 // Amplifier card 1-56, 100V output 1-4; relay output module 1-16, output 1-16;
 // WIP module 1-16, input 1-20.
-const std::vector<int> amp_limits = {56, 4};
-const std::vector<int> rom_limits = {16, 16};
-const std::vector<int> wip_input_limits = {16, 20};
+constexpr int amp_limits[] = {56, 4};
+constexpr int rom_limits[] = {16, 16};
+constexpr int wip_input_limits[] = {16, 20};
 // FIPs: H with one number is a PXRU input, with two a Panel-Link SID and
 // input; S is a Quolmex input.
-const std::vector<int> pxru_limits = {528};
-const std::vector<int> panel_link_limits = {254, 999};
+constexpr int pxru_limits[] = {528};
+constexpr int panel_link_limits[] = {254, 999};
 constexpr int quolmex_inputs = 600;
-const std::vector<int> quolmex_limits = {quolmex_inputs};
+constexpr int quolmex_limits[] = {quolmex_inputs};
 
 // Without a letter an output item both drives the output and takes its
 // faults; C only drives it, F only takes its faults.
-bool takes_control(const Tcell_item& item)
+bool takes_control(const Tcell_item_view& item)
 {
     return item.prefix.empty() || item.prefix == "C";
 }
 
-bool takes_faults(const Tcell_item& item)
+bool takes_faults(const Tcell_item_view& item)
 {
     return item.prefix.empty() || item.prefix == "F";
 }
 
 // The card (first number) of an item in decimal, as the messages name it.
-std::string card_of(const Tcell_item& item)
+std::string card_of(const Tcell_item_view& item)
 {
     return int_to_text(item.numbers[0]);
+}
+
+// A message naming an item: before, the item's text, after.
+std::string item_message(std::string_view before, const Tcell_item_view& item, std::string_view after)
+{
+    std::string text(before);
+    text += item.text;
+    text += after;
+    return text;
 }
 
 }  // namespace
@@ -77,14 +86,14 @@ void Tzk46zone_table::update_links()
 }
 
 template <class Use>
-void Tzk46zone_table::for_each_valid_item(int col, int row, Use use)
+void Tzk46zone_table::for_each_valid_item(int col, std::string_view text, Tsubpoint_rules& rules, Use use)
 {
-    const std::string& text = cell(col, row).text;
     std::size_t pos = 0;
     std::string_view token;
     while (next_list_token(text, pos, token)) {
-        const Tcell_item item = parse_list_item(col, token);
-        if (is_subpoint_valid(col, item, nullptr))
+        const Tcell_item_view item = read_list_item(token, rules.separators());
+        // The rules judge every item they keep all the numbers of.
+        if (rules.accepts(item) || (!item.is_whole() && is_subpoint_valid(col, item, nullptr)))
             use(item);
     }
 }
@@ -97,11 +106,13 @@ void Tzk46zone_table::link_outputs(int list_col, Outputs& outputs)
         outputs.cell(Outputs::control_zone, r).value = 0;
         outputs.cell(Outputs::fault_zone, r).value = 0;
     }
+    Tsubpoint_rules rules(*this, list_col);
     for (int row = 0; row < row_total; ++row) {
-        if (cell(list_col, row).text.empty())
+        const std::string& text = cell(list_col, row).text;
+        if (text.empty())
             continue;
         const int zone = row + 1;
-        for_each_valid_item(list_col, row, [&](const Tcell_item& item) {
+        for_each_valid_item(list_col, text, rules, [&](const Tcell_item_view& item) {
             const int output_row = outputs.get_output_row(item.numbers[0], item.numbers[1]);
             Tcell& control = outputs.cell(Outputs::control_zone, output_row);
             Tcell& fault = outputs.cell(Outputs::fault_zone, output_row);
@@ -129,12 +140,16 @@ void Tzk46zone_table::link_wip_inputs()
     constexpr int zone_col = Tzk46_wips_table::emergency_zone;
     for (int r = 0; r < Tzk46_wips_table::row_total; ++r)
         wips.cell(zone_col, r).value = 0;
+    Tsubpoint_rules fip_rules(*this, fips);
+    Tsubpoint_rules mcp_rules(*this, mcps);
     for (int row = 0; row < row_total; ++row) {
         const int zone = row + 1;
+        const Tcell* const cells = get_row(row);
         for (const int col : {fips, mcps}) {
-            if (cell(col, row).text.empty())
+            const std::string& text = cells[col].text;
+            if (text.empty())
                 continue;
-            for_each_valid_item(col, row, [&](const Tcell_item& item) {
+            for_each_valid_item(col, text, col == fips ? fip_rules : mcp_rules, [&](const Tcell_item_view& item) {
                 if (!item.prefix.empty())
                     return;
                 Tcell& input_zone = wips.cell(zone_col, wips.get_input_row(item.numbers[0], item.numbers[1]));
@@ -158,23 +173,26 @@ void Tzk46zone_table::update_max_zone()
 
 // Checks.
 
-Tcell_item Tzk46zone_table::checked_item(int col, int row, std::string_view text)
+Tcell_item_view Tzk46zone_table::checked_item(int col, int row, std::string_view text, Tsubpoint_rules& rules)
 {
-    Tcell_item item = parse_list_item(col, text);
+    const Tcell_item_view item = read_list_item(text, rules.separators());
     if (item.is_blank())
         throw_check_error_text(col, row, "Blank subpoint in " + get_column_name(col));
-    check_item(col, row, item);
+    // The column's rules, asked once, accept a valid item at once; the table
+    // judges any other and names its fault.
+    if (!rules.accepts(item))
+        check_item(col, row, item);
     return item;
 }
 
 template <class Use>
-void Tzk46zone_table::for_each_checked_item(int col, int row, Use use)
+void Tzk46zone_table::for_each_checked_item(int col, int row, std::string_view text, Tsubpoint_rules& rules,
+                                            Use use)
 {
-    const std::string& text = cell(col, row).text;
     std::size_t pos = 0;
     std::string_view token;
     while (next_list_token(text, pos, token))
-        use(checked_item(col, row, token));
+        use(checked_item(col, row, token, rules));
 }
 
 bool Tzk46zone_table::check()
@@ -191,25 +209,26 @@ bool Tzk46zone_table::check()
     return true;
 }
 
-void Tzk46zone_table::check_output_claims(int col, int row, const Tcell_item& item, const Tcell& control,
+void Tzk46zone_table::check_output_claims(int col, int row, const Tcell_item_view& item, const Tcell& control,
                                           const Tcell& fault, std::string_view what)
 {
     const int zone = row + 1;
-    std::string named(what);
-    named += item.text;
     if (takes_control(item) && control.value != zone)
-        throw_check_error_text(col, row, named + " already controlled by zone " + int_to_text(control.value));
+        throw_check_error_text(col, row, item_message(what, item, " already controlled by zone " + int_to_text(control.value)));
     if (takes_faults(item) && fault.value != zone)
-        throw_check_error_text(col, row, named + " already fault mapped to zone " + int_to_text(fault.value));
+        throw_check_error_text(col, row,
+                               item_message(what, item, " already fault mapped to zone " + int_to_text(fault.value)));
 }
 
 template <class Outputs, class Present>
 void Tzk46zone_table::check_output_list(int col, Outputs& outputs, std::string_view what, Present present)
 {
+    Tsubpoint_rules rules(*this, col);
     for (int row = 0; row < row_total; ++row) {
-        if (cell(col, row).text.empty())
+        const std::string& text = cell(col, row).text;
+        if (text.empty())
             continue;
-        for_each_checked_item(col, row, [&](const Tcell_item& item) {
+        for_each_checked_item(col, row, text, rules, [&](const Tcell_item_view& item) {
             present(row, item);
             const int output_row = outputs.get_output_row(item.numbers[0], item.numbers[1]);
             check_output_claims(col, row, item, outputs.cell(Outputs::control_zone, output_row),
@@ -218,41 +237,44 @@ void Tzk46zone_table::check_output_list(int col, Outputs& outputs, std::string_v
     }
 }
 
-void Tzk46zone_table::check_amp_present(int col, int row, const Tcell_item& item)
+void Tzk46zone_table::check_amp_present(int col, int row, const Tcell_item_view& item)
 {
     if (!db->amps.is_card_configured(item.numbers[0]))
         throw_check_error_text(col, row, "Amplifier card " + card_of(item) + " not configured.");
     if (!db->amps.is_output_enabled(item.numbers[0], item.numbers[1]))
-        throw_check_error_text(col, row, "Amplifier 100V output " + item.text + " is not present/enabled.");
+        throw_check_error_text(col, row, item_message("Amplifier 100V output ", item, " is not present/enabled."));
 }
 
 void Tzk46zone_table::check_amps()
 {
     check_output_list(amps, db->amps, "Amplifier ",
-                      [&](int row, const Tcell_item& item) { check_amp_present(amps, row, item); });
+                      [&](int row, const Tcell_item_view& item) { check_amp_present(amps, row, item); });
 }
 
 void Tzk46zone_table::check_standby_amp()
 {
     using amps_table = Tzk46_amps_table;
     amps_table& outputs = db->amps;
+    Tsubpoint_rules standby_rules(*this, standby_amp);
+    Tsubpoint_rules served_rules(*this, amps);
     for (int row = 0; row < row_total; ++row) {
         const std::string& text = cell(standby_amp, row).text;
         if (text.empty())
             continue;
-        const Tcell_item standby = parse_list_item(standby_amp, text);
+        const Tcell_item_view standby = read_list_item(text, standby_rules.separators());
         if (standby.is_blank())
             continue;
-        check_item(standby_amp, row, standby);
+        if (!standby_rules.accepts(standby))
+            check_item(standby_amp, row, standby);
         check_amp_present(standby_amp, row, standby);
         const int card = standby.numbers[0];
         const int output_row = outputs.get_output_row(card, standby.numbers[1]);
         if (outputs.value(amps_table::control_zone, output_row) != 0)
             throw_check_error_text(standby_amp, row,
-                                   "Amplifier " + standby.text + " cannot be both S/B amp and controlled by zone.");
+                                   item_message("Amplifier ", standby, " cannot be both S/B amp and controlled by zone."));
         // The strongest type among the amplifiers the standby serves.
         int served = amps_table::type_none;
-        for_each_checked_item(amps, row, [&](const Tcell_item& item) {
+        for_each_checked_item(amps, row, cell(amps, row).text, served_rules, [&](const Tcell_item_view& item) {
             served = std::max(served, outputs.value(amps_table::amp_type, amps_table::get_card_row(item.numbers[0])));
         });
         if (served < amps_table::type_quadex_60w)
@@ -266,11 +288,11 @@ void Tzk46zone_table::check_standby_amp()
 
 void Tzk46zone_table::check_rom_outputs()
 {
-    check_output_list(rom_outputs, db->roms, "Output ", [&](int row, const Tcell_item& item) {
+    check_output_list(rom_outputs, db->roms, "Output ", [&](int row, const Tcell_item_view& item) {
         if (!db->roms.is_card_enabled(item.numbers[0]))
             throw_check_error_text(rom_outputs, row, "ROM card " + card_of(item) + " not enabled.");
         if (!db->roms.is_output_enabled(item.numbers[0], item.numbers[1]))
-            throw_check_error_text(rom_outputs, row, "ROM output " + item.text + " is not configured.");
+            throw_check_error_text(rom_outputs, row, item_message("ROM output ", item, " is not configured."));
     });
 }
 
@@ -278,11 +300,15 @@ void Tzk46zone_table::check_wip_inputs()
 {
     using wips_table = Tzk46_wips_table;
     wips_table& wips = db->wips;
+    Tsubpoint_rules fip_rules(*this, fips);
+    Tsubpoint_rules mcp_rules(*this, mcps);
     for (int row = 0; row < row_total; ++row) {
+        const Tcell* const cells = get_row(row);
         for (const int col : {fips, mcps}) {
-            if (cell(col, row).text.empty())
+            const std::string& text = cells[col].text;
+            if (text.empty())
                 continue;
-            for_each_checked_item(col, row, [&](const Tcell_item& item) {
+            for_each_checked_item(col, row, text, col == fips ? fip_rules : mcp_rules, [&](const Tcell_item_view& item) {
                 if (!item.prefix.empty())
                     return;
                 const int module = item.numbers[0];
@@ -292,15 +318,16 @@ void Tzk46zone_table::check_wip_inputs()
                     throw_check_error_text(col, row, "WIP card " + card_of(item) + " is not enabled");
                 const int type = wips.get_input_type(module, input);
                 if (type == wips_table::type_none)
-                    throw_check_error_text(col, row, "WIP input " + item.text + " is not configured");
+                    throw_check_error_text(col, row, item_message("WIP input ", item, " is not configured"));
                 if (col == fips && type != wips_table::type_fip && type != wips_table::type_fip_sc_flt)
                     throw_check_error_text(col, row,
-                                           "WIP " + item.text + " is not FIP or FIP with S/C Flt circuit type");
+                                           item_message("WIP ", item, " is not FIP or FIP with S/C Flt circuit type"));
                 if (col == mcps && type != wips_table::type_wip_mcp && type != wips_table::type_mcp)
-                    throw_check_error_text(col, row, "WIP " + item.text + " is not MCP or WIP+MCP circuit type");
+                    throw_check_error_text(col, row, item_message("WIP ", item, " is not MCP or WIP+MCP circuit type"));
                 const int zone = wips.value(wips_table::emergency_zone, input_row);
                 if (zone != row + 1)
-                    throw_check_error_text(col, row, "WIP " + item.text + " already mapped to zone " + int_to_text(zone));
+                    throw_check_error_text(col, row,
+                                           item_message("WIP ", item, " already mapped to zone " + int_to_text(zone)));
             });
         }
     }
@@ -311,13 +338,15 @@ void Tzk46zone_table::check_hli_inputs()
     Tzk46sys_table& sys = db->sys;
     // Per Quolmex input, the zone that took it.
     std::array<int, quolmex_inputs + 1> quolmex_zone{};
+    Tsubpoint_rules rules(*this, fips);
     for (int row = 0; row < row_total; ++row) {
-        if (cell(fips, row).text.empty())
+        const std::string& text = cell(fips, row).text;
+        if (text.empty())
             continue;
-        for_each_checked_item(fips, row, [&](const Tcell_item& item) {
-            if (item.prefix == "H" && item.numbers.size() == 1 && sys.value(Tzk46sys_table::pxru_address, 0) == 0)
+        for_each_checked_item(fips, row, text, rules, [&](const Tcell_item_view& item) {
+            if (item.prefix == "H" && item.count == 1 && sys.value(Tzk46sys_table::pxru_address, 0) == 0)
                 throw_check_error_text(fips, row, "PXRU Type FIP specified but PXRU HLI not configured");
-            if (item.prefix == "H" && item.numbers.size() == 2 && !db->networking_enabled())
+            if (item.prefix == "H" && item.count == 2 && !db->networking_enabled())
                 throw_check_error_text(fips, row, "Panel-Link Type FIP specified but networking is not configured");
             if (item.prefix != "S")
                 return;
@@ -343,7 +372,7 @@ Tpart_range Tzk46zone_table::get_subpoint_part_range(int col, std::string_view p
     return {2, 2};
 }
 
-std::vector<int> Tzk46zone_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
+std::span<const int> Tzk46zone_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
 {
     switch (col) {
     case amps:
@@ -353,7 +382,7 @@ std::vector<int> Tzk46zone_table::get_subpoint_limits(int col, std::string_view 
         return rom_limits;
     case fips:
         if (prefix == "H")
-            return parts == 1 ? pxru_limits : panel_link_limits;
+            return parts == 1 ? std::span<const int>(pxru_limits) : std::span<const int>(panel_link_limits);
         if (prefix == "S")
             return quolmex_limits;
         return wip_input_limits;

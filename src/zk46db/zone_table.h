@@ -1,5 +1,6 @@
 #pragma once
 
+#include "table/subpoint_rules.h"
 #include "zk46db/zk46_table.h"
 
 namespace zk46 {
@@ -24,7 +25,7 @@ public:
     // and not claimed by an earlier zone.
     bool check() override;
     Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
-    std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
+    std::span<const int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
     bool is_subpoint_prefix_valid(int col, std::string_view prefix) override;
     bool is_column_checked_as_stored(int col) override { return true; }
 
@@ -42,14 +43,15 @@ public:
     void check_hli_inputs();
 
 private:
-    // Calls use (item) for each item of the cell that its column accepts.
+    // Calls use (item) for each item of a cell's text that its column
+    // accepts; rules are the column's, asked once for every row.
     template <class Use>
-    void for_each_valid_item(int col, int row, Use use);
-    // Calls use (item) for each item of the cell; an item the column refuses
-    // fails the check, named.
+    void for_each_valid_item(int col, std::string_view text, Tsubpoint_rules& rules, Use use);
+    // Calls use (item) for each item of the text of the cell (col, row); an
+    // item the column refuses fails the check, named.
     template <class Use>
-    void for_each_checked_item(int col, int row, Use use);
-    Tcell_item checked_item(int col, int row, std::string_view text);
+    void for_each_checked_item(int col, int row, std::string_view text, Tsubpoint_rules& rules, Use use);
+    Tcell_item_view checked_item(int col, int row, std::string_view text, Tsubpoint_rules& rules);
     // Clears the zone columns of the outputs (amplifiers or relay modules),
     // then gives each output the first zone whose list names it.
     template <class Outputs>
@@ -60,10 +62,10 @@ private:
     void check_output_list(int col, Outputs& outputs, std::string_view what, Present present);
     // An output item of the row's zone must hold the output's control and
     // fault zone as the item asks; else the earlier zone is named.
-    void check_output_claims(int col, int row, const Tcell_item& item, const Tcell& control, const Tcell& fault,
+    void check_output_claims(int col, int row, const Tcell_item_view& item, const Tcell& control, const Tcell& fault,
                              std::string_view what);
     // The amplifier card is fitted and has the 100V output enabled.
-    void check_amp_present(int col, int row, const Tcell_item& item);
+    void check_amp_present(int col, int row, const Tcell_item_view& item);
 
     int max_zone = 0;
 };

@@ -27,9 +27,9 @@ Tbase_table* test_table::get_related_table(int col, int row, int* kind)
     return related;
 }
 
-std::vector<int> test_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
+std::span<const int> test_table::get_subpoint_limits(int col, std::string_view prefix, int parts)
 {
-    return subpoint_limits ? *subpoint_limits : Tbase_table::get_subpoint_limits(col, prefix, parts);
+    return subpoint_limits ? std::span<const int>(*subpoint_limits) : Tbase_table::get_subpoint_limits(col, prefix, parts);
 }
 
 Tpart_range test_table::get_subpoint_part_range(int col, std::string_view prefix)

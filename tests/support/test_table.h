@@ -25,7 +25,7 @@ public:
     int get_notes_column() override { return notes_column; }
     int hook_116() override { return default_for_column; }
     Tbase_table* get_related_table(int col, int row, int* kind) override;
-    std::vector<int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
+    std::span<const int> get_subpoint_limits(int col, std::string_view prefix, int parts) override;
     Tpart_range get_subpoint_part_range(int col, std::string_view prefix) override;
     bool get_subpoint_base(int col) override { return letters_after_numbers; }
 

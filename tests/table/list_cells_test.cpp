@@ -3,11 +3,15 @@
 #include "support/scripted_ui.h"
 #include "support/test_table.h"
 #include "table/base_table.h"
+#include "table/subpoint_rules.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,7 @@ TEST_F(ListCells, ItemsAreParsedFromTheirText)
         {"one separator only", "12..3", "", {12}},
         {"a range yields its start", "3-5", "", {3}},
         {"digit run too long for 32 bits", "99999999999.2", "", {INT_MAX, 2}},
+        {"more parts than an item read in place keeps", "C1.2.3.4.5.6", "C", {1, 2, 3, 4, 5, 6}},
         {"empty", "", "", {}},
     };
     for (const Case& c : cases) {
@@ -54,6 +59,16 @@ TEST_F(ListCells, ItemsAreParsedFromTheirText)
         EXPECT_EQ(item.prefix, c.prefix);
         EXPECT_EQ(item.numbers, c.numbers);
         EXPECT_EQ(item.text, c.text);
+        // Read in place, the same item: its first numbers kept, all counted.
+        const Tcell_item_view view = Tbase_table::read_list_item(c.text, table.get_subpoint_separators(0));
+        EXPECT_EQ(view.prefix, c.prefix);
+        EXPECT_EQ(view.text, c.text);
+        EXPECT_EQ(view.count, static_cast<int>(c.numbers.size()));
+        const std::span<const int> kept = view.kept();
+        EXPECT_EQ(std::vector<int>(kept.begin(), kept.end()),
+                  std::vector<int>(c.numbers.begin(),
+                                   c.numbers.begin() + std::min<std::ptrdiff_t>(std::ssize(c.numbers),
+                                                                                Tcell_item_view::kept_numbers)));
     }
     EXPECT_TRUE(table.parse_list_item(0, " ,").is_blank());
     EXPECT_FALSE(table.parse_list_item(0, "x").is_blank());
@@ -92,6 +107,9 @@ TEST_F(ListCells, SubpointChecksNameTheFirstFault)
         {"a leading part without a limit", "100.8.20", std::vector<int>{8, 20}, Tpart_range{1, 3}, ""},
         {"a number check stops at the first fault", "0.99", std::vector<int>{8, 20}, std::nullopt,
          "Subpoint number smaller than 1"},
+        {"a fault past the numbers an item read in place keeps", "1.2.3.4.5.9", std::vector<int>{9, 9, 9, 9, 9, 8},
+         Tpart_range{1, 6}, "Subpoint number too large"},
+        {"six parts within their limits", "1.2.3.4.5.8", std::vector<int>{9, 9, 9, 9, 9, 8}, Tpart_range{1, 6}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +120,15 @@ TEST_F(ListCells, SubpointChecksNameTheFirstFault)
         EXPECT_EQ(valid, c.error.empty());
         EXPECT_EQ(error, c.error.empty() ? "untouched" : c.error);
         EXPECT_EQ(table.is_subpoint_valid(0, table.parse_list_item(0, c.text), nullptr), valid);
+        // An item read in place is judged alike, with the same message.
+        std::string view_error = "untouched";
+        const Tcell_item_view view = Tbase_table::read_list_item(c.text, table.get_subpoint_separators(0));
+        EXPECT_EQ(table.is_subpoint_valid(0, view, &view_error), valid);
+        EXPECT_EQ(view_error, error);
+        // The column's rules asked once accept what the table accepts, up to
+        // the parts they judge; longer items are the table's.
+        Tsubpoint_rules rules(table, 0);
+        EXPECT_EQ(rules.accepts(view), valid && view.count <= Tsubpoint_rules::max_parts);
     }
 }
 
@@ -122,6 +149,14 @@ TEST(ListCellPrefixes, AnInvalidPrefixIsReportedFirst)
     EXPECT_FALSE(table.is_subpoint_valid(0, table.parse_list_item(0, "Q9"), &error));
     EXPECT_EQ(error, "Prefix/suffix of subpoint is invalid");
     EXPECT_TRUE(table.is_subpoint_valid(0, table.parse_list_item(0, "R3.1"), &error));
+    // The rules ask each prefix once and keep its answer, a refusal too.
+    Tsubpoint_rules rules(table, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_FALSE(rules.accepts(Tbase_table::read_list_item("Q9.1", rules.separators())));
+        EXPECT_TRUE(rules.accepts(Tbase_table::read_list_item("R3.1", rules.separators())));
+        EXPECT_TRUE(rules.accepts(Tbase_table::read_list_item("3.1S", rules.separators())));
+        EXPECT_FALSE(rules.accepts(Tbase_table::read_list_item("R3", rules.separators())));
+    }
 }
 
 TEST_F(ListCells, CellsSplitIntoItems)

@@ -354,6 +354,11 @@ TEST(ZoneChecks, ItemsTheColumnRefusesAreNamed)
         {zones::rom_outputs, "0.2", "Invalid item 0.2 in ROM Outputs: Subpoint number smaller than 1"},
         {zones::fips, "H1.2.3", "Invalid item H1.2.3 in FIPs: Too many numbers in subpoint"},
         {zones::mcps, "S4", "Invalid item S4 in MCPs: Prefix/suffix of subpoint is invalid"},
+        // Letters after the numbers are the item's letters.
+        {zones::mcps, "1.2C", "Invalid item 1.2C in MCPs: Prefix/suffix of subpoint is invalid"},
+        // More numbers than an item read in place keeps.
+        {zones::amps, "1.2.3.4.5", "Invalid item 1.2.3.4.5 in Amps: Too many numbers in subpoint"},
+        {zones::fips, "H1.2.3.4.5.6.7.8", "Invalid item H1.2.3.4.5.6.7.8 in FIPs: Too many numbers in subpoint"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
