@@ -214,7 +214,8 @@ void Tzk46zone_table::check_output_claims(int col, int row, const Tcell_item_vie
 {
     const int zone = row + 1;
     if (takes_control(item) && control.value != zone)
-        throw_check_error_text(col, row, item_message(what, item, " already controlled by zone " + int_to_text(control.value)));
+        throw_check_error_text(col, row,
+                               item_message(what, item, " already controlled by zone " + int_to_text(control.value)));
     if (takes_faults(item) && fault.value != zone)
         throw_check_error_text(col, row,
                                item_message(what, item, " already fault mapped to zone " + int_to_text(fault.value)));

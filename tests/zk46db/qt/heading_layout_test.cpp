@@ -59,8 +59,8 @@ private slots:
                 for (int width = 20; width <= 140; ++width) {
                     const Tfont_spec fitted = heading_font(canvas, heading, width);
                     // As the painter resolves them for its device, as the grid's does.
-                    const auto painted = [&](const Tfont_spec& spec) {
-                        canvas.set_font(spec);
+                    const auto painted = [&](const Tfont_spec& asked) {
+                        canvas.set_font(asked);
                         const QFont font = painter.font();
                         canvas.set_font(cell_font);
                         return font;
