@@ -268,7 +268,13 @@ void TMainForm::build_menus()
     Window1->addAction(tr("Tile &Horizontally"), this, [this] { tile_sub_windows(mdi, Qt::Horizontal); });
     Window1->addAction(tr("Tile &Vertically"), this, [this] { tile_sub_windows(mdi, Qt::Vertical); });
     Window1->addAction(tr("&Minimize All"), this, [this] {
-        for (QMdiSubWindow* sub : mdi->subWindowList())
+        // Restored first: minimising the active maximised window would
+        // maximise the one activated next.
+        const QList<QMdiSubWindow*> windows = mdi->subWindowList();
+        for (QMdiSubWindow* sub : windows)
+            if (sub->isMaximized())
+                sub->showNormal();
+        for (QMdiSubWindow* sub : windows)
             sub->showMinimized();
     });
     Window1->addAction(tr("&Arrange All"), this, [this] { arrange_icons(mdi); });

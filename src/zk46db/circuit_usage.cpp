@@ -174,16 +174,11 @@ void report_variables(const script::ScriptUsageAnalyser& usage)
 {
     using script::ScriptUsageAnalyser;
     struct Tvariable_kind {
-        const char* both;
-        const char* read_only;
-        const char* written_only;
+        char letter;
         const ScriptUsageAnalyser::ValueSet& read;
         const ScriptUsageAnalyser::ValueSet& written;
     };
-    const Tvariable_kind kinds[] = {
-        {"U%d read / write", "U%d read only !!!!!", "U%d written only !!!!", usage.uRead, usage.uWritten},
-        {"V%d read / write", "V%d read only !!!!!", "V%d written only !!!!", usage.vRead, usage.vWritten},
-    };
+    const Tvariable_kind kinds[] = {{'U', usage.uRead, usage.uWritten}, {'V', usage.vRead, usage.vWritten}};
     results_add_line("");
     results_add_line("******** Variables ***********");
     for (const Tvariable_kind& kind : kinds) {
@@ -191,11 +186,11 @@ void report_variables(const script::ScriptUsageAnalyser& usage)
             const bool read = kind.read.test(static_cast<std::size_t>(n));
             const bool written = kind.written.test(static_cast<std::size_t>(n));
             if (read && written)
-                results_printf(kind.both, n);
+                results_printf("%c%d read / write", kind.letter, n);
             else if (read)
-                results_printf(kind.read_only, n);
+                results_printf("%c%d read only !!!!!", kind.letter, n);
             else if (written)
-                results_printf(kind.written_only, n);
+                results_printf("%c%d written only !!!!", kind.letter, n);
         }
     }
 }

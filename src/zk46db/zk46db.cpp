@@ -232,8 +232,8 @@ bool Tzk46db::report_unknown_table(const std::string& element_name)
 
 std::vector<Tdocument_command> Tzk46db::check_menu_commands()
 {
-    return {{"Show Circuit Usage", [this] { show_circuit_usage(*this); }},
-            {"Load Network Files", [this] { load_network_files(); }}};
+    return {{"Show Circuit Usage", [this] { show_circuit_usage(*this); }, std::nullopt},
+            {"Load Network Files", [this] { load_network_files(); }, std::nullopt}};
 }
 
 std::vector<Tdocument_command> Tzk46db::edit_menu_commands()
@@ -246,7 +246,7 @@ std::vector<Tdocument_command> Tzk46db::edit_menu_commands()
             fill("Fill Two Up One Down (Evac Only)", Tphasing_fill::two_up_one_down_evac),
             fill("Fill All Out (Evac Only)", Tphasing_fill::all_out_evac),
             fill("Fill Blank", Tphasing_fill::blank),
-            {"Import Spreadsheet", [this] { phasing_import_dialog().import_phasing_spreadsheet(*this); }}};
+            {"Import Spreadsheet", [this] { phasing_import_dialog().import_phasing_spreadsheet(*this); }, std::nullopt}};
 }
 
 void Tzk46db::load_network_files()

@@ -191,8 +191,9 @@ TEST_F(Phasing, AFillIsUndoneInOneStep)
     EXPECT_EQ(cell(3, 1), (Tphasing_cell{0, 8}));
     for (int a = 1; a <= 10; ++a)
         for (int z = 1; z <= 10; ++z)
-            if (!(a == 3 && (z == 1 || z == 2)) && !(a == 7 && z == 9))
+            if (!(a == 3 && (z == 1 || z == 2)) && !(a == 7 && z == 9)) {
                 ASSERT_EQ(cell(a, z), Tphasing_cell{}) << "alarm zone " << a << ", zone " << z;
+            }
     // The typing before the fill is its own step.
     EXPECT_EQ(doc.get_undo_description(), "Typing");
     matrix().undo();

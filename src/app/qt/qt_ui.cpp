@@ -190,8 +190,9 @@ void qt_ui::open_document(const std::string& path, const std::string& anchor)
     QUrl url = QUrl::fromLocalFile(to_qstring(path));
     if (!anchor.empty())
         url.setFragment(to_qstring(anchor));
+    // Qt gives no reason; the file was found, so what is missing is a viewer.
     if (!QDesktopServices::openUrl(url))
-        show_error("Cannot open " + path);
+        show_error("Cannot open " + path + ": the desktop has no program set to open it (xdg-open)");
 }
 
 void qt_ui::add_recent_file(const std::string& path)

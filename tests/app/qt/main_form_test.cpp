@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -104,6 +105,43 @@ private slots:
         QCOMPARE(a->geometry().left(), 0);
         QCOMPARE(b->geometry().left(), a->geometry().right() + 1);
         QCOMPARE(b->geometry().right(), area.right());
+    }
+
+    // Maximised windows too: minimising the active one must not leave the
+    // next one maximised in its place.
+    void minimizeAllThenArrangeAllLinesTheWindowsAlongTheBottom()
+    {
+        TMainForm form;
+        form.resize(800, 600);
+        form.show();
+        QMdiArea* mdi = form.mdi_area();
+        QMdiSubWindow* a = mdi->addSubWindow(new QWidget);
+        QMdiSubWindow* b = mdi->addSubWindow(new QWidget);
+        QMdiSubWindow* c = mdi->addSubWindow(new QWidget);
+        a->showMaximized();
+        b->showMaximized();
+        c->showMaximized();
+        mdi->setActiveSubWindow(c);
+        const auto run = [&form](const QString& caption) {
+            for (QAction* item : form.Window1->actions())
+                if (item->text() == caption)
+                    item->trigger();
+        };
+
+        run(QStringLiteral("&Minimize All"));
+        QApplication::processEvents();
+        for (QMdiSubWindow* sub : {a, b, c})
+            QVERIFY(sub->isMinimized());
+
+        run(QStringLiteral("&Arrange All"));
+        const QRect area = mdi->viewport()->rect();
+        for (QMdiSubWindow* sub : {a, b, c}) {
+            QVERIFY(sub->isMinimized());
+            QCOMPARE(sub->geometry().bottom(), area.bottom());
+        }
+        QCOMPARE(a->geometry().left(), 0);
+        QCOMPARE(b->geometry().left(), a->geometry().right() + 1);
+        QCOMPARE(c->geometry().left(), b->geometry().right() + 1);
     }
 
     void oldPortNumberBecomesAPortName()
