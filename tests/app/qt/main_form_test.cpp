@@ -15,6 +15,31 @@
 
 namespace zk46 {
 
+namespace {
+
+void run_window_item(TMainForm& form, const QString& caption)
+{
+    for (QAction* item : form.Window1->actions())
+        if (item->text() == caption)
+            item->trigger();
+}
+
+// A shown main window of a known size and its document area.
+struct window_stage {
+    TMainForm form;
+    QMdiArea* mdi = nullptr;
+
+    window_stage()
+    {
+        form.resize(800, 600);
+        form.show();
+        mdi = form.mdi_area();
+    }
+    QMdiSubWindow* add() { return mdi->addSubWindow(new QWidget); }
+};
+
+}  // namespace
+
 class MainFormTest : public QObject {
     Q_OBJECT
 
@@ -76,22 +101,16 @@ private slots:
 
     void tilingHorizontallyStacksTheWindowsAndVerticallyPutsThemSideBySide()
     {
-        TMainForm form;
-        form.resize(800, 600);
-        form.show();
-        QMdiArea* mdi = form.mdi_area();
-        QMdiSubWindow* a = mdi->addSubWindow(new QWidget);
-        QMdiSubWindow* b = mdi->addSubWindow(new QWidget);
+        window_stage stage;
+        TMainForm& form = stage.form;
+        QMdiArea* mdi = stage.mdi;
+        QMdiSubWindow* a = stage.add();
+        QMdiSubWindow* b = stage.add();
         a->show();
         b->showMaximized();
         const QRect area = mdi->viewport()->rect();
-        const auto run = [&form](const QString& caption) {
-            for (QAction* item : form.Window1->actions())
-                if (item->text() == caption)
-                    item->trigger();
-        };
 
-        run(QStringLiteral("Tile &Horizontally"));
+        run_window_item(form, QStringLiteral("Tile &Horizontally"));
         QVERIFY(!b->isMaximized());
         QCOMPARE(a->geometry().width(), area.width());
         QCOMPARE(b->geometry().width(), area.width());
@@ -99,7 +118,7 @@ private slots:
         QCOMPARE(b->geometry().top(), a->geometry().bottom() + 1);
         QCOMPARE(b->geometry().bottom(), area.bottom());
 
-        run(QStringLiteral("Tile &Vertically"));
+        run_window_item(form, QStringLiteral("Tile &Vertically"));
         QCOMPARE(a->geometry().height(), area.height());
         QCOMPARE(b->geometry().height(), area.height());
         QCOMPARE(a->geometry().left(), 0);
@@ -111,29 +130,23 @@ private slots:
     // next one maximised in its place.
     void minimizeAllThenArrangeAllLinesTheWindowsAlongTheBottom()
     {
-        TMainForm form;
-        form.resize(800, 600);
-        form.show();
-        QMdiArea* mdi = form.mdi_area();
-        QMdiSubWindow* a = mdi->addSubWindow(new QWidget);
-        QMdiSubWindow* b = mdi->addSubWindow(new QWidget);
-        QMdiSubWindow* c = mdi->addSubWindow(new QWidget);
+        window_stage stage;
+        TMainForm& form = stage.form;
+        QMdiArea* mdi = stage.mdi;
+        QMdiSubWindow* a = stage.add();
+        QMdiSubWindow* b = stage.add();
+        QMdiSubWindow* c = stage.add();
         a->showMaximized();
         b->showMaximized();
         c->showMaximized();
         mdi->setActiveSubWindow(c);
-        const auto run = [&form](const QString& caption) {
-            for (QAction* item : form.Window1->actions())
-                if (item->text() == caption)
-                    item->trigger();
-        };
 
-        run(QStringLiteral("&Minimize All"));
+        run_window_item(form, QStringLiteral("&Minimize All"));
         QApplication::processEvents();
         for (QMdiSubWindow* sub : {a, b, c})
             QVERIFY(sub->isMinimized());
 
-        run(QStringLiteral("&Arrange All"));
+        run_window_item(form, QStringLiteral("&Arrange All"));
         const QRect area = mdi->viewport()->rect();
         for (QMdiSubWindow* sub : {a, b, c}) {
             QVERIFY(sub->isMinimized());
