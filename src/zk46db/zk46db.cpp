@@ -246,7 +246,8 @@ std::vector<Tdocument_command> Tzk46db::edit_menu_commands()
             fill("Fill Two Up One Down (Evac Only)", Tphasing_fill::two_up_one_down_evac),
             fill("Fill All Out (Evac Only)", Tphasing_fill::all_out_evac),
             fill("Fill Blank", Tphasing_fill::blank),
-            {"Import Spreadsheet", [this] { phasing_import_dialog().import_phasing_spreadsheet(*this); }, std::nullopt}};
+            {"Import Spreadsheet", [this] { phasing_import_dialog().import_phasing_spreadsheet(*this); },
+             std::nullopt}};
 }
 
 void Tzk46db::load_network_files()
