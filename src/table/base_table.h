@@ -271,6 +271,9 @@ public:
     // rules accept then costs the check no operation of the table; any other
     // is checked through them, so the check reports what it would anyway.
     virtual bool is_column_checked_as_stored(int col);
+    // False for a column whose cells are neither shown nor saved: the check
+    // passes over them.
+    virtual bool is_column_in_use(int col) { return true; }
     // The text that moves a cell within its table (undo records, Fill Down,
     // Insert Row Above and Delete Row): stored back through set_carried_text
     // it gives the cell again exactly as it was. The display text, unless the

@@ -193,6 +193,10 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tsubpoint_rule
     const bool list = column.type == ft_string && (column.flags & cf_list);
     if (list)
         plan.fewest = table.get_list_entry_limit(col);
+    if (!table.is_column_in_use(col)) {
+        plan.rule = Tstored_rule::always_valid;
+        return plan;
+    }
     if (!table.is_column_checked_as_stored(col))
         return plan;
     switch (column.type) {

@@ -63,6 +63,7 @@ public:
     bool is_tab_enabled(int col) override;
     bool is_column_printable(int col) override;
     bool is_cell_saved(int col, int row) override;
+    bool is_column_in_use(int col) override { return is_tab_enabled(col); }
     bool stretch_columns() override { return false; }
     // Its Zone Name shows the zone's, but any text is a valid name.
     bool is_column_checked_as_stored(int col) override { return true; }

@@ -401,6 +401,17 @@ void fill_zones(Tzk46db& d)
     d.update_all_links();
 }
 
+// Networked, with SIDs in the first and last slots: the Remote Zone
+// Mapping's columns of those SIDs are in use, so the check judges them.
+void use_first_and_last_sids(Tzk46db& d)
+{
+    d.net.cell(Tzk46net_table::type, 0).value = Tzk46net_table::type_rs485;
+    d.sids.cell(Tzk46_sids_table::sid_number, 0).value = 2;
+    d.sids.cell(Tzk46_sids_table::sid_number, Tzk46_zone_mapping_table::column_total -
+                                                  Tzk46_zone_mapping_table::first_sid_column - 1)
+        .value = 3;
+}
+
 TEST_F(CheckPass, ABadCellDeepInALargeTableIsFoundAndNamed)
 {
     using zones = Tzk46zone_table;
@@ -443,6 +454,7 @@ TEST_F(CheckPass, ABadCellDeepInALargeTableIsFoundAndNamed)
         Tzk46db d;
         d.window = &case_window;
         fill_zones(d);
+        use_first_and_last_sids(d);
         Tzk46_cell_table& table = c.table(d);
         table.cell(c.col, c.row).text = c.text;
         table.cell(c.col, c.row).value = c.value;
@@ -477,6 +489,7 @@ TEST_F(CheckPass, TablesThatLetTheCheckJudgeStoredCellsReportWhatTheirOperations
     Tzk46db d;
     d.window = &case_window;
     fill_zones(d);
+    use_first_and_last_sids(d);
     test::make_checkable(d);
     ASSERT_TRUE(d.analyse(true, false, 2, nullptr));
     int tried = 0;
@@ -516,7 +529,8 @@ TEST_F(CheckPass, TablesThatLetTheCheckJudgeStoredCellsReportWhatTheirOperations
                     !table.is_cell_valid(key, row))
                     continue;
                 const int lock = table.get_cell_lock(col, row);
-                const bool bad = (lock == lock_editable || lock == lock_profile) && !table.is_cell_valid(col, row);
+                const bool bad = table.is_column_in_use(col) && (lock == lock_editable || lock == lock_profile) &&
+                                 !table.is_cell_valid(col, row);
                 ui.messages.clear();
                 case_window.shown.clear();
                 EXPECT_EQ(table.check_cells(), !bad);

@@ -142,6 +142,34 @@ TEST_F(RemoteTables, SavedMappingFollowsTheSlotsAsTheyChange)
     EXPECT_EQ(json_of(doc).find("ZonesAtSID"), std::string::npos);
 }
 
+// A column of a SID not in use is neither shown nor saved: what it holds is
+// reported as dropped, never an error at a cell the user cannot see.
+TEST_F(RemoteTables, CellsOfASidNotInUseAreReportedNotChecked)
+{
+    network(doc);
+    slot(doc, 0, 5);
+    name_zones(doc, 4);
+    doc.group_control.set_cell_value(1, groups::arbitrated_here, 1);
+    doc.zone_mapping.set_cell_value(1, mapping::control_group, 3);
+    map_zone(doc, 4, 0, "700");
+    {
+        test::scripted_ui ui;
+        EXPECT_FALSE(doc.zone_mapping.check_cells());
+        EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"Number too large in list of numbers; max is 600"});
+    }
+    slot(doc, 0, 0);
+    for (const char* type : {copper, "None"}) {
+        SCOPED_TRACE(type);
+        network(doc, type);
+        test::scripted_ui ui;
+        EXPECT_TRUE(doc.zone_mapping.check_cells());
+        EXPECT_TRUE(doc.zone_mapping.check());
+        EXPECT_TRUE(ui.message_texts().empty());
+        EXPECT_EQ(ui.result_lines(), std::vector<std::string>{"Remote Zone Mapping: 1 local zone(s) mapped at SID 5 "
+                                                              "will not be saved, as that SID is not in use"});
+    }
+}
+
 TEST_F(RemoteTables, ClearingASlotResetsItsRowAndOneUndoBringsItBack)
 {
     network(doc);
