@@ -60,7 +60,9 @@ public:
     reading_status(QLabel& line, const QString& text) : line(line)
     {
         line.setText(text);
-        line.repaint();
+        // The dialog is drawn again first: the sheet list's closing leaves a
+        // hole over the dialog until it is.
+        ui().process_pending_events();
         busy.emplace();
     }
     ~reading_status() { line.clear(); }

@@ -384,11 +384,11 @@ Tzones_beyond_use zones_beyond_use(Tzk46db& db, const Tphasing_import_result& re
 std::string zones_beyond_use_question(const Tzones_beyond_use& beyond)
 {
     const int in_use = beyond.zones_in_use;
-    std::string text = "A document keeps the phasing of its zones in use only: up to the highest zone that the "
-                       "Emergency Zones table holds anything for, here ";
-    text += in_use == 0 ? std::string("none yet") : in_use == 1 ? std::string("zone 1")
-                                                                : "zones 1 to " + std::to_string(in_use);
-    text += ". The sheet also phases:\n";
+    std::string text = in_use == 0   ? std::string("This document has no zones in use yet")
+                       : in_use == 1 ? std::string("This document has zone 1 in use")
+                                     : "This document has zones 1 to " + std::to_string(in_use) + " in use";
+    text += ", and a document keeps the phasing of its zones in use only (up to the highest zone that the "
+            "Emergency Zones table holds anything for). The sheet also phases:\n";
     const auto list = [&text](const char* one, const char* more, const Tzone_set& zones) {
         if (zones.none())
             return;

@@ -376,22 +376,25 @@ TEST(PhasingImportRun, ZonesBeyondUseCountTheSheetsNames)
         // alarm zone, zone
         std::vector<std::pair<int, int>> stages;
         int zones_in_use;
-        // The question's lines between "also phases:" and the choices.
+        // The question's first words, and its lines between "also phases:"
+        // and the choices.
+        std::string opening;
         std::string listed;
     };
     std::vector<std::pair<int, int>> scattered;
     for (int z = 2; z <= 40; z += 2)
         scattered.emplace_back(1, z);
     const Case cases[] = {
-        {"a name from the sheet puts its zone in use", {{6, "Hall"}}, {{9, "Lift lobby"}}, {{9, 9}, {2, 8}}, 9, ""},
+        {"a name from the sheet puts its zone in use", {{6, "Hall"}}, {{9, "Lift lobby"}}, {{9, 9}, {2, 8}}, 9, "", ""},
         {"an emptied name takes its zone out of use",
          {{6, "Hall"}, {10, "Lobby"}},
          {{10, ""}},
          {{8, 8}, {2, 7}, {2, 9}},
          6,
+         "This document has zones 1 to 6 in use, ",
          "alarm zone 8\nzone columns 7-9, 3 in all"},
-        {"nothing in use", {}, {}, {{1, 2}}, 0, "alarm zone 1\nzone column 2"},
-        {"a scattered set is cut short", {}, {{1, "Plant"}}, scattered, 1,
+        {"nothing in use", {}, {}, {{1, 2}}, 0, "This document has no zones in use yet, ", "alarm zone 1\nzone column 2"},
+        {"a scattered set is cut short", {}, {{1, "Plant"}}, scattered, 1, "This document has zone 1 in use, ",
          "zone columns 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, ..., 20 in all"},
     };
     for (const Case& c : cases) {
@@ -413,6 +416,7 @@ TEST(PhasingImportRun, ZonesBeyondUseCountTheSheetsNames)
         if (beyond.none())
             continue;
         const std::string question = zones_beyond_use_question(beyond);
+        EXPECT_TRUE(question.starts_with(c.opening)) << question;
         const std::size_t from = question.find(":\n\n") + 3;
         EXPECT_EQ(question.substr(from, question.find("\n\nImport and Keep") - from), c.listed);
         for (const auto& [zone, name] : c.document_names)
@@ -500,8 +504,9 @@ TEST(PhasingImportRun, APlanBeyondTheZonesInUseImportsWhatTheDocumentKeeps)
 
         ASSERT_FALSE(ui.messages.empty());
         EXPECT_EQ(ui.messages[0].buttons, "Import and Keep Them|Only Zones in Use|Cancel");
-        EXPECT_NE(ui.messages[0].text.find("here zones 1 to 6. The sheet also phases:\n\nalarm zones 7-600, 594 in "
-                                           "all\nzone columns 7-600, 594 in all\n\n"),
+        EXPECT_TRUE(ui.messages[0].text.starts_with("This document has zones 1 to 6 in use, "));
+        EXPECT_NE(ui.messages[0].text.find(" The sheet also phases:\n\nalarm zones 7-600, 594 in all\nzone columns "
+                                           "7-600, 594 in all\n\n"),
                   std::string::npos)
             << ui.messages[0].text;
         if (c.answer == 2) {
