@@ -14,12 +14,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
 #include <filesystem>
+#include <optional>
 
 namespace zk46 {
 
@@ -50,6 +52,29 @@ QPushButton* button_at(QWidget* parent, const char* name, const char* caption, i
     return button;
 }
 
+// A workbook of a few megabytes takes a second or more to open or to read a
+// sheet of: the status line says what is read, under the busy cursor, until
+// it is done.
+class reading_status {
+public:
+    reading_status(QLabel& line, const QString& text) : line(line)
+    {
+        line.setText(text);
+        // The dialog is drawn again first: the sheet list's closing leaves a
+        // hole over the dialog until it is.
+        ui().process_pending_events();
+        busy.emplace();
+    }
+    ~reading_status() { line.clear(); }
+
+    reading_status(const reading_status&) = delete;
+    reading_status& operator=(const reading_status&) = delete;
+
+private:
+    QLabel& line;
+    std::optional<Tbusy_cursor> busy;
+};
+
 }  // namespace
 
 TImportSpreadsheetForm::TImportSpreadsheetForm(QWidget* owner, Tzk46db& db)
@@ -65,7 +90,13 @@ TImportSpreadsheetForm::TImportSpreadsheetForm(QWidget* owner, Tzk46db& db)
 
     LabelFileName = label_at(this, "LabelFileName", "Filename:", 24, 21);
     EditFileName = edit_at(this, "EditFileName", 88, 21, 385);
+    // Only the file button fills it: drawn on the dialog's face, as a box
+    // that takes no typing, and passed over by the keyboard.
     EditFileName->setReadOnly(true);
+    EditFileName->setFocusPolicy(Qt::NoFocus);
+    QPalette face_colours = EditFileName->palette();
+    face_colours.setColor(QPalette::Base, face_colours.color(QPalette::Window));
+    EditFileName->setPalette(face_colours);
     ButtonFileOpen = button_at(this, "ButtonFileOpen", "...", 479, 19);
     LabelWorksheet = label_at(this, "LabelWorksheet", "Worksheet:", 24, 69);
     ComboBoxWorksheet = new QComboBox(this);
@@ -119,8 +150,10 @@ TImportSpreadsheetForm::TImportSpreadsheetForm(QWidget* owner, Tzk46db& db)
     ButtonOK = button_at(this, "ButtonOK", "OK", 400, 274);
     ButtonOK->setDefault(true);
     ButtonCancel = button_at(this, "ButtonCancel", "Cancel", 481, 274);
+    LabelStatus = new QLabel(this);
+    LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+    LabelStatus->setGeometry(24, 278, 360, 17);
 
-    QWidget::setTabOrder(EditFileName, ButtonFileOpen);
     QWidget* order[] = {ButtonFileOpen, ComboBoxWorksheet,  AllZonesOnOneSheet, OneZonePerSheet, EditStageCol,
                         EditPhasingZoneCol, EditFirstSheetZone, EditZoneNumRow, EditZoneNameRow, EditStartAtRow,
                         ButtonOK, ButtonCancel};
@@ -169,7 +202,10 @@ void TImportSpreadsheetForm::ButtonFileOpenClick()
     // The list empties first: a workbook that fails to open leaves no sheet
     // of the one before to choose.
     update_controls();
-    reader.open(answer->path);
+    {
+        const reading_status status(*LabelStatus, "Opening " + EditFileName->text() + "...");
+        reader.open(answer->path);
+    }
     for (const std::string& name : reader.get_sheet_names())
         ComboBoxWorksheet->addItem(to_qstring(name));
     ComboBoxWorksheet->setCurrentIndex(-1);
@@ -180,8 +216,13 @@ void TImportSpreadsheetForm::ComboBoxWorksheetChange(int index)
 {
     if (index < 0)
         return;
+    bool read = false;
+    {
+        const reading_status status(*LabelStatus, "Reading sheet \"" + ComboBoxWorksheet->itemText(index) + "\"...");
+        read = reader.read_sheet(index);
+    }
     // A sheet that cannot be read has said why; its layout stays as typed.
-    if (reader.read_sheet(index)) {
+    if (read) {
         import.detect_layout();
         EditZoneNumRow->setText(to_qstring(row_edit_text(import.zone_number_row)));
         EditStartAtRow->setText(to_qstring(row_edit_text(import.start_row)));

@@ -50,6 +50,8 @@ public:
     QLineEdit* EditStartAtRow;
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;
+    // What the dialog is reading while a large workbook keeps it busy.
+    QLabel* LabelStatus;
 
 private:
     void ButtonFileOpenClick();

@@ -10,6 +10,7 @@
 #include <bitset>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace zk46 {
 
@@ -22,8 +23,6 @@ constexpr std::string_view undo_description = "Import Spreadsheet";
 // Six zone numbers in six adjacent columns (five steps of one) make the
 // zone-number row: fewer is too likely a row of other numbers.
 constexpr int runs_for_zone_numbers = 5;
-
-using zone_set = std::bitset<Tphasing_import::max_zone>;
 
 bool is_valid_zone(int zone)
 {
@@ -157,7 +156,6 @@ std::optional<Tphasing_import_result> Tphasing_import::read(std::string& refusal
     Tphasing_import_result result;
     result.matrix.assign(max_zone, Tzk46_phasing_matrix_table::Tblock{});
     result.zone_names.assign(max_zone, std::nullopt);
-    result.sheets = 1;
     find_zone_number_run();
 
     // Zone names come from the first sheet only.
@@ -171,8 +169,8 @@ std::optional<Tphasing_import_result> Tphasing_import::read(std::string& refusal
 
     zone_columns columns;
     columns.read(reader, *zone_number_row, first_zone_column);
-    zone_set phasing_zones;
     int blocks = 0;
+    bool sheet_gave_block = false;
     Txlsx_reader::number_buffer buffer;
     const int first_row = start_row.value_or(0);
     int row = first_row;
@@ -204,13 +202,14 @@ std::optional<Tphasing_import_result> Tphasing_import::read(std::string& refusal
         if (zones.empty() || std::any_of(zones.begin(), zones.end(), [](int z) { return !is_valid_zone(z); }))
             return refuse("The phasing zone of " + where + " is not a zone from 1 to " + std::to_string(max_zone));
         ++blocks;
+        sheet_gave_block = true;
         // Several zones may head a block; its stages go to the first of them.
         const int phasing_zone = zones.front();
-        phasing_zones.set(static_cast<std::size_t>(phasing_zone - 1));
+        result.phasing_zones.set(static_cast<std::size_t>(phasing_zone - 1));
         // A second block of the same zone writes over the cells it names only.
         Tzk46_phasing_matrix_table::Tblock& block = result.matrix[static_cast<std::size_t>(phasing_zone - 1)];
-        zone_set alerted;
-        zone_set evacuated;
+        Tzone_set alerted;
+        Tzone_set evacuated;
         while (stage) {
             if (*stage < 1 || *stage > max_stage)
                 return refuse("Stage " + std::to_string(*stage) + " at row " + row_text(row) + " of " + sheet_name() +
@@ -220,7 +219,7 @@ std::optional<Tphasing_import_result> Tphasing_import::read(std::string& refusal
                 const char letter = stage_letter(reader.cell_view(c, row, buffer));
                 if (!letter)
                     continue;
-                zone_set& done = letter == 'A' ? alerted : evacuated;
+                Tzone_set& done = letter == 'A' ? alerted : evacuated;
                 columns.for_each_zone(c, [&](int zone) {
                     const auto z = static_cast<std::size_t>(zone - 1);
                     if (done.test(z))
@@ -239,7 +238,7 @@ std::optional<Tphasing_import_result> Tphasing_import::read(std::string& refusal
                 break;
             if (!reader.read_sheet(reader.get_current_sheet() + 1))
                 return refuse(sheet_name() + " could not be read");
-            ++result.sheets;
+            sheet_gave_block = false;
             columns.read(reader, *zone_number_row, first_zone_column);
             row = first_row;
         }
@@ -247,7 +246,11 @@ std::optional<Tphasing_import_result> Tphasing_import::read(std::string& refusal
     }
     if (blocks == 0)
         return refuse("No row of " + sheet_name() + " holds Stage 1 in column " + column_letters(*stage_column));
-    result.phasing_zones = static_cast<int>(phasing_zones.count());
+    // Each sheet gives one block; the first sheet without one ends the import.
+    result.sheets = one_zone_per_sheet ? blocks : 1;
+    if (!sheet_gave_block)
+        result.stopped = "The import stopped at " + sheet_name() + ": no row below row " + row_text(first_row) +
+                         " holds Stage 1 in column " + column_letters(*stage_column) + ".";
     return result;
 }
 
@@ -291,24 +294,188 @@ int apply_phasing_import(Tzk46db& db, const Tphasing_import_result& result)
     return changed;
 }
 
+// Zones beyond the zones in use.
+
+namespace {
+
+std::string plural(std::size_t count, const char* one, const char* more)
+{
+    return std::to_string(count) + (count == 1 ? one : more);
+}
+
+// "7-600" or "2, 5-9, 12": a set scattered over many ranges is cut short, as
+// it would fill the screen.
+std::string zone_ranges_text(const Tzone_set& zones)
+{
+    constexpr int shown_ranges = 12;
+    std::string text;
+    int ranges = 0;
+    for (std::size_t z = 0; z < zones.size(); ++z) {
+        if (!zones.test(z))
+            continue;
+        std::size_t last = z;
+        while (last + 1 < zones.size() && zones.test(last + 1))
+            ++last;
+        if (ranges++ == shown_ranges)
+            return text + ", ...";
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(z + 1);
+        if (last > z)
+            text += "-" + std::to_string(last + 1);
+        z = last;
+    }
+    return text;
+}
+
+// The highest zone in use once the sheet's names are in: a name with text
+// puts its row in use, an empty one leaves the row to what else it holds.
+int zones_in_use_after(Tzk46db& db, const std::vector<std::optional<std::string>>& names)
+{
+    for (int r = Tphasing_import::max_zone - 1; r >= 0; --r) {
+        const std::optional<std::string>& name = names[static_cast<std::size_t>(r)];
+        if (!name) {
+            if (db.zones.is_row_saved(r))
+                return r + 1;
+        } else if (!name->empty()) {
+            return r + 1;
+        } else {
+            // The row is asked with its name emptied, and given it back.
+            std::string& text = db.zones.cell(Tzk46zone_table::zone_name, r).text;
+            std::string kept = std::exchange(text, std::string());
+            const bool used = db.zones.is_row_saved(r);
+            text = std::move(kept);
+            if (used)
+                return r + 1;
+        }
+    }
+    return 0;
+}
+
+int highest_zone(const Tzone_set& zones)
+{
+    for (int z = static_cast<int>(zones.size()); z > 0; --z)
+        if (zones.test(static_cast<std::size_t>(z - 1)))
+            return z;
+    return 0;
+}
+
+}  // namespace
+
+Tzones_beyond_use zones_beyond_use(Tzk46db& db, const Tphasing_import_result& result)
+{
+    Tzones_beyond_use beyond;
+    beyond.zones_in_use = zones_in_use_after(db, result.zone_names);
+    const auto first_beyond = static_cast<std::size_t>(beyond.zones_in_use);
+    for (std::size_t a = 0; a < result.matrix.size(); ++a) {
+        const Tzk46_phasing_matrix_table::Tblock& block = result.matrix[a];
+        for (std::size_t z = 0; z < block.size(); ++z) {
+            if (block[z] == Tphasing_cell{})
+                continue;
+            if (a >= first_beyond)
+                beyond.alarm_zones.set(a);
+            if (z >= first_beyond)
+                beyond.zone_columns.set(z);
+        }
+    }
+    return beyond;
+}
+
+std::string zones_beyond_use_question(const Tzones_beyond_use& beyond)
+{
+    const int in_use = beyond.zones_in_use;
+    std::string text = in_use == 0   ? std::string("This document has no zones in use yet")
+                       : in_use == 1 ? std::string("This document has zone 1 in use")
+                                     : "This document has zones 1 to " + std::to_string(in_use) + " in use";
+    text += ", and a document keeps the phasing of its zones in use only (up to the highest zone that the "
+            "Emergency Zones table holds anything for). The sheet also phases:\n";
+    const auto list = [&text](const char* one, const char* more, const Tzone_set& zones) {
+        if (zones.none())
+            return;
+        text += "\n";
+        text += zones.count() == 1 ? one : more;
+        text += zone_ranges_text(zones);
+        if (zones.count() > 1)
+            text += ", " + std::to_string(zones.count()) + " in all";
+    };
+    list("alarm zone ", "alarm zones ", beyond.alarm_zones);
+    list("zone column ", "zone columns ", beyond.zone_columns);
+    return text + "\n\nImport and Keep Them adds these zones to the Emergency Zones table (a zone the sheet "
+                  "gives no name is named \"Zone\" and its number). Only Zones in Use leaves their phasing out. "
+                  "Cancel imports nothing.";
+}
+
+void keep_zones_beyond_use(Tphasing_import_result& result, const Tzones_beyond_use& beyond)
+{
+    const Tzone_set zones = beyond.alarm_zones | beyond.zone_columns;
+    for (std::size_t z = 0; z < zones.size(); ++z) {
+        std::optional<std::string>& name = result.zone_names[z];
+        if (!zones.test(z) || (name && !name->empty()))
+            continue;
+        name = "Zone " + std::to_string(z + 1);
+        result.added_zones.set(z);
+    }
+    // Blocks without a stage above the new highest zone are not kept either.
+    trim_to_zones_in_use(result, std::max(beyond.zones_in_use, highest_zone(zones)));
+}
+
+void trim_to_zones_in_use(Tphasing_import_result& result, int zones_in_use)
+{
+    const auto kept = static_cast<std::size_t>(std::max(zones_in_use, 0));
+    for (std::size_t a = 0; a < result.matrix.size(); ++a) {
+        Tzk46_phasing_matrix_table::Tblock& block = result.matrix[a];
+        std::fill(block.begin() + static_cast<std::ptrdiff_t>(a < kept ? kept : 0), block.end(), Tphasing_cell{});
+    }
+    for (std::size_t a = kept; a < result.phasing_zones.size(); ++a)
+        result.phasing_zones.reset(a);
+}
+
+std::string phasing_import_report(const Tphasing_import_result& result)
+{
+    std::size_t named = 0;
+    for (std::size_t z = 0; z < result.zone_names.size(); ++z)
+        if (result.zone_names[z] && !result.zone_names[z]->empty() && !result.added_zones.test(z))
+            ++named;
+    std::string report = "Imported the phasing of " + plural(result.phasing_zones.count(), " zone", " zones");
+    if (named > 0)
+        report += " and " + plural(named, " zone name", " zone names");
+    if (result.sheets > 1)
+        report += " from " + std::to_string(result.sheets) + " sheets";
+    report += ".";
+    if (const std::size_t added = result.added_zones.count(); added == 1) {
+        const std::string zone = "Zone " + std::to_string(highest_zone(result.added_zones));
+        report += " " + zone + " was added to the Emergency Zones table as \"" + zone + "\".";
+    } else if (added > 1) {
+        report += " Zones " + zone_ranges_text(result.added_zones) +
+                  " were added to the Emergency Zones table, each named \"Zone\" and its number.";
+    }
+    if (!result.stopped.empty())
+        report += " " + result.stopped;
+    return report;
+}
+
 bool Tphasing_import::run()
 {
     std::string refusal;
-    const std::optional<Tphasing_import_result> result = read(refusal);
+    std::optional<Tphasing_import_result> result = read(refusal);
     if (!result) {
         show_error(refusal);
         return false;
     }
+    // Decided before anything changes, so that the report counts what the
+    // document keeps.
+    if (const Tzones_beyond_use beyond = zones_beyond_use(db, *result); !beyond.none()) {
+        const int answer = message_dialog(zones_beyond_use_question(beyond), zones_beyond_use_buttons, "", 0, 2,
+                                          icon_question);
+        if (answer == 0)
+            keep_zones_beyond_use(*result, beyond);
+        else if (answer == 1)
+            trim_to_zones_in_use(*result, beyond.zones_in_use);
+        else
+            return false;
+    }
     apply_phasing_import(db, *result);
-    const auto named = std::count_if(result->zone_names.begin(), result->zone_names.end(),
-                                     [](const std::optional<std::string>& name) { return name.has_value(); });
-    std::string report = "Imported the phasing of " + std::to_string(result->phasing_zones) +
-                         (result->phasing_zones == 1 ? " zone" : " zones");
-    if (named > 0)
-        report += " and " + std::to_string(named) + (named == 1 ? " zone name" : " zone names");
-    if (result->sheets > 1)
-        report += " from " + std::to_string(result->sheets) + " sheets";
-    show_info(report + ".");
+    show_info(phasing_import_report(*result));
     return true;
 }
 

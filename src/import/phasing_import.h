@@ -2,6 +2,7 @@
 
 #include "zk46db/phasing_matrix.h"
 
+#include <bitset>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,15 +13,50 @@ namespace zk46 {
 class Tzk46db;
 class Txlsx_reader;
 
+// Zones 1 to 600 as bits 0 to 599.
+using Tzone_set = std::bitset<Tzk46_phasing_matrix_table::zone_total>;
+
 // What an import found in the workbook, before anything of the document
 // changes: the whole phasing matrix and the zone names the sheet gives.
 struct Tphasing_import_result {
     std::vector<Tzk46_phasing_matrix_table::Tblock> matrix;
     // Per zone (index 0 to 599) the name the sheet gives it, if any.
     std::vector<std::optional<std::string>> zone_names;
-    int phasing_zones = 0;
+    // The alarm zones whose stage blocks the import read.
+    Tzone_set phasing_zones;
+    // The sheets that gave a block.
     int sheets = 0;
+    // Zones named "Zone N" so that the document keeps their phasing.
+    Tzone_set added_zones;
+    // Why a one-zone-per-sheet import ended before the workbook's last sheet,
+    // naming that sheet; empty when it read through to the last.
+    std::string stopped;
 };
+
+// What an import holds beyond the zones the document keeps: a document keeps
+// the phasing of its zones in use only, up to the highest zone that the
+// Emergency Zones table holds anything for.
+struct Tzones_beyond_use {
+    // The highest zone in use once the sheet's zone names are in.
+    int zones_in_use = 0;
+    // Alarm zones with a stage set, and zones with a stage in any alarm zone.
+    Tzone_set alarm_zones;
+    Tzone_set zone_columns;
+
+    [[nodiscard]] bool none() const { return alarm_zones.none() && zone_columns.none(); }
+};
+[[nodiscard]] Tzones_beyond_use zones_beyond_use(Tzk46db& db, const Tphasing_import_result& result);
+// The question that lets the user keep those zones, leave them out or cancel.
+[[nodiscard]] std::string zones_beyond_use_question(const Tzones_beyond_use& beyond);
+inline constexpr const char* zones_beyond_use_buttons = "Import and Keep Them|Only Zones in Use|Cancel";
+// Makes the zones beyond part of the configuration: each that the sheet gives
+// no name is named "Zone" and its number.
+void keep_zones_beyond_use(Tphasing_import_result& result, const Tzones_beyond_use& beyond);
+// Leaves out every stage of alarm zones and zones above zones_in_use.
+void trim_to_zones_in_use(Tphasing_import_result& result, int zones_in_use);
+// The message that ends an import: what the document took, and where a
+// one-zone-per-sheet import stopped.
+[[nodiscard]] std::string phasing_import_report(const Tphasing_import_result& result);
 
 // Reads a phasing plan laid out in a worksheet into a panel configuration:
 // the layout settings (0-based rows and columns), their detection, and the
@@ -43,8 +79,10 @@ public:
     bool find_stage_heading();
     // Reads the sheet (and in one-zone-per-sheet mode the sheets after it)
     // and, unless it finds nothing to import or something it cannot, puts the
-    // result into the document as one step the user can undo. Every outcome
-    // is told to the user; true when the document took the import.
+    // result into the document as one step the user can undo. Phasing beyond
+    // the zones in use is kept or left out as the user answers, or nothing is
+    // imported. Every outcome is told to the user; true when the document
+    // took the import.
     bool run();
     // The reading half of run: the result, or the reason nothing can be
     // imported. The document is not touched.

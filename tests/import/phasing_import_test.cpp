@@ -3,7 +3,9 @@
 #include "import/workbook_fixture.h"
 #include "import/xlsx_reader.h"
 #include "platform/exception.h"
+#include "support/fixed_clock.h"
 #include "support/scripted_ui.h"
+#include "support/temp_folder.h"
 #include "zk46db/zk46db.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +59,13 @@ cell matrix_cell(Tzk46db& doc, int alarm_zone, int zone)
 std::string zone_name(Tzk46db& doc, int zone)
 {
     return doc.zones.cell(Tzk46zone_table::zone_name, zone - 1).text;
+}
+
+// Zones 1 to `zone` in use: the Emergency Zones table holds something for
+// that zone, so the document keeps the phasing up to it.
+void use_zones_up_to(Tzk46db& doc, int zone)
+{
+    doc.zones.cell(Tzk46zone_table::zone_name, zone - 1).text = "In use";
 }
 
 // Every set cell of the matrix as "alarm zone/zone=alert.evac".
@@ -148,6 +157,7 @@ TEST(PhasingImportRun, ReadsBlocksIntoOneUndoableStep)
     Tzk46db doc;
     doc.phasing_matrix.set_alert_stage(9, 9, 9);
     doc.zones.cell(Tzk46zone_table::zone_name, 2).text = "Old 3";
+    use_zones_up_to(doc, 20);
     doc.set_modified(false);
     Txlsx_reader reader;
     load(reader, two_block_plan());
@@ -178,6 +188,7 @@ TEST(PhasingImportRun, WithoutAPhasingZoneColumnBlocksTakeTheZoneColumnsInTurn)
 {
     test::scripted_ui ui;
     Tzk46db doc;
+    use_zones_up_to(doc, 8);
     Txlsx_reader reader;
     load(reader, {zone_heading_row(8), stage_row(1, {"A"}), row({"end"}), stage_row(1, {"", "E"}), row({"end"}),
                   stage_row(1, {"", "", "A", "A"}), stage_row(2, {"E"})});
@@ -193,6 +204,7 @@ TEST(PhasingImportRun, ASecondBlockOfAZoneWritesOverTheCellsItNamesOnly)
 {
     test::scripted_ui ui;
     Tzk46db doc;
+    use_zones_up_to(doc, 8);
     Txlsx_reader reader;
     load(reader, {zone_heading_row(8), row({"Zone 4"}), stage_row(1, {"A", "A"}), row({"Zone 4"}),
                   stage_row(1, {"", "E", "A"})});
@@ -264,21 +276,24 @@ TEST(PhasingImportRun, RefusalsLeaveTheDocumentAsItWas)
     }
 }
 
-// A cover sheet, then four sheets of one block each: sheet k alerts zone k
-// at stage 1 and evacuates zone 8 at stage 2; a second block on each sheet
-// that the per-sheet mode must not read.
+// A sheet of the one-zone-per-sheet books: its block alerts zone k at stage
+// 1 and evacuates zone 8 at stage 2; a second block follows that the
+// per-sheet mode must not read.
+std::string block_sheet(int k)
+{
+    std::vector<std::string> letters(8);
+    letters[static_cast<std::size_t>(k - 1)] = "A";
+    return test::grid_sheet_xml({zone_heading_row(8), row({"Alarm"}), stage_row(1, letters),
+                                 stage_row(2, {"", "", "", "", "", "", "", "E"}), row({}),
+                                 stage_row(1, {"", "", "", "", "", "", "E"})});
+}
+
+// A cover sheet, then four sheets of one block each, sheet k for zone k.
 std::string per_sheet_book()
 {
-    const std::vector<std::string> headings = zone_heading_row(8);
     std::vector<std::pair<std::string, std::string>> sheets = {{"Cover", test::grid_sheet_xml({{"Site"}})}};
-    for (int s = 0; s < 4; ++s) {
-        std::vector<std::string> letters(8);
-        letters[static_cast<std::size_t>(s)] = "A";
-        sheets.emplace_back("Zone " + std::to_string(10 + s),
-                            test::grid_sheet_xml({headings, row({"Alarm"}), stage_row(1, letters),
-                                                  stage_row(2, {"", "", "", "", "", "", "", "E"}), row({}),
-                                                  stage_row(1, {"", "", "", "", "", "", "E"})}));
-    }
+    for (int k = 1; k <= 4; ++k)
+        sheets.emplace_back("Zone " + std::to_string(9 + k), block_sheet(k));
     return test::workbook_bytes(sheets);
 }
 
@@ -286,6 +301,7 @@ TEST(PhasingImportRun, OneZonePerSheetReadsEachSheetsFirstBlock)
 {
     test::scripted_ui ui;
     Tzk46db doc;
+    use_zones_up_to(doc, 13);
     Txlsx_reader reader;
     reader.open_bytes(per_sheet_book(), "book.xlsx");
     ASSERT_TRUE(reader.read_sheet(1));
@@ -325,6 +341,198 @@ TEST(PhasingImportRun, OneZonePerSheetPastTheLastZoneIsRefused)
     }
 }
 
+TEST(PhasingImportRun, OneZonePerSheetNamesTheSheetWhereItStopped)
+{
+    test::scripted_ui ui;
+    Tzk46db doc;
+    use_zones_up_to(doc, 13);
+    Txlsx_reader reader;
+    reader.open_bytes(test::workbook_bytes({{"Cover", test::grid_sheet_xml({{"Site"}})},
+                                            {"Zone 10", block_sheet(1)},
+                                            {"Zone 11", block_sheet(2)},
+                                            {"Notes", test::grid_sheet_xml({{"Commissioned by"}, {"Kim"}})},
+                                            {"Zone 13", block_sheet(4)}}),
+                      "book.xlsx");
+    ASSERT_TRUE(reader.read_sheet(1));
+    Tphasing_import import(doc, reader);
+    import.detect_layout();
+    import.one_zone_per_sheet = true;
+    import.first_sheet_zone = 10;
+    ASSERT_TRUE(import.run());
+    EXPECT_EQ(set_cells(doc), (std::vector<std::string>{"10/1=1.0", "10/8=0.2", "11/2=1.0", "11/8=0.2"}));
+    EXPECT_EQ(ui.message_texts(),
+              std::vector<std::string>{"Imported the phasing of 2 zones from 2 sheets. The import stopped at sheet "
+                                       "\"Notes\": no row below row 2 holds Stage 1 in column A."});
+}
+
+// Which zones of an import lie beyond the zones in use, with the sheet's
+// names counted in, and how the question lists them.
+TEST(PhasingImportRun, ZonesBeyondUseCountTheSheetsNames)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> document_names;
+        std::vector<std::pair<int, std::string>> sheet_names;
+        // alarm zone, zone
+        std::vector<std::pair<int, int>> stages;
+        int zones_in_use;
+        // The question's first words, and its lines between "also phases:"
+        // and the choices.
+        std::string opening;
+        std::string listed;
+    };
+    std::vector<std::pair<int, int>> scattered;
+    for (int z = 2; z <= 40; z += 2)
+        scattered.emplace_back(1, z);
+    const Case cases[] = {
+        {"a name from the sheet puts its zone in use", {{6, "Hall"}}, {{9, "Lift lobby"}}, {{9, 9}, {2, 8}}, 9, "", ""},
+        {"an emptied name takes its zone out of use",
+         {{6, "Hall"}, {10, "Lobby"}},
+         {{10, ""}},
+         {{8, 8}, {2, 7}, {2, 9}},
+         6,
+         "This document has zones 1 to 6 in use, ",
+         "alarm zone 8\nzone columns 7-9, 3 in all"},
+        {"nothing in use", {}, {}, {{1, 2}}, 0, "This document has no zones in use yet, ", "alarm zone 1\nzone column 2"},
+        {"a scattered set is cut short", {}, {{1, "Plant"}}, scattered, 1, "This document has zone 1 in use, ",
+         "zone columns 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, ..., 20 in all"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tzk46db doc;
+        for (const auto& [zone, name] : c.document_names)
+            doc.zones.cell(Tzk46zone_table::zone_name, zone - 1).text = name;
+        Tphasing_import_result result;
+        result.matrix.assign(Tphasing_import::max_zone, Tzk46_phasing_matrix_table::Tblock{});
+        result.zone_names.assign(Tphasing_import::max_zone, std::nullopt);
+        for (const auto& [zone, name] : c.sheet_names)
+            result.zone_names[static_cast<std::size_t>(zone - 1)] = name;
+        for (const auto& [alarm_zone, zone] : c.stages)
+            result.matrix[static_cast<std::size_t>(alarm_zone - 1)][static_cast<std::size_t>(zone - 1)].evac = 1;
+
+        const Tzones_beyond_use beyond = zones_beyond_use(doc, result);
+        EXPECT_EQ(beyond.zones_in_use, c.zones_in_use);
+        EXPECT_EQ(beyond.none(), c.listed.empty());
+        if (beyond.none())
+            continue;
+        const std::string question = zones_beyond_use_question(beyond);
+        EXPECT_TRUE(question.starts_with(c.opening)) << question;
+        const std::size_t from = question.find(":\n\n") + 3;
+        EXPECT_EQ(question.substr(from, question.find("\n\nImport and Keep") - from), c.listed);
+        for (const auto& [zone, name] : c.document_names)
+            EXPECT_EQ(zone_name(doc, zone), name) << "the document's names are left as they were";
+    }
+}
+
+// As the program's opener prepares a document of the type.
+void as_opened(Tzk46db& doc, const std::string& path)
+{
+    doc.type_name = "ZK46";
+    doc.panel_marker = "ZK46";
+    doc.extension = ".zk46";
+    doc.file_name = path;
+}
+
+// The alarm zones with a stage set, and the highest zone with a stage in any.
+std::pair<int, int> phased_zones(Tzk46db& doc)
+{
+    int alarm_zones = 0;
+    int highest = 0;
+    for (int a = 0; a < Tphasing_import::max_zone; ++a) {
+        const Tzk46_phasing_matrix_table::Tblock& block = doc.phasing_matrix.zone_cells(a);
+        bool any = false;
+        for (int z = 0; z < Tphasing_import::max_zone; ++z)
+            if (block[static_cast<std::size_t>(z)] != cell{}) {
+                any = true;
+                highest = std::max(highest, z + 1);
+            }
+        alarm_zones += any ? 1 : 0;
+    }
+    return {alarm_zones, highest};
+}
+
+// A 600-zone plan into a document of 6 zones: the message counts what a
+// save and a reopening hold, whichever way the user answers.
+TEST(PhasingImportRun, APlanBeyondTheZonesInUseImportsWhatTheDocumentKeeps)
+{
+    // Zone k's block alerts zone k at stage 1; zone 1's also evacuates zone
+    // 600 at stage 1.
+    grid plan = {zone_heading_row(600)};
+    for (int k = 1; k <= 600; ++k) {
+        std::vector<std::string> letters(600);
+        letters[static_cast<std::size_t>(k - 1)] = "A";
+        if (k == 1)
+            letters.back() = "E";
+        plan.push_back(row({"Zone " + std::to_string(k)}));
+        plan.push_back(stage_row(1, letters));
+    }
+    struct Case {
+        const char* name;
+        int answer;
+        std::string report;
+        int alarm_zones_kept;
+        int zones_in_use;
+    };
+    const Case cases[] = {
+        {"import and keep them", 0,
+         "Imported the phasing of 600 zones. Zones 7-600 were added to the Emergency Zones table, each named "
+         "\"Zone\" and its number.",
+         600, 600},
+        {"only zones in use", 1, "Imported the phasing of 6 zones.", 6, 6},
+        {"cancel", 2, "", 1, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scripted_ui ui;
+        test::fixed_clock clock;
+        test::temp_folder folder;
+        const std::string path = folder.file("plant.zk46");
+        Tzk46db doc;
+        as_opened(doc, path);
+        for (int z = 1; z <= 6; ++z)
+            doc.zones.cell(Tzk46zone_table::zone_name, z - 1).text = "Room " + std::to_string(z);
+        doc.phasing_matrix.set_evac_stage(3, 4, 5);
+        doc.zones.update_links();
+        doc.set_modified(false);
+        Txlsx_reader reader;
+        load(reader, plan);
+        Tphasing_import import(doc, reader);
+        import.detect_layout();
+        ui.answer(c.answer);
+        EXPECT_EQ(import.run(), c.answer != 2);
+        refresh_after_phasing_import(doc);
+
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_EQ(ui.messages[0].buttons, "Import and Keep Them|Only Zones in Use|Cancel");
+        EXPECT_TRUE(ui.messages[0].text.starts_with("This document has zones 1 to 6 in use, "));
+        EXPECT_NE(ui.messages[0].text.find(" The sheet also phases:\n\nalarm zones 7-600, 594 in all\nzone columns "
+                                           "7-600, 594 in all\n\n"),
+                  std::string::npos)
+            << ui.messages[0].text;
+        if (c.answer == 2) {
+            EXPECT_EQ(ui.messages.size(), std::size_t{1});
+            EXPECT_EQ(set_cells(doc), std::vector<std::string>{"3/4=0.5"});
+            EXPECT_FALSE(doc.modified);
+            continue;
+        }
+        ASSERT_EQ(ui.messages.size(), std::size_t{2});
+        EXPECT_EQ(ui.messages[1].text, c.report);
+        ASSERT_TRUE(doc.save());
+
+        Tzk46db reopened;
+        as_opened(reopened, path);
+        ASSERT_TRUE(reopened.load_from_file(path, false));
+        const auto [alarm_zones, highest] = phased_zones(reopened);
+        EXPECT_EQ(alarm_zones, c.alarm_zones_kept);
+        EXPECT_TRUE(c.report.starts_with("Imported the phasing of " + std::to_string(alarm_zones) + " zones."));
+        EXPECT_EQ(reopened.zones.get_max_zone(), c.zones_in_use);
+        EXPECT_LE(highest, c.zones_in_use) << "no stage is kept in a zone column the matrix does not show";
+        EXPECT_EQ(reopened.phasing_matrix.zone_cells(0)[599].evac, c.answer == 0 ? 1 : 0);
+        EXPECT_EQ(zone_name(reopened, 6), "Room 6");
+        EXPECT_EQ(zone_name(reopened, 7), c.answer == 0 ? "Zone 7" : "");
+    }
+}
+
 TEST(PhasingImportRun, CancelledDialogChangesNothingButRefreshesTheViews)
 {
     test::scripted_ui ui;
@@ -354,6 +562,8 @@ TEST(PhasingImportRun, RefreshAfterTheImportShowsTheNewZones)
     Tphasing_import import(doc, reader);
     import.detect_layout();
     import.zone_name_row = 0;
+    // Only the zones in use: zone 13 of the 12/13 column is left out.
+    ui.answer(1);
     ASSERT_TRUE(import.run());
     refresh_after_phasing_import(doc);
     EXPECT_EQ(doc.zones.get_max_zone(), 12);

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,6 +35,18 @@ namespace {
 // Stage 1 alerts zone 1 and evacuates zone 2, Stage 2 evacuates zone 3.
 const std::string workbook = ZK46_TEST_DATA_DIR "/xlsx/openpyxl.xlsx";
 constexpr int phasing_sheet = 1;
+
+// The scripted user interface that also lets a test look at the windows
+// each time the busy cursor comes or goes.
+struct busy_watching_ui : test::scripted_ui {
+    void set_busy_cursor(bool busy) override
+    {
+        test::scripted_ui::set_busy_cursor(busy);
+        if (on_busy_cursor)
+            on_busy_cursor(busy);
+    }
+    std::function<void(bool)> on_busy_cursor;
+};
 
 // The main window with the program's document windows and one new panel
 // document open in one.
@@ -106,7 +119,7 @@ struct panel_stage {
         return db->phasing_matrix.zone_cells(alarm_zone - 1)[static_cast<std::size_t>(zone - 1)];
     }
 
-    test::scripted_ui ui;
+    busy_watching_ui ui;
     std::unique_ptr<TMainForm> main;
     Tzk46db* db = nullptr;
     TStdChildf* window = nullptr;
@@ -231,6 +244,42 @@ private slots:
             QCOMPARE(s.matrix_cell(2, 1), Tphasing_cell{});
             QVERIFY2(s.db->undo_stack.empty(), c.what);
         }
+    }
+
+    // Only the file button fills the file name: the box is drawn on the
+    // dialog's face, takes no typing and is passed over by the keyboard.
+    void theFileNameShowsItTakesNoTyping()
+    {
+        panel_stage s;
+        TImportSpreadsheetForm form(s.main.get(), *s.db);
+        QVERIFY(form.EditFileName->isReadOnly());
+        QCOMPARE(form.EditFileName->palette().color(QPalette::Base), form.palette().color(QPalette::Window));
+        QCOMPARE(form.EditFileName->focusPolicy(), Qt::NoFocus);
+        QTest::keyClicks(form.EditFileName, "plan.xlsx");
+        QCOMPARE(form.EditFileName->text(), QString());
+    }
+
+    // Opening the workbook and reading the chosen sheet run under the busy
+    // cursor, with the status line saying what is read until it is done.
+    void readingShowsTheBusyCursorAndWhatIsRead()
+    {
+        panel_stage s;
+        QStringList seen;
+        const bool shown = s.run_dialog([&](TImportSpreadsheetForm& form) {
+            QVERIFY(form.LabelStatus->isVisible());
+            QCOMPARE(form.LabelStatus->text(), QString());
+            s.ui.on_busy_cursor = [&](bool busy) {
+                seen << QString(busy ? "busy: " : "done: ") + form.LabelStatus->text();
+            };
+            s.choose_workbook(form, phasing_sheet);
+            s.ui.on_busy_cursor = nullptr;
+            QCOMPARE(form.LabelStatus->text(), QString());
+            QCOMPARE(form.EditZoneNumRow->text(), QString("3"));
+        });
+        QVERIFY(shown);
+        QCOMPARE(seen, QStringList({"busy: Opening openpyxl.xlsx...", "done: ", "busy: Reading sheet \"Phasing\"...",
+                                    "done: "}));
+        QCOMPARE(s.ui.busy_cursor_changes, std::vector<bool>({true, false, true, false}));
     }
 
     // Numbers take digits only; column edits keep letters, in upper case,
