@@ -128,6 +128,33 @@ std::string resolve_target(std::string_view target)
     return resolved;
 }
 
+// A part's bytes read where they lie, without a copy.
+class view_stream final : public byte_stream {
+public:
+    explicit view_stream(std::string_view bytes) : bytes(bytes) {}
+
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        const std::string_view piece = bytes.substr(pos, size);
+        std::memcpy(buffer, piece.data(), piece.size());
+        pos += piece.size();
+        return piece.size();
+    }
+    void write(const char*, std::size_t) override { throw Exception("a workbook part is read-only"); }
+    [[nodiscard]] std::int64_t position() const override { return static_cast<std::int64_t>(pos); }
+    void seek(std::int64_t position) override
+    {
+        if (position < 0 || static_cast<std::uint64_t>(position) > bytes.size())
+            throw Exception("a position outside the workbook part");
+        pos = static_cast<std::size_t>(position);
+    }
+    [[nodiscard]] std::string_view bytes_in_place(std::size_t size) const override { return bytes.substr(pos, size); }
+
+private:
+    std::string_view bytes;
+    std::size_t pos = 0;
+};
+
 // The text of a string item (a shared string's si, an inline string's is):
 // its t, or the t of each of its runs (r > t) one after another; a phonetic
 // run's t (rPh > t) is a reading and left out. White space alone counts only
@@ -310,13 +337,13 @@ std::unique_ptr<zip_reader> opened_archive(Open open, const std::string& name)
 {
     try {
         return open();
-    } catch (const zip_open_error& e) {
-        show_error(std::string("Can't open spreadsheet\n\n") +
-                   (e.damaged() ? "The workbook " + name + " is damaged: it is not a whole zip archive, as every XLSX workbook is."
-                                : std::string(e.what())));
-        return nullptr;
     } catch (const Exception& e) {
-        show_error(std::string("Can't open spreadsheet\n\n") + e.what());
+        const auto* archive_error = dynamic_cast<const zip_open_error*>(&e);
+        show_error("Can't open spreadsheet\n\n" +
+                   (archive_error && archive_error->damaged()
+                        ? "The workbook " + name +
+                              " is damaged: it is not a whole zip archive, as every XLSX workbook is."
+                        : std::string(e.what())));
         return nullptr;
     }
 }
@@ -552,7 +579,7 @@ bool Txlsx_reader::read_sheet_xml(std::string_view xml)
     if (!read_shared_strings())
         return false;
     try {
-        memory_stream stream(xml);
+        view_stream stream(xml);
         read_sheet_part(stream, "the worksheet");
         return true;
     } catch (const Exception& e) {

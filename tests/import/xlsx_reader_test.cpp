@@ -528,8 +528,9 @@ TEST(XlsxHostile, XmlFaultsAreRefusedWithWhereAndWhy)
         {"sheet cut inside row 6", cut, "",
          "Can't open worksheet\n\nxl/worksheets/sheet1.xml, line 2, column " +
              std::to_string(cut.size() - cut.rfind('\n')) + ": the part ends inside the element row"},
-        {"malformed tag", sheet_xml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\" <v>2</v></c></row>"),
-         "", "Can't open worksheet\n\nxl/worksheets/sheet1.xml, line 2, column "},
+        {"malformed tag",
+         sheet_xml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\" <v>2</v></c></row>"), "",
+         "Can't open worksheet\n\nxl/worksheets/sheet1.xml, line 2, column "},
         {"text over the parser's limit",
          sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + std::string(xml_part::max_text_bytes + 1, 'x') +
                    "</t></is></c></row>"),
@@ -621,25 +622,20 @@ TEST(XlsxHostile, MemoryStaysNearTheTableWhateverThePartHolds)
     };
     for (const auto& [name, filler] : fillers) {
         SCOPED_TRACE(name);
-        std::string bytes;
-        {
-            std::string part = std::string("<worksheet ") + test::sheet_namespaces + "><sheetData>";
-            part.reserve(filler_bytes + 200);
-            while (part.size() < filler_bytes / 2)
-                part += filler;
-            part += "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
-            while (part.size() < filler_bytes)
-                part += filler;
-            part += "</sheetData></worksheet>";
-            bytes = test::workbook_bytes({{"S", part}});
-        }
+        std::string part = std::string("<worksheet ") + test::sheet_namespaces + "><sheetData>";
+        part.reserve(filler_bytes + 200);
+        while (part.size() < filler_bytes / 2)
+            part += filler;
+        part += "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+        while (part.size() < filler_bytes)
+            part += filler;
+        part += "</sheetData></worksheet>";
         test::scripted_ui ui;
         Txlsx_reader reader;
-        reader.open_bytes(bytes, "book.xlsx");
         if (!reset_peak_memory())
             GTEST_SKIP() << "the peak of resident memory cannot be reset here";
         const resident_memory before = read_resident_memory();
-        ASSERT_TRUE(reader.read_sheet(0));
+        ASSERT_TRUE(reader.read_sheet_xml(part));
         const resident_memory after = read_resident_memory();
         EXPECT_EQ(reader.cell_text(0, 0), "1");
         const long added_kb = after.peak_kb - before.now_kb;
