@@ -613,6 +613,9 @@ bool reset_peak_memory()
 
 TEST(XlsxHostile, MemoryStaysNearTheTableWhateverThePartHolds)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer holds freed memory back from reuse";
+#endif
     constexpr std::size_t filler_bytes = std::size_t{64} << 20;
     // 64 MiB of what a sheet may hold besides its cells, around one cell.
     const std::pair<const char*, std::string> fillers[] = {
