@@ -219,7 +219,7 @@ struct xml_part::parsed {
     }
 
     static void on_start(void* context, const xmlChar* local, const xmlChar*, const xmlChar*, int, const xmlChar**,
-                              int attribute_count, int, const xmlChar** values)
+                         int attribute_count, int, const xmlChar** values)
     {
         guarded(context, [&](parsed& self) {
             self.flush_text();

@@ -267,6 +267,13 @@ TEST(XlsxSheet, CellsReadWhereTheirReferencesSayWhateverTheOrderOfParts)
         expected[0][29] = "8";
         EXPECT_EQ(table_of(reader), expected);
     }
+    // One cell, then a range wider than it.
+    Txlsx_reader reader;
+    ASSERT_TRUE(reader.read_sheet_xml(open + "<sheetData><row r=\"2\"><c r=\"B2\"><v>5</v></c></row></sheetData>"
+                                             "<dimension ref=\"A1:Z3\"/></worksheet>"));
+    std::vector<std::vector<std::string>> expected(3, std::vector<std::string>(26));
+    expected[1][1] = "5";
+    EXPECT_EQ(table_of(reader), expected);
     EXPECT_TRUE(ui.messages.empty());
 }
 
