@@ -516,8 +516,6 @@ TEST(XlsxHostile, SizesPastTheLimitsAreRefused)
 
 TEST(XlsxHostile, XmlFaultsAreRefusedWithWhereAndWhy)
 {
-    const std::string sheet_member = "xl/worksheets/sheet1.xml";
-    const std::string strings_member = "xl/sharedStrings.xml";
     std::vector<std::vector<std::string>> plan(8, {"Zone 1", "Stage 2", "A", "E"});
     const std::string whole = test::grid_sheet_xml(plan);
     const std::string row6 = "<row r=\"6\">";
