@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bitset>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -93,7 +94,8 @@ bool Tphasing_import::find_zone_number_run()
     int run = 0;
     for (int c = 0; c < reader.get_width(); ++c) {
         const std::optional<int> value = reader.cell_number_after_prefix(c, *zone_number_row, std::nullopt, std::nullopt);
-        if (value && previous && *value == *previous + 1) {
+        // Widened: a cell may hold the largest number there is (an order or phone number).
+        if (value && previous && *value == std::int64_t{*previous} + 1) {
             if (run == 0)
                 first_zone_column = c - 1;
             if (++run == runs_for_zone_numbers)

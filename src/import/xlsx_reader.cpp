@@ -128,6 +128,33 @@ std::string resolve_target(std::string_view target)
     return resolved;
 }
 
+// A part's bytes read where they lie, without a copy.
+class view_stream final : public byte_stream {
+public:
+    explicit view_stream(std::string_view bytes) : bytes(bytes) {}
+
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        const std::string_view piece = bytes.substr(pos, size);
+        std::memcpy(buffer, piece.data(), piece.size());
+        pos += piece.size();
+        return piece.size();
+    }
+    void write(const char*, std::size_t) override { throw Exception("a workbook part is read-only"); }
+    [[nodiscard]] std::int64_t position() const override { return static_cast<std::int64_t>(pos); }
+    void seek(std::int64_t position) override
+    {
+        if (position < 0 || static_cast<std::uint64_t>(position) > bytes.size())
+            throw Exception("a position outside the workbook part");
+        pos = static_cast<std::size_t>(position);
+    }
+    [[nodiscard]] std::string_view bytes_in_place(std::size_t size) const override { return bytes.substr(pos, size); }
+
+private:
+    std::string_view bytes;
+    std::size_t pos = 0;
+};
+
 // The text of a string item (a shared string's si, an inline string's is):
 // its t, or the t of each of its runs (r > t) one after another; a phonetic
 // run's t (rPh > t) is a reading and left out. White space alone counts only
@@ -306,12 +333,17 @@ namespace {
 
 // The archive, or null after telling the user why it cannot be opened.
 template <class Open>
-std::unique_ptr<zip_reader> opened_archive(Open open)
+std::unique_ptr<zip_reader> opened_archive(Open open, const std::string& name)
 {
     try {
         return open();
     } catch (const Exception& e) {
-        show_error(std::string("Can't open spreadsheet\n\n") + e.what());
+        const auto* archive_error = dynamic_cast<const zip_open_error*>(&e);
+        show_error("Can't open spreadsheet\n\n" +
+                   (archive_error && archive_error->damaged()
+                        ? "The workbook " + name +
+                              " is damaged: it is not a whole zip archive, as every XLSX workbook is."
+                        : std::string(e.what())));
         return nullptr;
     }
 }
@@ -321,7 +353,7 @@ std::unique_ptr<zip_reader> opened_archive(Open open)
 void Txlsx_reader::open(const std::string& path)
 {
     close();
-    zip = opened_archive([&] { return std::make_unique<zip_reader>(path); });
+    zip = opened_archive([&] { return std::make_unique<zip_reader>(path); }, path);
     read_workbook();
 }
 
@@ -329,7 +361,7 @@ void Txlsx_reader::open_bytes(std::string bytes, const std::string& name)
 {
     close();
     archive_bytes = std::move(bytes);
-    zip = opened_archive([&] { return std::make_unique<zip_reader>(archive_bytes, name); });
+    zip = opened_archive([&] { return std::make_unique<zip_reader>(archive_bytes, name); }, name);
     read_workbook();
 }
 
@@ -344,7 +376,7 @@ void Txlsx_reader::read_workbook()
         const std::string member(workbook_member);
         checked_part_size(*zip, member);
         const std::unique_ptr<byte_stream> stream = zip->open_member(member);
-        read_workbook_part(*stream);
+        read_workbook_part(*stream, member);
     } catch (const Exception& e) {
         sheet_names.clear();
         sheet_ids.clear();
@@ -364,7 +396,7 @@ void Txlsx_reader::read_relationships()
     try {
         checked_part_size(*zip, member);
         const std::unique_ptr<byte_stream> stream = zip->open_member(member);
-        xml_part part(*stream, max_part_bytes);
+        xml_part part(*stream, max_part_bytes, member);
         while (part.next()) {
             if (part.kind() != xml_part::element || part.depth() != 1 || part.local_name() != "Relationship")
                 continue;
@@ -394,9 +426,9 @@ void Txlsx_reader::read_relationships()
     }
 }
 
-void Txlsx_reader::read_workbook_part(byte_stream& stream)
+void Txlsx_reader::read_workbook_part(byte_stream& stream, const std::string& name)
 {
-    xml_part part(stream, max_part_bytes);
+    xml_part part(stream, max_part_bytes, name);
     bool in_workbook = false;
     bool in_sheets = false;
     while (part.next()) {
@@ -444,28 +476,30 @@ std::string Txlsx_reader::sheet_part_name(int index) const
     return numbered;
 }
 
-void Txlsx_reader::read_shared_strings()
+bool Txlsx_reader::read_shared_strings()
 {
     if (shared_strings_loaded || !zip)
-        return;
+        return true;
     shared_strings.clear();
     if (!zip->has_member(shared_strings_member))
-        return;
+        return true;
     try {
         checked_part_size(*zip, shared_strings_member);
         const std::unique_ptr<byte_stream> stream = zip->open_member(shared_strings_member);
         read_shared_strings_part(*stream);
         shared_strings_loaded = true;
+        return true;
     } catch (const Exception& e) {
         shared_strings.clear();
         show_error(std::string("Can't open sharedStrings.xml\n\n") + e.what());
+        return false;
     }
 }
 
 // sst > si, each item one string.
 void Txlsx_reader::read_shared_strings_part(byte_stream& stream)
 {
-    xml_part part(stream, max_part_bytes);
+    xml_part part(stream, max_part_bytes, shared_strings_member);
     bool in_sst = false;
     bool in_si = false;
     string_item_text item;
@@ -519,7 +553,9 @@ bool Txlsx_reader::read_sheet(int index)
 {
     current_sheet = index;
     clear_table();
-    read_shared_strings();
+    // A sheet without its texts would import as a sheet of blanks.
+    if (!read_shared_strings())
+        return false;
     try {
         if (!zip)
             throw Exception("no workbook is open");
@@ -528,7 +564,7 @@ bool Txlsx_reader::read_sheet(int index)
         const std::string member = sheet_part_name(index);
         checked_part_size(*zip, member);
         const std::unique_ptr<byte_stream> stream = zip->open_member(member);
-        read_sheet_part(*stream);
+        read_sheet_part(*stream, member);
         return true;
     } catch (const Exception& e) {
         clear_table();
@@ -540,10 +576,11 @@ bool Txlsx_reader::read_sheet(int index)
 bool Txlsx_reader::read_sheet_xml(std::string_view xml)
 {
     clear_table();
-    read_shared_strings();
+    if (!read_shared_strings())
+        return false;
     try {
-        memory_stream stream(xml);
-        read_sheet_part(stream);
+        view_stream stream(xml);
+        read_sheet_part(stream, "the worksheet");
         return true;
     } catch (const Exception& e) {
         clear_table();
@@ -571,12 +608,16 @@ struct Txlsx_reader::sheet_builder {
         if (!last)
             return;
         const std::int64_t area = std::int64_t{last->column + 1} * (last->row + 1);
-        if (area > max_cells)
+        const std::int64_t whole = std::int64_t{std::max(last->column + 1, used_width)} *
+                                   std::max(last->row + 1, used_height);
+        if (area > max_cells || whole > max_cells)
             throw Exception("the sheet's range " + std::string(ref) + " holds more than " + std::to_string(max_cells) +
                             " cells");
         given_width = last->column + 1;
         given_height = last->row + 1;
-        reader.stride = std::max(reader.stride, given_width);
+        // The range may come after cells are stored: they keep their places.
+        if (given_width > reader.stride)
+            widen(given_width);
         reader.cells.reserve(static_cast<std::size_t>(area));
     }
 
@@ -621,9 +662,9 @@ struct Txlsx_reader::sheet_builder {
 
 // worksheet > sheetData > row > c, and in a cell: v (its value) or is (an
 // inline string).
-void Txlsx_reader::read_sheet_part(byte_stream& stream)
+void Txlsx_reader::read_sheet_part(byte_stream& stream, const std::string& name)
 {
-    xml_part part(stream, max_part_bytes);
+    xml_part part(stream, max_part_bytes, name);
     sheet_builder table{*this};
     bool in_worksheet = false;
     bool in_sheet_data = false;
@@ -697,10 +738,11 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream)
             } else if (depth == 1 && in_worksheet && name == "sheetData") {
                 in_sheet_data = !empty;
             } else if (depth == 2 && in_sheet_data && name == "row") {
-                int number = row + 1;
+                // Past the sheet's last row every row stays there: its cells are left out.
+                int number = std::min(row + 1, max_rows);
                 part.for_each_attribute([&](std::string_view local) {
                     if (local == "r")
-                        number = parse_leading_digits(part.value()) - 1;
+                        number = std::min(parse_leading_digits(part.value()) - 1, max_rows);
                 });
                 row = number;
                 col = -1;

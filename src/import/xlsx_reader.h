@@ -57,8 +57,9 @@ public:
     // The same for a workbook held in memory; name stands for it in messages.
     void open_bytes(std::string bytes, const std::string& name);
     void read_workbook();
-    // Once per open workbook; the first read_sheet calls it.
-    void read_shared_strings();
+    // Once per open workbook; the first read_sheet calls it. A failure is
+    // shown and returns false.
+    bool read_shared_strings();
     // Makes the sheet (0-based) the current one and loads its table. A
     // failure is shown, leaves an empty table and returns false.
     bool read_sheet(int index);
@@ -94,9 +95,9 @@ private:
     // else by its number.
     [[nodiscard]] std::string sheet_part_name(int index) const;
     void read_relationships();
-    void read_workbook_part(byte_stream& stream);
+    void read_workbook_part(byte_stream& stream, const std::string& name);
     void read_shared_strings_part(byte_stream& stream);
-    void read_sheet_part(byte_stream& stream);
+    void read_sheet_part(byte_stream& stream, const std::string& name);
     void clear_table();
     [[nodiscard]] std::uint32_t code_at(int col, int row) const;
 

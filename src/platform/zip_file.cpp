@@ -17,6 +17,12 @@ namespace zk46 {
 
 namespace {
 
+// What libzip says of a file that is there but is no whole archive.
+bool is_damage(int code)
+{
+    return code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS || code == ZIP_ER_EOF || code == ZIP_ER_CRC;
+}
+
 std::string open_error_text(int code)
 {
     zip_error_t error;
@@ -140,13 +146,14 @@ zip_reader::zip_reader(const std::string& path) : path(path)
     if (archive)
         return;
     std::string reason = open_error_text(code);
+    const bool damaged = is_damage(code);
     if (code == ZIP_ER_EXISTS) {
         if (zip_t* unchecked = open_archive_file(path, ZIP_RDONLY, code)) {
             reason = duplicate_member_text(unchecked);
             zip_discard(unchecked);
         }
     }
-    throw Exception("Could not open archive " + path + ": " + reason);
+    throw zip_open_error("Could not open archive " + path + ": " + reason, damaged);
 }
 
 zip_reader::zip_reader(std::string_view bytes, std::string name) : path(std::move(name))
@@ -168,6 +175,7 @@ zip_reader::zip_reader(std::string_view bytes, std::string name) : path(std::mov
         return;
     }
     std::string reason = zip_error_strerror(&error);
+    const bool damaged = is_damage(zip_error_code_zip(&error));
     if (zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
         if (zip_t* unchecked = open_bytes(ZIP_RDONLY, error)) {
             reason = duplicate_member_text(unchecked);
@@ -175,7 +183,7 @@ zip_reader::zip_reader(std::string_view bytes, std::string name) : path(std::mov
         }
     }
     zip_error_fini(&error);
-    throw Exception("Could not open archive " + path + ": " + reason);
+    throw zip_open_error("Could not open archive " + path + ": " + reason, damaged);
 }
 
 zip_reader::~zip_reader()

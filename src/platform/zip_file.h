@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/byte_stream.h"
+#include "platform/exception.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,11 +23,22 @@ struct zip_member_info {
     std::uint32_t crc = 0;
 };
 
+// An archive that could not be opened; damaged() when the file is there but
+// is no whole zip archive (cut short, or not one at all).
+class zip_open_error : public Exception {
+public:
+    zip_open_error(const std::string& text, bool damaged) : Exception(text), is_damaged(damaged) {}
+    [[nodiscard]] bool damaged() const { return is_damaged; }
+
+private:
+    bool is_damaged;
+};
+
 // A zip archive opened for reading. Member data is inflated while it is read
 // and checked against the member's CRC-32 at its end.
 class zip_reader {
 public:
-    // Raises zk46::Exception naming the file when it is no readable archive.
+    // Raises zip_open_error naming the file when it is no readable archive.
     explicit zip_reader(const std::string& path);
     // An archive held in memory (bytes must outlive the reader); name stands
     // for it in messages.

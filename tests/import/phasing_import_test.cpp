@@ -100,6 +100,8 @@ TEST(PhasingImportLayout, DetectsRowsAndColumns)
         {"no zone above Stage 1", {forty, row({"Alarm"}), stage_row(1, {})}, 0, 2, 0, std::nullopt, 1},
         {"plain numbers and lists after other numbers",
          {row({"3", "9", "1", "2", "3", "4", "5/6", "6"}), stage_row(1, {})}, 0, 2, 0, std::nullopt, 0},
+        {"a number as large as a cell holds before the zone numbers",
+         {row({"99999999999", "7", "1", "2", "3", "4", "5", "6"}), stage_row(1, {})}, 0, 2, 0, std::nullopt, 0},
         {"five consecutive zones are not enough",
          {row({"", "", "Zone 1", "Zone 2", "Zone 3", "Zone 4", "Zone 5", "Zone 7"}), row({"Zone 1"}),
           stage_row(1, {})},

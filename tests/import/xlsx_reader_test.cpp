@@ -1,12 +1,15 @@
 #include "import/xlsx_reader.h"
 
 #include "import/workbook_fixture.h"
+#include "import/xml_part.h"
 #include "platform/exception.h"
 #include "support/scripted_ui.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -224,6 +227,70 @@ TEST(XlsxSheet, CellPlacesFromReferencesAndOrder)
                                     {"7", "", "", ""}, {"", "1", "2", ""}, {"3", "", "", "6"}}));
 }
 
+TEST(XlsxSheet, CellsReadWhereTheirReferencesSayWhateverTheOrderOfParts)
+{
+    test::scripted_ui ui;
+    const std::string open = std::string("<worksheet ") + test::sheet_namespaces + ">";
+    const std::string rows = "<row r=\"2\"><c r=\"B2\"><v>5</v></c></row>"
+                             "<row r=\"3\"><c r=\"A3\"><v>6</v></c><c r=\"C3\"><v>7</v></c></row>"
+                             "<row r=\"1\"><c r=\"AD1\"><v>8</v></c></row>";
+    const std::string data = "<sheetData>" + rows + "</sheetData>";
+    struct Case {
+        const char* name;
+        std::string xml;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"range before the cells", open + "<dimension ref=\"A1:Z3\"/>" + data + "</worksheet>", 30, 3},
+        {"range after the cells", open + data + "<dimension ref=\"A1:Z3\"/></worksheet>", 30, 3},
+        {"range wider than the cells after them", open + data + "<dimension ref=\"A1:AZ4\"/></worksheet>", 52, 4},
+        {"a range before and another after", open + "<dimension ref=\"A1:B2\"/>" + data +
+                                                 "<dimension ref=\"A1:AH5\"/></worksheet>",
+         34, 5},
+        {"cells in two sheetData parts around the range",
+         open + "<sheetData>" + rows.substr(0, rows.find("<row r=\"3\"")) + "</sheetData><dimension ref=\"A1:Z3\"/>" +
+             "<sheetData>" + rows.substr(rows.find("<row r=\"3\"")) + "</sheetData></worksheet>",
+         30, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Txlsx_reader reader;
+        ASSERT_TRUE(reader.read_sheet_xml(c.xml));
+        EXPECT_EQ(reader.get_width(), c.width);
+        EXPECT_EQ(reader.get_height(), c.height);
+        std::vector<std::vector<std::string>> expected(static_cast<std::size_t>(c.height),
+                                                       std::vector<std::string>(static_cast<std::size_t>(c.width)));
+        expected[1][1] = "5";
+        expected[2][0] = "6";
+        expected[2][2] = "7";
+        expected[0][29] = "8";
+        EXPECT_EQ(table_of(reader), expected);
+    }
+    // One cell, then a range wider than it.
+    Txlsx_reader reader;
+    ASSERT_TRUE(reader.read_sheet_xml(open + "<sheetData><row r=\"2\"><c r=\"B2\"><v>5</v></c></row></sheetData>"
+                                             "<dimension ref=\"A1:Z3\"/></worksheet>"));
+    std::vector<std::vector<std::string>> expected(3, std::vector<std::string>(26));
+    expected[1][1] = "5";
+    EXPECT_EQ(table_of(reader), expected);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(XlsxSheet, RowNumbersStopAtTheSheetsLimit)
+{
+    test::scripted_ui ui;
+    Txlsx_reader reader;
+    // Rows without a number after the largest one stay past the sheet's last
+    // row: their cells are left out.
+    ASSERT_TRUE(reader.read_sheet_xml(sheet_xml("<row r=\"99999999999\"><c><v>1</v></c></row>"
+                                                "<row><c><v>2</v></c></row><row><c><v>3</v></c></row>"
+                                                "<row r=\"1048576\"/><row><c><v>4</v></c></row>"
+                                                "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>")));
+    EXPECT_EQ(table_of(reader), (std::vector<std::vector<std::string>>{{"7"}}));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST(XlsxSheet, WhiteSpaceIsKeptWhereTheTextAsksForIt)
 {
     test::scripted_ui ui;
@@ -357,7 +424,8 @@ TEST(XlsxWorkbook, FailuresAreShownAndLeaveNothingBehind)
     };
     const Case cases[] = {
         {"no zip", "PK\x03\x04 this is not an archive", "Can't open spreadsheet\n\n", 0},
-        {"truncated zip", good.substr(0, good.size() / 2), "Can't open spreadsheet\n\n", 0},
+        {"truncated zip", good.substr(0, good.size() / 2),
+         "Can't open spreadsheet\n\nThe workbook book.xlsx is damaged: it is not a whole zip archive", 0},
         {"no workbook part", test::zip_bytes({{"xl/worksheets/sheet1.xml", test::grid_sheet_xml({{"1"}})}}),
          "Can't open workbook.xml\n\n", 0},
         {"no sheet part", test::zip_bytes({{"xl/workbook.xml", test::workbook_xml({"A"})}}), "Can't open worksheet\n\n",
@@ -446,6 +514,144 @@ TEST(XlsxHostile, SizesPastTheLimitsAreRefused)
     }
 }
 
+TEST(XlsxHostile, XmlFaultsAreRefusedWithWhereAndWhy)
+{
+    std::vector<std::vector<std::string>> plan(8, {"Zone 1", "Stage 2", "A", "E"});
+    const std::string whole = test::grid_sheet_xml(plan);
+    const std::string row6 = "<row r=\"6\">";
+    const std::string cut = whole.substr(0, whole.find("</c>", whole.find(row6)) + 4);
+    const std::string strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                "<si><t>Zone 1</t></si><si><t>Zone 2</t></si></sst>";
+    const std::string one_cell = sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+    struct Case {
+        const char* name;
+        std::string sheet;
+        std::string shared_strings;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"sheet cut inside row 6", cut, "",
+         "Can't open worksheet\n\nxl/worksheets/sheet1.xml, line 2, column " +
+             std::to_string(cut.size() - cut.rfind('\n')) + ": the part ends inside the element row"},
+        {"malformed tag",
+         sheet_xml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\" <v>2</v></c></row>"), "",
+         "Can't open worksheet\n\nxl/worksheets/sheet1.xml, line 2, column "},
+        {"text over the parser's limit",
+         sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + std::string(xml_part::max_text_bytes + 1, 'x') +
+                   "</t></is></c></row>"),
+         "", "Can't open worksheet\n\nxl/worksheets/sheet1.xml, line 2, column "},
+        {"entity reference", sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&zone;</t></is></c></row>"), "",
+         "Can't open worksheet\n\nxl/worksheets/sheet1.xml, line 2, column "},
+        {"damaged shared strings", one_cell, strings.substr(0, strings.size() - 12),
+         "Can't open sharedStrings.xml\n\nxl/sharedStrings.xml, line 1, column "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scripted_ui ui;
+        Txlsx_reader reader;
+        reader.open_bytes(test::workbook_bytes({{"S", c.sheet}}, c.shared_strings), "book.xlsx");
+        EXPECT_FALSE(reader.read_sheet(0));
+        EXPECT_EQ(reader.get_width(), 0) << "nothing of the sheet is kept";
+        EXPECT_EQ(reader.get_height(), 0);
+        ASSERT_EQ(ui.messages.size(), 1U);
+        EXPECT_TRUE(ui.messages[0].text.starts_with(c.message)) << ui.messages[0].text;
+        EXPECT_GT(ui.messages[0].text.size(), ui.messages[0].text.rfind(": ") + 3) << "the parser's reason follows";
+    }
+}
+
+TEST(XlsxHostile, BrokenWorkbookPartListsNoSheets)
+{
+    test::scripted_ui ui;
+    Txlsx_reader reader;
+    reader.open_bytes(test::zip_bytes({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\"/><sheet name=\"B\""
+                                                           "</sheets></workbook>"}}),
+                      "book.xlsx");
+    EXPECT_EQ(reader.get_sheet_count(), 0);
+    ASSERT_EQ(ui.messages.size(), 1U);
+    EXPECT_TRUE(ui.messages[0].text.starts_with("Can't open workbook.xml\n\nxl/workbook.xml, line 1, column "))
+        << ui.messages[0].text;
+}
+
+TEST(XlsxWorkbook, ReferencesInNamesAndTextsAreResolved)
+{
+    test::scripted_ui ui;
+    const std::string bytes = test::zip_bytes({
+        {"xl/workbook.xml", test::workbook_xml({"R&D <1>"})},
+        {"xl/worksheets/sheet1.xml",
+         sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b &#38; &#x3C;c&gt;</t></is></c></row>")},
+    });
+    Txlsx_reader reader;
+    reader.open_bytes(bytes, "book.xlsx");
+    ASSERT_EQ(reader.get_sheet_names(), std::vector<std::string>{"R&D <1>"});
+    ASSERT_TRUE(reader.read_sheet(0));
+    EXPECT_EQ(reader.cell_text(0, 0), "a & b & <c>");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// The process's resident memory in kB: now, and its peak since the last reset.
+struct resident_memory {
+    long now_kb = -1;
+    long peak_kb = -1;
+};
+
+resident_memory read_resident_memory()
+{
+    resident_memory m;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:"))
+            m.now_kb = std::stol(line.substr(6));
+        else if (line.starts_with("VmHWM:"))
+            m.peak_kb = std::stol(line.substr(6));
+    }
+    return m;
+}
+
+bool reset_peak_memory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+TEST(XlsxHostile, MemoryStaysNearTheTableWhateverThePartHolds)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer holds freed memory back from reuse";
+#endif
+    constexpr std::size_t filler_bytes = std::size_t{64} << 20;
+    // 64 MiB of what a sheet may hold besides its cells, around one cell.
+    const std::pair<const char*, std::string> fillers[] = {
+        {"comments", "<!-- a remark on the plan -->"},
+        {"processing instructions", "<?editor a note?>"},
+        {"runs of blanks", std::string(4096, ' ') + "<x/>"},
+    };
+    for (const auto& [name, filler] : fillers) {
+        SCOPED_TRACE(name);
+        std::string part = std::string("<worksheet ") + test::sheet_namespaces + "><sheetData>";
+        part.reserve(filler_bytes + 200);
+        while (part.size() < filler_bytes / 2)
+            part += filler;
+        part += "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+        while (part.size() < filler_bytes)
+            part += filler;
+        part += "</sheetData></worksheet>";
+        test::scripted_ui ui;
+        Txlsx_reader reader;
+        if (!reset_peak_memory())
+            GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+        const resident_memory before = read_resident_memory();
+        ASSERT_TRUE(reader.read_sheet_xml(part));
+        const resident_memory after = read_resident_memory();
+        EXPECT_EQ(reader.cell_text(0, 0), "1");
+        const long added_kb = after.peak_kb - before.now_kb;
+        std::printf("%s: %ld kB added while reading\n", name, added_kb);
+        EXPECT_LT(added_kb, 32 * 1024);
+    }
+}
+
 // Where the member's data starts in the archive: after its local header's
 // name and extra field.
 std::size_t member_data_offset(const std::string& archive, const std::string& name)
@@ -503,7 +709,7 @@ TEST(XlsxHostile, CorpusOfCraftedFilesIsRefusedQuickly)
     const Case cases[] = {
         {"deflate_bomb.xlsx", "Can't open worksheet\n\n", "more than 256 MiB"},
         {"crc_mismatch.xlsx", "Can't open worksheet\n\n", "CRC"},
-        {"truncated.xlsx", "Can't open spreadsheet\n\n", ""},
+        {"truncated.xlsx", "Can't open spreadsheet\n\nThe workbook ", "truncated.xlsx is damaged"},
         {"entity_expansion.xlsx", "", ""},
         {"oversize_dimension.xlsx", "Can't open worksheet\n\n", "holds more than"},
     };
