@@ -1,12 +1,11 @@
-// The check pass of a maximal configuration (600 zones with every card and
-// module fitted and named, the full phasing matrix, a 2,000-line Main
-// Script): table checks and every script compiled. Anchor, in the same run:
-// compiling the same scripts alone. The zones' update step and the table
-// checks also run on half the site (300 zones and half the cards), to show
-// that they grow in proportion.
+// The check pass of the maximal configuration (600 zones with every card and
+// module fitted and named, networked with 63 other SIDs that map every zone,
+// every table filled, the full phasing matrix, a 2,000-line Main Script):
+// table checks and every script compiled. Anchor, in the same run: compiling
+// the same scripts alone. Each runs on the whole site and on a quarter and a
+// half of it (150 and 300 zones with the cards in proportion).
 #include "zk46db/zk46db.h"
 
-#include "maximal_phasing.h"
 #include "maximal_site.h"
 #include "silent_ui.h"
 #include "util/results.h"
@@ -22,12 +21,7 @@ using bench::silent_ui;
 
 void fill_maximal(Tzk46db& doc, int zones = Tzk46zone_table::row_total)
 {
-    bench::fill_maximal_site(doc, zones);
-    bench::fill_site_tables(doc, zones);
-    bench::fill_phasing_matrix(doc);
-    for (int line = 0; line < 2000; ++line)
-        doc.main_script.text_control->append_line("$v" + std::to_string(line % 97) + " = A" +
-                                                  std::to_string(line % 600 + 1) + " + 1");
+    bench::fill_maximal_configuration(doc, zones);
 }
 
 // The site must pass whole and without a warning, or the figures would be
@@ -49,7 +43,7 @@ void BM_CheckPassMaximal(benchmark::State& state)
 {
     silent_ui ui;
     Tzk46db doc;
-    fill_maximal(doc);
+    fill_maximal(doc, static_cast<int>(state.range(0)));
     if (!passes_cleanly(state, doc, ui))
         return;
     for (auto _ : state)
@@ -62,7 +56,7 @@ void BM_AnchorCompileScriptsAlone(benchmark::State& state)
 {
     silent_ui ui;
     Tzk46db doc;
-    fill_maximal(doc);
+    fill_maximal(doc, static_cast<int>(state.range(0)));
     for (auto _ : state)
         if (!doc.compile_scripts())
             state.SkipWithError("compilation failed");
@@ -107,10 +101,36 @@ void BM_ZoneCheck(benchmark::State& state)
             state.SkipWithError("the zone check failed");
 }
 
-BENCHMARK(BM_CheckPassMaximal)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TableChecksAlone)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnchorCompileScriptsAlone)->Unit(benchmark::kMillisecond);
+// What the pass does with the Remote Zone Mapping's cells (its cell check,
+// its own check and the Group Control check that reads it), networked, with
+// state.range(0) other SIDs whose mapping columns are in use but empty: the
+// cost per empty cell is the difference between 63 SIDs and none, over the
+// 63 x 600 cells.
+[[gnu::noinline]] bool check_mapping_cells(Tzk46db& doc)
+{
+    return doc.zone_mapping.check_cells() && doc.zone_mapping.check() && doc.group_control.check();
+}
+
+void BM_EmptyMappingColumns(benchmark::State& state)
+{
+    silent_ui ui;
+    Tzk46db doc;
+    doc.net.set_cell_value(1, Tzk46net_table::sid, 0);
+    doc.net.set_cell_text("RS485 (Copper) only", Tzk46net_table::type, 0);
+    for (int row = 0; row < state.range(0); ++row)
+        doc.sids.set_cell_value(row + 2, Tzk46_sids_table::sid_number, row);
+    if (static_cast<long>(doc.zone_mapping.active_sid_columns().size()) != state.range(0))
+        state.SkipWithError("the SID columns are not in use");
+    for (auto _ : state)
+        if (!check_mapping_cells(doc))
+            state.SkipWithError("the cell check failed");
+}
+
+BENCHMARK(BM_CheckPassMaximal)->Arg(150)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableChecksAlone)->Arg(150)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorCompileScriptsAlone)->Arg(150)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoneUpdateLinks)->Arg(300)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyMappingColumns)->Arg(0)->Arg(63)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZoneCheck)->Arg(300)->Arg(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

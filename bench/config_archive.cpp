@@ -1,10 +1,11 @@
-// Saving and opening a panel configuration archive that holds 200 messages
-// of 10 s recordings (64 MB of audio), stored and deflated, beside libzip
-// alone storing the same bytes, and libzip and RapidJSON alone opening them, in
-// the same run (the anchors).
+// Saving and opening the maximal configuration's archive (see maximal_site.h)
+// with its 200 messages of 10 s recordings (64 MB of audio), stored and
+// deflated, beside libzip alone storing the same bytes, and libzip and
+// RapidJSON alone opening them, in the same run (the anchors).
 #include "zk46db/zk46db.h"
 
 #include "platform/byte_stream.h"
+#include "maximal_site.h"
 #include "platform/files.h"
 #include "silent_ui.h"
 #include "table/gendb.h"
@@ -55,7 +56,9 @@ std::string recording(int index)
     return wave;
 }
 
-// The document: every message named and carrying its own recording.
+// The document: the maximal configuration, every message named and carrying
+// a recording of its own (the one the site shares is then named by none, so
+// it is not saved).
 struct archive_inputs {
     std::unique_ptr<Tzk46db> doc;
     std::string json;
@@ -69,6 +72,7 @@ const archive_inputs& inputs()
         silent_ui ui;
         archive_inputs in;
         in.doc = std::make_unique<Tzk46db>();
+        bench::fill_maximal_configuration(*in.doc);
         for (int row = 0; row < message_count; ++row) {
             auto wave = std::make_shared<const audio_data>(recording(row));
             const std::string name = audio_file_name(*wave) + ".wav";

@@ -1,7 +1,8 @@
 // The phasing matrix of a 600-zone site: "Fill All" with its undo record,
 // the matrix's JSON written (as the configuration JSON writes it) and read
-// beside RapidJSON's bare write and parse of the same text, and the whole matrix printed to a PDF ("Phasing
-// only"), pages per second and the process's peak memory.
+// beside RapidJSON's bare write and parse of the same text, and the whole
+// matrix printed to a PDF ("Phasing only"), pages per second and the memory
+// each print adds at its peak.
 #include "zk46db/zk46db.h"
 
 #include "maximal_phasing.h"
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
 
 namespace zk46 {
@@ -115,19 +117,31 @@ void BM_AnchorRapidJsonParse(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
-// "Phasing only" of a site of state.range(0) zones, every cell set.
+// "Phasing only" of a site of state.range(0) zones, every cell set. The
+// print is written page by page, so what it adds at its peak must not grow
+// with the zones: the larger site's may exceed the smallest's by at most a
+// quarter and 2 MiB (what a page's texts and the fonts' subsets may differ by).
 void BM_MatrixPdf(benchmark::State& state)
 {
+    static std::map<int, double> added_by_zones;
     silent_ui ui;
     Tzk46db doc;
     const int zones = static_cast<int>(state.range(0));
     make_site(doc, zones);
     doc.phasing_matrix.refresh();
-    bench::pdf_loop(state, [&] {
+    const double added = bench::pdf_loop(state, [&] {
         const int tabs = doc.phasing_matrix.get_tab_count();
         for (int tab = 0; tab < tabs; ++tab)
             doc.phasing_matrix.print("North Quay", tab);
     });
+    added_by_zones[zones] = added;
+    const double smallest = added_by_zones.begin()->second;
+    const double largest = added_by_zones.rbegin()->second;
+    if (largest > smallest * 1.25 + 2.0)
+        state.SkipWithError(("the print's peak grows with the zones: " + std::to_string(largest) + " MiB at " +
+                             std::to_string(added_by_zones.rbegin()->first) + " zones, " + std::to_string(smallest) +
+                             " MiB at " + std::to_string(added_by_zones.begin()->first))
+                                .c_str());
 }
 
 BENCHMARK(BM_FillAll600)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 // Printing a 600-row table into a PDF file: the whole path of a print job
 // (layout, Pango text, cairo PDF with compression), pages per second and the
-// process's peak memory.
+// memory a print adds at its peak.
 
 #include "bench_table.h"
 

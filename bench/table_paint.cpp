@@ -195,6 +195,25 @@ memory_grid zone_grid()
     return grid;
 }
 
+// The cells that show, counted from the sizes alone and not by the loop
+// under test: the fixed columns and rows, then the columns from the first
+// scrolled one and the rows from the top one, each that starts within the
+// viewport.
+long long count_visible_cells(const memory_grid& grid, int width, int height)
+{
+    const auto shown = [](const std::vector<int>& sizes, int fixed, int first, int extent) {
+        long long count = 0;
+        int at = 0;
+        for (int i = 0; i < fixed && at <= extent; ++i, ++count)
+            at += sizes[static_cast<std::size_t>(i)];
+        for (int i = first; i < static_cast<int>(sizes.size()) && at <= extent; ++i, ++count)
+            at += sizes[static_cast<std::size_t>(i)];
+        return count;
+    };
+    return shown(grid.widths, grid.fixed_col_count, grid.left, width) *
+           shown(grid.heights, grid.fixed_row_count, grid.top, height);
+}
+
 void BM_PaintScreen(benchmark::State& state)
 {
     zone_table table;
@@ -208,8 +227,7 @@ void BM_PaintScreen(benchmark::State& state)
     // after it, which check every shown row's lines and change nothing.
     if (!table.fit_rows_before_paint(grid.top, screen.last_row()))
         state.SkipWithError("the multi-line notes did not make their rows taller");
-    long long visible = 0;
-    screen.paint(dirty, [&](int, int, const Trect&) { ++visible; });
+    const long long visible = count_visible_cells(grid, screen.width, screen.height);
     counting_canvas canvas;
     long long refits = 0;
     for (auto _ : state) {

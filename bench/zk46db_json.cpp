@@ -1,12 +1,12 @@
 // The panel configuration document: making a new one, and writing and
-// reading the configuration JSON of a maximal one (all 600 zones named and
-// mapped, the full 600 x 600 phasing matrix). Beside them, in the same run,
-// RapidJSON's bare parse of the same text into a Document.
+// reading the configuration JSON of the maximal one (see maximal_site.h).
+// Beside them, in the same run, RapidJSON's bare parse of the same text into
+// a Document.
 #include "zk46db/zk46db.h"
 
 #include "platform/byte_stream.h"
 #include "json_loops.h"
-#include "maximal_phasing.h"
+#include "maximal_site.h"
 #include "silent_ui.h"
 #include "table/json.h"
 
@@ -23,18 +23,7 @@ using bench::silent_ui;
 
 void fill_maximal(Tzk46db& doc)
 {
-    doc.sys.set_cell_text("Harbour North", Tzk46sys_table::system_name, 0);
-    for (int z = 0; z < Tzk46zone_table::row_total; ++z) {
-        doc.zones.set_cell_text("Zone " + std::to_string(z + 1) + (z % 3 ? " east wing" : " plant room"),
-                                Tzk46zone_table::zone_name, z);
-        doc.zones.set_cell_text(std::to_string(z % 56 + 1) + "." + std::to_string(z % 4 + 1), Tzk46zone_table::amps, z);
-        doc.zone_mapping.set_cell_value(z % 128, Tzk46_zone_mapping_table::control_group, z);
-    }
-    doc.zones.update_links();
-    bench::fill_phasing_matrix(doc);
-    for (int line = 0; line < 400; ++line)
-        doc.main_script.text_control->append_line("    IF ZONE(" + std::to_string(line + 1) + ") ALERT THEN EVACUATE(" +
-                                                  std::to_string(line + 2) + ")");
+    bench::fill_maximal_configuration(doc);
 }
 
 const std::string& document_text()

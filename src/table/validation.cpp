@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -47,6 +49,48 @@ enum class Tstored_rule : std::uint8_t {
 // kind of letters when first met.
 constexpr int max_stored_parts = Tsubpoint_rules::max_parts;
 
+// The rows of a related table by their key texts, matched ignoring case as
+// find_row_by_key_text matches them (the first row of equal texts), read
+// once per pass: a column of choices from it would otherwise read the whole
+// related table for every cell.
+class Trelated_keys {
+public:
+    explicit Trelated_keys(Tbase_table& related) : table(&related)
+    {
+        const int key_col = related.get_key_column();
+        const int rows = related.get_row_count();
+        rows_by_key.reserve(static_cast<std::size_t>(rows > 0 ? rows : 0));
+        for (int r = 0; r < rows; ++r)
+            if (std::string key = related.get_cell_text(key_col, r); !key.empty())
+                rows_by_key.try_emplace(std::move(key), r);
+    }
+    [[nodiscard]] const Tbase_table* related() const { return table; }
+    // The row of the key text; -1 for none.
+    [[nodiscard]] int find(std::string_view text) const
+    {
+        const auto found = rows_by_key.find(text);
+        return found == rows_by_key.end() ? -1 : found->second;
+    }
+
+private:
+    struct folded_hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const
+        {
+            std::size_t hash = 14695981039346656037ull;
+            for (const char c : text)
+                hash = (hash ^ static_cast<unsigned char>(ascii_upper(c))) * 1099511628211ull;
+            return hash;
+        }
+    };
+    struct folded_equal {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return equal_ignoring_case(a, b); }
+    };
+    const Tbase_table* table;
+    std::unordered_map<std::string, int, folded_hash, folded_equal> rows_by_key;
+};
+
 // What the check asks of a column once per table pass.
 struct Tcolumn_plan {
     Tstored_rule rule = Tstored_rule::ask;
@@ -60,6 +104,9 @@ struct Tcolumn_plan {
     int fewest = 0;
     unsigned most = 0;
     int subpoints = -1;
+    // The key texts of the related table of a related_text column; null
+    // when it has no key column, and every text but the empty one is asked.
+    const Trelated_keys* related = nullptr;
 };
 
 // The table whose cells are being checked, while it is: the plan of each
@@ -186,7 +233,7 @@ bool has_equal_texts(const vec<std::string>& texts)
 // What the check asks of the column once per pass, and the stored rule that
 // judges its cells when the table lets it.
 Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tsubpoint_rules>& subpoints,
-                         vec<std::string>& choices)
+                         std::deque<Trelated_keys>& related_keys, vec<std::string>& choices)
 {
     Tcolumn_plan plan;
     const Tbase_table::Tcolumn_info column = table.column_info(col);
@@ -207,9 +254,15 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tsubpoint_rule
         return plan;
     case ft_choice: {
         int kind = 0;
-        if (table.get_related_table(col, -1, &kind)) {
-            if (kind == 1 && column.storage == ft_string)
-                plan.rule = Tstored_rule::related_text;
+        if (Tbase_table* related = table.get_related_table(col, -1, &kind)) {
+            if (kind != 1 || column.storage != ft_string)
+                return plan;
+            plan.rule = Tstored_rule::related_text;
+            if (related->get_key_column() < 0)
+                return plan;
+            const auto same = std::find_if(related_keys.begin(), related_keys.end(),
+                                           [related](const Trelated_keys& keys) { return keys.related() == related; });
+            plan.related = same != related_keys.end() ? &*same : &related_keys.emplace_back(*related);
             return plan;
         }
         choices.clear();
@@ -257,8 +310,12 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tsubpoint_rule
             return true;
         return cell.value >= 0 && cell.value < column.choice_count &&
                table.is_value_unavailable(col, row, cell.value) == 0;
-    case Tstored_rule::related_text:
-        return cell.text.empty();
+    case Tstored_rule::related_text: {
+        if (cell.text.empty())
+            return true;
+        const int related_row = column.related ? column.related->find(cell.text) : -1;
+        return related_row >= 0 && table.is_value_unavailable(col, row, related_row) == 0;
+    }
     case Tstored_rule::number_list:
         if (is_blank_list(cell.text))
             return column.fewest <= 0;
@@ -275,7 +332,9 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tsubpoint_rule
         std::string_view token;
         int count = 0;
         while (next_list_token(cell.text, pos, token)) {
-            if (!is_stored_subpoint_valid(token, rules))
+            // A plain number is an item of one part and no letters.
+            const std::optional<int> n = plain_number(token);
+            if (n ? !rules.accepts({}, std::span<const int>(&*n, 1)) : !is_stored_subpoint_valid(token, rules))
                 return false;
             ++count;
         }
@@ -296,6 +355,17 @@ bool reads_text(Tstored_rule rule)
 {
     return rule == Tstored_rule::number_list || rule == Tstored_rule::subpoint_list ||
            rule == Tstored_rule::subpoint || rule == Tstored_rule::related_text;
+}
+
+// True when a number list cell holds one plain number (up to nine digits,
+// nothing else) that the column's rule accepts, as is_number_list_valid
+// would; false leaves every other text to it. Most list cells of a large
+// table hold one number, and this judges them in line.
+bool is_single_number_valid(const Tcolumn_plan& column, std::string_view text)
+{
+    const std::optional<int> n = plain_number(text);
+    return n && !((column.max >= 1 && *n > column.max) || *n < column.min) && column.most >= 1 &&
+           column.fewest <= 1;
 }
 
 // Whether a rule that reads a text accepts an empty one.
@@ -397,7 +467,11 @@ private:
                         break;
                 }
                 const Tcell* const cells = row_cells[static_cast<std::size_t>(r)];
-                if (!cells || !is_stored_cell_valid(table, column, subpoints, cells[col], col, r))
+                if (!cells)
+                    return r;
+                if (column.rule == Tstored_rule::number_list && is_single_number_valid(column, cells[col].text))
+                    continue;
+                if (!is_stored_cell_valid(table, column, subpoints, cells[col], col, r))
                     return r;
             }
             return rows;
@@ -567,6 +641,7 @@ bool Tbase_table::check_cells()
 
     vec<std::string> choices;
     std::vector<Tsubpoint_rules> subpoints;
+    std::deque<Trelated_keys> related_keys;
     const auto column_count = static_cast<std::size_t>(cols > 0 ? cols : 0);
     std::vector<Tcolumn_plan> columns;
     columns.reserve(column_count);
@@ -580,7 +655,7 @@ bool Tbase_table::check_cells()
     asked.reserve(column_count);
     stored_columns.reserve(column_count);
     for (int c = 0; c < cols; ++c) {
-        columns.push_back(plan_column(*this, c, subpoints, choices));
+        columns.push_back(plan_column(*this, c, subpoints, related_keys, choices));
         const Tstored_rule rule = columns.back().rule;
         if (rule == Tstored_rule::always_valid && c != key_col)
             continue;

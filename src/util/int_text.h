@@ -44,6 +44,21 @@ struct Tleading_int {
     return read_leading_int_in_full(text);
 }
 
+// A text of one to nine digits and nothing else, as most list cells and
+// items are, read as its number; nothing for any other text.
+inline std::optional<int> plain_number(std::string_view text)
+{
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    int number = 0;
+    for (const char c : text) {
+        if (!is_ascii_digit(c))
+            return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
 // The digits starting at pos, which is moved past them; INT_MAX for a run too
 // long for 32 bits, still read as one number. 0 when there is no digit at pos.
 // Inline: every number of every list item passes here.

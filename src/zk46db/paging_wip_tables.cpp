@@ -6,6 +6,7 @@
 #include "zk46db/zk46db.h"
 
 #include <bitset>
+#include <optional>
 
 namespace zk46 {
 
@@ -105,6 +106,8 @@ bool Tzk46_pag_zone_table::check()
 {
     constexpr int input_cols[] = {paging_console_input, alt_pc_input};
     std::bitset<console_input_total + 1> used;
+    // Read when first needed, as each item would read them.
+    std::optional<std::vector<int>> consoles;
     for (int row = 0; row < row_total; ++row) {
         // Per input column, the input's number over all consoles; 0 for a blank item.
         std::size_t numbers[std::size(input_cols)] = {};
@@ -118,7 +121,9 @@ bool Tzk46_pag_zone_table::check()
                 continue;
             check_item(col, row, item);
             numbers[i] = static_cast<std::size_t>(subpoint_to_number(col, item).value_or(0));
-            if (!paging_console_has_input(item.numbers[0], item.numbers[1]))
+            if (!consoles)
+                consoles = paging_console_inputs();
+            if (!console_has_input(*consoles, item.numbers[0], item.numbers[1]))
                 throw_check_error_text(col, row, "Input " + text + " is not configured in Paging Console list");
         }
         for (std::size_t i = 0; i < std::size(input_cols); ++i)

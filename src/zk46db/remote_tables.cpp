@@ -71,7 +71,8 @@ bool networked(Tzk46db* db)
 
 bool is_blank_list(std::string_view text)
 {
-    return text.find_first_not_of(' ') == std::string_view::npos;
+    // Most cells of the mapping are empty: those are answered without a search.
+    return text.empty() || text.find_first_not_of(' ') == std::string_view::npos;
 }
 
 // The numbers of a list cell, up to the first entry that is none (the cell
@@ -312,18 +313,38 @@ std::vector<int> Tzk46_zone_mapping_table::active_sid_columns()
 
 std::vector<std::set<int>> Tzk46_zone_mapping_table::group_remote_sids()
 {
-    std::vector<std::set<int>> groups(Tzk46_group_control_table::row_total);
+    const std::array<Tsid_set, Tzk46_group_control_table::row_total> sets = group_remote_sid_set();
+    std::vector<std::set<int>> groups(sets.size());
+    for (std::size_t g = 0; g < sets.size(); ++g)
+        for (int sid = 1; sid <= max_sid; ++sid)
+            if (sets[g].test(static_cast<std::size_t>(sid)))
+                groups[g].insert(sid);
+    return groups;
+}
+
+std::array<Tzk46_zone_mapping_table::Tsid_set, Tzk46_group_control_table::row_total>
+Tzk46_zone_mapping_table::group_remote_sid_set()
+{
+    std::array<Tsid_set, Tzk46_group_control_table::row_total> groups{};
     const std::vector<int> active = active_sid_columns();
     if (active.empty())
         return groups;
     const std::vector<int> sids = column_sids();
     for (int row = 0; row < row_total; ++row) {
-        const int group = value(control_group, row);
+        const Tcell* const cells = get_row(row);
+        const int group = cells[control_group].value;
         if (group < 0 || group >= Tzk46_group_control_table::row_total)
             continue;
-        for (const int col : active)
-            if (!is_blank_list(cell(col, row).text))
-                groups[static_cast<std::size_t>(group)].insert(sids[static_cast<std::size_t>(col)]);
+        Tsid_set& set = groups[static_cast<std::size_t>(group)];
+        for (const int col : active) {
+            const std::string& text = cells[col].text;
+            if (text.empty())
+                continue;
+            const auto sid = static_cast<std::size_t>(sids[static_cast<std::size_t>(col)]);
+            // Most zones of a group map the same SIDs: the text need not be read again.
+            if (!set.test(sid) && !is_blank_list(text))
+                set.set(sid);
+        }
     }
     return groups;
 }
@@ -365,8 +386,9 @@ bool Tzk46_zone_mapping_table::check()
         return Tzk46_cell_table::check();
     const std::vector<int> active = active_sid_columns();
     Tzk46_group_control_table& groups = db->group_control;
+    std::vector<const Tcell*> rows(active.empty() ? 0 : row_total);
     for (int row = 0; row < row_total && !active.empty(); ++row) {
-        const Tcell* const cells = get_row(row);
+        const Tcell* const cells = rows[static_cast<std::size_t>(row)] = get_row(row);
         const bool mapped = std::any_of(active.begin(), active.end(),
                                         [cells](int col) { return !is_blank_list(cells[col].text); });
         if (!mapped)
@@ -389,39 +411,47 @@ bool Tzk46_zone_mapping_table::check()
             results_printf("Zone %d mapped to remote zone, but has empty name, thus doesn't appear on MUI.", zone);
     }
     for (const int col : active)
-        check_sequences(col);
+        check_sequences(col, rows);
     report_dropped_entries();
     return Tzk46_cell_table::check();
 }
 
-void Tzk46_zone_mapping_table::check_sequences(int col)
+void Tzk46_zone_mapping_table::check_sequences(int col, std::span<const Tcell* const> rows)
 {
     // Per remote zone: the first local zone that names it and the last of its run (-1: not named yet).
     std::array<int, max_remote_zone + 1> first{};
     std::array<int, max_remote_zone + 1> last{};
     first.fill(-1);
     int runs = 0;
+    const auto take = [&](int row, int remote) {
+        // The cell check has refused anything else already.
+        if (remote < 1 || remote > max_remote_zone)
+            return;
+        const auto r = static_cast<std::size_t>(remote);
+        if (first[r] < 0) {
+            first[r] = last[r] = row;
+            return;
+        }
+        const bool continues = row == last[r] + 1 && (last[r] != first[r] || ++runs <= max_runs);
+        if (!continues)
+            throw_check_error(col, row,
+                              "Non-sequential local zones mapped to the same remote zone\nor more than two "
+                              "sequences of local zones mapping to a remote zone");
+        last[r] = row;
+    };
     for (int row = 0; row < row_total; ++row) {
-        const std::string& text = cell(col, row).text;
+        const std::string& text = rows[static_cast<std::size_t>(row)][col].text;
+        if (text.empty())
+            continue;
+        if (const std::optional<int> remote = plain_number(text)) {
+            take(row, *remote);
+            continue;
+        }
         std::size_t pos = 0;
         std::string_view token;
-        while (next_list_token(text, pos, token)) {
-            const std::optional<int> remote = whole_text_to_int(token);
-            // The cell check has refused anything else already.
-            if (!remote || *remote < 1 || *remote > max_remote_zone)
-                continue;
-            const auto r = static_cast<std::size_t>(*remote);
-            if (first[r] < 0) {
-                first[r] = last[r] = row;
-                continue;
-            }
-            const bool continues = row == last[r] + 1 && (last[r] != first[r] || ++runs <= max_runs);
-            if (!continues)
-                throw_check_error(col, row,
-                                  "Non-sequential local zones mapped to the same remote zone\nor more than two "
-                                  "sequences of local zones mapping to a remote zone");
-            last[r] = row;
-        }
+        while (next_list_token(text, pos, token))
+            if (const std::optional<int> remote = whole_text_to_int(token))
+                take(row, *remote);
     }
 }
 
@@ -516,29 +546,57 @@ bool Tzk46_group_control_table::check()
         if (db->phasing_zone_options.zone_delay(zone) > 0)
             has_delayed_zones[static_cast<std::size_t>(g)] = true;
     }
-    const std::vector<std::set<int>> remote_sids = db->zone_mapping.group_remote_sids();
+    const auto remote_sids = db->zone_mapping.group_remote_sid_set();
+    // The SIDs of the Remote SIDs table, asked once rather than per SID of every list.
+    Tzk46_zone_mapping_table::Tsid_set configured;
+    const bool sids_apply = db->sids.get_table_state() != table_not_applicable;
+    for (int row = 0; sids_apply && row < Tzk46_sids_table::row_total; ++row)
+        if (const int sid = db->sids.value(Tzk46_sids_table::sid_number, row); sid > 0 && sid < 256)
+            configured.set(static_cast<std::size_t>(sid));
+    const auto is_configured = [&](int sid) {
+        return sid > 0 && sid < 256 ? configured.test(static_cast<std::size_t>(sid)) : db->sids.has_sid(sid);
+    };
+    const std::string separators = get_subpoint_separators(sid_priority);
     for (int g = 0; g < row_total; ++g) {
         const bool here = value(arbitrated_here, g) != 0;
         const int arbitrator = value(arbitrating_sid, g);
         if (value(follow_silence_warning, g) == 0 && value(follow_reset, g) != 0)
             results_printf("Group %d: reset is disallowed if silence warning is not asserted", g);
-        if (networked_panel && !here && arbitrator > 0 && !db->sids.has_sid(arbitrator))
+        if (networked_panel && !here && arbitrator > 0 && !is_configured(arbitrator))
             throw_check_error(arbitrating_sid, g, "Arbitrating SID %d not configured in Remote SIDs table.",
                               arbitrator);
         bool priority_empty = true;
         if (networked_panel && here) {
-            std::set<int> priority;
-            for (const Tcell_item& item : get_cell_list(sid_priority, g)) {
-                for (const int sid : item.numbers) {
-                    if (!db->sids.has_sid(sid) && sid != local)
-                        throw_check_error(sid_priority, g,
-                                          "SID %d in priority list not configured in Remote SIDs table.", sid);
-                    priority.insert(sid);
+            Tzk46_zone_mapping_table::Tsid_set priority;
+            const auto weigh = [&](int sid) {
+                if (!is_configured(sid) && sid != local)
+                    throw_check_error(sid_priority, g, "SID %d in priority list not configured in Remote SIDs table.",
+                                      sid);
+                if (sid >= 0 && sid < 256)
+                    priority.set(static_cast<std::size_t>(sid));
+                priority_empty = false;
+            };
+            const std::string text = get_cell_text(sid_priority, g);
+            std::size_t pos = 0;
+            std::string_view token;
+            while (next_list_token(text, pos, token)) {
+                if (const std::optional<int> sid = plain_number(token)) {
+                    weigh(*sid);
+                    continue;
+                }
+                const Tcell_item_view item = read_list_item(token, separators);
+                if (item.is_whole()) {
+                    for (const int sid : item.kept())
+                        weigh(sid);
+                } else {
+                    for (const int sid : parse_list_item(sid_priority, token).numbers)
+                        weigh(sid);
                 }
             }
-            priority_empty = priority.empty();
-            for (const int sid : remote_sids[static_cast<std::size_t>(g)])
-                if (!priority.count(sid))
+            // A SID outside 0 to 255 is none of the mapped SIDs, which are 1 to 254.
+            const Tzk46_zone_mapping_table::Tsid_set unlisted = remote_sids[static_cast<std::size_t>(g)] & ~priority;
+            for (int sid = 1; unlisted.any() && sid <= max_sid; ++sid)
+                if (unlisted.test(static_cast<std::size_t>(sid)))
                     results_printf("Group %d: SID %d not in priority list, but it has zone(s) mapping to local zone(s) "
                                    "in this group.",
                                    g, sid);

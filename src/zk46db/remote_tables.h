@@ -3,7 +3,9 @@
 #include "zk46db/zk46_table.h"
 
 #include <array>
+#include <bitset>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace zk46 {
@@ -79,9 +81,12 @@ public:
     // The active SID columns, in order: the rest map nothing, and a panel
     // without networking has none to walk.
     std::vector<int> active_sid_columns();
+    // A set of SIDs (1 to 254).
+    using Tsid_set = std::bitset<256>;
     // Per control group (0 to 127): the SIDs of the active columns that map
     // a remote zone onto one of the group's zones.
     std::vector<std::set<int>> group_remote_sids();
+    std::array<Tsid_set, 128> group_remote_sid_set();
     // One Results line per inactive SID column that still holds mapped
     // zones, which are not saved; the number of lines.
     int report_dropped_entries();
@@ -92,7 +97,7 @@ private:
     static constexpr int max_runs = 2;
     // A remote zone named again must continue the run of local zones that
     // first named it; at most max_runs remote zones of a column have a run.
-    void check_sequences(int col);
+    void check_sequences(int col, std::span<const Tcell* const> rows);
 };
 
 // For each of 128 control groups: where manual control is arbitrated and which

@@ -186,9 +186,18 @@ bool Tzk46sys_table::check()
 
 bool Tzk46_table::paging_console_has_input(int console, int input)
 {
-    const std::vector<int> inputs = db->sys.get_cell_items(Tzk46sys_table::paging_console_inputs, 0);
+    return console_has_input(paging_console_inputs(), console, input);
+}
+
+bool Tzk46_table::console_has_input(const std::vector<int>& inputs, int console, int input)
+{
     return console >= 1 && console <= static_cast<int>(inputs.size()) &&
            inputs[static_cast<std::size_t>(console - 1)] >= input;
+}
+
+std::vector<int> Tzk46_table::paging_console_inputs()
+{
+    return db->sys.get_cell_items(Tzk46sys_table::paging_console_inputs, 0);
 }
 
 int Tzk46_table::total_paging_console_inputs()

@@ -59,6 +59,9 @@ public:
     // The system's "Number of inputs on Paging Consoles": whether console
     // (from 1) has at least input inputs, and the inputs of all consoles.
     bool paging_console_has_input(int console, int input);
+    // The same answer from the inputs of each console, read once by a caller that asks many times.
+    static bool console_has_input(const std::vector<int>& inputs, int console, int input);
+    std::vector<int> paging_console_inputs();
     int total_paging_console_inputs();
 
     // The document; set when the document lists its tables.

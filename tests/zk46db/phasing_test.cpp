@@ -360,6 +360,26 @@ TEST(PhasingTables, InvalidCellsAreNamedByTheirRule)
     }
 }
 
+// A zone's signal is found by its name whatever the case, in every row; a
+// name no signal has stops the check at its cell however many cells before
+// it name signals that exist.
+TEST(PhasingTables, SignalsAreFoundByNameIgnoringCase)
+{
+    using o = Tzk46_phasing_zone_options_table;
+    using S = Tzk46_signals_table;
+    test::scripted_ui ui;
+    Tzk46db doc;
+    doc.signals.set_cell_text("Whoop", S::name, 3);
+    doc.signals.set_cell_text("Slow Whoop", S::name, 7);
+    for (int row = 0; row < o::row_total; ++row)
+        doc.phasing_zone_options.set_cell_text_value(row % 2 ? "WHOOP" : "slow whoop", o::alert_this_zone, row);
+    EXPECT_TRUE(doc.phasing_zone_options.check_cells());
+    EXPECT_TRUE(ui.message_texts().empty());
+    doc.phasing_zone_options.set_cell_text_value("Whoops", o::evac_other_zones, 598);
+    EXPECT_FALSE(doc.phasing_zone_options.check_cells());
+    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"Signal doesn't exist"});
+}
+
 TEST(PhasingZoneOptions, AZoneWaitsTheGlobalDelayOrItsOwn)
 {
     using o = Tzk46_phasing_zone_options_table;
