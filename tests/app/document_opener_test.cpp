@@ -9,17 +9,15 @@
 #include "util/folders.h"
 #include "util/lzma_file.h"
 #include "platform/files.h"
+#include "support/file_users.h"
 #include "support/opener_fakes.h"
+#include "support/packed_files.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 #include "table/gendb.h"
 
 #include <gtest/gtest.h>
-#include <lzma.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -47,24 +45,12 @@ std::string compressed(std::string_view text)
     return std::string(out.begin(), out.end());
 }
 
-// As streaming compressors write it: the size stored as unknown (all ones)
-// and an end marker after the data.
+// As streaming compressors write it: the size not stated.
 std::string streamed(std::string_view text)
 {
     lzma_options_lzma options{};
     lzma_lzma_preset(&options, 0);
-    lzma_stream stream = LZMA_STREAM_INIT;
-    EXPECT_EQ(lzma_alone_encoder(&stream, &options), LZMA_OK);
-    std::string out(text.size() / 2 + 4096, '\0');
-    stream.next_in = reinterpret_cast<const std::uint8_t*>(text.data());
-    stream.avail_in = text.size();
-    stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
-    stream.avail_out = out.size();
-    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
-    out.resize(stream.total_out);
-    lzma_end(&stream);
-    EXPECT_EQ(out.substr(5, 8), std::string(8, '\xff'));
-    return out;
+    return test::alone_lzma_file(text, options);
 }
 
 std::string lines_then(int blank_lines, std::string_view last)
@@ -200,14 +186,11 @@ TEST_F(DocumentOpener, OpeningRemovesWhatKilledSavesOfTheFileLeftAndNothingElse)
 {
     const std::string path = write("Site.zk46", test::sites_text("ZK46", "Harbour"));
     // A save of the file killed while it wrote.
-    const pid_t child = ::fork();
-    if (child == 0) {
+    test::run_in_killed_process([&] {
         file_replacement save(path);
         save.write(std::string_view("half a document"));
-        ::raise(SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        test::kill_this_process();
+    });
     ASSERT_EQ(test::folder_entries(dir.path()).size(), 2u);
     write("Site.zk46.saving.Ab3dE9", "an older save's archive copy");
     const std::vector<std::string> kept = {"Other.zk46.saving.Ab3dE9xZ", "Site.zk46",
@@ -462,22 +445,6 @@ TEST_F(DocumentOpener, NewMenuListsTheTemplatesOfEachType)
     EXPECT_EQ(no_templates_caption(), "No pre-defined template(s) found. Re-install ZK46Config");
 }
 
-// Makes the member's headers (local and central) claim another uncompressed size.
-void claim_size(std::string& bytes, const std::string& member, std::uint32_t claimed)
-{
-    const std::string to{static_cast<char>(claimed & 0xff), static_cast<char>((claimed >> 8) & 0xff),
-                         static_cast<char>((claimed >> 16) & 0xff), static_cast<char>(claimed >> 24)};
-    struct header {
-        std::string_view signature;
-        std::size_t size_at;
-        std::size_t name_at;
-    };
-    for (const header h : {header{"PK\3\4", 22, 30}, header{"PK\1\2", 24, 46}})
-        for (std::size_t at = bytes.find(h.signature); at != std::string::npos; at = bytes.find(h.signature, at + 4))
-            if (bytes.compare(at + h.name_at, member.size(), member) == 0)
-                bytes.replace(at + h.size_at, 4, to);
-}
-
 // The panel's own kind of document, opened as the program opens it.
 class PanelArchiveOpener : public ::testing::Test {
 protected:
@@ -526,7 +493,7 @@ TEST_F(PanelArchiveOpener, EveryRefusalOfTheArchiveIsTheOneBoxAndNoDocument)
     std::vector<std::string> names;
     std::string over_cap = saved_with_recordings(true, names);
     for (const std::string& name : names)
-        claim_size(over_cap, name, 60U << 20);
+        test::claim_member_size(over_cap, name, 60U << 20);
     names.clear();
     std::string bad_crc = saved_with_recordings(false, names);
     bad_crc[bad_crc.find(std::string(4000, '3')) + 2000] ^= 1;

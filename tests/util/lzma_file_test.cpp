@@ -1,6 +1,7 @@
 #include "util/lzma_file.h"
 #include "util/range_errors.h"
 #include "platform/files.h"
+#include "support/packed_files.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -64,17 +65,7 @@ std::string alone_file(const std::string& data, std::uint32_t lc, std::uint32_t 
     options.lc = lc;
     options.lp = lp;
     options.pb = pb;
-    lzma_stream stream = LZMA_STREAM_INIT;
-    EXPECT_EQ(lzma_alone_encoder(&stream, &options), LZMA_OK);
-    std::string out(data.size() + data.size() / 2 + 4096, '\0');
-    stream.next_in = reinterpret_cast<const std::uint8_t*>(data.data());
-    stream.avail_in = data.size();
-    stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
-    stream.avail_out = out.size();
-    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
-    out.resize(stream.total_out);
-    lzma_end(&stream);
-    return out;
+    return test::alone_lzma_file(data, options);
 }
 
 class LzmaFile : public ::testing::Test {

@@ -246,14 +246,11 @@ TEST_F(SaveUnderFailure, KilledSavesLeaveTheOldOrTheNewFileWholeAndNothingElse)
 std::string killed_save_leftover(const std::string& target, const test::temp_folder& folder)
 {
     const std::vector<std::string> before = test::folder_entries(folder.path());
-    const pid_t child = ::fork();
-    if (child == 0) {
+    test::run_in_killed_process([&] {
         file_replacement save(target);
         save.write(std::string_view("half a docu"));
-        ::raise(SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        test::kill_this_process();
+    });
     std::vector<std::string> left;
     for (const std::string& name : test::folder_entries(folder.path()))
         if (std::find(before.begin(), before.end(), name) == before.end())
