@@ -14,6 +14,7 @@
 #include "comms/port_monitor.h"
 #include "comms/terminal_form.h"
 #include "comms/terminal_session.h"
+#include "comms/transfer_thread.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/form_placement.h"
 #include "platform/qt/guarded.h"
@@ -166,6 +167,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdi(new QMdiArea), 
     recent_files = load_recent_files(settings());
     build_recent_menu();
     set_data_dir(choose_data_dir(settings()));
+    remove_abandoned_reads(data_dir());
     last_open_dir = data_dir();
     compress_files = settings().read_int(compress_files_key, 0) != 0;
     CompressFiles->setChecked(compress_files);

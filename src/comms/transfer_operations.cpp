@@ -5,6 +5,7 @@
 
 #include "comms/usb_device.h"
 #include "platform/byte_stream.h"
+#include "platform/fd_owner.h"
 #include "platform/files.h"
 #include "platform/zip_file.h"
 #include "table/gendb.h"
@@ -13,7 +14,9 @@
 #include "util/folders.h"
 #include "util/password.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,27 +76,69 @@ zip_member_info checked_member(const zip_reader& archive, const std::string& nam
     return archive.member_info(name);
 }
 
+// An incoming file's name: this prefix and mkstemp's six letters and digits.
+std::string incoming_prefix()
+{
+    return "." + std::string(new_document_stem) + "-";
+}
+constexpr std::size_t incoming_suffix_length = 6;
+
+// Whether a name in the data folder is an incoming file's, or its save
+// sibling's.
+bool is_incoming_name(std::string_view name)
+{
+    const std::string prefix = incoming_prefix();
+    const std::size_t base_length = prefix.size() + incoming_suffix_length;
+    if (name.size() < base_length || !name.starts_with(prefix) ||
+        !is_random_name_part(name.substr(prefix.size(), incoming_suffix_length), incoming_suffix_length))
+        return false;
+    return name.size() == base_length || is_sibling_name(name, name.substr(0, base_length));
+}
+
 // A private file in the data folder for a configuration on its way from the
 // panel: it becomes a document only once it is whole, and goes otherwise.
+// Locked while the read lives, so that another program's clean-up of killed
+// reads leaves it alone (the archive written over it is locked by its writer
+// until that goes).
 class incoming_file {
 public:
-    incoming_file() : file_path(with_trailing_slash(data_dir()) + "." + std::string(new_document_stem) + "-XXXXXX")
+    incoming_file() : file_path(with_trailing_slash(data_dir()) + incoming_prefix() + "XXXXXX")
     {
-        const int fd = ::mkstemp(file_path.data());
-        if (fd < 0) {
+        file.reset(::mkstemp(file_path.data()));
+        if (!file.valid()) {
             const int error = errno;
             throw file_error("Error writing file " + file_path, system_error_text(error), error);
         }
-        ::close(fd);
+        while (::flock(file.get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
     }
-    ~incoming_file() { ::unlink(file_path.c_str()); }
+    ~incoming_file()
+    {
+        if (!published)
+            ::unlink(file_path.c_str());
+    }
     incoming_file(const incoming_file&) = delete;
     incoming_file& operator=(const incoming_file&) = delete;
 
     [[nodiscard]] const std::string& path() const { return file_path; }
 
+    // Gives the whole configuration a new NONAME name in the data folder,
+    // never one that exists, and answers it.
+    std::string publish()
+    {
+        for (;;) {
+            std::string name = next_new_document_name();
+            if (publish_as_new_file(file_path, name)) {
+                published = true;
+                return name;
+            }
+        }
+    }
+
 private:
     std::string file_path;
+    fd_owner file;
+    bool published = false;
 };
 
 // The panel takes what it was sent into use as soon as the ACTIVATE line has
@@ -114,17 +159,21 @@ void expect_activated(Tusb_device& device, std::string_view what)
     }
 }
 
-// A new NONAME file in the data folder, never one that exists.
-std::string publish_read_configuration(const std::string& written)
-{
-    for (;;) {
-        const std::string name = next_new_document_name();
-        if (publish_as_new_file(written, name))
-            return name;
-    }
-}
-
 }  // namespace
+
+void remove_abandoned_reads(const std::string& folder)
+{
+    const std::string prefix = with_trailing_slash(folder);
+    std::vector<std::string> abandoned;
+    if (DIR* const dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (is_incoming_name(entry->d_name))
+                abandoned.push_back(prefix + entry->d_name);
+        ::closedir(dir);
+    }
+    for (const std::string& path : abandoned)
+        remove_abandoned_file(path);
+}
 
 void Ttransfer_thread::send_login()
 {
@@ -233,8 +282,9 @@ void Ttransfer_thread::do_read_config_info_work()
 void Ttransfer_thread::do_read_database_work()
 {
     set_progress_status("Getting config JSON...");
+    remove_abandoned_reads(data_dir());
     // Written aside first: a read that fails leaves no file behind.
-    const incoming_file written;
+    incoming_file written;
     zip_writer archive(written.path());
     const int compression = get_zip_compression();
     const std::string slot = std::to_string(read_slot);
@@ -271,7 +321,7 @@ void Ttransfer_thread::do_read_database_work()
     }
     archive.set_comment("ZK46");
     archive.commit();
-    read_file_name = publish_read_configuration(written.path());
+    read_file_name = written.publish();
     show_result("Read DB OK");
     succeeded = true;
 }

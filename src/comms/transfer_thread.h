@@ -173,6 +173,12 @@ private:
 // The program's one runner.
 Ttransfer_runner& transfer_runner();
 
+// Removes what reads from a panel that were killed on the way left in the
+// folder (the data folder): their incoming files and those files' save
+// siblings, when they are this user's and no living read holds them. Never
+// fails.
+void remove_abandoned_reads(const std::string& folder);
+
 // The link was lost during a run (the panel went away).
 [[nodiscard]] bool is_usb_disconnected();
 

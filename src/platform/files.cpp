@@ -107,14 +107,17 @@ bool write_all(int fd, const char* data, std::size_t count)
 
 // What a save's sibling is called: the target's name, this, and a random
 // suffix.
-constexpr const char* sibling_infix = ".saving.";
+constexpr std::string_view sibling_infix = ".saving.";
+// The copy that the archive library made beside a sibling when older saves
+// handed it the sibling's name: six random letters and digits.
+constexpr std::size_t archive_copy_suffix_length = 6;
 constexpr int max_sibling_attempts = 100;
 const char* const read_only_reason = "The file is read-only";
+constexpr std::string_view random_letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string random_suffix()
 {
-    static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[8];
+    unsigned char bytes[sibling_suffix_length];
     if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
         // Uniqueness comes from O_EXCL; randomness only makes collisions rare.
         static std::atomic<unsigned> counter{0};
@@ -124,7 +127,7 @@ std::string random_suffix()
     }
     std::string suffix(sizeof bytes, 'x');
     for (std::size_t i = 0; i < sizeof bytes; ++i)
-        suffix[i] = letters[bytes[i] % letters.size()];
+        suffix[i] = random_letters[bytes[i] % random_letters.size()];
     return suffix;
 }
 
@@ -255,6 +258,10 @@ file_replacement::file_replacement(const std::string& target_name) : target(targ
     if (::stat(resolved.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode))
             fail("it is not a regular file", 0);
+        // Its owner marked it read-only: that holds for the administrator too,
+        // who may write anything.
+        if ((info.st_mode & S_IWUSR) == 0)
+            fail(read_only_reason, EACCES);
         // The folder may let us put a new file in its place, but a file the
         // user may not write is not the user's to replace.
         if (::faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0)
@@ -271,7 +278,7 @@ file_replacement::file_replacement(const std::string& target_name) : target(targ
     // Private while it is written when the target has a mode to keep; a new
     // file gets the usual mode (the umask applies) from the start.
     const mode_t create_mode = target_exists ? 0600 : 0666;
-    const std::string stem = resolved + sibling_infix;
+    const std::string stem = resolved + std::string(sibling_infix);
     for (int attempt = 0; fd < 0; ++attempt) {
         sibling = stem + random_suffix();
         fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode);
@@ -342,8 +349,37 @@ void file_replacement::commit()
     if (::rename(sibling.c_str(), resolved.c_str()) != 0)
         fail(system_error_text(errno), errno);
     committed = true;
-    ::close(std::exchange(fd, -1));
+    held = fd_owner(std::exchange(fd, -1));
     sync_folder(resolved);
+}
+
+bool is_random_name_part(std::string_view text, std::size_t length)
+{
+    return text.size() == length && text.find_first_not_of(random_letters) == std::string_view::npos;
+}
+
+bool is_sibling_name(std::string_view name, std::string_view target_name)
+{
+    if (name.size() <= target_name.size() + sibling_infix.size() || !name.starts_with(target_name) ||
+        name.substr(target_name.size(), sibling_infix.size()) != sibling_infix)
+        return false;
+    const std::string_view suffix = name.substr(target_name.size() + sibling_infix.size());
+    return is_random_name_part(suffix, sibling_suffix_length) ||
+           is_random_name_part(suffix, archive_copy_suffix_length);
+}
+
+void remove_abandoned_file(const std::string& path)
+{
+    const fd_owner file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    struct stat named {};
+    // Locked means a living process is writing it; a file replaced meanwhile
+    // is someone else's.
+    if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        opened.st_uid != ::geteuid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0 ||
+        ::lstat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        return;
+    ::unlink(path.c_str());
 }
 
 void remove_abandoned_siblings(const std::string& target)
@@ -353,33 +389,16 @@ void remove_abandoned_siblings(const std::string& target)
         return;
     const std::string folder = folder_of(resolved);
     const std::string name = resolved.substr(resolved.rfind('/') + 1);
-    const std::string stem = name + sibling_infix;
     DIR* const dir = ::opendir(folder.c_str());
     if (!dir)
         return;
     std::vector<std::string> abandoned;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view entry_name = entry->d_name;
-        // Ours, and the archive library's own copies of a sibling, carry the
-        // stem and a suffix; older saves used the stem alone.
-        if (entry_name == std::string_view(stem).substr(0, stem.size() - 1) ||
-            (entry_name.starts_with(stem) && entry_name.size() > stem.size()))
-            abandoned.emplace_back(entry_name);
-    }
+    while (const dirent* entry = ::readdir(dir))
+        if (is_sibling_name(entry->d_name, name))
+            abandoned.emplace_back(entry->d_name);
     ::closedir(dir);
-    for (const std::string& candidate : abandoned) {
-        const std::string path = folder + "/" + candidate;
-        const fd_owner file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat opened {};
-        struct stat named {};
-        // Locked means a save is writing it; a file replaced meanwhile is
-        // someone else's.
-        if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-            ::flock(file.get(), LOCK_EX | LOCK_NB) != 0 || ::lstat(path.c_str(), &named) != 0 ||
-            named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
-            continue;
-        ::unlink(path.c_str());
-    }
+    for (const std::string& candidate : abandoned)
+        remove_abandoned_file(folder + "/" + candidate);
 }
 
 bool is_regular_file(const std::string& path)

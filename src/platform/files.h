@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/exception.h"
+#include "platform/fd_owner.h"
 
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zk46 {
@@ -43,8 +45,11 @@ void write_whole_file(const std::string& path, std::span<const char> bytes);
 // it to disk, gives it the target's mode (and owner and group, where the user
 // may set them) and renames it over the target. A target that is a symbolic
 // link is followed: the file it names is replaced and the link stays. An
-// existing target the user may not write is refused ("The file is
-// read-only"), whatever the folder allows. Without commit() (a failure, an
+// existing target the user may not write, or whose owner may not write it,
+// is refused ("The file is read-only"), whatever the folder allows and
+// whoever runs the program. The replaced file stays locked until the object
+// goes, so that nothing takes it for a file left by a killed program while
+// the caller still works on it. Without commit() (a failure, an
 // exception on the way) the sibling is removed and the target is untouched.
 // Siblings that saves killed on the way left beside the target are removed
 // first. Raises file_error naming the target.
@@ -79,12 +84,32 @@ private:
     unsigned target_owner = 0;
     unsigned target_group = 0;
     bool committed = false;
+    // The descriptor after commit(): it keeps the lock.
+    fd_owner held;
 };
 
+// The random part of a save sibling's name.
+inline constexpr std::size_t sibling_suffix_length = 8;
+
+// Whether text is exactly length ASCII letters and digits: the random part of
+// a name that this program or the C library's mkstemp made.
+[[nodiscard]] bool is_random_name_part(std::string_view text, std::size_t length);
+
+// Whether name is one that a save of the file target_name gives its sibling
+// (target_name + ".saving." + the random suffix), or one that the archive
+// library gave its copy of the sibling of an older save (six letters and
+// digits after ".saving."). No other name is.
+[[nodiscard]] bool is_sibling_name(std::string_view name, std::string_view target_name);
+
+// Removes the file when it is a regular file of this user's that no living
+// process holds locked; anything else is left alone. Never fails.
+void remove_abandoned_file(const std::string& path);
+
 // Removes what saves of the file (links followed) that were killed on the way
-// left beside it: their siblings, and the archive library's copies of them.
-// A sibling that a living save holds is left alone; so is anything that is no
-// regular file or that this user cannot open. Never fails.
+// left beside it: their siblings, and the archive library's copies of them
+// (see is_sibling_name), each as remove_abandoned_file says. A file of
+// another name, of another user's, or that a living save holds, stays.
+// Never fails.
 void remove_abandoned_siblings(const std::string& target);
 
 // A private temporary file: unique (mkstemp), mode 0600, in the temporary

@@ -99,7 +99,8 @@ bool Tgendb::read_config_json(byte_stream& stream, std::int64_t length)
         json_document document;
         parse_json(stream, length, document);
         if (!document.IsObject())
-            throw_json_assert("IsObject()");
+            throw JsonAssertException("The configuration JSON is " + value_kind_in_words(document) +
+                                      " where an object of tables was expected");
         if (const auto info = document.FindMember(" Info"); info != document.MemberEnd() && info->value.IsObject())
             if (const auto version = info->value.FindMember("ProgVer");
                 version != info->value.MemberEnd() && version->value.IsString())

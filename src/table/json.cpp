@@ -90,6 +90,21 @@ std::string expected_in_words(std::string_view condition)
     return "not a value of the kind expected";
 }
 
+std::string value_kind_in_words(const json_value& value)
+{
+    if (value.IsObject())
+        return "an object";
+    if (value.IsArray())
+        return "a list";
+    if (value.IsString())
+        return "a text";
+    if (value.IsNumber())
+        return "a number";
+    if (value.IsBool())
+        return "true or false";
+    return "null";
+}
+
 const char* parse_error_name(rapidjson::ParseErrorCode code)
 {
     const auto index = static_cast<std::size_t>(code);

@@ -34,6 +34,8 @@ public:
 // What a failed condition expected, in the user's words ("expected a whole
 // number"), for the Results lines that name the table, row and member.
 [[nodiscard]] std::string expected_in_words(std::string_view condition);
+// What kind of value it is, in the user's words ("a list", "a text").
+[[nodiscard]] std::string value_kind_in_words(const json_value& value);
 
 }  // namespace zk46
 

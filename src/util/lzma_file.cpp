@@ -98,9 +98,13 @@ public:
     {
         if (file.size() < lzma_header_bytes)
             return lzma_file_too_short;
-        size = get_le(file.data() + 5, 8);
-        if (size > max_bytes || size > max_lzma_document_bytes)
+        const std::uint64_t stated = get_le(file.data() + 5, 8);
+        known = stated != lzma_unknown_size;
+        if (known && (stated > max_bytes || stated > max_lzma_document_bytes))
             return LZMA_MEMLIMIT_ERROR;
+        // Without a stated size the stream's end marker ends the document,
+        // and the caller's bound is all it may expand to.
+        size = known ? stated : std::min(max_bytes, max_lzma_document_bytes);
 
         lzma_filter properties_filter = {LZMA_FILTER_LZMA1, nullptr};
         const lzma_ret decoded =
@@ -114,7 +118,7 @@ public:
         options.dict_size = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(options.dict_size, std::max<std::uint64_t>(size, LZMA_DICT_SIZE_MIN)));
         options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
-        lzma_set_ext_size(options, size);
+        lzma_set_ext_size(options, stated);
         const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
         if (lzma_raw_decoder_memusage(filters) > lzma_decoder_memory_limit_bytes)
             return LZMA_MEMLIMIT_ERROR;
@@ -124,12 +128,16 @@ public:
         return 0;
     }
 
+    // The stated size, or the most the document may expand to when the
+    // header does not state it.
     [[nodiscard]] std::uint64_t document_size() const { return size; }
+    [[nodiscard]] bool size_known() const { return known; }
     lzma_stream& stream() { return coder.stream; }
 
 private:
     stream_owner coder;
     std::uint64_t size = 0;
+    bool known = true;
 };
 
 }  // namespace
@@ -177,9 +185,15 @@ int lzma_expand_bytes(std::span<const char> in, std::vector<char>& out, std::uin
     const std::size_t compressed = in.size() - lzma_header_bytes;
     out.resize(std::min(size, std::max(min_first_guess_bytes, compressed * first_guess_ratio)));
     // An empty document still has its stream; the coder needs room to say so.
-    if (const lzma_ret ret = run_to_end(decoder.stream(), out, 0, std::max<std::size_t>(size, 1)); ret != LZMA_OK)
+    // Without a stated size, room for one byte past the bound tells a
+    // document too large from one that just fits.
+    const std::size_t room = decoder.size_known() ? std::max<std::size_t>(size, 1) : size + 1;
+    const lzma_ret ret = run_to_end(decoder.stream(), out, 0, room);
+    if (decoder.stream().total_out > size)
+        return fail(out, LZMA_MEMLIMIT_ERROR);
+    if (ret != LZMA_OK)
         return fail(out, ret);
-    if (out.size() != size)
+    if (decoder.size_known() && out.size() != size)
         return fail(out, LZMA_DATA_ERROR);
     return 0;
 }
@@ -198,7 +212,8 @@ int lzma_compress_file(const std::string& source, const std::string& target)
 namespace {
 
 // Decodes the rest of the stream piece by piece into write: no buffer the size
-// of the document.
+// of the document. A document without a stated size that expands beyond its
+// bound is lzma_file_too_large, and nothing beyond the bound is written.
 template <class Write>
 int expand_pieces(document_decoder& decoder, Write&& write)
 {
@@ -209,13 +224,15 @@ int expand_pieces(document_decoder& decoder, Write&& write)
         stream.next_out = reinterpret_cast<std::uint8_t*>(piece.data());
         stream.avail_out = piece.size();
         const lzma_ret ret = lzma_code(&stream, LZMA_FINISH);
+        if (stream.total_out > decoder.document_size())
+            return lzma_file_too_large;
         write(std::span<const char>(piece.data(), piece.size() - stream.avail_out));
         if (ret == LZMA_STREAM_END)
             break;
         if (ret != LZMA_OK)
             return ret;
     }
-    return stream.total_out == decoder.document_size() ? 0 : LZMA_DATA_ERROR;
+    return !decoder.size_known() || stream.total_out == decoder.document_size() ? 0 : LZMA_DATA_ERROR;
 }
 
 }  // namespace
@@ -230,7 +247,7 @@ int lzma_decompress_file(const std::string& source, const std::string& target)
     // A failure removes what was written; the target stays.
     file_replacement replacement(target);
     if (const int ret = expand_pieces(decoder, [&](std::span<const char> piece) { replacement.write(piece); }); ret != 0)
-        return ret;
+        return ret == lzma_file_too_large ? LZMA_MEMLIMIT_ERROR : ret;
     replacement.commit();
     return 0;
 }
@@ -240,7 +257,8 @@ int lzma_expand_file(const std::string& source, anonymous_temp_file& target, std
     std::vector<char> compressed;
     read_whole_file(source, compressed, max_compressed_file_bytes);
     // Refused on its word: the decoder never writes more than the header states.
-    if (compressed.size() >= lzma_header_bytes && get_le(compressed.data() + 5, 8) > max_bytes)
+    if (const std::uint64_t stated = compressed.size() >= lzma_header_bytes ? get_le(compressed.data() + 5, 8) : 0;
+        stated != lzma_unknown_size && stated > max_bytes)
         return lzma_file_too_large;
     document_decoder decoder;
     if (const int ret = decoder.open(compressed, max_bytes); ret != 0)
@@ -250,7 +268,17 @@ int lzma_expand_file(const std::string& source, anonymous_temp_file& target, std
 
 bool is_lzma_header(const vec<char>& header)
 {
-    return header[1] == 0 && header[9] == 0;
+    if (header[1] != 0)
+        return false;
+    if (header[9] == 0)
+        return true;
+    // A size the writer did not know: all eight bytes set.
+    if (header.size() < lzma_header_bytes)
+        return false;
+    for (std::size_t i = 5; i < lzma_header_bytes; ++i)
+        if (static_cast<unsigned char>(header[i]) != 0xFF)
+            return false;
+    return true;
 }
 
 }  // namespace zk46

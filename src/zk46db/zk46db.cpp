@@ -155,23 +155,36 @@ bool Tzk46db::load_from_file(const std::string& path, bool import)
         modified = load_left_out;
         return true;
     }
+    // Every refusal of the archive itself (its form, a member's size or CRC,
+    // the recordings' total) is the one box, and no document opens.
+    const auto refused = [](const Exception& e) {
+        show_error(std::string("Can't open archive\n\n") + e.what());
+        return false;
+    };
     std::unique_ptr<config_archive_reader> reader;
     std::string json;
     try {
         reader = std::make_unique<config_archive_reader>(path);
         json = reader->read_config();
     } catch (const Exception& e) {
-        show_error(std::string("Can't open archive\n\n") + e.what());
-        return false;
+        return refused(e);
     }
     memory_stream stream(json);
     if (!read_config_json(stream, static_cast<std::int64_t>(json.size())))
         return false;
-    if (const std::optional<std::string> volumes = reader->read_volumes())
+    std::optional<std::string> volumes;
+    std::vector<std::string> remarks;
+    std::vector<std::pair<std::string, audio_bytes>> recordings;
+    try {
+        volumes = reader->read_volumes();
+        recordings = reader->read_audio(referenced_audio_names(), remarks);
+    } catch (const Exception& e) {
+        return refused(e);
+    }
+    if (volumes)
         load_volumes(*volumes);
     config_crc = reader->crc();
-    std::vector<std::string> remarks;
-    for (auto& [name, wave] : reader->read_audio(referenced_audio_names(), remarks))
+    for (auto& [name, wave] : recordings)
         store_audio(audio, name, std::move(wave));
     for (const std::string& remark : remarks)
         results_add_line(remark);

@@ -1,17 +1,22 @@
 #include "app/document_opener.h"
 
 #include "table/db_types.h"
+#include "app/register_db_types.h"
+#include "util/app_flags.h"
+#include "zk46db/zk46db.h"
 #include "util/results.h"
 #include "util/file_names.h"
 #include "util/folders.h"
 #include "util/lzma_file.h"
+#include "platform/files.h"
+#include "support/file_users.h"
 #include "support/opener_fakes.h"
+#include "support/packed_files.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 #include "table/gendb.h"
 
 #include <gtest/gtest.h>
-#include <lzma.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -38,6 +43,14 @@ std::string compressed(std::string_view text)
     std::vector<char> out;
     EXPECT_EQ(lzma_compress_bytes(std::span<const char>(text.data(), text.size()), out), 0);
     return std::string(out.begin(), out.end());
+}
+
+// As streaming compressors write it: the size not stated.
+std::string streamed(std::string_view text)
+{
+    lzma_options_lzma options{};
+    lzma_lzma_preset(&options, 0);
+    return test::alone_lzma_file(text, options);
 }
 
 std::string lines_then(int blank_lines, std::string_view last)
@@ -99,6 +112,7 @@ TEST_F(DocumentOpener, RecognisesEachKindOfFile)
         {"empty file", "", -1, false, "Unrecognised file format"},
         {"compressed text with the marker", compressed("one\r\n<ZK46>\r\n</ZK46>\r\n"), 0, false, ""},
         {"compressed text with a header line", compressed(";created by zkcfg\r\n"), 0, true, ""},
+        {"compressed text of a size not stated", streamed("one\r\n<ZK46>\r\n</ZK46>\r\n"), 0, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,32 +152,57 @@ TEST_F(DocumentOpener, ExpandsACompressedFileIntoAPrivateCopyRemovedAfterwards)
 
 TEST_F(DocumentOpener, CompressedFileLargerThanADocumentIsRefusedBeforeItIsExpanded)
 {
-    const test::temp_dir_variable tmp;
-    const std::string path = write("bomb.zk46", compressed(std::string(Tgendb::max_xml_bytes + 1, '\0')));
-    ASSERT_LT(test::file_content(path).size(), std::size_t{1} << 20);
+    // The size stated in the header, or not stated (then the bound applies
+    // to what the stream expands to).
+    for (const auto pack : {compressed, streamed}) {
+        const test::temp_dir_variable tmp;
+        ui.messages.clear();
+        const std::string path = write("bomb.zk46", pack(std::string(Tgendb::max_xml_bytes + 1, '\0')));
+        ASSERT_LT(test::file_content(path).size(), std::size_t{1} << 20);
 
-    EXPECT_EQ(open_database_file(path, false, host), nullptr);
+        EXPECT_EQ(open_database_file(path, false, host), nullptr);
 
-    EXPECT_EQ(ui.message_texts(),
-              std::vector<std::string>{"The file " + path + " expands to more than the 64 MB a document may hold"});
-    EXPECT_TRUE(std::filesystem::is_empty(tmp.folder().path()));
-    EXPECT_TRUE(open_documents().empty());
+        EXPECT_EQ(ui.message_texts(),
+                  std::vector<std::string>{"The file " + path + " expands to more than the 64 MB a document may hold"});
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.folder().path()));
+        EXPECT_TRUE(open_documents().empty());
 
-    // A document of the limit itself is no bomb.
-    const std::string largest = "<ZK46>\r\n" + std::string(Tgendb::max_xml_bytes - 8, ' ');
-    EXPECT_EQ(recognise_file_format(write("largest.zk46", compressed(largest))).error, "");
+        // A document of the limit itself is no bomb.
+        const std::string largest = "<ZK46>\r\n" + std::string(Tgendb::max_xml_bytes - 8, ' ');
+        EXPECT_EQ(recognise_file_format(write("largest.zk46", pack(largest))).error, "");
+    }
 }
 
-TEST_F(DocumentOpener, OpeningRemovesWhatKilledSavesOfTheFileLeft)
+TEST_F(DocumentOpener, ACompressedDocumentOfASizeNotStatedOpens)
+{
+    const std::string path = write("streamed.zk46", streamed(test::sites_text("ZK46", "Harbour")));
+    Tgendb* db = open_database_file(path, false, host);
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    EXPECT_EQ(static_cast<test::xml_document*>(db)->sites.get_cell_text(1, 0), "Harbour");
+}
+
+TEST_F(DocumentOpener, OpeningRemovesWhatKilledSavesOfTheFileLeftAndNothingElse)
 {
     const std::string path = write("Site.zk46", test::sites_text("ZK46", "Harbour"));
-    write("Site.zk46.saving.Ab3dE9", "half a document");
-    write("Other.zk46.saving.Ab3dE9", "another document's");
+    // A save of the file killed while it wrote.
+    test::run_in_killed_process([&] {
+        file_replacement save(path);
+        save.write(std::string_view("half a document"));
+        test::kill_this_process();
+    });
+    ASSERT_EQ(test::folder_entries(dir.path()).size(), 2u);
+    write("Site.zk46.saving.Ab3dE9", "an older save's archive copy");
+    const std::vector<std::string> kept = {"Other.zk46.saving.Ab3dE9xZ", "Site.zk46",
+                                           "Site.zk46.saving",           "Site.zk46.saving.bak",
+                                           "Site.zk46.saving.notes.txt", "Site.zk46.saving.x"};
+    for (const std::string& name : kept)
+        if (name != "Site.zk46")
+            write(name, "the user's own");
 
     ASSERT_NE(open_database_file(path, false, host), nullptr);
 
-    EXPECT_FALSE(file_exists(path + ".saving.Ab3dE9"));
-    EXPECT_TRUE(file_exists(dir.file("Other.zk46.saving.Ab3dE9")));
+    EXPECT_EQ(test::folder_entries(dir.path()), kept);
 }
 
 TEST_F(DocumentOpener, ReportsFilesItCannotRead)
@@ -404,6 +443,82 @@ TEST_F(DocumentOpener, NewMenuListsTheTemplatesOfEachType)
 
     EXPECT_TRUE(new_menu_items(0, dir.file("no such folder"), dir.path()).installed.empty());
     EXPECT_EQ(no_templates_caption(), "No pre-defined template(s) found. Re-install ZK46Config");
+}
+
+// The panel's own kind of document, opened as the program opens it.
+class PanelArchiveOpener : public ::testing::Test {
+protected:
+    PanelArchiveOpener()
+    {
+        clear_db_types();
+        register_db_types();
+        set_window_factory(0, test::make_fake_document_window);
+        set_data_dir(dir.path());
+    }
+    ~PanelArchiveOpener() override
+    {
+        compress_files = false;
+        while (!open_documents().empty())
+            forget_open_document(open_documents().back());
+        clear_db_types();
+    }
+
+    // A saved configuration whose messages name five recordings; answers the
+    // file's bytes and the recordings' names.
+    std::string saved_with_recordings(bool deflated, std::vector<std::string>& names)
+    {
+        compress_files = deflated;
+        Tzk46db doc;
+        doc.type_name = "ZK46";
+        doc.extension = ".zk46";
+        doc.file_name = path;
+        for (int row = 0; row < 5; ++row) {
+            std::string wave = "RIFF" + std::string(4000, static_cast<char>('1' + row));
+            names.push_back(audio_file_name(wave) + ".wav");
+            store_audio(doc.audio, names.back(), std::make_shared<const audio_data>(std::move(wave)));
+            doc.messages.set_cell_text(names.back(), Tzk46_messages_table::filename, row);
+        }
+        EXPECT_TRUE(doc.do_save());
+        return test::file_content(path);
+    }
+
+    test::scripted_ui ui;
+    test::temp_folder dir;
+    test::recording_open_host host;
+    std::string path = dir.file("site.zk46");
+};
+
+TEST_F(PanelArchiveOpener, EveryRefusalOfTheArchiveIsTheOneBoxAndNoDocument)
+{
+    std::vector<std::string> names;
+    std::string over_cap = saved_with_recordings(true, names);
+    for (const std::string& name : names)
+        test::claim_member_size(over_cap, name, 60U << 20);
+    names.clear();
+    std::string bad_crc = saved_with_recordings(false, names);
+    bad_crc[bad_crc.find(std::string(4000, '3')) + 2000] ^= 1;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"recordings over the cap", over_cap,
+         "The archive's recordings come to 314572800 bytes, more than the 268435456 bytes (256 MiB) a "
+         "configuration may hold"},
+        {"a recording's CRC", bad_crc, "Archive member " + names[2] + " could not be read: CRC error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        test::put_file(path, c.bytes);
+        Tgendb* opened = nullptr;
+        EXPECT_NO_THROW(opened = open_database_file(path, false, host));
+        EXPECT_EQ(opened, nullptr);
+        EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"Can't open archive\n\n" + c.reason});
+        EXPECT_TRUE(open_documents().empty());
+        EXPECT_TRUE(host.shown.empty());
+    }
 }
 
 }  // namespace

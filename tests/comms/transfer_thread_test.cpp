@@ -1,6 +1,7 @@
 #include "comms/transfer_thread.h"
 
 #include "comms/usb_device.h"
+#include "platform/fd_owner.h"
 #include "platform/files.h"
 #include "platform/zip_file.h"
 #include "support/panel_emulator.h"
@@ -12,7 +13,13 @@
 #include "util/folders.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -246,6 +253,56 @@ TEST_F(Transfers, AFailedReadLeavesNoFile)
         EXPECT_TRUE(folder_entries(data.path()).empty());
         EXPECT_TRUE(host.main_form_enabled);
     }
+}
+
+TEST_F(Transfers, WhatAKilledReadLeftGoesWithTheNextRead)
+{
+    panel.files = {{"msg1.wav", "RIFF-one"}, {"msg2.wav", std::string(70000, 'a')}};
+    panel.logged_in = true;
+    const auto incoming = [&] {
+        strings names;
+        for (const std::string& name : folder_entries(data.path()))
+            if (name.starts_with(".NONAME-"))
+                names.push_back(name);
+        return names;
+    };
+    // A read in another program, killed while the panel sends a recording.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        panel.fail_next("GET FILE:msg2.wav", fault::stall);
+        device.hold_reads(true);
+        auto thread = operation(Ttransfer_thread::read_database, false);
+        thread->read_slot = 1;
+        run(std::move(thread));
+        ::_exit(0);
+    }
+    for (int wait = 0; wait < 1000 && incoming().size() < 2; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const strings left = incoming();
+    ASSERT_EQ(left.size(), 2u) << "the incoming file and the archive being written beside it";
+    EXPECT_TRUE(left[1].starts_with(left[0] + ".saving.")) << left[1];
+
+    // A read still going in another program, and the user's own files.
+    const std::string living = data.file(".NONAME-Liv1ng");
+    std::ofstream(living) << "a read still going";
+    const fd_owner living_read(::open(living.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(living_read.get(), LOCK_EX), 0);
+    const strings users = {".NONAME-notes.txt", ".NONAME-Ab12C", ".NONAME-Ab12Cd.bak", ".NONAME-Ab12Cd.saving.x"};
+    for (const std::string& name : users)
+        std::ofstream(data.file(name)) << "the user's own";
+
+    auto thread = operation(Ttransfer_thread::read_database, false);
+    thread->read_slot = 1;
+    EXPECT_TRUE(run(std::move(thread)).succeeded);
+
+    strings expected = users;
+    expected.push_back(".NONAME-Liv1ng");
+    expected.push_back("NONAME1");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder_entries(data.path()), expected);
 }
 
 TEST_F(Transfers, APanelGoneMidBodyClosesEverything)

@@ -221,22 +221,40 @@ TEST_F(FileReplacement, SiblingIsPrivateUniqueAndLockedUntilCommit)
     EXPECT_EQ(file_mode(target), 0644u);
 }
 
-TEST_F(FileReplacement, SiblingsOfKilledSavesGoAndLivingOnesStay)
+TEST_F(FileReplacement, OnlySiblingsThatKilledSavesLeftGo)
 {
     put_file(target, "old");
     // A save still writing; what killed saves left (ours, the archive
-    // library's copy of one, the older fixed name); and names that are not
-    // siblings of this document.
+    // library's copy of an older save's); and names that are not siblings of
+    // this document, the user's own files among them.
     const file_replacement living(target);
-    const std::vector<std::string> abandoned = {"doc.zk46.saving", "doc.zk46.saving.Ab3dE9", "doc.zk46.saving.x"};
+    const std::vector<std::string> abandoned = {"doc.zk46.saving.Ab3dE9xZ", "doc.zk46.saving.k3x9qa"};
     for (const std::string& name : abandoned)
         put_file(folder.file(name), "left by a killed save");
-    std::vector<std::string> kept = {"doc.zk46", "other.zk46.saving.Ab3dE9", "doc.zk46.savings", "doc.zk46.saving."};
+    std::vector<std::string> kept = {"doc.zk46",
+                                     "other.zk46.saving.Ab3dE9xZ",
+                                     "doc.zk46.savings",
+                                     "doc.zk46.saving",
+                                     "doc.zk46.saving.",
+                                     "doc.zk46.saving.bak",
+                                     "doc.zk46.saving.notes.txt",
+                                     "doc.zk46.saving.x",
+                                     "doc.zk46.saving.Ab3dE9x",
+                                     "doc.zk46.saving.Ab3dE9xZ0",
+                                     "doc.zk46.saving.Ab3d-9xZ",
+                                     "doc.zk46.saving.Ab3dE9xZ.k3x9qa"};
     for (const std::string& name : kept)
         if (name != "doc.zk46")
             put_file(folder.file(name), "not a sibling");
-    std::filesystem::create_directory(folder.file("doc.zk46.saving.folder"));
-    kept.push_back("doc.zk46.saving.folder");
+    std::filesystem::create_directory(folder.file("doc.zk46.saving.Folder01"));
+    kept.push_back("doc.zk46.saving.Folder01");
+    // Another user's, of the very form: not this user's to remove.
+    const std::string foreign = "doc.zk46.saving.Other123";
+    put_file(folder.file(foreign), "someone else's save");
+    if (::chown(folder.file(foreign).c_str(), test::other_user_id, test::other_user_id) == 0)
+        kept.push_back(foreign);
+    else
+        std::filesystem::remove(folder.file(foreign));
 
     write_whole_file(target, bytes_of("new"));
 
@@ -263,14 +281,18 @@ TEST_F(FileReplacement, CommitPutsInPlaceWhatItsDescriptorWrote)
 
 TEST_F(FileReplacement, TargetTheUserMayNotWriteIsRefused)
 {
+    enum class runner { as_started, without_file_override, other_user };
     struct Case {
         const char* name;
-        bool other_user;  // the target is someone else's in a folder open to all
+        runner run;
         unsigned mode;
     };
     const Case cases[] = {
-        {"own read-only file", false, 0444},
-        {"another user's file in a world-writable folder", true, 0644},
+        {"own read-only file", runner::without_file_override, 0444},
+        // The administrator may write anything, but the owner's mark holds.
+        {"read-only file, whoever runs the program", runner::as_started, 0444},
+        {"file only its group and others may write", runner::as_started, 0466},
+        {"another user's file in a world-writable folder", runner::other_user, 0644},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,7 +303,18 @@ TEST_F(FileReplacement, TargetTheUserMayNotWriteIsRefused)
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
         file_error e("", "", 0);
         const auto save = [&] { e = caught_file_error([&] { write_whole_file(file, bytes_of("new")); }); };
-        const bool ran = c.other_user ? test::run_as_other_user(save) : test::run_without_file_override(save);
+        bool ran = true;
+        switch (c.run) {
+        case runner::as_started:
+            save();
+            break;
+        case runner::without_file_override:
+            ran = test::run_without_file_override(save);
+            break;
+        case runner::other_user:
+            ran = test::run_as_other_user(save);
+            break;
+        }
         if (!ran) {
             std::cout << "[  SKIPPED ] " << c.name << ": this test cannot act as another user\n";
             continue;

@@ -2,6 +2,7 @@
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -80,6 +81,24 @@ file_size_limit::~file_size_limit()
 {
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previous_handler);
+}
+
+void kill_this_process()
+{
+    ::raise(SIGKILL);
+    ::_exit(1);
+}
+
+void run_in_killed_process(const std::function<void()>& step)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        step();
+        kill_this_process();
+    }
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
 }
 
 }  // namespace zk46::test

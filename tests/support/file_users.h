@@ -20,6 +20,13 @@ bool run_without_file_override(const std::function<void()>& f);
 // without running f, when the test cannot.
 bool run_as_other_user(const std::function<void()>& f);
 
+// Runs step in a child process that is killed (SIGKILL) as a program killed
+// on the way: step ends with kill_this_process() while what it made is still
+// alive (the child is killed anyway when step returns). Returns once the
+// child is gone.
+void run_in_killed_process(const std::function<void()>& step);
+[[noreturn]] void kill_this_process();
+
 // Files may grow only this much while the limit is in force: a full disk
 // without filling the disk. SIGXFSZ is ignored so that write() fails instead.
 class file_size_limit {

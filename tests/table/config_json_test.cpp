@@ -264,7 +264,9 @@ TEST_F(ConfigJson, TextThatIsNoConfigurationLeavesTheDocumentAsItWas)
         {"cut off between members", golden.substr(0, golden.find("\"System\"")),
          "a name in double quotes was expected"},
         {"two roots", "{} {}", "JSON error at line 1, column 4: more text follows the end of the document"},
-        {"root that is no object", "[{\"Zones\": []}]", "IsObject()"},
+        {"root that is a list", "[{\"Zones\": []}]",
+         "The configuration JSON is a list where an object of tables was expected"},
+        {"root that is a text", "\"Zones\"", "The configuration JSON is a text where an object of tables was expected"},
         {"text of 10 MB", "{\"Zones\": \"" + std::string(10 << 20, 'x') + "\"}",
          "reading stopped (text longer than 1048576 bytes)"},
         {"deep nesting", "{\"Zones\": " + std::string(100000, '['), "reading stopped (nesting deeper than 128 levels)"},
@@ -282,7 +284,7 @@ TEST_F(ConfigJson, TextThatIsNoConfigurationLeavesTheDocumentAsItWas)
         ASSERT_EQ(ui.messages.size(), 1u);
         // Where the place depends on the golden file's layout, only the words are compared.
         const std::string& text = ui.messages[0].text;
-        if (c.error.starts_with("JSON error") || c.error == "IsObject()")
+        if (c.error.starts_with("JSON error") || c.error.starts_with("The configuration JSON"))
             EXPECT_EQ(text, "Error loading config JSON\n\n" + c.error);
         else
             EXPECT_TRUE(text.starts_with("Error loading config JSON\n\nJSON error at line ") &&

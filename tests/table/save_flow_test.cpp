@@ -432,14 +432,17 @@ TEST_F(SaveFlow, UnwritablePlaceIsReportedWithItsReasonAndOfferedSaveAs)
 
 TEST_F(SaveFlow, FileTheUserMayNotWriteIsRefusedAsReadOnly)
 {
+    enum class runner { as_started, without_file_override, other_user };
     struct Case {
         const char* name;
-        bool other_user;  // the file is someone else's, in a folder open to all
+        runner run;
         unsigned mode;
     };
     const Case cases[] = {
-        {"own read-only file", false, 0444},
-        {"another user's file in a world-writable folder", true, 0644},
+        {"own read-only file", runner::without_file_override, 0444},
+        // Run by the administrator, who may write anything: still read-only.
+        {"read-only file, whoever runs the program", runner::as_started, 0444},
+        {"another user's file in a world-writable folder", runner::other_user, 0644},
     };
     ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
     for (const Case& c : cases) {
@@ -453,7 +456,10 @@ TEST_F(SaveFlow, FileTheUserMayNotWriteIsRefusedAsReadOnly)
         d.modified = true;
         bool saved = true;
         const auto save = [&] { saved = d.do_save(); };
-        if (!(c.other_user ? test::run_as_other_user(save) : test::run_without_file_override(save))) {
+        const bool ran = c.run == runner::as_started ? (save(), true)
+                         : c.run == runner::other_user ? test::run_as_other_user(save)
+                                                       : test::run_without_file_override(save);
+        if (!ran) {
             std::cout << "[  SKIPPED ] " << c.name << ": this test cannot act as another user\n";
             continue;
         }

@@ -1,6 +1,7 @@
 #include "util/lzma_file.h"
 #include "util/range_errors.h"
 #include "platform/files.h"
+#include "support/packed_files.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -64,17 +65,7 @@ std::string alone_file(const std::string& data, std::uint32_t lc, std::uint32_t 
     options.lc = lc;
     options.lp = lp;
     options.pb = pb;
-    lzma_stream stream = LZMA_STREAM_INIT;
-    EXPECT_EQ(lzma_alone_encoder(&stream, &options), LZMA_OK);
-    std::string out(data.size() + data.size() / 2 + 4096, '\0');
-    stream.next_in = reinterpret_cast<const std::uint8_t*>(data.data());
-    stream.avail_in = data.size();
-    stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
-    stream.avail_out = out.size();
-    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
-    out.resize(stream.total_out);
-    lzma_end(&stream);
-    return out;
+    return test::alone_lzma_file(data, options);
 }
 
 class LzmaFile : public ::testing::Test {
@@ -150,6 +141,10 @@ TEST(LzmaHeader, RecognisesOnlyCompressedDocuments)
         {"text with second byte 0", std::string("A\0BCDEFGHIJ", 11), false},
         {"our header", std::string("\x5D\0\0\x04\0\x88\x13\0\0\0\0\0\0", 13), true},
         {"size of 4 GiB", std::string("\x5D\0\0\x04\0\0\0\0\0\x01\0\0\0", 13), false},
+        {"size unknown", std::string("\x5D\0\0\x04\0", 5) + std::string(8, '\xff'), true},
+        {"size unknown but byte 1 set", std::string("\x5D\x01\0\x04\0", 5) + std::string(8, '\xff'), false},
+        {"byte 9 set, the others not", std::string("\x5D\0\0\x04\0\xff\xff\xff\xff\xff\xff\xff\x7f", 13), false},
+        {"size unknown cut to 10 bytes", std::string("\x5D\0\0\x04\0", 5) + std::string(5, '\xff'), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +178,8 @@ TEST_F(LzmaFile, DamagedFilesFailWithoutWritingTheTarget)
         {"empty file", "", lzma_file_too_short},
         {"bytes changed in the middle", corrupt, LZMA_DATA_ERROR},
         {"size of 4 GiB", four_gib, LZMA_MEMLIMIT_ERROR},
-        {"size unknown", std::string(good).replace(5, 8, 8, '\xff'), LZMA_MEMLIMIT_ERROR},
+        // Without a stated size the stream must end with its marker; ours has none.
+        {"size unknown", std::string(good).replace(5, 8, 8, '\xff'), LZMA_BUF_ERROR},
         {"size one short", too_small, LZMA_DATA_ERROR},
         {"size one more", too_large, LZMA_BUF_ERROR},
         {"properties out of range", std::string(good).replace(0, 1, 1, '\xff'), LZMA_OPTIONS_ERROR},
@@ -229,6 +225,48 @@ TEST_F(LzmaFile, ExpandsStreamsOfOtherEncodersWithAnyProperties)
         EXPECT_EQ(lzma_decompress_file(packed, expanded), 0);
         EXPECT_EQ(file_content(expanded), document);
     }
+}
+
+TEST_F(LzmaFile, ASizeNotStatedIsReadToTheEndMarkerWithinTheBound)
+{
+    // Streaming compressors write the size as all ones and end the stream
+    // with its marker.
+    const std::string document = sample_document(90000);
+    const std::string file = alone_file(document, 3, 0, 2);
+    ASSERT_EQ(file.substr(5, 8), std::string(8, '\xff'));
+    ASSERT_TRUE(is_lzma_header(vec<char>(file.begin(), file.begin() + 20)));
+    put_file(packed, file);
+    EXPECT_EQ(lzma_decompress_file(packed, expanded), 0);
+    EXPECT_EQ(file_content(expanded), document);
+
+    std::vector<char> out;
+    struct Case {
+        const char* name;
+        std::uint64_t bound;
+        int memory_result;
+        int file_result;
+    };
+    const Case cases[] = {
+        {"bound above the document", document.size() + 1, 0, 0},
+        {"bound of the document's size", document.size(), 0, 0},
+        {"bound one short", document.size() - 1, LZMA_MEMLIMIT_ERROR, lzma_file_too_large},
+        {"bound far below", 1000, LZMA_MEMLIMIT_ERROR, lzma_file_too_large},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lzma_expand_bytes(file, out, c.bound), c.memory_result);
+        EXPECT_TRUE(std::string(out.begin(), out.end()) == (c.memory_result == 0 ? document : ""));
+        anonymous_temp_file target;
+        EXPECT_EQ(lzma_expand_file(packed, target, c.bound), c.file_result);
+        const std::string written = file_content(target.path());
+        if (c.file_result == 0)
+            EXPECT_TRUE(written == document);
+        else
+            EXPECT_LE(written.size(), c.bound) << "nothing beyond the bound is written";
+    }
+    // Cut before its end marker it is damaged, not short.
+    EXPECT_EQ(lzma_expand_bytes(std::span<const char>(file.data(), file.size() - 8), out, document.size()),
+              LZMA_BUF_ERROR);
 }
 
 TEST_F(LzmaFile, BytesAfterTheStreamAreIgnored)

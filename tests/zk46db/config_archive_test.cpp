@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/zip_file.h"
+#include "support/packed_files.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 #include "support/test_document.h"
@@ -249,28 +250,14 @@ TEST(ConfigArchive, VolumeBytesSetTheirOutputs)
                            "The volumes hold 300 bytes; only the first 224 name amplifier outputs and were read"});
 }
 
-// Makes the member's headers (local and central) claim another uncompressed size.
-void claim_size(std::string& bytes, const std::string& member, std::uint32_t claimed)
-{
-    const std::string to{static_cast<char>(claimed & 0xff), static_cast<char>((claimed >> 8) & 0xff),
-                         static_cast<char>((claimed >> 16) & 0xff), static_cast<char>(claimed >> 24)};
-    struct header {
-        std::string_view signature;
-        std::size_t size_at;
-        std::size_t name_at;
-    };
-    for (const header h : {header{"PK\3\4", 22, 30}, header{"PK\1\2", 24, 46}})
-        for (std::size_t at = bytes.find(h.signature); at != std::string::npos; at = bytes.find(h.signature, at + 4))
-            if (bytes.compare(at + h.name_at, member.size(), member) == 0)
-                bytes.replace(at + h.size_at, 4, to);
-}
+using test::claim_member_size;
 
 TEST(ConfigArchive, HostileArchivesAreRefusedWithAMessage)
 {
     const std::string json = config_json_of("h");
     const std::string good = archive_of({{"config,1.json", json}});
     std::string huge = archive_of({{"config,1.json", json}}, true, 8);
-    claim_size(huge, "config,1.json", 0x80000000U);
+    claim_member_size(huge, "config,1.json", 0x80000000U);
     std::string bad_crc = good;
     bad_crc[bad_crc.find("\"Messages\"") + 2] ^= 1;
     // Two members of one name: made with two names of one length, the second
@@ -436,7 +423,7 @@ TEST(ConfigArchive, OversizedRecordingIsRefusedBeforeItIsRead)
 {
     const std::string name = entry_name(wave('b'));
     std::string bytes = archive_of({{"config,1.json", config_json_of("b")}, {name, wave('b')}}, true, 8);
-    claim_size(bytes, name, 0x7ffffff0U);
+    claim_member_size(bytes, name, 0x7ffffff0U);
     config_archive_reader reader{std::string_view(bytes)};
     (void)reader.read_config();
     std::vector<std::string> remarks;
@@ -456,8 +443,8 @@ TEST(ConfigArchive, RecordingsLargerTogetherThanTheCapAreRefusedBeforeAnyIsRead)
     std::string four_fit = archive_of({members.begin(), members.end() - 1}, true, 8);
     std::string five_pass = archive_of(members, true, 8);
     for (const std::string& name : names) {
-        claim_size(four_fit, name, 60U << 20);
-        claim_size(five_pass, name, 60U << 20);
+        claim_member_size(four_fit, name, 60U << 20);
+        claim_member_size(five_pass, name, 60U << 20);
     }
     std::vector<std::string> remarks;
     config_archive_reader fitting{std::string_view(four_fit)};

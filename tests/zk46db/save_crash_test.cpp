@@ -4,6 +4,7 @@
 
 #include "platform/byte_stream.h"
 #include "platform/files.h"
+#include "support/file_users.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
@@ -238,6 +239,53 @@ TEST_F(SaveUnderFailure, KilledSavesLeaveTheOldOrTheNewFileWholeAndNothingElse)
         EXPECT_TRUE(versions.contains(opened(*kind, target)));
         EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
     }
+}
+
+// What a save killed after it began writing leaves: its sibling, named as
+// every save names it.
+std::string killed_save_leftover(const std::string& target, const test::temp_folder& folder)
+{
+    const std::vector<std::string> before = test::folder_entries(folder.path());
+    test::run_in_killed_process([&] {
+        file_replacement save(target);
+        save.write(std::string_view("half a docu"));
+        test::kill_this_process();
+    });
+    std::vector<std::string> left;
+    for (const std::string& name : test::folder_entries(folder.path()))
+        if (std::find(before.begin(), before.end(), name) == before.end())
+            left.push_back(name);
+    EXPECT_EQ(left.size(), 1u);
+    return left.empty() ? "" : left.front();
+}
+
+TEST_F(SaveUnderFailure, ASaveRemovesWhatKilledSavesLeftAndNoFileOfTheUsers)
+{
+    const std::unique_ptr<saved_kind> kind = kinds().front().make(target);
+    ASSERT_TRUE(kind->document().do_save());
+    const std::string leftover = killed_save_leftover(target, folder);
+    ASSERT_EQ(leftover.rfind("site.zk46.saving.", 0), 0u) << leftover;
+    // Names a save's sibling might have but does not, another user's file of
+    // a sibling's very form, and a copy the archive library made for an
+    // older save.
+    std::vector<std::string> users = {"site.zk46.saving", "site.zk46.saving.bak", "site.zk46.saving.notes.txt",
+                                      "site.zk46.saving.Abc1234", "site.zk46.saving.Abc123456"};
+    for (const std::string& name : users)
+        test::put_file(folder.file(name), "the user's own");
+    const std::string foreign = folder.file("site.zk46.saving.Other123");
+    test::put_file(foreign, "another user's save");
+    if (::chown(foreign.c_str(), test::other_user_id, test::other_user_id) == 0)
+        users.push_back("site.zk46.saving.Other123");
+    else
+        ::unlink(foreign.c_str());
+    test::put_file(folder.file("site.zk46.saving.k3x9qa"), "an older save's archive copy");
+
+    kind->set_version(1);
+    ASSERT_TRUE(kind->document().do_save());
+
+    users.push_back("site.zk46");
+    std::sort(users.begin(), users.end());
+    EXPECT_EQ(test::folder_entries(folder.path()), users);
 }
 
 TEST_F(SaveUnderFailure, TwoProgramsSavingOneFileNeverShowItEmptyAndBothSucceed)

@@ -6,12 +6,18 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/main_form.h"
 #include "util/real_text.h"
+#include "platform/settings.h"
 #include "comms/terminal_form.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/guarded.h"
@@ -142,6 +148,35 @@ private slots:
         const std::string name = "Zone Ä ö – 東京 🔔.zk46";
         QCOMPARE(from_qstring(to_qstring(name)), name);
         QCOMPARE(to_qstring(name).size(), 21);  // the bell is a surrogate pair
+    }
+
+    void startingRemovesWhatKilledPanelReadsLeftAndNothingElse()
+    {
+        // The data folder of this run, as the settings name it.
+        const std::string folder = settings().read_string("DefaultDir", "");
+        QVERIFY(!folder.empty());
+        const auto put = [&](const std::string& name) {
+            std::ofstream(folder + "/" + name) << "bytes";
+        };
+        // What a killed read leaves: its incoming file and the archive
+        // being written beside it.
+        put(".NONAME-Ab12Cd");
+        put(".NONAME-Ab12Cd.saving.Ab3dE9xZ");
+        const std::vector<std::string> users = {".NONAME-notes.txt", ".NONAME-Ab12C", "NONAME1", "site.zk46"};
+        for (const std::string& name : users)
+            put(name);
+        {
+            startup_forms forms;
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> expected = users;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(left, expected);
+        for (const std::string& name : users)
+            std::filesystem::remove(folder + "/" + name);
     }
 
     void exceptionInAnEventBecomesAnErrorBox()
