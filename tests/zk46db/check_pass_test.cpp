@@ -583,6 +583,32 @@ TEST_F(JsonExport, WritesTheJsonAndNineBytesOfItsCrc)
     EXPECT_EQ(ui.file_dialogs[1].initial_folder, folder.path());
 }
 
+TEST_F(JsonExport, OpensBesideTheDocumentAndSaysWhereTheFilesWent)
+{
+    doc.file_name = folder.file("site.zk46");
+    ui.answer_file_dialog(file_dialog_answer{folder.file("out.json"), 1});
+    ASSERT_TRUE(doc.export_json(Tgendb::export_ask));
+    ASSERT_EQ(ui.file_dialogs.size(), 1u);
+    EXPECT_EQ(ui.file_dialogs[0].initial_folder, folder.path());
+    EXPECT_EQ(ui.file_dialogs[0].path, "site.json");
+    EXPECT_EQ(ui.message_texts(), (std::vector<std::string>{"Exported the configuration to " + folder.file("out.json") +
+                                                            " and its CRC to " + folder.file("out.crc32")}));
+}
+
+TEST_F(JsonExport, BesideTheDocumentAsksNothing)
+{
+    doc.file_name = folder.file("site.zk46");
+    ASSERT_TRUE(doc.export_json(Tgendb::export_beside_document));
+    EXPECT_TRUE(ui.file_dialogs.empty());
+    EXPECT_TRUE(ui.messages.empty());
+    const std::string json = test::file_content(folder.file("site.json"));
+    EXPECT_NE(json.find("\"site.json\""), std::string::npos);
+    EXPECT_EQ(test::file_content(folder.file("site.crc32")).size(), 9u);
+
+    doc.file_name.clear();
+    EXPECT_THROW(doc.export_json(Tgendb::export_beside_document), Exception);
+}
+
 TEST_F(JsonExport, AFailedWriteLeavesTheLastExportWhole)
 {
     const std::string json = folder.file("site.json");
