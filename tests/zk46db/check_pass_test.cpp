@@ -85,8 +85,17 @@ TEST_F(CheckPass, CleanDocumentPassesInEveryMode)
         EXPECT_TRUE(doc.analyse(true, true, mode, nullptr));
         EXPECT_EQ(ui.results_log, std::vector<std::string>{"clear"});
     }
-    EXPECT_TRUE(doc.check_op_logic());
-    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"All OK"});
+}
+
+TEST_F(CheckPass, CheckOpLogicSaysItCheckedTheScriptsOnly)
+{
+    // A warning that Check Tables refuses the document for.
+    doc.sys.cell(Tzk46sys_table::earth_fault_monitoring, 0).value = 0;
+    EXPECT_FALSE(doc.check_database());
+    ASSERT_TRUE(doc.check_op_logic());
+    ASSERT_EQ(ui.message_texts().size(), 1u);
+    EXPECT_EQ(ui.message_texts()[0], "Scripts OK: Init, Main, Alarm and Phasing Scripts, 0 command scripts and "
+                                     "0 zone scripts.\nThe tables were not checked: Check Tables checks them.");
 }
 
 TEST_F(CheckPass, WarningsMeanWhatTheModeSays)
