@@ -395,12 +395,22 @@ void print_page_header(Tprint_job& job, const std::string& title)
     std::string path = job.document_path;
     while (canvas.text_extent(title + " " + path + " " + page_text).width > job.layout_width && shorten_path(path)) {
     }
-    print_text(job, title + " " + path, 10, false);
-    job.x = job.layout_width - canvas.text_extent(page_text).width;
+    // What still does not fit ends in "..." before the page number: the
+    // header's texts never overlap.
+    std::string left = title + " " + path;
+    const int page_x = std::max(0, job.layout_width - canvas.text_extent(page_text).width);
+    const int room = page_x - canvas.text_extent(" ").width;
+    if (canvas.text_extent(left).width > room) {
+        const int ellipsis = canvas.text_extent("...").width;
+        left.resize(prefix_bytes(left, canvas.fit_characters(left, std::max(0, room - ellipsis))));
+        left += "...";
+    }
+    print_text(job, left, 10, false);
+    job.x = page_x;
     print_text(job, page_text, 10, false);
     job.y += header_line_step;
     const std::string printed_on = printed_on_text();
-    job.x = job.layout_width - canvas.text_extent(printed_on).width;
+    job.x = std::max(0, job.layout_width - canvas.text_extent(printed_on).width);
     print_text(job, printed_on, 10, false);
     job.x = 0;
 }

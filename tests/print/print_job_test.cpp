@@ -78,6 +78,21 @@ TEST_F(print_job_test, PageHeaderShortensTheLongPathAndCountsPages)
     EXPECT_EQ(record.calls(1, "font ").front(), "font Arial h0 pt10");
 }
 
+TEST_F(print_job_test, AHeaderTooLongForThePageEndsBeforeThePageNumber)
+{
+    // Only the file name is left of the path, and the title alone is too long.
+    job.document_path = "/x/site.zk46";
+    start_page(job, -1, -1);
+    print_page_header(job, std::string(200, 't'));
+    finish();
+    // "Page 1" (6 characters) ends at 7267: the left text keeps a blank's room
+    // before 6967, "..." included (the canvas starts 520 in).
+    const std::vector<std::string> out = record.calls(1, "textout ");
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0], "textout 520,505 [" + std::string(135, 't') + "...] #00000000");
+    EXPECT_EQ(out[1], "textout 7487,505 [Page 1] #00000000");
+}
+
 TEST_F(print_job_test, CellBoxCentresOneLineInATwoLineBox)
 {
     start_page(job, -1, -1);
