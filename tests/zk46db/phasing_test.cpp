@@ -388,16 +388,19 @@ TEST(PhasingZoneOptions, AZoneWaitsTheGlobalDelayOrItsOwn)
 }
 
 
+// Zones 1 to count in use, every alarm zone filled two up, one down.
+void fill_matrix(Tzk46db& doc, int count)
+{
+    for (int r = 0; r < count; ++r)
+        doc.zones.set_cell_text("Zone " + std::to_string(r + 1), Tzk46zone_table::zone_name, r);
+    doc.zones.update_max_zone();
+    doc.phasing_matrix.refresh();
+    doc.phasing_matrix.fill(Tphasing_fill::two_up_one_down_alert, 0);
+}
+
 class Phasing_print : public test::print_fixture {
 protected:
-    Phasing_print()
-    {
-        for (int r = 0; r < 40; ++r)
-            doc.zones.set_cell_text("Zone " + std::to_string(r + 1), Tzk46zone_table::zone_name, r);
-        doc.zones.update_max_zone();
-        doc.phasing_matrix.refresh();
-        doc.phasing_matrix.fill(Tphasing_fill::two_up_one_down_alert, 0);
-    }
+    Phasing_print() { fill_matrix(doc, 40); }
     Tzk46db doc;
 };
 
@@ -476,14 +479,7 @@ std::vector<std::vector<pdf_word>> pdf_words(const std::string& file)
 
 class Phasing_pdf : public test::print_fixture {
 protected:
-    Phasing_pdf()
-    {
-        for (int r = 0; r < 6; ++r)
-            doc.zones.set_cell_text("Zone " + std::to_string(r + 1), Tzk46zone_table::zone_name, r);
-        doc.zones.update_max_zone();
-        doc.phasing_matrix.refresh();
-        doc.phasing_matrix.fill(Tphasing_fill::two_up_one_down_alert, 0);
-    }
+    Phasing_pdf() { fill_matrix(doc, 6); }
     Tzk46db doc;
     test::temp_folder folder;
 };
