@@ -118,7 +118,7 @@ Tbatch_result run_batch_action(const Tcommand_line_plan& plan, Tgendb* last_docu
             return {};
         return {1, "The check of " + document_name(*last_document) + " found faults"};
     case Tbatch_action::export_json:
-        if (last_document->export_json(0))
+        if (last_document->export_json(Tgendb::export_beside_document))
             return {};
         return {1, "The export of " + document_name(*last_document) + " failed"};
     case Tbatch_action::pdf: {

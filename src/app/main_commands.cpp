@@ -60,7 +60,7 @@ void export_document(Tgendb* active)
     }
     // A failed check has reported its own findings.
     if (active->check_database())
-        active->export_json(0);
+        active->export_json(Tgendb::export_ask);
 }
 
 std::string compare_refusal(int window_count, const Tgendb* current, const Tgendb* other)

@@ -20,13 +20,14 @@ namespace {
 
 constexpr int client_width = 560;
 constexpr int row_step = 35;
+constexpr int note_height = 18;
 
 }  // namespace
 
 Tmulti_input_form::Tmulti_input_form(const std::string& title, const std::vector<std::string>& labels,
                                      const std::vector<std::string>& texts, std::vector<std::string> patterns,
                                      QWidget* parent)
-    : QDialog(parent), patterns(std::move(patterns)), scroller(new QScrollArea(this))
+    : QDialog(parent), patterns(std::move(patterns)), page(new QWidget), scroller(new QScrollArea(this))
 {
     set_form_border(*this, border_style::sizeable, system_menu);
     setObjectName(QStringLiteral("MultiInputForm"));
@@ -35,7 +36,6 @@ Tmulti_input_form::Tmulti_input_form(const std::string& title, const std::vector
     font.setPointSize(8);
     setFont(font);
 
-    auto* page = new QWidget;
     auto* heading = new QLabel(page);
     heading->setTextFormat(Qt::PlainText);
     heading->setText(to_qstring(title));
@@ -44,34 +44,54 @@ Tmulti_input_form::Tmulti_input_form(const std::string& title, const std::vector
     const int heading_height = std::max(heading->heightForWidth(client_width - 20), 30);
     heading->setGeometry(10, 10, client_width - 20, heading_height);
 
-    int row = 10 + heading_height + 10;
+    first_row = 10 + heading_height + 10;
     for (std::size_t i = 0; i < labels.size(); ++i) {
         auto* label = new QLabel(to_qstring(labels[i]), page);
         label->setTextFormat(Qt::PlainText);
-        label->setGeometry(30, row, 250, 25);
-        auto* edit = new QLineEdit(to_qstring(texts[i]), page);
-        edit->setGeometry(290, row, 250, 25);
-        fields.push_back(edit);
-        row += row_step;
+        captions.push_back(label);
+        fields.push_back(new QLineEdit(to_qstring(texts[i]), page));
+        auto* note = new QLabel(page);
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color: #c00000"));
+        note->hide();
+        notes.push_back(note);
     }
     ok = new QPushButton(tr("OK"), page);
-    ok->setGeometry(200, row, 75, 25);
     ok->setDefault(true);
     cancel = new QPushButton(tr("Cancel"), page);
-    cancel->setGeometry(400, row, 75, 25);
     connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { OKClick(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    page->setFixedSize(client_width, row + 50);
+    const int page_height = lay_out();
 
     show_page_scrolling(*this, *scroller, page);
 
     // A long form is cut to the screen's work area and scrolls.
-    const int available = work_area_height(parent, 40, row + 50);
-    const int height = std::min(row + 50, available);
-    const int scroll_width = height < row + 50 ? scroller->verticalScrollBar()->sizeHint().width() : 0;
+    const int available = work_area_height(parent, 40, page_height);
+    const int height = std::min(page_height, available);
+    const int scroll_width = height < page_height ? scroller->verticalScrollBar()->sizeHint().width() : 0;
     resize(client_width + scroll_width, height);
     if (!fields.empty())
         fields.front()->setFocus();
+}
+
+int Tmulti_input_form::lay_out()
+{
+    int row = first_row;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        captions[i]->setGeometry(30, row, 250, 25);
+        fields[i]->setGeometry(290, row, 250, 25);
+        if (!notes[i]->isHidden()) {
+            const int height = std::max(note_height, notes[i]->heightForWidth(250));
+            notes[i]->setGeometry(290, row + 26, 250, height);
+            row += height;
+        }
+        row += row_step;
+    }
+    ok->setGeometry(200, row, 75, 25);
+    cancel->setGeometry(400, row, 75, 25);
+    page->setFixedSize(client_width, row + 50);
+    return row + 50;
 }
 
 std::vector<std::string> Tmulti_input_form::texts() const
@@ -87,10 +107,17 @@ void Tmulti_input_form::OKClick()
 {
     vec<std::string> checked(patterns.begin(), patterns.end());
     const int refused = first_refused_field(texts(), checked);
+    for (QLabel* note : notes)
+        note->hide();
     if (refused >= 0) {
-        QLineEdit* edit = fields[static_cast<std::size_t>(refused)];
-        edit->setFocus();
-        scroller->ensureWidgetVisible(edit);
+        const auto k = static_cast<std::size_t>(refused);
+        // Refused without a word, the user would not know why OK does nothing.
+        notes[k]->setText(tr("This answer does not have the expected form (%1)").arg(to_qstring(patterns[k])));
+        notes[k]->show();
+        lay_out();
+        fields[k]->setFocus();
+        scroller->ensureWidgetVisible(fields[k]);
+        scroller->ensureWidgetVisible(notes[k]);
         return;
     }
     accept();

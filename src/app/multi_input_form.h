@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -22,15 +23,25 @@ public:
 
     [[nodiscard]] std::vector<std::string> texts() const;
     [[nodiscard]] const std::vector<QLineEdit*>& edits() const { return fields; }
+    // Under each field, the note that says its answer was refused; hidden
+    // until OK refuses that field.
+    [[nodiscard]] const std::vector<QLabel*>& refusal_notes() const { return notes; }
     [[nodiscard]] QPushButton* ok_button() const { return ok; }
     [[nodiscard]] QPushButton* cancel_button() const { return cancel; }
     [[nodiscard]] QScrollArea* scroll_area() const { return scroller; }
 
 private:
     void OKClick();
+    // Rows one under the other, a shown note taking room under its field;
+    // answers the page's height.
+    int lay_out();
 
     std::vector<std::string> patterns;
+    int first_row = 0;
+    QWidget* page;
+    std::vector<QLabel*> captions;
     std::vector<QLineEdit*> fields;
+    std::vector<QLabel*> notes;
     QPushButton* ok;
     QPushButton* cancel;
     QScrollArea* scroller;

@@ -43,6 +43,9 @@ public:
 // What the print dialog settles for a printer job.
 struct Tprint_settings {
     std::string printer;
+    // The pages go to a PDF file rather than to the printer: the one
+    // destination that needs no printer installed.
+    bool to_pdf_file = false;
     int copies = 1;
     // Pages from_page to to_page are printed; 65535 means to the end.
     int from_page = 1;
@@ -80,12 +83,15 @@ public:
 // The installed printers; raises zk46::Exception when none are installed.
 extern constinit Tinstalled<printer_services> printers;
 
-// The print dialog: printer, copies, page range, duplex and orientation.
+// The print dialog: printer or PDF file, copies, page range, duplex and
+// orientation.
 class print_dialog_services {
 public:
     virtual ~print_dialog_services() = default;
     // settings come in as the last choice and, when true is returned (Print),
-    // hold the new one. Without page_numbers the range cannot be chosen.
+    // hold the new one. The PDF file destination is offered beside the
+    // printers, also when there are none. Without page_numbers the range
+    // cannot be chosen.
     virtual bool choose(const std::vector<std::string>& printer_names, bool page_numbers,
                         Tprint_settings& settings) = 0;
 };

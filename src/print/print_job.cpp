@@ -198,12 +198,10 @@ bool begin_print_job(Tprint_job& job, bool pdf, bool allow_selection, bool allow
             return true;
         }
         const std::vector<std::string> names = printers().printers();
-        if (names.empty()) {
-            show_error("No printer is set up on this computer");
-            return false;
-        }
         Tprint_settings settings = job.print_dialog;
-        if (std::find(names.begin(), names.end(), settings.printer) == names.end())
+        if (names.empty())
+            settings.to_pdf_file = true;
+        else if (std::find(names.begin(), names.end(), settings.printer) == names.end())
             settings.printer = names.front();
         if (!print_dialog().choose(names, allow_page_numbers, settings))
             return false;
@@ -212,13 +210,22 @@ bool begin_print_job(Tprint_job& job, bool pdf, bool allow_selection, bool allow
         if (single_sided)
             settings.duplex = 1;
         job.print_dialog = settings;
-        Tpaper_area paper = printers().paper_area(settings.printer);
+        std::optional<std::string> file;
+        if (settings.to_pdf_file && !(file = choose_pdf_file(job)))
+            return false;
+        // A PDF file prints as on a printer whose paper is A4 to its edges.
+        Tpaper_area paper = file ? Tpaper_area{} : printers().paper_area(settings.printer);
         if (settings.orientation == 2) {
             paper = {paper.height, paper.width,
                      {paper.printable.top, paper.width - paper.printable.right, paper.printable.bottom,
                       paper.width - paper.printable.left}};
         }
-        open_print_job(job, make_printer_sink(settings, document_info(job)), false, paper);
+        if (file) {
+            job.pdf_file = *file;
+            open_print_job(job, make_pdf_sink(*file, document_info(job)), false, paper);
+        } else {
+            open_print_job(job, make_printer_sink(settings, document_info(job)), false, paper);
+        }
         return true;
     } catch (const Exception& e) {
         report_print_error(e.what());
@@ -388,12 +395,22 @@ void print_page_header(Tprint_job& job, const std::string& title)
     std::string path = job.document_path;
     while (canvas.text_extent(title + " " + path + " " + page_text).width > job.layout_width && shorten_path(path)) {
     }
-    print_text(job, title + " " + path, 10, false);
-    job.x = job.layout_width - canvas.text_extent(page_text).width;
+    // What still does not fit ends in "..." before the page number: the
+    // header's texts never overlap.
+    std::string left = title + " " + path;
+    const int page_x = std::max(0, job.layout_width - canvas.text_extent(page_text).width);
+    const int room = page_x - canvas.text_extent(" ").width;
+    if (canvas.text_extent(left).width > room) {
+        const int ellipsis = canvas.text_extent("...").width;
+        left.resize(prefix_bytes(left, canvas.fit_characters(left, std::max(0, room - ellipsis))));
+        left += "...";
+    }
+    print_text(job, left, 10, false);
+    job.x = page_x;
     print_text(job, page_text, 10, false);
     job.y += header_line_step;
     const std::string printed_on = printed_on_text();
-    job.x = job.layout_width - canvas.text_extent(printed_on).width;
+    job.x = std::max(0, job.layout_width - canvas.text_extent(printed_on).width);
     print_text(job, printed_on, 10, false);
     job.x = 0;
 }

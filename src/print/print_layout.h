@@ -32,6 +32,27 @@ struct Tprint_fit {
     return fit;
 }
 
+// A table that prints each section whole across the page (the phasing
+// matrix's window of zones): the page turns to landscape when the table is
+// wider than the portrait page, and the table shrinks to the page's width
+// when it is wider still.
+[[nodiscard]] constexpr Tprint_fit fit_whole_width_to_page(int total_width, int usable_width, int usable_height)
+{
+    Tprint_fit fit;
+    if (total_width <= usable_width)
+        return fit;
+    int width = usable_width;
+    if (usable_height > usable_width) {
+        fit.turned = true;
+        width = usable_height;
+    }
+    if (total_width > width) {
+        fit.scale = static_cast<int>(static_cast<long long>(width) * 1000 / total_width);
+        fit.cell_font_size = 7;
+    }
+    return fit;
+}
+
 // A printed column width at a scale.
 [[nodiscard]] constexpr int scaled_width(int width, int scale)
 {

@@ -173,6 +173,8 @@ void Tprint_job::print_table(Tbase_table& table, const std::string& title, int t
         print_as_form(job, table, title);
         return;
     }
+    // In a PDF each section of such a table starts a page of its own, on the
+    // job's paper like every other page.
     const bool one_page = job.pdf && table.print_in_column_groups();
 
     std::vector<int> rows;
@@ -188,8 +190,9 @@ void Tprint_job::print_table(Tbase_table& table, const std::string& title, int t
 
     const Tprinted_columns columns = printed_columns(table);
     const int total_width = static_cast<int>(columns.natural_width);
-    const Tprint_fit fit = fit_table_to_page(total_width, job.usable_width, job.usable_height,
-                                             table.stretch_columns(), table.print_scale_to_fit());
+    const Tprint_fit fit = one_page ? fit_whole_width_to_page(total_width, job.usable_width, job.usable_height)
+                                    : fit_table_to_page(total_width, job.usable_width, job.usable_height,
+                                                        table.stretch_columns(), table.print_scale_to_fit());
     job.scale = fit.scale;
     job.cell_font_size = fit.cell_font_size;
     if (job.page_open && (job.turned != fit.turned || one_page))
@@ -198,11 +201,7 @@ void Tprint_job::print_table(Tbase_table& table, const std::string& title, int t
     if (job.page_open) {
         job.y += print_line_step;
     } else {
-        if (one_page)
-            start_page(job, total_width + print_margin_total,
-                       static_cast<int>(rows.size()) * cell_line_height + 1690);
-        else
-            start_page(job, -1, -1);
+        start_page(job, -1, -1);
         print_page_header(job, title);
     }
 

@@ -167,6 +167,10 @@ void ScriptTokenizer::TrimLine()
         line.remove_prefix(1);
     while (!line.empty() && Is(line.back(), kBlank))
         line.remove_suffix(1);
+    // No statement begins with '*', so such a line is a comment: the frame
+    // lines around a logic block in the Main Script are written that way.
+    if (!line.empty() && line.front() == '*')
+        line = {};
 }
 
 bool ScriptTokenizer::ReadToken(std::vector<Token>& tokens)

@@ -147,7 +147,7 @@ bool Tgendb::load_from_file(const std::string& path, bool import)
     return false;
 }
 
-bool Tgendb::export_json(int unused)
+bool Tgendb::export_json(int /*destination*/)
 {
     return true;
 }

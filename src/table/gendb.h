@@ -131,7 +131,10 @@ public:
     // Every document type reads its own files; true when the document was
     // loaded. Reports its own errors.
     virtual bool load_from_file(const std::string& path, bool import);
-    virtual bool export_json(int unused);
+    // Where an export goes: chosen in a file dialog, or (in a batch run)
+    // beside the document under its name, asking nothing.
+    enum : int { export_ask = 0, export_beside_document = 1 };
+    virtual bool export_json(int destination);
     virtual void reserved_18();
     virtual void transfer_to_from_panel();
     virtual void simulate();

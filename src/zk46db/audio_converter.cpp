@@ -15,6 +15,7 @@ extern "C" {
 #include <array>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zk46 {
@@ -60,8 +61,22 @@ std::int64_t seek_input(void* opaque, std::int64_t offset, int whence)
 
 void check(int result)
 {
-    if (result < 0)
-        throw audio_converter_error();
+    if (result < 0) {
+        char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(result, reason, sizeof reason);
+        throw audio_converter_error(reason);
+    }
+}
+
+[[noreturn]] void out_of_memory()
+{
+    throw audio_converter_error("Not enough memory");
+}
+
+[[noreturn]] void too_large()
+{
+    throw audio_converter_error("The file is too large (more than " + std::to_string(max_audio_file_bytes >> 20) +
+                                " MB)");
 }
 
 struct io_deleter {
@@ -120,7 +135,7 @@ private:
         in_format = frame.format;
         in_rate = frame.sample_rate;
         if (in_rate <= 0 || in_layout.nb_channels <= 0)
-            throw audio_converter_error();
+            throw audio_converter_error("The audio has no sample rate or no channels");
         AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
         SwrContext* made = nullptr;
         check(swr_alloc_set_opts2(&made, &mono, AV_SAMPLE_FMT_S16, panel_sample_rate, &in_layout,
@@ -138,7 +153,7 @@ private:
         const std::size_t start = out.size();
         const std::size_t wanted = start + static_cast<std::size_t>(room) * 2;
         if (wanted > max_decoded_bytes)
-            throw audio_converter_error();
+            throw audio_converter_error("The recording is longer than an hour");
         out.resize(wanted);
         std::uint8_t* target = reinterpret_cast<std::uint8_t*>(out.data() + start);
         const int made = swr_convert(resampler.get(), &target, room, samples, count);
@@ -174,7 +189,7 @@ bool drain_decoder(AVCodecContext& codec, AVFrame& frame, pcm_sink& sink)
 void audio_converter::open(std::string_view bytes)
 {
     if (bytes.size() > max_audio_file_bytes)
-        throw audio_converter_error();
+        too_large();
     input.assign(bytes);
     pcm.clear();
     decoded = false;
@@ -190,7 +205,7 @@ void audio_converter::open(byte_stream& stream)
         if (got == 0)
             break;
         if (bytes.size() + got > max_audio_file_bytes)
-            throw audio_converter_error();
+            too_large();
         bytes.append(block.data(), got);
     }
     open(bytes);
@@ -205,16 +220,16 @@ void audio_converter::decode()
     constexpr int io_buffer_bytes = 32768;
     auto* buffer = static_cast<unsigned char*>(av_malloc(io_buffer_bytes));
     if (!buffer)
-        throw audio_converter_error();
+        out_of_memory();
     std::unique_ptr<AVIOContext, io_deleter> io(
         avio_alloc_context(buffer, io_buffer_bytes, 0, &cursor, read_input, nullptr, seek_input));
     if (!io) {
         av_free(buffer);
-        throw audio_converter_error();
+        out_of_memory();
     }
     AVFormatContext* opened = avformat_alloc_context();
     if (!opened)
-        throw audio_converter_error();
+        out_of_memory();
     opened->pb = io.get();
     opened->flags |= AVFMT_FLAG_CUSTOM_IO;
     // avformat_open_input frees the context itself when it fails.
@@ -225,17 +240,17 @@ void audio_converter::decode()
     const int stream_index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     check(stream_index);
     if (!decoder)
-        throw audio_converter_error();
+        throw audio_converter_error("No decoder for the file's audio");
     std::unique_ptr<AVCodecContext, codec_deleter> codec(avcodec_alloc_context3(decoder));
     if (!codec)
-        throw audio_converter_error();
+        out_of_memory();
     check(avcodec_parameters_to_context(codec.get(), format->streams[stream_index]->codecpar));
     check(avcodec_open2(codec.get(), decoder, nullptr));
 
     std::unique_ptr<AVPacket, packet_deleter> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, frame_deleter> frame(av_frame_alloc());
     if (!packet || !frame)
-        throw audio_converter_error();
+        out_of_memory();
     std::string out;
     pcm_sink sink(out);
     // Every read moves through the file or ends it, so this loop ends.
@@ -258,7 +273,7 @@ void audio_converter::decode()
     sink.finish();
     // A stream that yields no audio at all is no recording.
     if (out.empty())
-        throw audio_converter_error();
+        throw audio_converter_error("The file holds no audio");
     pcm = std::move(out);
     decoded = true;
 }
@@ -272,7 +287,7 @@ std::int32_t audio_converter::duration_ms()
 void audio_converter::convert_to_wave(byte_stream& out, int sample_rate)
 {
     if (sample_rate != panel_sample_rate)
-        throw audio_converter_error();
+        throw audio_converter_error("Only " + std::to_string(panel_sample_rate) + " samples a second are supported");
     decode();
     const std::string header = wave_header(static_cast<std::uint32_t>(pcm.size()));
     out.write(header.data(), header.size());

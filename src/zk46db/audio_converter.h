@@ -11,10 +11,11 @@ namespace zk46 {
 
 class byte_stream;
 
-// Any failure to read or convert an audio file; the user sees its text.
+// Any failure to read or convert an audio file; its text is the reason,
+// in FFmpeg's words where FFmpeg refused.
 class audio_converter_error : public Exception {
 public:
-    audio_converter_error() : Exception("Conversion failure") {}
+    explicit audio_converter_error(const std::string& reason) : Exception(reason) {}
 };
 
 // Audio files larger than this are refused before they are read.

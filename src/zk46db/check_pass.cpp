@@ -5,6 +5,8 @@
 #include "util/results.h"
 
 #include <cassert>
+#include <string>
+#include <string_view>
 
 namespace zk46 {
 
@@ -61,8 +63,16 @@ bool Tzk46db::check_database()
 bool Tzk46db::check_op_logic()
 {
     const bool ok = analyse(false, true, 1, nullptr);
-    if (ok)
-        show_info("All OK");
+    if (ok) {
+        // Says what was checked: the tables are Check Tables' business.
+        const auto count = [](std::size_t n, std::string_view what) {
+            return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+        };
+        show_info("Scripts OK: Init, Main, Alarm and Phasing Scripts, " +
+                  count(compiled.command_scripts.size(), "command script") + " and " +
+                  count(compiled.zone_scripts.size(), "zone script") +
+                  ".\nThe tables were not checked: Check Tables checks them.");
+    }
     return ok;
 }
 

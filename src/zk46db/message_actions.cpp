@@ -70,8 +70,8 @@ void Tzk46_messages_table::import_message_audio(int row)
             message_dialog(length_question(length_ms), "Yes|No", "", 1, -1, icon_question) != 0)
             return;
         converter.convert_to_wave(*wave, panel_sample_rate);
-    } catch (const audio_converter_error&) {
-        show_error("Conversion failure");
+    } catch (const audio_converter_error& e) {
+        show_error("Conversion failure: " + path + " cannot be converted.\n" + e.what());
         return;
     }
     auto bytes = std::make_shared<const audio_data>(wave->view());

@@ -133,15 +133,17 @@ public:
     script::CodeBuffer compile_fixed_script(script::ScriptContext context, int index);
     std::vector<script::CodeBuffer> compile_table_scripts(script::ScriptContext context, Tbase_table& table,
                                                           int script_col, int number_col, bool as_expression);
-    // Checks the document (asking about warnings), asks for the file and
-    // writes the JSON and its ".crc32" companion. False when the check or
-    // the dialog stops it; nothing is written then.
-    bool export_json(int unused) override;
+    // Checks the document (asking about warnings), asks for the file (or
+    // takes the document's name beside it) and writes the JSON and its
+    // ".crc32" companion. False when the check or the dialog stops it;
+    // nothing is written then.
+    bool export_json(int destination) override;
     // The JSON configuration into path and the CRC-32 of its bytes ("%08X\n")
     // into the same name with the extension ".crc32". Both are written out in
     // full before either replaces its file (the JSON first), so a write that
-    // fails raises file_error and leaves the last export whole.
-    void write_json_export(const std::string& path);
+    // fails raises file_error and leaves the last export whole. Answers the
+    // CRC file's path.
+    std::string write_json_export(const std::string& path);
 
     // One given text (a line typed into the script run window); a script
     // error passes to the caller.

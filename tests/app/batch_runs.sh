@@ -15,6 +15,13 @@ printf 'no marker here\r\n' > "$work/plain.gen"
 # A panel configuration in the text form the program saves.
 printf '<ZK46>\r\n<System SystemName="Harbour North" EarthFaultMonitoring="Yes" />\r\n<Passwords UserID="0" UserName="Engineer" Password="a2V5a2V5a2V5a2V5a2V5a2V5a2U=|AQIDBA==" PasswordConfirm="a2V5a2V5a2V5a2V5a2V5a2V5a2U=" SiteSpecificConfiguration="Yes" />\r\n<EmergencyZones ZoneNumber="1" ZoneName="Foyer" />\r\n<EmergencyZones ZoneNumber="2" ZoneName="Stair 2" />\r\n<MainScript eqn="LOCAL $x = 1"/>\r\n<PhasingMatrix Z="1" Cells="1.2 2.3"/>\r\n</ZK46>\r\n' > "$work/panel.zk46"
 printf '<ZK46>\r\n<System SystemName="cut off\r\n' > "$work/broken.zk46"
+# The same with a logic block in its Main Script, in a folder of its own.
+mkdir -p "$work/block" "$work/stuck"
+sed 's|<MainScript eqn="LOCAL $x = 1"/>|<MainScript eqn="***** Logic block Relay {n}=4"/>\r\n<MainScript eqn="**DO NOT EDIT DIRECTLY. (Edit Logic Block instead)."/>\r\n<MainScript eqn="LOCAL $x = 4 * 2"/>\r\n<MainScript eqn="***** End of Logic block *********"/>|' \
+    "$work/panel.zk46" > "$work/block/site.zk46"
+cp "$work/panel.zk46" "$work/stuck/site.zk46"
+# A folder where the CRC file should go: the export cannot finish.
+mkdir "$work/stuck/site.crc32"
 
 failures=0
 # expect NAME CODE STDERR-TEXT PROGRAM ARGS...: a run that waits fails by its time-out.
@@ -48,4 +55,12 @@ expect "unrecognised file" 1 "Unrecognised file format" "$generic" "$work/plain.
 expect "panel document opens" 0 "" "$real" "$work/panel.zk46" /exit
 expect "panel document passes the check" 0 "" "$real" "$work/panel.zk46" /tq3_tst
 expect "broken panel document" 1 "did not open" "$real" "$work/broken.zk46" /tq3_tst
+expect "panel export beside the document" 0 "" "$real" "$work/block/site.zk46" /test_export
+if ! grep -qF 'Logic block Relay' "$work/block/site.json" 2>/dev/null; then
+    echo "FAIL panel export: no JSON beside the document"; failures=$((failures + 1))
+elif [ "$(cat "$work/block/site.crc32")" != "$(gzip -c < "$work/block/site.json" | tail -c8 | od -An -tx4 -N4 | tr -d ' \n' | tr a-f A-F)" ]; then
+    echo "FAIL panel export: the CRC file does not hold the JSON's CRC-32"; failures=$((failures + 1))
+fi
+expect "panel export that cannot write" 1 "site.crc32" "$real" "$work/stuck/site.zk46" /test_export
+if [ -e "$work/stuck/site.json" ]; then echo "FAIL panel export that cannot write: a JSON was left"; failures=$((failures + 1)); fi
 [ "$failures" -eq 0 ]

@@ -2,6 +2,8 @@
 
 #include "import/logic_block_menus.h"
 #include "platform/exception.h"
+#include "platform/memory_settings.h"
+#include "platform/settings.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 #include "support/test_document.h"
@@ -9,6 +11,7 @@
 #include "table/base_table.h"
 #include "table/column_def.h"
 #include "util/results.h"
+#include "zk46db/checkable_document.h"
 #include "zk46db/zk46db.h"
 
 #include <gtest/gtest.h>
@@ -511,6 +514,29 @@ TEST(LogicBlockPanel, BlocksGoIntoTheMainScriptOfAPanelConfiguration)
     EXPECT_EQ(doc.main_script.text_control->lines(),
               (lines_t{"***** Logic block Relay", notice, "SET RELAY 1", end_line}));
     EXPECT_TRUE(doc.modified);
+}
+
+TEST(LogicBlockPanel, AMainScriptWithABlockCompilesAndExports)
+{
+    test::scripted_ui ui;
+    memory_settings store;
+    const auto installed = settings.scoped(store);
+    test::temp_folder folder;
+    test::put_file(folder.file("Count.zk46lb"), "query_user {n} prompt \"How many\" match \"[0-9]+\"\nform\n"
+                                                  "logic Var(1) = {n} * 2\n");
+    Tzk46db doc;
+    doc.extension = ".zk46";
+    test::make_checkable(doc);
+    doc.main_script.text_control->set_text("Var(2) = 1");
+    ui.answer_multi_input(std::vector<std::string>{"4"});
+    ASSERT_TRUE(Tlogic_block_interpreter(folder.path()).run_logic_block(doc, -1, "Count"));
+    ASSERT_EQ(doc.main_script.text_control->lines().size(), 5u);
+    ASSERT_TRUE(doc.main_script.text_control->lines()[1].starts_with("***** Logic block Count {n}=4"));
+
+    ASSERT_TRUE(doc.check_op_logic()) << ::testing::PrintToString(ui.message_texts());
+    doc.file_name = folder.file("site.zk46");
+    ASSERT_TRUE(doc.export_json(Tgendb::export_beside_document));
+    EXPECT_NE(test::file_content(folder.file("site.json")).find("***** Logic block Count"), std::string::npos);
 }
 
 TEST(LogicBlockValues, SubstitutionAndComparisonOutsideARun)

@@ -78,6 +78,21 @@ TEST_F(print_job_test, PageHeaderShortensTheLongPathAndCountsPages)
     EXPECT_EQ(record.calls(1, "font ").front(), "font Arial h0 pt10");
 }
 
+TEST_F(print_job_test, AHeaderTooLongForThePageEndsBeforeThePageNumber)
+{
+    // Only the file name is left of the path, and the title alone is too long.
+    job.document_path = "/x/site.zk46";
+    start_page(job, -1, -1);
+    print_page_header(job, std::string(200, 't'));
+    finish();
+    // "Page 1" (6 characters) ends at 7267: the left text keeps a blank's room
+    // before 6967, "..." included (the canvas starts 520 in).
+    const std::vector<std::string> out = record.calls(1, "textout ");
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0], "textout 520,505 [" + std::string(135, 't') + "...] #00000000");
+    EXPECT_EQ(out[1], "textout 7487,505 [Page 1] #00000000");
+}
+
 TEST_F(print_job_test, CellBoxCentresOneLineInATwoLineBox)
 {
     start_page(job, -1, -1);
@@ -161,13 +176,35 @@ TEST_F(printer_path_test, ForcedSidesAndOrientationStayForTheNextDialog)
     EXPECT_TRUE(printers.submitted.empty());
 }
 
-TEST_F(printer_path_test, NoPrintersIsAClearError)
+TEST_F(printer_path_test, WithoutPrintersThePdfFileIsOfferedAndWritten)
 {
+    set_program_arguments({"zk46config"});
     printers.names.clear();
-    EXPECT_FALSE(begin_print_job(job, false, false, true, 0, false));
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "No printer is set up on this computer");
-    EXPECT_TRUE(dialog.offered.empty());
+    job.document_path = folder.path() + "/site.zk46";
+    Tprint_settings chosen;
+    chosen.to_pdf_file = true;
+    dialog.answer(chosen);
+    ui.answer_file_dialog(file_dialog_answer{folder.path() + "/labels.pdf"});
+    // Labels force landscape: the PDF's A4 page turns as a printer's paper would.
+    ASSERT_TRUE(begin_print_job(job, false, false, false, 2, true));
+    ASSERT_EQ(dialog.offered.size(), 1u);
+    EXPECT_TRUE(dialog.offered[0].to_pdf_file);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.file_dialogs[0].path, folder.path() + "/site.pdf");
+    EXPECT_EQ(job.usable_width, a4_height - 1000);
+    EXPECT_EQ(job.usable_height, a4_width - 1000);
+    start_page(job, -1, -1);
+    print_line(job, "Door labels");
+    ASSERT_TRUE(end_print_job(job));
+    EXPECT_TRUE(printers.submitted.empty());
+    EXPECT_TRUE(file_content(folder.path() + "/labels.pdf").starts_with("%PDF"));
+    // The next dialog opens on the PDF file again.
+    EXPECT_TRUE(job.print_dialog.to_pdf_file);
+
+    // Cancelling the file name prints nothing.
+    dialog.answer(chosen);
+    EXPECT_FALSE(begin_print_job(job, false, false, false, 0, false));
+    EXPECT_EQ(job.sink, nullptr);
 }
 
 TEST_F(print_job_test, AFailedPageThrowsTheJobAwayAndTheNextStartsAfresh)

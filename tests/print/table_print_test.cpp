@@ -279,7 +279,7 @@ TEST_F(table_print_test, TabHeadingsAndContinuationWithoutTab)
     EXPECT_EQ(record.outline[0].caption, "Matrix Odd");
 }
 
-TEST_F(table_print_test, ColumnGroupTableGetsAPageOfItsOwnSize)
+TEST_F(table_print_test, ColumnGroupTableStartsAPageOfItsOwnOnTheJobsPaper)
 {
     print_table first("First", zone_columns, 2);
     fill_rows(first, 2);
@@ -292,9 +292,28 @@ TEST_F(table_print_test, ColumnGroupTableGetsAPageOfItsOwnSize)
     finish();
 
     ASSERT_EQ(record.pages.size(), 2u);
-    // 768 + 516 wide and 10 rows of 140, plus the margins and the header.
-    EXPECT_EQ(record.pages[1].width, 1284 + 1000);
-    EXPECT_EQ(record.pages[1].height, 10 * 140 + 1690);
+    EXPECT_EQ(record.pages[1].width, a4_width);
+    EXPECT_EQ(record.pages[1].height, a4_height);
+    EXPECT_TRUE(page_has(2, "Matrix"));
+}
+
+TEST(print_layout, FitsAWholeWidthTableToThePage)
+{
+    struct Case {
+        std::string_view name;
+        int total;
+        Tprint_fit fit;
+    };
+    const Case cases[] = {
+        {"fits the portrait page", 7267, {1000, false, 8}},
+        {"wider: landscape", 7268, {1000, true, 8}},
+        {"fits the landscape page", 10690, {1000, true, 8}},
+        {"wider still: shrunk to the landscape width", 21380, {500, true, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fit_whole_width_to_page(c.total, 7267, 10690), c.fit);
+    }
 }
 
 TEST_F(table_print_test, OneRowTablePrintsAsAForm)

@@ -103,6 +103,10 @@ TEST(ScriptTokenizer, SplitsLinesIntoTokens)
          {"1: I:Sig S:( Q:\"Alert tone \xc3\xa9\" S:) EOL"}},
         {"empty quoted name", "\"\"", {"1: Q:\"\" EOL"}},
         {"line numbers count blank lines", "A\n\n; x\n  B", {"1: I:A EOL", "4: I:B EOL"}},
+        {"line starting with * is a comment", "***** Logic block \"Door\" (1) *****\n  * x = 1\nA",
+         {"3: I:A EOL"}},
+        {"* after the first token is the operator", "A = B * 2\nA *= 3",
+         {"1: I:A S:= I:B S:* L:2=2 EOL", "2: I:A S:*= L:3=3 EOL"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

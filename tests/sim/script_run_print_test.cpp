@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 #include "sim/script_run_session.h"
 #include "support/print_fixture.h"
+#include "support/program_output.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,27 @@ TEST_F(ScriptRunPrint, NoLinesMakeOneEmptyPage)
     finish();
     ASSERT_EQ(record.pages.size(), 1U);
     EXPECT_TRUE(record.texts(1).empty());
+}
+
+// With no printer installed, the Results go to a PDF file.
+TEST_F(printer_path_test, ResultsPrintToAPdfFileWithoutAPrinter)
+{
+    if (!have_program("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed (scripts/setup installs poppler-utils)";
+    set_program_arguments({"zk46config"});
+    printers.names.clear();
+    Tprint_settings chosen;
+    chosen.to_pdf_file = true;
+    dialog.answer(chosen);
+    const std::string file = folder.file("results.pdf");
+    ui.answer_file_dialog(file_dialog_answer{file});
+    Tfont_spec font;
+    font.name = "Courier New";
+    ASSERT_TRUE(print_script_run(job, {"DB : Panel 1. SID=1", "    GP timers + 1 sec"}, font));
+    EXPECT_TRUE(printers.submitted.empty());
+    const std::string text = output_of("pdftotext -layout '" + file + "' -");
+    EXPECT_NE(text.find("DB : Panel 1. SID=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("GP timers + 1 sec"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -103,6 +103,20 @@ TEST_F(ScriptRunSession, StartChecksInitialisesAndShowsEveryPanelWithItsInitScri
     EXPECT_EQ(errors(), Lines{});
 }
 
+TEST_F(ScriptRunSession, ALogicBlocksFrameLinesAreCommentsOfTheScript)
+{
+    Tzk46db& doc = add_panel(1);
+    const std::string_view block = "***** Logic block Count {n}=4\n"
+                                   "**DO NOT EDIT DIRECTLY. (Edit Logic Block instead).\n"
+                                   "Var(1) = 4 * 2\n"
+                                   "***** End of Logic block *********\n";
+    set_scripts(doc, block, block, "", "");
+    doc.simulate();
+    EXPECT_EQ(errors(), Lines{});
+    ASSERT_TRUE(simulator(doc).started);
+    EXPECT_EQ(simulator(doc).get_scheduler().Environment().numberedVariables[0], 8);
+}
+
 TEST(PanelSimulation, WithoutAnInstalledMakerADocumentHasNoSimulation)
 {
     test::scripted_ui ui;

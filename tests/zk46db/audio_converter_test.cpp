@@ -59,16 +59,17 @@ TEST(AudioConverter, PanelWaveKeepsItsSamples)
     EXPECT_EQ(std::string_view(wave).substr(wave_header_bytes), std::string_view(file).substr(data->offset, data->size));
 }
 
-TEST(AudioConverter, DamagedOrForeignInputIsAConversionFailure)
+TEST(AudioConverter, DamagedOrForeignInputIsAConversionFailureWithItsReason)
 {
     struct Case {
         std::string_view name;
         std::string bytes;
+        std::string_view reason;
     } cases[] = {
-        {"text named .mp3", audio_file("text.mp3")},
-        {"empty", ""},
-        {"RIFF header only", std::string("RIFF\x24\0\0\0WAVE", 12)},
-        {"panel header, no samples", wave_header(0)},
+        {"text named .mp3", audio_file("text.mp3"), "Invalid data found when processing input"},
+        {"empty", "", "Invalid data found when processing input"},
+        {"RIFF header only", std::string("RIFF\x24\0\0\0WAVE", 12), "Invalid data found when processing input"},
+        {"panel header, no samples", wave_header(0), "The file holds no audio"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +79,7 @@ TEST(AudioConverter, DamagedOrForeignInputIsAConversionFailure)
             (void)converter.duration_ms();
             FAIL() << "no error";
         } catch (const audio_converter_error& e) {
-            EXPECT_STREQ(e.what(), "Conversion failure");
+            EXPECT_EQ(std::string_view(e.what()), c.reason);
         }
     }
 }

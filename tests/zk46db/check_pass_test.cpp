@@ -85,8 +85,17 @@ TEST_F(CheckPass, CleanDocumentPassesInEveryMode)
         EXPECT_TRUE(doc.analyse(true, true, mode, nullptr));
         EXPECT_EQ(ui.results_log, std::vector<std::string>{"clear"});
     }
-    EXPECT_TRUE(doc.check_op_logic());
-    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"All OK"});
+}
+
+TEST_F(CheckPass, CheckOpLogicSaysItCheckedTheScriptsOnly)
+{
+    // A warning that Check Tables refuses the document for.
+    doc.sys.cell(Tzk46sys_table::earth_fault_monitoring, 0).value = 0;
+    EXPECT_FALSE(doc.check_database());
+    ASSERT_TRUE(doc.check_op_logic());
+    ASSERT_EQ(ui.message_texts().size(), 1u);
+    EXPECT_EQ(ui.message_texts()[0], "Scripts OK: Init, Main, Alarm and Phasing Scripts, 0 command scripts and "
+                                     "0 zone scripts.\nThe tables were not checked: Check Tables checks them.");
 }
 
 TEST_F(CheckPass, WarningsMeanWhatTheModeSays)
@@ -581,6 +590,32 @@ TEST_F(JsonExport, WritesTheJsonAndNineBytesOfItsCrc)
     doc.export_json(0);
     ASSERT_EQ(ui.file_dialogs.size(), 2u);
     EXPECT_EQ(ui.file_dialogs[1].initial_folder, folder.path());
+}
+
+TEST_F(JsonExport, OpensBesideTheDocumentAndSaysWhereTheFilesWent)
+{
+    doc.file_name = folder.file("site.zk46");
+    ui.answer_file_dialog(file_dialog_answer{folder.file("out.json"), 1});
+    ASSERT_TRUE(doc.export_json(Tgendb::export_ask));
+    ASSERT_EQ(ui.file_dialogs.size(), 1u);
+    EXPECT_EQ(ui.file_dialogs[0].initial_folder, folder.path());
+    EXPECT_EQ(ui.file_dialogs[0].path, "site.json");
+    EXPECT_EQ(ui.message_texts(), (std::vector<std::string>{"Exported the configuration to " + folder.file("out.json") +
+                                                            " and its CRC to " + folder.file("out.crc32")}));
+}
+
+TEST_F(JsonExport, BesideTheDocumentAsksNothing)
+{
+    doc.file_name = folder.file("site.zk46");
+    ASSERT_TRUE(doc.export_json(Tgendb::export_beside_document));
+    EXPECT_TRUE(ui.file_dialogs.empty());
+    EXPECT_TRUE(ui.messages.empty());
+    const std::string json = test::file_content(folder.file("site.json"));
+    EXPECT_NE(json.find("\"site.json\""), std::string::npos);
+    EXPECT_EQ(test::file_content(folder.file("site.crc32")).size(), 9u);
+
+    doc.file_name.clear();
+    EXPECT_THROW(doc.export_json(Tgendb::export_beside_document), Exception);
 }
 
 TEST_F(JsonExport, AFailedWriteLeavesTheLastExportWhole)

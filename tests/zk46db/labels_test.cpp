@@ -227,6 +227,29 @@ TEST_F(Label_printing, PrintsOneSidedInLandscapeOnTheChosenPrinter)
     EXPECT_EQ(printers.submitted.size(), 1u);
 }
 
+TEST_F(Label_printing, WithoutAPrinterLabelsGoToAPdfFile)
+{
+    if (!test::have_program("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed (scripts/setup installs poppler-utils)";
+    set_program_arguments({"zk46config"});
+    printers.names.clear();
+    name_zone_buttons(doc, 2);
+    Tprint_settings chosen;
+    chosen.to_pdf_file = true;
+    dialog.answer(chosen);
+    ui.answer(2);
+    const std::string file = folder.file("labels.pdf");
+    ui.answer_file_dialog(file_dialog_answer{file});
+    doc.print_labels();
+    EXPECT_TRUE(printers.submitted.empty());
+    const std::string text = test::output_of("pdftotext -layout '" + file + "' -");
+    EXPECT_NE(text.find("Zone Labels"), std::string::npos) << text;
+    EXPECT_NE(text.find("Zone 2"), std::string::npos) << text;
+    // Labels are landscape on the PDF's A4 paper as on a printer's.
+    const std::string info = test::output_of("pdfinfo '" + file + "'");
+    EXPECT_NE(info.find("841.68 x 595.224"), std::string::npos) << info;
+}
+
 // The strips of 20 zone labels in a real PDF, looked at page by page.
 TEST_F(Label_printing, APdfOfLabelsShowsEveryStripOnItsPage)
 {

@@ -67,7 +67,10 @@ TEST_F(MessageActions, ImportNamesTheRecordingFromItsBytesAndSharesIt)
 TEST_F(MessageActions, ConversionFailureLeavesRowAndStore)
 {
     import(1, "text.mp3");
-    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"Conversion failure"});
+    // The box names the file and gives FFmpeg's reason.
+    EXPECT_EQ(ui.message_texts(), std::vector<std::string>{"Conversion failure: " + audio_path("text.mp3") +
+                                                           " cannot be converted.\n"
+                                                           "Invalid data found when processing input"});
     EXPECT_EQ(doc.messages.cell(M::filename, 1).text, "");
     EXPECT_EQ(doc.messages.value(M::duration, 1), 0);
     EXPECT_TRUE(doc.audio.empty());

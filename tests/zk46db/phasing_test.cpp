@@ -5,11 +5,13 @@
 #include "zk46db/check_outcome.h"
 #include "support/memory_views.h"
 #include "support/print_fixture.h"
+#include "support/program_output.h"
 #include "support/scripted_ui.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -406,16 +408,19 @@ TEST(PhasingZoneOptions, AZoneWaitsTheGlobalDelayOrItsOwn)
 }
 
 
+// Zones 1 to count in use, every alarm zone filled two up, one down.
+void fill_matrix(Tzk46db& doc, int count)
+{
+    for (int r = 0; r < count; ++r)
+        doc.zones.set_cell_text("Zone " + std::to_string(r + 1), Tzk46zone_table::zone_name, r);
+    doc.zones.update_max_zone();
+    doc.phasing_matrix.refresh();
+    doc.phasing_matrix.fill(Tphasing_fill::two_up_one_down_alert, 0);
+}
+
 class Phasing_print : public test::print_fixture {
 protected:
-    Phasing_print()
-    {
-        for (int r = 0; r < 40; ++r)
-            doc.zones.set_cell_text("Zone " + std::to_string(r + 1), Tzk46zone_table::zone_name, r);
-        doc.zones.update_max_zone();
-        doc.phasing_matrix.refresh();
-        doc.phasing_matrix.fill(Tphasing_fill::two_up_one_down_alert, 0);
-    }
+    Phasing_print() { fill_matrix(doc, 40); }
     Tzk46db doc;
 };
 
@@ -425,7 +430,9 @@ TEST_F(Phasing_print, EachAlarmZonePrintsItsWindowOfZonesDownToItsLastStage)
     // Alarm zone 20 of 40: zones 6 to 33; zone 6 is evacuated last, at stage 16.
     matrix.print("North Quay", 19);
     ASSERT_EQ(record.pages.size(), 1u);
-    EXPECT_EQ(record.pages[0].height, 16 * 140 + 1690) << "a page of its own, as tall as its 16 rows";
+    // A page of its own, on the job's paper.
+    EXPECT_EQ(record.pages[0].width, a4_width);
+    EXPECT_EQ(record.pages[0].height, a4_height);
     const std::vector<std::string> texts = record.texts(1);
     constexpr int columns = 29;
     constexpr int first_row = 4 + columns;
@@ -467,6 +474,83 @@ TEST_F(Phasing_print, AnAlarmZoneWithoutStagesPrintsNothing)
     EXPECT_TRUE(record.pages.empty());
     doc.phasing_matrix.print("North Quay", 3);
     EXPECT_EQ(record.pages.size(), 1u);
+}
+
+// The words of each page of a PDF with their boxes, as pdftotext -bbox gives them.
+struct pdf_word {
+    double left, top, right, bottom;
+    std::string text;
+};
+std::vector<std::vector<pdf_word>> pdf_words(const std::string& file)
+{
+    const std::string html = test::output_of("pdftotext -bbox '" + file + "' -");
+    std::vector<std::vector<pdf_word>> pages;
+    const std::regex item(
+        R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    for (std::sregex_iterator i(html.begin(), html.end(), item), end; i != end; ++i) {
+        const std::smatch& m = *i;
+        if (!m[1].matched)
+            pages.emplace_back();
+        else if (!pages.empty())
+            pages.back().push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
+    }
+    return pages;
+}
+
+class Phasing_pdf : public test::print_fixture {
+protected:
+    Phasing_pdf() { fill_matrix(doc, 6); }
+    Tzk46db doc;
+    test::temp_folder folder;
+};
+
+// A matrix tab among other tables: A4 pages throughout (portrait, or
+// landscape for a wider window), and no word of a page drawn over another.
+TEST_F(Phasing_pdf, EveryPageHasThePaperSizeAndNoTextOverlaps)
+{
+    if (!test::have_program("pdfinfo") || !test::have_program("pdftotext"))
+        GTEST_SKIP() << "pdfinfo and pdftotext are not installed (scripts/setup installs poppler-utils)";
+    abort_print_job(job);
+    const std::string file = folder.file("site.pdf");
+    job.document_path = "/data/sites/harbour/north quay/commissioning/site.zk46";
+    open_print_job(job, make_pdf_sink(file, {"site", "", "ZK46Config"}), true, Tpaper_area{});
+    doc.zones.print("North Quay", -1);
+    doc.phasing_matrix.print("North Quay", -1);
+    doc.sys.print("North Quay", -1);
+    finish();
+
+    const std::string info = test::output_of("pdfinfo -f 1 -l 100 '" + file + "'");
+    const std::regex size(R"(Page +([0-9]+) size: +([0-9.]+) x ([0-9.]+) pts)");
+    int pages = 0;
+    for (std::sregex_iterator i(info.begin(), info.end(), size), end; i != end; ++i) {
+        ++pages;
+        // Points are 72 to the inch, lengths here thousandths of an inch.
+        const int width = static_cast<int>(std::stod((*i)[2]) * 1000 / 72 + 0.5);
+        const int height = static_cast<int>(std::stod((*i)[3]) * 1000 / 72 + 0.5);
+        EXPECT_EQ(std::min(width, height), a4_width) << "page " << (*i)[1];
+        EXPECT_EQ(std::max(width, height), a4_height) << "page " << (*i)[1];
+    }
+    // The zones, one page for each of the six tabs, the system form after the last.
+    EXPECT_EQ(pages, 7) << info;
+
+    const std::vector<std::vector<pdf_word>> words = pdf_words(file);
+    ASSERT_EQ(static_cast<int>(words.size()), pages);
+    int matrix_pages = 0;
+    for (std::size_t p = 0; p < words.size(); ++p) {
+        const std::vector<pdf_word>& page = words[p];
+        for (const pdf_word& w : page)
+            matrix_pages += w.text == "Matrix";
+        for (std::size_t a = 0; a < page.size(); ++a) {
+            for (std::size_t b = a + 1; b < page.size(); ++b) {
+                const pdf_word& u = page[a];
+                const pdf_word& v = page[b];
+                const bool overlap = u.left < v.right - 0.5 && v.left < u.right - 0.5 && u.top < v.bottom - 0.5 &&
+                                     v.top < u.bottom - 0.5;
+                EXPECT_FALSE(overlap) << "page " << p + 1 << ": \"" << u.text << "\" over \"" << v.text << "\"";
+            }
+        }
+    }
+    EXPECT_EQ(matrix_pages, 6) << "one page for each alarm zone's tab";
 }
 
 }  // namespace

@@ -25,12 +25,18 @@ bool qt_print_dialog::choose(const std::vector<std::string>& printer_names, bool
     dialog.setWindowTitle(QStringLiteral("Print"));
     auto* form = new QFormLayout(&dialog);
 
+    // The PDF file comes last, after the printers; it needs none installed.
     auto* printer = new QComboBox(&dialog);
     printer->setObjectName(QStringLiteral("Printer"));
     for (const std::string& name : printer_names)
         printer->addItem(to_qstring(name));
+    const int pdf_file_index = printer->count();
+    printer->addItem(QStringLiteral("PDF file"));
     const auto chosen = std::find(printer_names.begin(), printer_names.end(), settings.printer);
-    printer->setCurrentIndex(chosen == printer_names.end() ? 0 : static_cast<int>(chosen - printer_names.begin()));
+    int current = pdf_file_index;
+    if (!settings.to_pdf_file && !printer_names.empty())
+        current = chosen == printer_names.end() ? 0 : static_cast<int>(chosen - printer_names.begin());
+    printer->setCurrentIndex(current);
     form->addRow(QStringLiteral("&Printer:"), printer);
 
     auto* copies = new QSpinBox(&dialog);
@@ -72,6 +78,15 @@ bool qt_print_dialog::choose(const std::vector<std::string>& printer_names, bool
     orientation->setCurrentIndex(std::clamp(settings.orientation, 0, 2));
     form->addRow(QStringLiteral("&Orientation:"), orientation);
 
+    // Copies and sides are the printer's business.
+    const auto follow_destination = [=] {
+        const bool to_printer = printer->currentIndex() != pdf_file_index;
+        copies->setEnabled(to_printer);
+        sides->setEnabled(to_printer);
+    };
+    follow_destination();
+    QObject::connect(printer, &QComboBox::currentIndexChanged, &dialog, follow_destination);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Print"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -80,7 +95,9 @@ bool qt_print_dialog::choose(const std::vector<std::string>& printer_names, bool
 
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    settings.printer = from_qstring(printer->currentText());
+    settings.to_pdf_file = printer->currentIndex() == pdf_file_index;
+    if (!settings.to_pdf_file)
+        settings.printer = from_qstring(printer->currentText());
     settings.copies = copies->value();
     if (page_numbers && some_pages->isChecked()) {
         settings.from_page = std::min(from->value(), to->value());

@@ -137,11 +137,20 @@ private slots:
             form->ok_button()->click();
             if (form->isVisible() && form->focusWidget() == form->edits()[1])
                 ++refusals;
+            // The refused field says why, under it and above the next row.
+            const QLabel* note = form->refusal_notes()[1];
+            QVERIFY(note->isVisible());
+            QCOMPARE(note->text(), QStringLiteral("This answer does not have the expected form ([0-9]+)"));
+            QVERIFY(note->geometry().top() >= form->edits()[1]->geometry().bottom());
+            QVERIFY(note->geometry().bottom() < form->edits()[2]->geometry().top());
+            QVERIFY(!form->refusal_notes()[0]->isVisible());
             form->edits()[1]->setText(QStringLiteral("12"));
             form->edits()[2]->setText(QStringLiteral("ax"));  // the pattern is grouped: only a or b
             form->ok_button()->click();
             if (form->isVisible() && form->focusWidget() == form->edits()[2])
                 ++refusals;
+            QVERIFY(!form->refusal_notes()[1]->isVisible());
+            QVERIFY(form->refusal_notes()[2]->isVisible());
             form->cancel_button()->click();
         });
         QVERIFY(!multi_input_query("Block values", labels, values, patterns));

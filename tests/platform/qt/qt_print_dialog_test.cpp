@@ -18,7 +18,8 @@ class qt_print_dialog_test : public QObject {
 private:
     // Runs the dialog; act gets it once it is shown, then it is accepted or closed.
     template <class Act>
-    bool run(bool page_numbers, Tprint_settings& settings, bool accept, Act act)
+    bool run(bool page_numbers, Tprint_settings& settings, bool accept, Act act,
+             const std::vector<std::string>& printers = {"Office", "Lab"})
     {
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -29,7 +30,7 @@ private:
             else
                 dialog->reject();
         });
-        return qt_print_dialog().choose({"Office", "Lab"}, page_numbers, settings);
+        return qt_print_dialog().choose(printers, page_numbers, settings);
     }
 
 private slots:
@@ -69,6 +70,41 @@ private slots:
         QCOMPARE(settings.printer, std::string("Office"));
         QCOMPARE(settings.from_page, 1);
         QCOMPARE(settings.to_page, 65535);
+    }
+
+    void APdfFileIsOfferedBesideThePrintersAndWithoutAny()
+    {
+        Tprint_settings settings;
+        settings.printer = "Lab";
+        QStringList offered;
+        bool copies_enabled = true;
+        QVERIFY(run(true, settings, true, [&](QDialog& dialog) {
+            auto* printer = dialog.findChild<QComboBox*>(QStringLiteral("Printer"));
+            for (int i = 0; i < printer->count(); ++i)
+                offered << printer->itemText(i);
+            printer->setCurrentIndex(2);
+            copies_enabled = dialog.findChild<QSpinBox*>(QStringLiteral("Copies"))->isEnabled();
+        }));
+        QCOMPARE(offered, (QStringList{"Office", "Lab", "PDF file"}));
+        QVERIFY(settings.to_pdf_file);
+        QVERIFY(!copies_enabled);
+        QCOMPARE(settings.printer, std::string("Lab"));
+
+        // No printer installed: the PDF file is there and chosen.
+        Tprint_settings none;
+        QString shown;
+        QVERIFY(run(true, none, true, [&](QDialog& dialog) {
+            shown = dialog.findChild<QComboBox*>(QStringLiteral("Printer"))->currentText();
+        }, {}));
+        QCOMPARE(shown, QStringLiteral("PDF file"));
+        QVERIFY(none.to_pdf_file);
+
+        // Choosing a printer again leaves the PDF file.
+        QVERIFY(run(true, settings, true, [&](QDialog& dialog) {
+            dialog.findChild<QComboBox*>(QStringLiteral("Printer"))->setCurrentIndex(0);
+        }));
+        QVERIFY(!settings.to_pdf_file);
+        QCOMPARE(settings.printer, std::string("Office"));
     }
 
     void CancelLeavesTheSettingsAlone()
