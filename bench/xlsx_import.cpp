@@ -276,7 +276,7 @@ void ImportPhasing(benchmark::State& state)
             state.SkipWithError("the import was refused");
         state.PauseTiming();
         doc.phasing_matrix.clear_matrix();
-        doc.undo_stack.clear();
+        doc.clear_undo();
         state.ResumeTiming();
     }
 }

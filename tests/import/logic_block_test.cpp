@@ -308,7 +308,7 @@ TEST_F(LogicBlock, CancellingAFormChangesNothing)
     EXPECT_EQ(text(), (lines_t{"start", "more"}));
     EXPECT_EQ(doc.zones.get_cell_text(1, 0), "Foyer");
     EXPECT_FALSE(doc.modified);
-    EXPECT_TRUE(doc.undo_stack.empty());
+    EXPECT_EQ(doc.undo_size(), 0u);
 }
 
 TEST_F(LogicBlock, TableLinesGoInAfterTheBlockAsOneUndoableChange)
@@ -338,7 +338,7 @@ TEST_F(LogicBlock, AnErrorAfterATableLineLeavesTheTablesUntouched)
 {
     EXPECT_NE(error_of("table <Zones ZoneNo=\"2\" ZoneName=\"Hall\" />\nbad\n"), "");
     EXPECT_EQ(doc.zones.get_cell_text(1, 1), "");
-    EXPECT_TRUE(doc.undo_stack.empty());
+    EXPECT_EQ(doc.undo_size(), 0u);
 }
 
 TEST_F(LogicBlock, DefinitionFilesAreFoundIgnoringCaseWithCrLfAndBom)

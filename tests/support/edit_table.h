@@ -139,7 +139,7 @@ struct edit_setup {
 
     // What the Undo item names and how many entries the stack holds.
     std::string undo_caption() const { return document.get_undo_description(); }
-    std::size_t undo_depth() const { return document.undo_stack.size(); }
+    std::size_t undo_depth() const { return document.undo_size(); }
 
     scripted_ui ui;
     test_document document;

@@ -49,7 +49,7 @@ protected:
     std::vector<std::string> stack_texts() const
     {
         std::vector<std::string> texts;
-        for (const Tundo_record& record : s.document.undo_stack)
+        for (const Tundo_record& record : s.document.undo_history())
             texts.push_back(record.is_marker() ? "[" + record.text + "]"
                                                : std::to_string(record.column) + "," + std::to_string(record.row) +
                                                      " " + record.text);
@@ -79,7 +79,13 @@ TEST_F(Undo, GroupsCloseTheirRecordsUnderADescription)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s.document.undo_stack = c.stack;
+        s.document.clear_undo();
+        for (const Tundo_record& record : c.stack) {
+            if (record.is_marker())
+                s.document.begin_undo_group(record.text);
+            else
+                s.document.push_undo(s.table, record.text, record.column, record.row);
+        }
         s.document.begin_undo_group(c.description);
         EXPECT_EQ(stack_texts(), c.after);
         EXPECT_EQ(s.undo_caption(), c.caption);
@@ -115,7 +121,7 @@ TEST_F(Undo, RestoresTheNewestGroupAndCutsTheStack)
 
     s.table.undo();
     EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_TRUE(s.document.undo_stack.empty());
+    EXPECT_EQ(s.document.undo_size(), 0u);
     EXPECT_EQ(s.undo_caption(), "") << "the Undo item is disabled";
     EXPECT_TRUE(s.ui.messages.empty());
 }
@@ -126,7 +132,7 @@ TEST_F(Undo, RecordsWithoutMarkerAreUndoneTogether)
     s.table.edit_cell_text("y", c_label, 1);
     s.table.undo();
     EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_TRUE(s.document.undo_stack.empty());
+    EXPECT_EQ(s.document.undo_size(), 0u);
 }
 
 TEST_F(Undo, NothingToUndoSaysSo)
@@ -147,7 +153,7 @@ TEST_F(Undo, AMarkerOnAMarkerNamesTheNewerCommandAndUndoesTheOlderRecords)
     EXPECT_EQ(s.undo_caption(), "Fill");
     s.table.undo();
     EXPECT_EQ(s.table.get_cell_text(c_label, 0), "a");
-    EXPECT_TRUE(s.document.undo_stack.empty());
+    EXPECT_EQ(s.document.undo_size(), 0u);
 }
 
 TEST_F(Undo, TypingIntoOneCellIsOneStep)
@@ -206,7 +212,7 @@ TEST_F(Undo, TypingIntoTwoCellsIsTwoSteps)
     EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"A", "b", "c", "d"}));
     s.table.undo();
     EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_TRUE(s.document.undo_stack.empty());
+    EXPECT_EQ(s.document.undo_size(), 0u);
 }
 
 TEST_F(Undo, ACommandRightAfterTypingCanBeUndoneWhole)
@@ -261,7 +267,7 @@ TEST_F(Undo, ACommandRightAfterTypingCanBeUndoneWhole)
         EXPECT_EQ(fresh.undo_caption(), "Typing");
         fresh.table.undo();
         EXPECT_EQ(fresh.table.get_cell_text(c.typed_col, 0), c.original);
-        EXPECT_TRUE(fresh.document.undo_stack.empty());
+        EXPECT_EQ(fresh.document.undo_size(), 0u);
     }
 }
 
@@ -283,7 +289,7 @@ TEST_F(Undo, UndoStoresWithoutRecording)
 {
     type("x", c_label, 0);
     s.table.undo();
-    EXPECT_TRUE(s.document.undo_stack.empty()) << "restoring pushes nothing";
+    EXPECT_EQ(s.document.undo_size(), 0u) << "restoring pushes nothing";
     EXPECT_EQ(s.table.stores.size(), 2u);
 }
 
