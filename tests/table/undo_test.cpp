@@ -4,6 +4,8 @@
 #include "table/base_table.h"
 #include "table/grid_flags.h"
 #include "table/gendb.h"
+#include "table/undo_step.h"
+#include "platform/exception.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,67 @@ TEST_F(Undo, RestoresTheNewestGroupAndCutsTheStack)
     EXPECT_EQ(s.document.undo_size(), 0u);
     EXPECT_EQ(s.undo_caption(), "") << "the Undo item is disabled";
     EXPECT_TRUE(s.ui.messages.empty());
+}
+
+TEST_F(Undo, AStepClosesItsRecordsIntoOneGroupOrLeavesNoGroupAtAll)
+{
+    s.table.edit_cell_text("x", c_label, 0);
+    s.table.close_undo_group("Typing");
+    {
+        const Tundo_step step(&s.document, "Fill");
+        // A table command run inside the step belongs to it.
+        s.table.edit_cell_text("y", c_label, 1);
+        s.table.close_undo_group("Paste");
+        const Tundo_step inner(&s.document, "Delete");
+        s.table.edit_cell_text("z", c_label, 2);
+    }
+    EXPECT_EQ(stack_texts(), (std::vector<std::string>{"1,0 a", "[Typing]", "1,1 b", "1,2 c", "[Fill]"}));
+    {
+        const Tundo_step nothing(&s.document, "Signal Builder");
+    }
+    EXPECT_EQ(s.undo_caption(), "Fill") << "a step that recorded nothing leaves no group";
+    s.table.undo();
+    EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"x", "b", "c", "d"}));
+    EXPECT_EQ(s.undo_caption(), "Typing");
+}
+
+TEST_F(Undo, AStepLeftByAnExceptionPutsItsCellsBackAndPassesTheExceptionOn)
+{
+    s.table.edit_cell_text("x", c_label, 0);
+    s.table.close_undo_group("Typing");
+    EXPECT_THROW(
+        {
+            const Tundo_step step(&s.document, "Paste");
+            s.table.edit_cell_text("y", c_label, 1);
+            s.table.edit_cell_text("z", c_label, 1);
+            s.table.edit_cell_text("w", c_label, 2);
+            throw Exception("Paste error");
+        },
+        Exception);
+    EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"x", "b", "c", "d"}));
+    EXPECT_EQ(stack_texts(), (std::vector<std::string>{"1,0 a", "[Typing]"}));
+}
+
+TEST_F(Undo, RedoPutsBackWhatUndoTookAndANewEditEndsIt)
+{
+    {
+        const Tundo_step step(&s.document, "Fill");
+        s.table.edit_cell_text("y", c_label, 1);
+        s.table.edit_cell_text("z", c_label, 2);
+    }
+    s.table.undo();
+    EXPECT_EQ(s.document.get_redo_description(), "Fill");
+    s.document.modified = false;
+    ASSERT_TRUE(s.document.redo_newest_group());
+    EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"a", "y", "z", "d"}));
+    EXPECT_TRUE(s.document.modified);
+    EXPECT_EQ(s.undo_caption(), "Fill");
+    s.table.undo();
+    EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"a", "b", "c", "d"}));
+
+    s.table.edit_cell_text("q", c_label, 3);
+    EXPECT_EQ(s.document.get_redo_description(), "") << "a new edit ends what could be redone";
+    EXPECT_FALSE(s.document.redo_newest_group());
 }
 
 TEST_F(Undo, RecordsWithoutMarkerAreUndoneTogether)
