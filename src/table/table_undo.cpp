@@ -191,17 +191,11 @@ void Tgendb::end_undo_step(std::string_view description, bool failed)
         return;
     if (failed) {
         const Tscoped_flag restoring(undoing);
-        // Backwards, so that each cell ends with its oldest record's text.
-        for (std::size_t i = undo_stack.size(); i-- > start;) {
-            const Tundo_record& record = undo_stack[i];
-            if (record.is_marker() || !record.table)
-                continue;
-            if (record.row == Tundo_record::whole_text_row) {
-                if (record.table->text_control)
-                    record.table->text_control->set_text(record.text);
-            } else {
-                record.table->set_carried_text(record.text, record.column, record.row);
-            }
+        try {
+            restore_records(undo_stack, start, nullptr);
+        } catch (...) {
+            undo_stack.resize(start);
+            throw;
         }
         undo_stack.resize(start);
         return;
