@@ -5,6 +5,7 @@
 #include "import/phasing_import.h"
 #include "platform/byte_stream.h"
 #include "platform/text_buffer.h"
+#include "support/edit_table.h"
 #include "support/memory_clipboard.h"
 #include "support/memory_views.h"
 #include "support/panel_site.h"
@@ -65,14 +66,7 @@ struct walk {
     {
         doc.current_table = &table;
         table.rebuild_display_order(true);
-        grid.set_row_count(table.get_display_row_count() + 1);
-        grid.set_col_count(table.get_column_count());
-        grid.set_fixed_rows(1);
-        int fixed = 0;
-        while (fixed < table.get_column_count() && (table.get_column_flags(fixed) & cf_key))
-            ++fixed;
-        grid.set_fixed_cols(fixed);
-        table.set_grid(&grid);
+        test::lay_out_in_grid(grid, table);
     }
     // Selects model column col from model row top to bottom (display order unchanged).
     void select(int col, int top, int bottom)
