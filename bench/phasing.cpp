@@ -38,7 +38,7 @@ void BM_FillAll600(benchmark::State& state)
     for (auto _ : state) {
         doc.phasing_matrix.fill(Tphasing_fill::two_up_one_down_alert, 0);
         state.PauseTiming();
-        doc.undo_stack.clear();
+        doc.clear_undo();
         state.ResumeTiming();
     }
 }

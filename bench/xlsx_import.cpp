@@ -18,10 +18,12 @@
 #include <zip.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -276,11 +278,53 @@ void ImportPhasing(benchmark::State& state)
             state.SkipWithError("the import was refused");
         state.PauseTiming();
         doc.phasing_matrix.clear_matrix();
-        doc.undo_stack.clear();
+        doc.clear_undo();
         state.ResumeTiming();
     }
 }
 BENCHMARK(ImportPhasing)->Unit(benchmark::kMillisecond);
+
+// The dense import's result put into an empty matrix and undone: the heap
+// its undo step takes (the peak while it is applied, and what stays on the
+// history), and the time of the undo alone.
+void UndoImportPhasing(benchmark::State& state)
+{
+    silent_ui ui;
+    decltype(zk46::ui)::scope installed{zk46::ui, ui};
+    const phasing_book& b = book();
+    Txlsx_reader reader;
+    reader.open_bytes(b.bytes, "phasing.xlsx");
+    (void)reader.read_sheet(0);
+    Tzk46db doc;
+    Tphasing_import import(doc, reader);
+    import.detect_layout();
+    import.zone_name_row = 0;
+    std::string refusal;
+    const std::optional<Tphasing_import_result> result = import.read(refusal);
+    if (!result) {
+        state.SkipWithError("the import was refused");
+        return;
+    }
+    double peak = 0;
+    double kept = 0;
+    for (auto _ : state) {
+        {
+            heap_watch watch;
+            if (apply_phasing_import(doc, *result) == 0)
+                state.SkipWithError("the import changed nothing");
+            peak = watch.peak_mb();
+            kept = static_cast<double>(heap_in_use.load() - watch.start) / (1 << 20);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        doc.phasing_matrix.undo();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // What the undo left to redo would be freed by the next apply and hide its heap.
+        doc.clear_undo();
+    }
+    state.counters["apply_peak_heap_MB"] = peak;
+    state.counters["undo_kept_MB"] = kept;
+}
+BENCHMARK(UndoImportPhasing)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zk46

@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 #include "table/base_table.h"
 #include "table/gendb.h"
+#include "table/undo_step.h"
 #include "util/file_names.h"
 #include "util/text_case.h"
 
@@ -69,6 +70,7 @@ struct table_snapshot {
     Tbase_table* table;
     std::vector<std::string> cells;
     std::vector<std::string> lines;
+    std::string text;
     bool locked = false;
     bool text_locked = false;
 
@@ -76,6 +78,7 @@ struct table_snapshot {
     {
         if (t.text_control) {
             lines = t.text_control->lines();
+            text = t.text_control->text();
             locked = t.text_control->locked();
             text_locked = t.text_locked;
             return;
@@ -100,11 +103,14 @@ struct table_snapshot {
         for_each_changed([&](int c, int r, const std::string& old) { t.set_carried_text(old, c, r); });
     }
 
-    // Undo records for the cells that changed; text tables keep no cells to record.
+    // Undo records for what changed: the whole text of a text table, else the cells.
     void record_undo() const
     {
-        if (table->text_control)
+        if (table->text_control) {
+            if (table->text_control->lines() != lines)
+                table->push_text_undo(text);
             return;
+        }
         for_each_changed([&](int c, int r, const std::string& old) { table->push_linked_undo(old, c, r); });
     }
 
@@ -652,11 +658,11 @@ void Tlogic_block_interpreter::write_block(Tgendb& target_document, Tbase_table&
             snapshot.restore();
         throw;
     }
-    const std::size_t undo_size = target_document.undo_stack.size();
-    for (std::size_t k = 1; k < before.size(); ++k)
-        before[k].record_undo();
-    if (target_document.undo_stack.size() != undo_size)
-        target_document.begin_undo_group("Logic Block");
+    {
+        const Tundo_step step(&target_document, "Logic Block");
+        for (const table_snapshot& snapshot : before)
+            snapshot.record_undo();
+    }
     target_document.set_modified(true);
 }
 

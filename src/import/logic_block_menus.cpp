@@ -5,6 +5,7 @@
 #include "platform/text_buffer.h"
 #include "table/base_table.h"
 #include "table/gendb.h"
+#include "table/undo_step.h"
 #include "util/command_line.h"
 #include "util/program.h"
 #include "util/text_case.h"
@@ -130,6 +131,8 @@ void delete_logic_block(Tgendb& document, int header_line)
     std::vector<std::string> lines = text.lines();
     const std::size_t end = logic_block_end(lines, header_line);
     lines.erase(lines.begin() + header_line, lines.begin() + static_cast<std::ptrdiff_t>(end) + 1);
+    const Tundo_step step(&document, "Logic Block");
+    document.get_default_text_table()->push_text_undo(text.text());
     text.set_text(join_text_lines(lines));
     document.set_modified(true);
 }

@@ -4,6 +4,7 @@
 #include "platform/exception.h"
 #include "platform/ui.h"
 #include "platform/window_view.h"
+#include "table/undo_step.h"
 #include "zk46db/zk46db.h"
 
 #include <algorithm>
@@ -258,27 +259,11 @@ std::optional<Tphasing_import_result> Tphasing_import::read(std::string& refusal
 
 int apply_phasing_import(Tzk46db& db, const Tphasing_import_result& result)
 {
-    Tzk46_phasing_matrix_table& matrix = db.phasing_matrix;
-    std::vector<Tundo_record>& stack = db.undo_stack;
-    constexpr int stage_total = Tzk46_phasing_matrix_table::stage_total;
+    const Tundo_step step(&db, undo_description);
     int changed = 0;
     for (int a = 0; a < Tphasing_import::max_zone; ++a) {
-        Tzk46_phasing_matrix_table::Tblock& cells = matrix.zone_cells(a);
-        const Tzk46_phasing_matrix_table::Tblock& imported = result.matrix[static_cast<std::size_t>(a)];
-        if (std::memcmp(cells.data(), imported.data(), sizeof(cells)) == 0)
-            continue;
-        for (std::size_t z = 0; z < cells.size(); ++z) {
-            if (cells[z] == imported[z])
-                continue;
-            // The matrix records a cell as it does for its own edits; naming
-            // the table lets the step be undone whichever table is on show.
-            const std::size_t first_record = stack.size();
-            matrix.push_undo({}, static_cast<int>(z) + 1, a * stage_total);
-            for (std::size_t i = first_record; i < stack.size(); ++i)
-                stack[i].table = &matrix;
-            cells[z] = imported[z];
+        if (db.phasing_matrix.replace_block(a + 1, result.matrix[static_cast<std::size_t>(a)]))
             ++changed;
-        }
     }
     for (int z = 0; z < Tphasing_import::max_zone; ++z) {
         const std::optional<std::string>& name = result.zone_names[static_cast<std::size_t>(z)];
@@ -289,10 +274,8 @@ int apply_phasing_import(Tzk46db& db, const Tphasing_import_result& result)
         text = *name;
         ++changed;
     }
-    if (changed > 0) {
-        db.begin_undo_group(undo_description);
+    if (changed > 0)
         db.set_modified(true);
-    }
     return changed;
 }
 

@@ -104,7 +104,8 @@ private:
 
 // Puts an import's result into the document: the matrix cells and zone
 // names that differ, recorded as one undo step, the document marked
-// modified when anything changed. Returns how many cells and names changed.
+// modified when anything changed. Returns how many alarm-zone blocks and
+// names changed.
 int apply_phasing_import(Tzk46db& db, const Tphasing_import_result& result);
 
 // After the Import Spreadsheet dialog closes, however it closed: the zones'

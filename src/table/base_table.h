@@ -513,6 +513,8 @@ public:
     // table (the one shown) changes as well, so that undoing that edit
     // restores it here.
     void push_linked_undo(std::string_view old_text, int col, int row);
+    // Records old_text as the whole text of this text table before a command replaced it.
+    void push_text_undo(std::string_view old_text);
     // Records every clearable cell of the grid selection, then closes the
     // records into one group with the description.
     void record_selection_undo(std::string_view description);

@@ -23,15 +23,17 @@ class file_replacement;
 struct Txml_element;
 struct merge_table_choice;
 
-// One entry of a document's undo stack: the text a cell showed before a
-// change, or, with column and row -1, the marker that closes a group of
-// changes and describes it.
+// One entry of a document's undo stack: the text a cell carried before a
+// change, the whole text of a text table (row whole_text_row), or, with
+// column and row -1, the marker that closes a group of changes and
+// describes it.
 struct Tundo_record {
+    static constexpr int whole_text_row = -1;
+
     int column = -1;
     int row = -1;
     std::string text;
-    // The cell's table when an edit of the table shown changed a cell of
-    // another table as well; null for the table shown, which undoes the group.
+    // The table the cell belongs to; null in a marker.
     Tbase_table* table = nullptr;
 
     [[nodiscard]] bool is_marker() const { return column < 0; }
@@ -212,15 +214,40 @@ public:
     // when the list is full.
     void register_table(Tbase_table& table);
 
-    // Undo.
+    // Undo. A command records its change through one Tundo_step
+    // (undo_step.h); the table library pushes the records.
 
     // Closes the records pushed since the last marker into one group. A
     // marker already on top is replaced, so a group without records of its
-    // own takes over those of the group before it.
+    // own takes over those of the group before it. Inside an undo step it
+    // does nothing: the step closes the group.
     void begin_undo_group(std::string_view description);
     // What the Undo command names: empty with nothing to undo, the newest
     // group's description, "?" while records wait for their marker.
     [[nodiscard]] std::string get_undo_description() const;
+    // Records the text a cell of table carried before a change (row
+    // Tundo_record::whole_text_row: the text table's whole text). Whatever
+    // was undone can then no longer be redone.
+    void push_undo(Tbase_table& table, std::string old_text, int col, int row);
+    [[nodiscard]] std::size_t undo_size() const { return undo_stack.size(); }
+    // The records, oldest first, for checks that look at what a command recorded.
+    [[nodiscard]] const std::vector<Tundo_record>& undo_history() const { return undo_stack; }
+    // Drops the whole history, to undo and to redo.
+    void clear_undo();
+    // Changes whenever a group closes, is undone or redone, or the history
+    // is dropped: a table that records a cell once per step tells a new step by it.
+    [[nodiscard]] std::uint64_t undo_group_serial() const { return group_serial; }
+    // Whether a typed edit of the cell continues the newest "Typing" group,
+    // whose record already holds the text from before the first keystroke.
+    [[nodiscard]] bool continues_typing(const Tbase_table& table, int col, int row) const;
+    // Restores the newest group; what it replaced becomes the newest redo
+    // group. Returns whether a cell was restored.
+    bool undo_newest_group();
+    // Restores the newest undone group and makes it undoable again; the
+    // document counts as modified. Returns whether a cell was restored.
+    bool redo_newest_group();
+    // The newest undone group's description; empty with nothing to redo.
+    [[nodiscard]] std::string get_redo_description() const;
 
     // Loading: every reading of tables lies between these two.
 
@@ -293,7 +320,6 @@ public:
     // Why open_save_file last refused, in the system's words; empty when it
     // gave no reason.
     std::string save_file_failure;
-    std::vector<Tundo_record> undo_stack;
     bool modified = false;
     // The tables in document order, followed by a null entry.
     std::array<Tbase_table*, max_tables> tables{};
@@ -317,6 +343,21 @@ public:
     // no other table as editing the cell would; what the edit itself changed
     // there comes back from the edit's own records.
     bool undoing = false;
+
+private:
+    friend class Tundo_step;
+
+    void begin_undo_step();
+    // Closes the outermost step: its records become one group, or, when the
+    // step failed, go back into their cells and are dropped.
+    void end_undo_step(std::string_view description, bool failed);
+
+    std::vector<Tundo_record> undo_stack;
+    std::vector<Tundo_record> redo_stack;
+    // Where the outermost open step's records begin, and how many steps are open.
+    std::size_t step_start = 0;
+    int open_steps = 0;
+    std::uint64_t group_serial = 0;
 };
 
 // The document's undo_recording_off, or spare for a table outside a document:

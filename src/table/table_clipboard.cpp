@@ -408,7 +408,7 @@ void Tbase_table::paste()
         return;
     }
 
-    const std::size_t undo_before = document ? document->undo_stack.size() : 0;
+    const std::size_t undo_before = document ? document->undo_size() : 0;
     try {
         bool asked = false;
         for (bool first = true; first || j <= last_row; first = false) {
@@ -430,7 +430,7 @@ void Tbase_table::paste()
         }
     } catch (const Exception& error) {
         // Cells stored before the failure stay and can be undone as one step.
-        if (document && document->undo_stack.size() > undo_before)
+        if (document && document->undo_size() > undo_before)
             close_undo_group("Paste");
         show_error(error.what());
         sync_cell_editor();

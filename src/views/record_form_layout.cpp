@@ -6,6 +6,7 @@
 #include "table/column_def.h"
 #include "table/gendb.h"
 #include "table/grid_flags.h"
+#include "table/undo_step.h"
 #include "util/app_flags.h"
 #include "util/scoped_flag.h"
 
@@ -303,18 +304,16 @@ bool store_form_choice(Tbase_table& table, int col, int row, std::string_view it
 {
     if (!may_store(table, col, row))
         return false;
-    const bool stored = table.edit_cell_text(item, col, row);
-    table.close_undo_group("Multichoice");
-    return stored;
+    const Tundo_step step(table.document, "Multichoice");
+    return table.edit_cell_text(item, col, row);
 }
 
 bool store_form_bool(Tbase_table& table, int col, int row, bool checked)
 {
     if (!may_store(table, col, row))
         return false;
-    const bool stored = table.edit_bool_cell(checked ? 1 : 0, col, row);
-    table.close_undo_group("Toggle");
-    return stored;
+    const Tundo_step step(table.document, "Toggle");
+    return table.edit_bool_cell(checked ? 1 : 0, col, row);
 }
 
 bool store_form_text(Tbase_table& table, int col, int row, std::string_view text, bool finished)
@@ -324,6 +323,8 @@ bool store_form_text(Tbase_table& table, int col, int row, std::string_view text
     // Leaving a field stores what the keystrokes already stored: no undo step
     // for that, but the table's hooks still run once.
     const bool changed = table.get_cell_text(col, row) != text;
+    // What the field's hooks change in other cells is part of the same step.
+    const Tundo_step step(table.document, "Typing");
     bool stored = true;
     if (changed) {
         Tscoped_flag typed(table.typing);
@@ -332,12 +333,10 @@ bool store_form_text(Tbase_table& table, int col, int row, std::string_view text
     if (!stored && table.get_column_type(col) == ft_int)
         ui().beep();
     Tbase_table& current = table.document && table.document->current_table ? *table.document->current_table : table;
-    if (finished)
+    if (finished) {
         current.on_cell_changed(col, row);
-    if (changed)
-        table.close_undo_group("Typing");
-    if (finished)
         current.on_cell_edit_done(col, row);
+    }
     return stored;
 }
 

@@ -96,7 +96,7 @@ void TStdChildf::edit_box_changed()
 void TStdChildf::Undo1Click()
 {
     if (TTextView* view = current_text_view()) {
-        view->undo();
+        view->undo_step();
         return;
     }
     Tbase_table* table = grid_table();
@@ -116,6 +116,30 @@ void TStdChildf::Undo1Click()
     }
     repaint_grid();
     table->sync_cell_editor();
+}
+
+bool TStdChildf::undo_text_table_step(Tbase_table& table)
+{
+    bool done = false;
+    guarded([&] {
+        if (db->get_undo_description().empty())
+            return;
+        table.undo();
+        done = true;
+        db->file_name_changed();
+    });
+    return done;
+}
+
+bool TStdChildf::redo_text_table_step()
+{
+    bool done = false;
+    guarded([&] {
+        done = db->redo_newest_group();
+        if (done)
+            db->file_name_changed();
+    });
+    return done;
 }
 
 void TStdChildf::clipboard_command(int command)

@@ -421,6 +421,8 @@ void TStdChildf::add_table(int index)
     }
     if (table.get_row_count() == 0 && table.text_control) {
         auto* view = new TTextView(this, *table.text_control, [this] { guarded([this] { db->set_modified(true); }); });
+        view->set_document_history([this, &table] { return undo_text_table_step(table); },
+                                   [this] { return redo_text_table_step(); });
         view->setObjectName(title);
         view->hide();
         text_views[static_cast<std::size_t>(index)] = view;
@@ -481,7 +483,7 @@ void TStdChildf::select_table(const std::string& title, QObject* sender)
         }
         // The undo history belongs to the table shown; a refused switch keeps it.
         if (old != &table)
-            db->undo_stack.clear();
+            db->clear_undo();
         if (TTextView* view = text_views[static_cast<std::size_t>(db->current_table_index)])
             view->hide();
         hide_form(db->current_table_index);
@@ -489,7 +491,7 @@ void TStdChildf::select_table(const std::string& title, QObject* sender)
             back_history.push_back(old);
         old->set_grid(nullptr);
     } else {
-        db->undo_stack.clear();
+        db->clear_undo();
     }
 
     db->current_table = &table;

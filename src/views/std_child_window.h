@@ -202,6 +202,10 @@ private:
         guarded([this] { update_commands(); });
     }
     void Undo1Click();
+    // A text view's Undo and Redo once its own history is spent: the newest
+    // step the document recorded (a logic block replaced the text and wrote rows).
+    bool undo_text_table_step(Tbase_table& table);
+    bool redo_text_table_step();
     void clipboard_command(int command);
     void run_clipboard_command(int command);
     void CopyWithFixedColsClick();

@@ -8,6 +8,7 @@
 #include "table/column_def.h"
 #include "table/gendb.h"
 #include "table/grid_flags.h"
+#include "table/undo_step.h"
 #include "views/grid_geometry.h"
 #include "views/inplace_edit_widget.h"
 
@@ -710,8 +711,10 @@ bool TTableGrid::handle_char(QChar ch)
     }
     if (type == ft_choice) {
         if (const std::optional<std::string> choice = current->next_choice_by_letter(col, row, ch.unicode())) {
-            current->edit_cell_text(*choice, col, row);
-            db.begin_undo_group("Multichoice");
+            {
+                const Tundo_step step(&db, "Multichoice");
+                current->edit_cell_text(*choice, col, row);
+            }
             current->sync_cell_editor();
             viewport()->update();
         }

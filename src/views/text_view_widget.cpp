@@ -135,8 +135,38 @@ void TTextView::insert_within_limit(const QString& text)
     textCursor().insertText(text.size() > room ? text.left(std::max(room, 0)) : text);
 }
 
+void TTextView::set_document_history(std::function<bool()> undo, std::function<bool()> redo)
+{
+    document_undo = std::move(undo);
+    document_redo = std::move(redo);
+}
+
+void TTextView::undo_step()
+{
+    if (document()->isUndoAvailable())
+        undo();
+    else if (document_undo)
+        document_undo();
+}
+
+void TTextView::redo_step()
+{
+    if (document()->isRedoAvailable())
+        redo();
+    else if (document_redo)
+        document_redo();
+}
+
 void TTextView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        event->accept();
+        if (event->matches(QKeySequence::Undo))
+            undo_step();
+        else
+            redo_step();
+        return;
+    }
     const QString typed = event->text();
     const bool adds = !typed.isEmpty() && (typed[0].isPrint() || typed[0] == u'\r' || typed[0] == u'\t');
     if (adds && room_left() < typed.size()) {

@@ -25,6 +25,14 @@ public:
     void lock_changed() override;
     void selection_changed() override;
 
+    // What Undo and Redo take back once the editor's own history is spent: a
+    // command that replaced the whole text (the editor starts its own history
+    // anew then) recorded it in the document. Each returns whether it did anything.
+    void set_document_history(std::function<bool()> undo, std::function<bool()> redo);
+    // Undo and Redo: the editor's own history first, then the document's.
+    void undo_step();
+    void redo_step();
+
     // Pastes the clipboard's text with every tab as four spaces, as one undo step.
     void paste_expanded();
     // The Delete key's work: the selection, or the character after the caret.
@@ -46,6 +54,8 @@ private:
 
     Ttext_buffer& buffer;
     std::function<void()> changed;
+    std::function<bool()> document_undo;
+    std::function<bool()> document_redo;
     // Set while the editor is being made to show the buffer: that is no user change.
     bool mirroring = false;
 };

@@ -6,6 +6,7 @@
 #include "platform/byte_stream.h"
 #include "platform/files.h"
 #include "platform/ui.h"
+#include "table/undo_step.h"
 #include "util/file_names.h"
 #include "util/int_text.h"
 #include "zk46db/audio_converter.h"
@@ -77,6 +78,8 @@ void Tzk46_messages_table::import_message_audio(int row)
     auto bytes = std::make_shared<const audio_data>(wave->view());
     const std::string name = audio_file_name(*bytes) + ".wav";
     Tzk46db& doc = document();
+    const Tundo_step step(&doc, "Import");
+    record_audio_undo(row);
     store_audio(doc.audio, name, std::move(bytes));
     cell(filename, row).text = name;
     cell(duration, row).value = length_ms;
@@ -92,13 +95,17 @@ void Tzk46_messages_table::take_audio(int row)
     document().set_modified(true);
 }
 
-void Tzk46_messages_table::delete_message_audio(int row)
+void Tzk46_messages_table::record_audio_undo(int row)
 {
-    // One undo step: the store keeps the recording, so its name and length
-    // bring it back.
+    // The store keeps every recording, so its name and length bring it back.
     push_undo(cell(filename, row).text, filename, row);
     push_undo(int_to_text(value(duration, row)), duration, row);
-    close_undo_group("Delete");
+}
+
+void Tzk46_messages_table::delete_message_audio(int row)
+{
+    const Tundo_step step(Tbase_table::document, "Delete");
+    record_audio_undo(row);
     take_audio(row);
     show_row(row);
 }

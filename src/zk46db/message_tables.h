@@ -63,6 +63,8 @@ private:
     Tzk46db& document();
     // Empties the row's Filename and Duration; the document has changed.
     void take_audio(int row);
+    // Records the row's Filename and Duration in the open undo step.
+    void record_audio_undo(int row);
 };
 
 }  // namespace zk46

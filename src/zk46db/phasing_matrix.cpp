@@ -4,6 +4,7 @@
 #include "platform/ui.h"
 #include "platform/window_view.h"
 #include "table/json.h"
+#include "table/undo_step.h"
 #include "util/int_text.h"
 #include "util/results.h"
 #include "util/text_case.h"
@@ -235,6 +236,14 @@ bool Tzk46_phasing_matrix_table::set_cell_text(std::string_view text, int col, i
     return false;
 }
 
+std::string Tzk46_phasing_matrix_table::get_carried_text(int col, int row)
+{
+    if (col != block_column)
+        return Tzk46_table::get_carried_text(col, row);
+    const Tblock& block = zone_cells(row / stage_total);
+    return {reinterpret_cast<const char*>(block.data()), sizeof(Tblock)};
+}
+
 bool Tzk46_phasing_matrix_table::set_carried_text(std::string_view text, int col, int row)
 {
     if (col != block_column)
@@ -248,11 +257,29 @@ bool Tzk46_phasing_matrix_table::set_carried_text(std::string_view text, int col
 
 void Tzk46_phasing_matrix_table::record_block_undo(int alarm_zone)
 {
-    if (!document || document->undo_recording_off)
+    if (!document)
         return;
-    const Tblock& block = store[static_cast<std::size_t>(alarm_zone - 1)];
-    document->undo_stack.push_back({block_column, (alarm_zone - 1) * stage_total,
-                                    std::string(reinterpret_cast<const char*>(block.data()), sizeof(Tblock))});
+    if (recorded_group != document->undo_group_serial() || recorded_blocks.empty()) {
+        recorded_blocks.assign(zone_total, false);
+        recorded_group = document->undo_group_serial();
+    }
+    const auto index = static_cast<std::size_t>(alarm_zone - 1);
+    if (recorded_blocks[index])
+        return;
+    recorded_blocks[index] = true;
+    const int row = (alarm_zone - 1) * stage_total;
+    Tzk46_table::push_undo(get_carried_text(block_column, row), block_column, row);
+}
+
+bool Tzk46_phasing_matrix_table::replace_block(int alarm_zone, const Tblock& block)
+{
+    Tblock& cells = zone_cells(alarm_zone - 1);
+    if (cells == block)
+        return false;
+    record_block_undo(alarm_zone);
+    cells = block;
+    mark_modified();
+    return true;
 }
 
 // Fills.
@@ -289,13 +316,11 @@ void Tzk46_phasing_matrix_table::fill(Tphasing_fill fill, int alarm_zone)
     const int last = all ? std::max(highest, 1) : alarm_zone;
     if (first < 1 || last > zone_total)
         throw TableRangeErrorException("Attempt to fill alarm zone " + int_to_text(first) + " of Phasing Matrix");
-    if (document)
-        document->undo_stack.reserve(document->undo_stack.size() + static_cast<std::size_t>(last - first + 2));
+    const Tundo_step step(document, "Fill");
     for (int a = first; a <= last; ++a) {
         record_block_undo(a);
         fill_block(store[static_cast<std::size_t>(a - 1)], a, highest, fill);
     }
-    close_undo_group("Fill");
 }
 
 int Tzk46_phasing_matrix_table::current_alarm_zone() const
@@ -321,50 +346,13 @@ void Tzk46_phasing_matrix_table::fill_command(Tphasing_fill kind)
 
 void Tzk46_phasing_matrix_table::push_undo(std::string_view old_text, int col, int row)
 {
-    if (col == 0 || !document) {
+    if (col == 0 || col == block_column || !document) {
         Tzk46_table::push_undo(old_text, col, row);
         return;
     }
-    std::vector<Tundo_record>& stack = document->undo_stack;
-    // Fills and pastes go left to right across the grid: a column already
-    // recorded in this step holds the cell from before the step.
-    if (!stack.empty()) {
-        const Tundo_record& newest = stack.back();
-        if (!newest.is_marker() && !newest.table && newest.row / stage_total == row / stage_total &&
-            (newest.column == col || display_position(newest.column) >= display_position(col)))
-            return;
-    }
-    // Replayed oldest first: clear the cell, then set its alert and its
-    // evacuation stage again. The clearing row is one neither stage uses, as
-    // a step restores each cell of a row once.
-    const Tphasing_cell cell = cell_at(col, row);
-    const int first = row - row % stage_total;
-    int clear_row = first;
-    while (clear_row - first + 1 == cell.alert || clear_row - first + 1 == cell.evac)
-        ++clear_row;
-    stack.push_back({col, clear_row, state_texts[state_inactive]});
-    if (cell.alert != 0)
-        stack.push_back({col, first + cell.alert - 1, state_texts[state_alert]});
-    if (cell.evac != 0)
-        stack.push_back({col, first + cell.evac - 1, state_texts[state_evac]});
+    record_block_undo(alarm_zone_of(row));
 }
 
-int Tzk46_phasing_matrix_table::display_position(int col)
-{
-    const auto at = static_cast<std::size_t>(col);
-    const auto known = [&] {
-        return at < display_positions.size() && display_positions[at] >= 0 &&
-               display_positions[at] < column_order.count() && column_order[display_positions[at]] == col;
-    };
-    if (!known()) {
-        display_positions.assign(static_cast<std::size_t>(std::max(column_order.count(), col + 1)), -1);
-        for (int k = 0; k < column_order.count(); ++k)
-            display_positions[static_cast<std::size_t>(column_order[k])] = k;
-        if (!known())
-            return col;
-    }
-    return display_positions[at];
-}
 
 Tcolour Tzk46_phasing_matrix_table::get_cell_background(int col, int row)
 {

@@ -37,6 +37,9 @@ public:
 
     // The store, by alarm zone index 0 to 599.
     Tblock& zone_cells(int alarm_zone_index);
+    // Puts block in as an edit of an alarm zone (1-based): the zone's block
+    // is recorded for undo first, once per step. False when it held block already.
+    bool replace_block(int alarm_zone, const Tblock& block);
     // Zones 1-based.
     void set_alert_stage(int alarm_zone, int zone, int stage);
     void set_evac_stage(int alarm_zone, int zone, int stage);
@@ -89,9 +92,10 @@ public:
     // A state by its letter or description, whatever spaces surround it (the
     // shared edit box keeps the " " of an inactive cell when a letter is typed).
     bool set_cell_text(std::string_view text, int col, int row) override;
-    // A whole block comes back from its undo record at once.
+    // A whole block moves through its undo record at once.
+    std::string get_carried_text(int col, int row) override;
     bool set_carried_text(std::string_view text, int col, int row) override;
-    // A zone cell is recorded as the texts that rebuild its two stages.
+    // An edit of a zone cell records the cell's whole alarm-zone block, once per step.
     void push_undo(std::string_view old_text, int col, int row) override;
     Tcolour get_cell_background(int col, int row) override;
     Tcolour print_cell_colour(int col, int row) override;
@@ -145,8 +149,6 @@ private:
     // The matrix's JSON value as events of a writer or a document.
     template <class Handler>
     bool write_json_events(Handler& handler);
-    // Where the column stands in the grid: moved columns leave model order.
-    int display_position(int col);
 
     std::vector<Tblock> store;
     // Per tab its alarm zone, per alarm zone its tab; -1 when free.
@@ -156,8 +158,10 @@ private:
     // What the print of the current tab takes: its zones and its last row.
     Tzone_window printed_zones{1, zone_total};
     int last_printed_row = -1;
-    // Per column its grid position, checked against the column order at each use.
-    std::vector<int> display_positions;
+    // The alarm zones whose blocks the undo group open at recorded_group
+    // holds already.
+    std::vector<bool> recorded_blocks;
+    std::uint64_t recorded_group = 0;
 };
 
 }  // namespace zk46

@@ -3,6 +3,7 @@
 #include "util/int_text.h"
 #include "util/text_case.h"
 #include "util/results.h"
+#include "table/undo_step.h"
 #include "zk46db/signal_builder.h"
 #include "zk46db/zk46db.h"
 
@@ -198,6 +199,10 @@ void Tzk46_signals_table::edit_signal(int row)
     view->run_modal(builder);
     if (!builder.modified())
         return;
+    // The step holds the sequence only: the Name typed before stays, and so
+    // does its own undo group below this one.
+    const Tundo_step step(&doc, "Signal Builder");
+    push_undo(get_carried_text(edit_action, row), edit_action, row);
     builder.store_items(items(row));
     show_row(row);
     doc.set_modified(true);

@@ -311,7 +311,7 @@ TEST_F(LogicBlock, CancellingAFormChangesNothing)
     EXPECT_EQ(text(), (lines_t{"start", "more"}));
     EXPECT_EQ(doc.zones.get_cell_text(1, 0), "Foyer");
     EXPECT_FALSE(doc.modified);
-    EXPECT_TRUE(doc.undo_stack.empty());
+    EXPECT_EQ(doc.undo_size(), 0u);
 }
 
 TEST_F(LogicBlock, TableLinesGoInAfterTheBlockAsOneUndoableChange)
@@ -331,17 +331,25 @@ TEST_F(LogicBlock, TableLinesGoInAfterTheBlockAsOneUndoableChange)
     EXPECT_TRUE(doc.modified);
     EXPECT_EQ(doc.get_undo_description(), "Logic Block");
 
+    const lines_t written = text();
+
+    // One undo takes back the block and the rows; redo puts both in again.
     doc.zones.undo();
     EXPECT_EQ(doc.zones.get_cell_text(1, 1), "");
     EXPECT_EQ(doc.zones.get_cell_text(1, 2), "");
     EXPECT_EQ(doc.zones.get_cell_text(1, 0), "Foyer");
+    EXPECT_EQ(text(), (lines_t{"start", "more"}));
+    EXPECT_EQ(doc.get_undo_description(), "");
+    ASSERT_TRUE(doc.redo_newest_group());
+    EXPECT_EQ(text(), written);
+    EXPECT_EQ(doc.zones.get_cell_text(1, 2), "Stairs");
 }
 
 TEST_F(LogicBlock, AnErrorAfterATableLineLeavesTheTablesUntouched)
 {
     EXPECT_NE(error_of("table <Zones ZoneNo=\"2\" ZoneName=\"Hall\" />\nbad\n"), "");
     EXPECT_EQ(doc.zones.get_cell_text(1, 1), "");
-    EXPECT_TRUE(doc.undo_stack.empty());
+    EXPECT_EQ(doc.undo_size(), 0u);
 }
 
 TEST_F(LogicBlock, DefinitionFilesAreFoundIgnoringCaseWithCrLfAndBom)
@@ -458,9 +466,12 @@ TEST_F(LogicBlock, DeletingRemovesExactlyTheBlock)
 {
     doc.main.text_control->set_text("a\n***** Logic block X {v}=1\n" + notice + "\nbody\n" + end_line +
                                     "\nb\n***** Logic block Y\n" + end_line + "\nc");
+    const lines_t before = text();
     delete_logic_block(doc, 1);
     EXPECT_EQ(text(), (lines_t{"a", "b", "***** Logic block Y", end_line, "c"}));
     EXPECT_TRUE(doc.modified);
+    doc.main.undo();
+    EXPECT_EQ(text(), before) << "one undo brings the block back";
 }
 
 TEST_F(LogicBlock, HostileDefinitionsStopAtTheirBounds)

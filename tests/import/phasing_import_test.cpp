@@ -177,6 +177,8 @@ TEST(PhasingImportRun, ReadsBlocksIntoOneUndoableStep)
     EXPECT_EQ(ui.message_texts(),
               std::vector<std::string>{"Imported the phasing of 2 zones and 9 zone names."});
     EXPECT_EQ(doc.get_undo_description(), "Import Spreadsheet");
+    // Blocks 5, 6 and 9 (emptied), nine names, the marker.
+    EXPECT_EQ(doc.undo_size(), 3u + 9u + 1u) << "one record per alarm zone and per name changed";
 
     // One undo, from whichever table is on show, puts every cell and name back.
     doc.signals.undo();
@@ -184,6 +186,11 @@ TEST(PhasingImportRun, ReadsBlocksIntoOneUndoableStep)
     EXPECT_EQ(zone_name(doc, 3), "Old 3");
     EXPECT_EQ(zone_name(doc, 12), "");
     EXPECT_EQ(doc.get_undo_description(), "");
+
+    ASSERT_TRUE(doc.redo_newest_group());
+    EXPECT_EQ(set_cells(doc), (std::vector<std::string>{"5/1=1.3", "5/2=1.0", "5/7=2.4", "5/12=0.1", "5/13=0.1",
+                                                        "6/3=1.2", "6/8=0.1"}));
+    EXPECT_EQ(zone_name(doc, 3), "Name C");
 }
 
 TEST(PhasingImportRun, WithoutAPhasingZoneColumnBlocksTakeTheZoneColumnsInTurn)

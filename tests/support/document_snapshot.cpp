@@ -52,7 +52,7 @@ void document_snapshot::restore()
         for (int r = 0; r < table.get_row_count(); ++r, from += columns)
             std::copy(from, from + columns, table.get_row(r));
     }
-    document.undo_stack.clear();
+    document.clear_undo();
     document.modified = false;
 }
 

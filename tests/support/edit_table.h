@@ -89,6 +89,22 @@ public:
     std::function<void(int col, int row)> after_store;
 };
 
+// Lays a table out in a memory grid as the display would: a header row, one
+// grid row per displayed row, one grid column per column, the leading key
+// columns fixed. Returns how many columns are fixed.
+inline int lay_out_in_grid(memory_grid& grid, Tbase_table& table)
+{
+    grid.set_row_count(table.get_display_row_count() + 1);
+    grid.set_col_count(table.get_column_count());
+    grid.set_fixed_rows(1);
+    int fixed = 0;
+    while (fixed < table.get_column_count() && (table.get_column_flags(fixed) & cf_key))
+        ++fixed;
+    grid.set_fixed_cols(fixed);
+    table.set_grid(&grid);
+    return fixed;
+}
+
 // A document with one edit_table shown in a memory grid laid out as the
 // display would lay it out: a header row, one grid row per displayed row,
 // one grid column per column, the leading key columns fixed.
@@ -97,15 +113,7 @@ struct edit_setup {
         : table(document.add<edit_table>("Zones", columns, rows))
     {
         document.window = &window;
-        grid.set_row_count(table.get_display_row_count() + 1);
-        grid.set_col_count(table.get_column_count());
-        grid.set_fixed_rows(1);
-        int fixed = 0;
-        while (fixed < table.get_column_count() && (table.get_column_flags(fixed) & cf_key))
-            ++fixed;
-        grid.set_fixed_cols(fixed);
-        table.set_grid(&grid);
-        put_cursor(fixed, 1);
+        put_cursor(lay_out_in_grid(grid, table), 1);
     }
 
     // Moves the grid's current cell and selection there, as a click would.
@@ -139,7 +147,7 @@ struct edit_setup {
 
     // What the Undo item names and how many entries the stack holds.
     std::string undo_caption() const { return document.get_undo_description(); }
-    std::size_t undo_depth() const { return document.undo_stack.size(); }
+    std::size_t undo_depth() const { return document.undo_size(); }
 
     scripted_ui ui;
     test_document document;

@@ -537,7 +537,7 @@ TEST_F(CellEditing, EditPathsRecordUndoAndMarkTheDocument)
         EXPECT_TRUE(stored);
         ASSERT_EQ(fresh.undo_depth(), c.records);
         if (c.records == 1) {
-            const Tundo_record& record = fresh.document.undo_stack[0];
+            const Tundo_record& record = fresh.document.undo_history()[0];
             EXPECT_EQ(record.column, c.col);
             EXPECT_EQ(record.row, 1);
             EXPECT_EQ(record.text, before);
@@ -551,7 +551,7 @@ TEST_F(CellEditing, ABoolRecordReadsYesOrNo)
 {
     s.table.edit_bool_cell(1, c_muted, 1);
     ASSERT_EQ(s.undo_depth(), 1u);
-    EXPECT_EQ(s.document.undo_stack[0].text, "No") << "not the empty text the cell shows";
+    EXPECT_EQ(s.document.undo_history()[0].text, "No") << "not the empty text the cell shows";
 }
 
 TEST_F(CellEditing, AnEditThatTheColumnRefusesStillRecordsAndStores)

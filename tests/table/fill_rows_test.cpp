@@ -133,7 +133,7 @@ TEST_F(FillRows, FillsWriteTheSeriesDownTheSelection)
 
         fresh.table.undo();
         EXPECT_EQ(fresh.column_texts(c.col), before);
-        EXPECT_TRUE(fresh.document.undo_stack.empty());
+        EXPECT_EQ(fresh.document.undo_size(), 0u);
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(FillRows, ATableOfOneRowIsNotFilled)
     single.select(c_label, 1, c_label, 1);
     single.table.fill_down();
     single.table.fill_series();
-    EXPECT_TRUE(single.document.undo_stack.empty());
+    EXPECT_EQ(single.document.undo_size(), 0u);
     EXPECT_EQ(single.grid.invalidate_all_count, 0);
 }
 
@@ -273,7 +273,7 @@ TEST_F(FillRows, DeleteNeedsADataRow)
     s.grid.set_row(0);
     s.table.delete_selection();
     EXPECT_EQ(s.column_texts(c_label), (texts{"a", "b", "c", "d", "e"}));
-    EXPECT_TRUE(s.document.undo_stack.empty());
+    EXPECT_EQ(s.document.undo_size(), 0u);
 }
 
 // Insert Row Above and Delete Row over the label and count columns.
@@ -330,7 +330,7 @@ TEST_F(FillRows, RowCommandsShiftTheDisplayedRows)
         EXPECT_EQ(fresh.document.modified, changed);
         EXPECT_EQ(fresh.grid.invalidate_all_count, changed ? 1 : 0);
         if (!changed) {
-            EXPECT_TRUE(fresh.document.undo_stack.empty());
+            EXPECT_EQ(fresh.document.undo_size(), 0u);
             continue;
         }
         EXPECT_EQ(fresh.undo_caption(), c.insert ? "Insert Row" : "Delete Row");

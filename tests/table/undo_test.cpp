@@ -4,6 +4,8 @@
 #include "table/base_table.h"
 #include "table/grid_flags.h"
 #include "table/gendb.h"
+#include "table/undo_step.h"
+#include "platform/exception.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,7 @@ protected:
     std::vector<std::string> stack_texts() const
     {
         std::vector<std::string> texts;
-        for (const Tundo_record& record : s.document.undo_stack)
+        for (const Tundo_record& record : s.document.undo_history())
             texts.push_back(record.is_marker() ? "[" + record.text + "]"
                                                : std::to_string(record.column) + "," + std::to_string(record.row) +
                                                      " " + record.text);
@@ -79,7 +81,13 @@ TEST_F(Undo, GroupsCloseTheirRecordsUnderADescription)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s.document.undo_stack = c.stack;
+        s.document.clear_undo();
+        for (const Tundo_record& record : c.stack) {
+            if (record.is_marker())
+                s.document.begin_undo_group(record.text);
+            else
+                s.document.push_undo(s.table, record.text, record.column, record.row);
+        }
         s.document.begin_undo_group(c.description);
         EXPECT_EQ(stack_texts(), c.after);
         EXPECT_EQ(s.undo_caption(), c.caption);
@@ -115,9 +123,70 @@ TEST_F(Undo, RestoresTheNewestGroupAndCutsTheStack)
 
     s.table.undo();
     EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_TRUE(s.document.undo_stack.empty());
+    EXPECT_EQ(s.document.undo_size(), 0u);
     EXPECT_EQ(s.undo_caption(), "") << "the Undo item is disabled";
     EXPECT_TRUE(s.ui.messages.empty());
+}
+
+TEST_F(Undo, AStepClosesItsRecordsIntoOneGroupOrLeavesNoGroupAtAll)
+{
+    s.table.edit_cell_text("x", c_label, 0);
+    s.table.close_undo_group("Typing");
+    {
+        const Tundo_step step(&s.document, "Fill");
+        // A table command run inside the step belongs to it.
+        s.table.edit_cell_text("y", c_label, 1);
+        s.table.close_undo_group("Paste");
+        const Tundo_step inner(&s.document, "Delete");
+        s.table.edit_cell_text("z", c_label, 2);
+    }
+    EXPECT_EQ(stack_texts(), (std::vector<std::string>{"1,0 a", "[Typing]", "1,1 b", "1,2 c", "[Fill]"}));
+    {
+        const Tundo_step nothing(&s.document, "Signal Builder");
+    }
+    EXPECT_EQ(s.undo_caption(), "Fill") << "a step that recorded nothing leaves no group";
+    s.table.undo();
+    EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"x", "b", "c", "d"}));
+    EXPECT_EQ(s.undo_caption(), "Typing");
+}
+
+TEST_F(Undo, AStepLeftByAnExceptionPutsItsCellsBackAndPassesTheExceptionOn)
+{
+    s.table.edit_cell_text("x", c_label, 0);
+    s.table.close_undo_group("Typing");
+    EXPECT_THROW(
+        {
+            const Tundo_step step(&s.document, "Paste");
+            s.table.edit_cell_text("y", c_label, 1);
+            s.table.edit_cell_text("z", c_label, 1);
+            s.table.edit_cell_text("w", c_label, 2);
+            throw Exception("Paste error");
+        },
+        Exception);
+    EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"x", "b", "c", "d"}));
+    EXPECT_EQ(stack_texts(), (std::vector<std::string>{"1,0 a", "[Typing]"}));
+}
+
+TEST_F(Undo, RedoPutsBackWhatUndoTookAndANewEditEndsIt)
+{
+    {
+        const Tundo_step step(&s.document, "Fill");
+        s.table.edit_cell_text("y", c_label, 1);
+        s.table.edit_cell_text("z", c_label, 2);
+    }
+    s.table.undo();
+    EXPECT_EQ(s.document.get_redo_description(), "Fill");
+    s.document.modified = false;
+    ASSERT_TRUE(s.document.redo_newest_group());
+    EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"a", "y", "z", "d"}));
+    EXPECT_TRUE(s.document.modified);
+    EXPECT_EQ(s.undo_caption(), "Fill");
+    s.table.undo();
+    EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"a", "b", "c", "d"}));
+
+    s.table.edit_cell_text("q", c_label, 3);
+    EXPECT_EQ(s.document.get_redo_description(), "") << "a new edit ends what could be redone";
+    EXPECT_FALSE(s.document.redo_newest_group());
 }
 
 TEST_F(Undo, RecordsWithoutMarkerAreUndoneTogether)
@@ -126,7 +195,7 @@ TEST_F(Undo, RecordsWithoutMarkerAreUndoneTogether)
     s.table.edit_cell_text("y", c_label, 1);
     s.table.undo();
     EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_TRUE(s.document.undo_stack.empty());
+    EXPECT_EQ(s.document.undo_size(), 0u);
 }
 
 TEST_F(Undo, NothingToUndoSaysSo)
@@ -147,7 +216,7 @@ TEST_F(Undo, AMarkerOnAMarkerNamesTheNewerCommandAndUndoesTheOlderRecords)
     EXPECT_EQ(s.undo_caption(), "Fill");
     s.table.undo();
     EXPECT_EQ(s.table.get_cell_text(c_label, 0), "a");
-    EXPECT_TRUE(s.document.undo_stack.empty());
+    EXPECT_EQ(s.document.undo_size(), 0u);
 }
 
 TEST_F(Undo, TypingIntoOneCellIsOneStep)
@@ -206,7 +275,7 @@ TEST_F(Undo, TypingIntoTwoCellsIsTwoSteps)
     EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"A", "b", "c", "d"}));
     s.table.undo();
     EXPECT_EQ(s.column_texts(c_label), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_TRUE(s.document.undo_stack.empty());
+    EXPECT_EQ(s.document.undo_size(), 0u);
 }
 
 TEST_F(Undo, ACommandRightAfterTypingCanBeUndoneWhole)
@@ -261,7 +330,7 @@ TEST_F(Undo, ACommandRightAfterTypingCanBeUndoneWhole)
         EXPECT_EQ(fresh.undo_caption(), "Typing");
         fresh.table.undo();
         EXPECT_EQ(fresh.table.get_cell_text(c.typed_col, 0), c.original);
-        EXPECT_TRUE(fresh.document.undo_stack.empty());
+        EXPECT_EQ(fresh.document.undo_size(), 0u);
     }
 }
 
@@ -283,7 +352,7 @@ TEST_F(Undo, UndoStoresWithoutRecording)
 {
     type("x", c_label, 0);
     s.table.undo();
-    EXPECT_TRUE(s.document.undo_stack.empty()) << "restoring pushes nothing";
+    EXPECT_EQ(s.document.undo_size(), 0u) << "restoring pushes nothing";
     EXPECT_EQ(s.table.stores.size(), 2u);
 }
 

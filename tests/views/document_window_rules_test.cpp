@@ -107,7 +107,7 @@ TEST(UndoCaption, NamesTheNewestGroupForGridTables)
     test::test_document db;
     EXPECT_EQ(undo_caption(db, false), "Undo ");
     EXPECT_FALSE(undo_caption_enabled(undo_caption(db, false)));
-    db.undo_stack.push_back({0, 0, "old"});
+    db.push_undo(db.add_text_table("Notes"), "old", 0, 0);
     db.begin_undo_group("Fill");
     EXPECT_EQ(undo_caption(db, false), "Undo Fill");
     EXPECT_TRUE(undo_caption_enabled(undo_caption(db, false)));

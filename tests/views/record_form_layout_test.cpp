@@ -317,7 +317,7 @@ TEST_F(RecordFormValues, KeyCellShowsReadOnlyInItsLockColourAndStoresNothing)
     EXPECT_EQ(key.colour, clr_button_face);
     EXPECT_FALSE(store_form_text(zones, c_zone, 1, "9", true));
     EXPECT_EQ(zones.get_cell_text(c_zone, 1), "2");
-    EXPECT_TRUE(db.undo_stack.empty());
+    EXPECT_EQ(db.undo_size(), 0u);
     EXPECT_FALSE(db.modified);
 
     const Tform_field_state name = read(c_name);
@@ -398,9 +398,9 @@ TEST_F(RecordFormValues, EditsAreUndoneAsTheGridsAre)
     EXPECT_EQ(db.get_undo_description(), "Typing");
     EXPECT_TRUE(db.modified);
     // Leaving the field again runs the hooks but adds no step.
-    const std::size_t records = db.undo_stack.size();
+    const std::size_t records = db.undo_size();
     EXPECT_TRUE(store_form_text(zones, c_name, 1, "Zone 2 Lobby", true));
-    EXPECT_EQ(db.undo_stack.size(), records);
+    EXPECT_EQ(db.undo_size(), records);
     EXPECT_EQ(zones.hooks.size(), 4u);
 
     EXPECT_TRUE(store_form_choice(zones, c_mode, 1, "Chime"));
@@ -415,7 +415,7 @@ TEST_F(RecordFormValues, EditsAreUndoneAsTheGridsAre)
     EXPECT_EQ(zones.get_cell_text(c_mode, 1), "Alarm");
     zones.undo();
     EXPECT_EQ(zones.get_cell_text(c_name, 1), "Zone 2");
-    EXPECT_TRUE(db.undo_stack.empty());
+    EXPECT_EQ(db.undo_size(), 0u);
 }
 
 TEST_F(RecordFormValues, RefusedNumberBeepsAndKeepsTheCell)

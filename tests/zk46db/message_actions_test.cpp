@@ -154,7 +154,7 @@ TEST_F(MessageActions, DeleteIsOneUndoStep)
     const std::string name = doc.messages.cell(M::filename, 2).text;
     const std::int32_t length = doc.messages.value(M::duration, 2);
     const std::string shown = doc.messages.get_cell_text(M::duration, 2);
-    doc.undo_stack.clear();
+    doc.clear_undo();
     doc.modified = false;
 
     doc.messages.goto_related_table(M::delete_action, 2);
@@ -165,7 +165,7 @@ TEST_F(MessageActions, DeleteIsOneUndoStep)
     EXPECT_EQ(doc.messages.value(M::duration, 2), length);
     EXPECT_EQ(doc.messages.get_cell_text(M::duration, 2), shown);
     EXPECT_TRUE(doc.modified);
-    EXPECT_TRUE(doc.undo_stack.empty());
+    EXPECT_EQ(doc.undo_size(), 0u);
     EXPECT_TRUE(ui.messages.empty());
 
     // The recording is still there to save.

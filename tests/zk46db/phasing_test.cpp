@@ -170,7 +170,7 @@ TEST_F(Phasing, CancellingTheFillChangesNoCellButMarksTheDocumentModified)
     ui.answer(2);
     matrix().fill_command(Tphasing_fill::blank);
     EXPECT_EQ(cell(2, 3), (Tphasing_cell{4, 0}));
-    EXPECT_TRUE(doc.undo_stack.empty());
+    EXPECT_EQ(doc.undo_size(), 0u);
     EXPECT_TRUE(doc.modified);
 }
 

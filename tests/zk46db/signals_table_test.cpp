@@ -1,4 +1,5 @@
 #include "zk46db/signals_table.h"
+#include "util/scoped_flag.h"
 
 #include "platform/audio.h"
 #include "platform/byte_stream.h"
@@ -693,6 +694,43 @@ TEST_F(SignalsTable, EditTakesTheBuilderItemsOnlyWhenModified)
 
     installed_signal_builder() = nullptr;
     EXPECT_THROW(signals.goto_related_table(S::edit_action, 5), Exception);
+}
+
+TEST_F(SignalsTable, BuilderOkIsOneUndoStepOfTheSequenceAlone)
+{
+    scripted_builder builder;
+    installed_signal_builder() = &builder;
+    const std::string before = "R2 A/1000 -/500/5 E";
+    signals.items(5) = signal_items(before);
+    {
+        Tscoped_flag typing(signals.typing);
+        signals.edit_cell_text("Whoop", S::name, 5);
+    }
+    doc.begin_undo_group("Typing");
+    const std::size_t depth = doc.undo_size();
+
+    builder.step = [](signal_builder_model& b) { EXPECT_TRUE(b.close_query()); };
+    signals.goto_related_table(S::edit_action, 5);
+    EXPECT_EQ(doc.undo_size(), depth) << "Cancel records nothing";
+
+    builder.step = [](signal_builder_model& b) {
+        b.add_segment();
+        b.press_ok();
+        EXPECT_TRUE(b.close_query());
+    };
+    signals.goto_related_table(S::edit_action, 5);
+    const std::string after = items_to_text(signals.items(5));
+    ASSERT_NE(after, items_to_text(signal_items(before)));
+    EXPECT_EQ(doc.get_undo_description(), "Signal Builder");
+
+    signals.undo();
+    EXPECT_EQ(items_to_text(signals.items(5)), items_to_text(signal_items(before)))
+        << "the sequence with its period constraints";
+    EXPECT_EQ(signals.cell(S::name, 5).text, "Whoop") << "the Name typed before stays";
+    EXPECT_EQ(doc.get_undo_description(), "Typing");
+    ASSERT_TRUE(doc.redo_newest_group());
+    EXPECT_EQ(items_to_text(signals.items(5)), after);
+    installed_signal_builder() = nullptr;
 }
 
 }  // namespace

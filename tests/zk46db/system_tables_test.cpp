@@ -50,7 +50,7 @@ TEST_F(PagingLayoutCopy, SwitchingOnCopiesTheZonesAndOneUndoTakesBothTablesBack)
     EXPECT_EQ(option(), 0);
     EXPECT_EQ(own_amps(6), "");
     EXPECT_EQ(own_amps(0), "9.4");
-    EXPECT_TRUE(doc.undo_stack.empty()) << "the copy was part of the toggle's step";
+    EXPECT_EQ(doc.undo_size(), 0u) << "the copy was part of the toggle's step";
     EXPECT_EQ(shown_amps(6), "3.1, 5.3") << "shown from the zone again";
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -63,7 +63,7 @@ TEST_F(PagingLayoutCopy, TypedYesCopiesInTheTypingStep)
     doc.sys.undo();
     EXPECT_EQ(option(), 0);
     EXPECT_EQ(own_amps(0), "9.4");
-    EXPECT_TRUE(doc.undo_stack.empty());
+    EXPECT_EQ(doc.undo_size(), 0u);
 }
 
 TEST_F(PagingLayoutCopy, SwitchingOnAgainCopiesAgainButUndoingASwitchOffDoesNot)
@@ -71,7 +71,7 @@ TEST_F(PagingLayoutCopy, SwitchingOnAgainCopiesAgainButUndoingASwitchOffDoesNot)
     toggle_option();
     doc.pag_zones.edit_cell_text("2.2", paging::amps, 6);
     // The document window empties the stack whenever it changes tables.
-    doc.undo_stack.clear();
+    doc.clear_undo();
 
     toggle_option();
     ASSERT_EQ(option(), 0);
@@ -88,7 +88,7 @@ TEST_F(PagingLayoutCopy, SwitchingOnAgainCopiesAgainButUndoingASwitchOffDoesNot)
     doc.sys.undo();
     EXPECT_EQ(option(), 1);
     EXPECT_EQ(shown_amps(6), "2.2");
-    EXPECT_TRUE(doc.undo_stack.empty());
+    EXPECT_EQ(doc.undo_size(), 0u);
 }
 
 TEST_F(PagingLayoutCopy, LoadingAFileWithTheOptionOnCopiesNothing)
@@ -106,7 +106,7 @@ TEST_F(PagingLayoutCopy, LoadingAFileWithTheOptionOnCopiesNothing)
     EXPECT_EQ(loaded.pag_zones.get_cell_text(paging::amps, 6), "7.1");
     EXPECT_EQ(loaded.pag_zones.get_cell_text(paging::amps, 0), "") << "zone 1's evacuation amplifiers not copied";
     EXPECT_EQ(loaded.zones.get_cell_text(zone::amps, 0), "1.1");
-    EXPECT_TRUE(loaded.undo_stack.empty());
+    EXPECT_EQ(loaded.undo_size(), 0u);
 }
 
 }  // namespace

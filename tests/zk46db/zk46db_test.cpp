@@ -264,7 +264,7 @@ TEST_F(Zk46db, UndoingPhasingMatrixEditsRestoresBothStagesOfEachCell)
         ASSERT_NE(matrix.zone_cells(alarm_zone - 1)[zone - 1], c.before);
         matrix.undo();
         EXPECT_EQ(matrix.zone_cells(alarm_zone - 1)[zone - 1], c.before);
-        EXPECT_TRUE(doc.undo_stack.empty());
+        EXPECT_EQ(doc.undo_size(), 0u);
     }
 }
 

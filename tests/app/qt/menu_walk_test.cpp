@@ -248,7 +248,7 @@ struct program_state {
             results = ResultsForm->windowTitle() + QLatin1Char('\n') + ResultsForm->memo()->toPlainText();
         if (Tgendb* db = main.active_document()) {
             modified = db->modified;
-            undo_depth = db->undo_stack.size();
+            undo_depth = db->undo_size();
             if (QWidget* view = active ? active->widget() : nullptr)
                 image = view->grab().toImage();
         }

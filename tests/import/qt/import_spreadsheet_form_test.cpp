@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(s.zone_name(1), std::string());
         QCOMPARE(s.matrix_cell(2, 1), Tphasing_cell{});
         QVERIFY(!s.db->modified);
-        QVERIFY(s.db->undo_stack.empty());
+        QVERIFY(s.db->undo_size() == 0);
     }
 
     // A field the import cannot use refuses OK with its message; the dialog
@@ -242,7 +242,7 @@ private slots:
             QVERIFY2(!s.ui.messages.empty(), c.what);
             QCOMPARE(s.ui.messages.back().text, c.message);
             QCOMPARE(s.matrix_cell(2, 1), Tphasing_cell{});
-            QVERIFY2(s.db->undo_stack.empty(), c.what);
+            QVERIFY2(s.db->undo_size() == 0, c.what);
         }
     }
 
