@@ -896,9 +896,11 @@ bool Tbase_table::read_json_members(const json_value& object, int row, Tjson_pla
     const auto is_key = [this](int col) {
         return json_reading && (col == json_reading->first_key || col == json_reading->second_key);
     };
-    // A key member the row may not take: it names another key than the row has.
+    // A key member the row may not take: it names another key than the row
+    // has. The members a row was found by name its key already.
     const auto refused = [&](const json_value& value, int col) {
         if (!placement.keep_key || (col != placement.first_key && col != placement.second_key) ||
+            (placement.found && (&value == placement.first_member || &value == placement.second_member)) ||
             names_key_of_row(value, col, row))
             return false;
         if (!placement.refused_member)
