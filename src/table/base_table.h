@@ -650,7 +650,9 @@ private:
     // The row's key cells as the user sees them.
     std::string key_text(int row, const Tjson_placement& placement);
     // True when a key cell of the list being read was stored.
-    bool read_json_members(const json_value& object, int row);
+    bool read_json_members(const json_value& object, int row, Tjson_placement& placement);
+    // Whether a key member's value is the key the row's cell holds.
+    bool names_key_of_row(const json_value& value, int col, int row);
     void read_json_cell_reporting(const json_value& value, int col, int row, std::string_view name);
     // The cells of a text column written as lists, items or lines; out of
     // line, so that reading a cell of another kind sets up none of it.

@@ -417,6 +417,13 @@ struct Tjson_placement {
     bool by_position = false;
     // Its key is empty, which the index of keys leaves out.
     bool blank_key = false;
+    // Found by its key, not by position.
+    bool found = false;
+    // Key members that would give the row another key than it has are not
+    // stored: such a row would read back elsewhere, over another row.
+    bool keep_key = false;
+    // The first key member not stored.
+    const json_value* refused_member = nullptr;
     int first_key = -1;
     int second_key = -1;
     // The key members, for the report.
@@ -722,7 +729,7 @@ void Tbase_table::read_json_row(const json_value& object, int row)
     // The key of a row that a row object takes by position; looked at only
     // then, and kept as text only when there is one.
     std::string key_before;
-    if (placement.by_position) {
+    if (placement.by_position || placement.blank_key) {
         std::string indexed;
         const bool named = json_reading ? !json_reading->index.key_of(target).empty()
                                         : row_key(*this, placement.first_key, placement.second_key, target,
@@ -730,14 +737,19 @@ void Tbase_table::read_json_row(const json_value& object, int row)
         if (named)
             key_before = key_text(target, placement);
     }
+    // A row found by its key keeps it; so does a row whose key is fixed (a
+    // card's address, a zone's number), whatever an entry read by position
+    // into it says.
+    placement.keep_key = placement.first_key >= 0 &&
+                         (placement.found || (!key_before.empty() && (column_info(placement.first_key).flags & cf_key)));
     // The index follows the rows whose keys a row object stored.
-    const bool key_stored = read_json_members(object, target) && json_reading->first_key >= 0;
+    const bool key_stored = read_json_members(object, target, placement) && json_reading->first_key >= 0;
     if (key_stored)
         json_reading->update_row(target);
     const bool key_changed =
         key_stored && placement.first_key >= 0 &&
         json_reading->index.key_of(target) != (placement.blank_key ? std::string() : json_reading->placement_key);
-    if (!key_before.empty() || key_changed)
+    if (!key_before.empty() || key_changed || placement.refused_member)
         report_json_placement(placement, row, target, key_before);
 }
 
@@ -763,9 +775,16 @@ void Tbase_table::report_json_placement(const Tjson_placement& placement, int en
     if (placement.second_member)
         key += ", " + member_text(placement.second_member);
     const std::string title = get_title();
-    if (!key_before.empty())
+    if (!key_before.empty() && placement.keep_key)
+        results_printf("Table %s, entry %d: no row has the key \"%s\"; it was read into row %d, which keeps its key "
+                       "\"%s\"",
+                       title.c_str(), entry + 1, key.c_str(), row + 1, key_before.c_str());
+    else if (!key_before.empty())
         results_printf("Table %s, entry %d: no row has the key \"%s\"; it was read into row %d in place of \"%s\"",
                        title.c_str(), entry + 1, key.c_str(), row + 1, key_before.c_str());
+    else if (placement.refused_member)
+        results_printf("Table %s, entry %d: placed in row %d by the key \"%s\"; its other key \"%s\" was not stored",
+                       title.c_str(), entry + 1, row + 1, key.c_str(), member_text(placement.refused_member).c_str());
     else
         results_printf("Table %s, entry %d: placed in row %d by the key \"%s\", it stored the key \"%s\" there",
                        title.c_str(), entry + 1, row + 1, key.c_str(), key_text(row, placement).c_str());
@@ -833,6 +852,7 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, Tjson_p
     if (json_reading && kind == Tkey_kind::plain) {
         const int found = json_reading->row_with_key(key);
         placement.by_position = found < 0;
+        placement.found = found >= 0;
         return found < 0 ? row : found;
     }
     int target = -1;
@@ -846,7 +866,15 @@ int Tbase_table::find_json_target_row(const json_value& object, int row, Tjson_p
             break;
     }
     placement.by_position = target < 0;
+    placement.found = target >= 0;
     return target < 0 ? row : target;
+}
+
+bool Tbase_table::names_key_of_row(const json_value& value, int col, int row)
+{
+    if (column_info(col).type == ft_int)
+        return (value.IsInt() || value.IsString()) && json_int_value(value) == get_cell_value(col, row);
+    return value.IsString() && equal_ignoring_case(string_of(value), get_cell_text(col, row));
 }
 
 // Inline: a wrapper around every cell read.
@@ -862,11 +890,22 @@ inline void Tbase_table::read_json_cell_reporting(const json_value& value, int c
     }
 }
 
-bool Tbase_table::read_json_members(const json_value& object, int row)
+bool Tbase_table::read_json_members(const json_value& object, int row, Tjson_placement& placement)
 {
     bool key_stored = false;
     const auto is_key = [this](int col) {
         return json_reading && (col == json_reading->first_key || col == json_reading->second_key);
+    };
+    // A key member the row may not take: it names another key than the row
+    // has. The members a row was found by name its key already.
+    const auto refused = [&](const json_value& value, int col) {
+        if (!placement.keep_key || (col != placement.first_key && col != placement.second_key) ||
+            (placement.found && (&value == placement.first_member || &value == placement.second_member)) ||
+            names_key_of_row(value, col, row))
+            return false;
+        if (!placement.refused_member)
+            placement.refused_member = &value;
+        return true;
     };
     if (json_reading)
         json_reading->next_column = 0;
@@ -880,6 +919,8 @@ bool Tbase_table::read_json_members(const json_value& object, int row)
             col = group_start >= 0 ? -1 : find_column_by_key(name, 0);
         }
         if (col >= 0) {
+            if (refused(member.value, col))
+                continue;
             read_json_cell_reporting(member.value, col, row, name);
             key_stored = key_stored || is_key(col);
             continue;
@@ -905,7 +946,7 @@ bool Tbase_table::read_json_members(const json_value& object, int row)
         for (const auto& inner : member.value.GetObject()) {
             const std::string_view inner_name = string_of(inner.name);
             const int inner_col = find_column_by_key(inner_name, group_start);
-            if (inner_col < 0)
+            if (inner_col < 0 || refused(inner.value, inner_col))
                 continue;
             read_json_cell_reporting(inner.value, inner_col, row, inner_name);
             key_stored = key_stored || is_key(inner_col);

@@ -1,15 +1,13 @@
 // Lines typed into a script run window: the input holds script lines, one a
-// line ("?" first: an expression, as the window takes it). Each is compiled
-// as the window compiles it and run by the configuration script machine on
-// the script site, SID 1 of a simulated network with SID 2; a statement is
-// followed by the network update the window runs. Each machine has a budget
-// of instructions, so that a line looping for ever ends as a script error.
-// Every input starts from a cleared network. A script error is the expected
-// way out; any other exception, a crash or a hang is a finding.
+// line ("?" first: an expression, as the window takes it). Each goes through
+// the entry the window calls, on the script site, SID 1 of a simulated
+// network with SID 2. Every input starts from a cleared network. The entry
+// must answer "Done", "-> n" (n a 16-bit number) or "Error: " and a reason,
+// in green for the first two and red for an error; an exception that
+// escapes it, a crash or a hang is a finding.
 
 #include "platform/installed.h"
 #include "sim/script_run_session.h"
-#include "sim/zk_cfg_script_machine.h"
 #include "support/recording_canvas.h"
 #include "support/script_site.h"
 #include "support/scripted_ui.h"
@@ -17,36 +15,21 @@
 #include "zk46db/simulation_link.h"
 #include "zk46db/zk46db.h"
 
-#include "script/script_error.h"
-
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
 using namespace zk46;
 
-// 20,000 instructions per machine: far more than any typed line needs.
-constexpr int batch_limit = 200;
 // Lines of one input beyond this are not run: each runs a network update.
 constexpr int max_lines = 32;
-
-class bounded_machine : public Tzk_cfg_script_machine {
-public:
-    using Tzk_cfg_script_machine::Tzk_cfg_script_machine;
-
-    void OnInstructionBatch() override
-    {
-        if (++batches > batch_limit)
-            throw script::ScriptError("instruction budget spent");
-    }
-
-private:
-    int batches = 0;
-};
 
 // Two panels open and simulated, built once.
 struct fuzz_network {
@@ -78,24 +61,36 @@ struct fuzz_network {
     Tzk46db second;
 };
 
+// "-> n" with n the decimal text of a 16-bit number, as the window shows it.
+bool is_value_label(std::string_view label)
+{
+    if (!label.starts_with("-> "))
+        return false;
+    const std::string_view number = label.substr(3);
+    int value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    return error == std::errc() && end == number.data() + number.size() && value >= -32768 && value <= 32767 &&
+           std::to_string(value) == number;
+}
+
 void run_line(fuzz_network& network, std::string_view line)
 {
-    const bool expression = !line.empty() && line.front() == '?';
-    if (expression)
-        line.remove_prefix(1);
-    Tscript_run_session& session = network.session();
+    Tscript_line_result result;
     try {
-        const script::CodeBuffer code =
-            network.first.compile_script(line, expression, script::ScriptContext::SimulatorLine, 0);
-        bounded_machine machine(&session.get_simulator().get_scheduler().Environment(), code.span(), false);
-        machine.Run();
-        if (expression)
-            (void)machine.ExpressionResult();
-    } catch (const script::ScriptError&) {
-        return;
+        result = network.session().run_script_line(line);
+    } catch (...) {
+        std::abort();
     }
-    if (!expression)
-        session.update_network();
+    const std::string& label = result.label;
+    const bool expression = !line.empty() && line.front() == '?';
+    const bool answered = expression ? is_value_label(label) : label == "Done";
+    const bool error = label.starts_with("Error: ") && label.size() > 7;
+    if (!(answered && result.colour == Tline_colour::green) && !(error && result.colour == Tline_colour::red))
+        std::abort();
+    if (result.network_updated != (answered && !expression))
+        std::abort();
+    if (!(network.session().script_line_result().label == label))
+        std::abort();
 }
 
 }  // namespace
@@ -107,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     network.ui.messages.clear();
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     for (int i = 0; i < max_lines && !rest.empty(); ++i) {
-        const std::size_t end = rest.find('\n');
+        // The window's line holds no line break of any kind.
+        const std::size_t end = rest.find_first_of("\r\n");
         run_line(network, rest.substr(0, end));
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }

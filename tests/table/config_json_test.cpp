@@ -621,8 +621,8 @@ TEST_F(ConfigJson, ARowReadOnItsOwnIsFoundTheSameWay)
 
 // A row object whose key no row has goes to its place in the list. In a new
 // document that fills the empty named rows in file order; in place of a row
-// with another key, or storing another key than it was placed by, it will not
-// read back where it is, and says so.
+// with another name it renames the row, and says so. A row found by its key
+// keeps it: another key would read back over another row.
 TEST_F(ConfigJson, AnEntryWhoseKeyNoRowHasTakesItsPlaceAndARenamedRowIsReported)
 {
     struct Case {
@@ -643,8 +643,8 @@ TEST_F(ConfigJson, AnEntryWhoseKeyNoRowHasTakesItsPlaceAndARenamedRowIsReported)
          {"Dusk", "Night", ""},
          {"Table Profiles, entry 1: no row has the key \"Dusk\"; it was read into row 1 in place of \"Day\""}},
         {"a key given twice", {"Day", "Night", ""}, R"([{"ProfileName": "Day", "profilename": "Night"}])",
-         {"Night", "Night", ""},
-         {"Table Profiles, entry 1: placed in row 1 by the key \"Day\", it stored the key \"Night\" there"}},
+         {"Day", "Night", ""},
+         {"Table Profiles, entry 1: placed in row 1 by the key \"Day\"; its other key \"Night\" was not stored"}},
         {"a key longer than the column takes", {"", "", ""},
          R"([{"ProfileName": "A name longer than twenty letters"}])", {"A name longer than t", "", ""},
          {"Table Profiles, entry 1: placed in row 1 by the key \"A name longer than twenty letters\", it "
@@ -666,14 +666,21 @@ TEST_F(ConfigJson, AnEntryWhoseKeyNoRowHasTakesItsPlaceAndARenamedRowIsReported)
     }
 }
 
-TEST_F(ConfigJson, AZoneNumberNoRowHasIsReadIntoItsPlaceAndReported)
+// A zone's number is fixed: the row an entry is read into by position keeps
+// it, so that the saved row reads back into the same row.
+TEST_F(ConfigJson, AZoneNumberNoRowHasIsReadIntoItsPlaceWhichKeepsItsNumber)
 {
     zone_document doc;
     ASSERT_TRUE(read(doc, R"({"Zones": [{"ZoneNo": 9, "ZoneName": "Annex"}]})"));
-    EXPECT_EQ(doc.zones.get_cell_value(zone_no, 0), 9);
+    EXPECT_EQ(doc.zones.get_cell_value(zone_no, 0), 1);
     EXPECT_EQ(doc.zones.get_cell_text(zone_name, 0), "Annex");
     EXPECT_EQ(results_lines(), std::vector<std::string>{"Table Zones, entry 1: no row has the key \"9\"; it was "
-                                                        "read into row 1 in place of \"1\""});
+                                                        "read into row 1, which keeps its key \"1\""});
+
+    zone_document reopened;
+    ASSERT_TRUE(read(reopened, written(doc)));
+    EXPECT_EQ(test::document_texts(reopened), test::document_texts(doc));
+    EXPECT_EQ(results_lines(), std::vector<std::string>{});
 }
 
 constexpr column_def pair_columns[] = {

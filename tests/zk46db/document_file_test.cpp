@@ -1,14 +1,19 @@
 #include "zk46db/zk46db.h"
 
+#include "platform/byte_stream.h"
 #include "platform/files.h"
+#include "platform/zip_file.h"
 #include "support/file_users.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
+#include "support/test_document.h"
 #include "util/results.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,25 @@ void as_opened(Tzk46db& doc, const std::string& path)
     doc.panel_marker = "ZK46";
     doc.extension = ".zk46";
     doc.file_name = path;
+}
+
+// The cells of the relay output modules, one entry each.
+std::vector<std::string> relay_modules_of(Tzk46db& doc)
+{
+    std::vector<std::string> texts = test::document_texts(doc);
+    const std::string table = doc.roms.get_title() + " ";
+    std::erase_if(texts, [&](const std::string& text) { return !text.starts_with(table); });
+    return texts;
+}
+
+// The configuration the document saves, without the change log and the
+// save's own details, which every save changes.
+std::string saved_tables_of(Tzk46db& doc)
+{
+    memory_stream out;
+    doc.write_config_json(out, "x");
+    const std::string json(out.view());
+    return json.substr(0, json.find("\n\t\"ChangeLog\": "));
 }
 
 class Zk46DocumentFile : public ::testing::Test {
@@ -63,6 +87,47 @@ TEST_F(Zk46DocumentFile, SavesAndReopensWithTheSameCrc)
     EXPECT_EQ(reopened.modification_record.get_cell_text(1, 0), "Kim");
     EXPECT_EQ(reopened.dump_tables().first, saved_crc) << "Show CRC answers the same before and after reopening";
     EXPECT_EQ(reopened.phasing_matrix.get_tab_count(), 3) << "tabs up to the highest zone in use";
+}
+
+// A relay output entry whose key no row has ("0, VAD2") is read into the row
+// at its place; what is saved then must open as the same tables, again and
+// again, and the rows read from the file stay where they were read.
+TEST_F(Zk46DocumentFile, AnEntryPlacedByPositionReopensAsTheSameTables)
+{
+    const std::string path = folder.file("relays.zk46");
+    {
+        zip_writer archive(path);
+        archive.add("config,1.json",
+                    test::file_content(std::string(ZK46_TEST_DATA_DIR) + "/zk46db/relay-entry-placed-by-position.json"),
+                    ZIP_CM_DEFLATE);
+        archive.set_comment("ZK46");
+        archive.commit();
+    }
+    Tzk46db first;
+    as_opened(first, path);
+    ASSERT_TRUE(first.load_from_file(path, false));
+    EXPECT_EQ(first.roms.get_cell_text(Tzk46_roms_table::mode, 2), "Zone Active");
+    const std::vector<std::string> read = relay_modules_of(first);
+    ui.answer_change_entry(true, "", "");
+    first.modified = true;
+    ASSERT_TRUE(first.save());
+
+    std::string previous;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        Tzk46db reopened;
+        as_opened(reopened, path);
+        ASSERT_TRUE(reopened.load_from_file(path, false));
+        EXPECT_EQ(results_lines(), std::vector<std::string>{});
+        EXPECT_EQ(relay_modules_of(reopened), read);
+        const std::string tables = saved_tables_of(reopened);
+        if (round > 1)
+            EXPECT_EQ(tables, previous);
+        previous = tables;
+        ui.answer_change_entry(true, "", "");
+        reopened.modified = true;
+        ASSERT_TRUE(reopened.save());
+    }
 }
 
 TEST_F(Zk46DocumentFile, AFullDiskKeepsTheOldFileAndNamesTheDocument)
