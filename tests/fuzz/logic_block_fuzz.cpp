@@ -67,12 +67,12 @@ struct fuzz_document : test::test_document {
 
 // What a failed or cancelled run must leave alone: every table's cells, the
 // Main Script's lines and lock, and the undo history (read through the
-// document's undo stack and the Undo command's description).
+// document's undo history and the Undo command's description).
 std::vector<std::string> document_state(fuzz_document& doc)
 {
     std::vector<std::string> state = test::document_texts(doc);
     state.push_back(doc.get_undo_description());
-    for (const Tundo_record& record : doc.undo_stack)
+    for (const Tundo_record& record : doc.undo_history())
         state.push_back(std::to_string(record.column) + "," + std::to_string(record.row) + "," +
                         std::to_string(reinterpret_cast<std::uintptr_t>(record.table)) + " " + record.text);
     return state;
