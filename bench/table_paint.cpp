@@ -161,8 +161,6 @@ struct grid_screen {
         grid.resize(width, height);
         // A hidden widget lays out its viewport only when shown; this does it now.
         grid.viewport()->setGeometry(0, 0, width, height);
-        grid.set_fixed_rows(0);
-        grid.set_fixed_cols(0);
         grid.set_row_count(row_total + 1);
         grid.set_col_count(column_total);
         grid.set_default_row_height(28);
