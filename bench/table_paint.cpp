@@ -6,20 +6,22 @@
 #include "bench_table.h"
 #include "platform/canvas.h"
 #include "table/base_table.h"
-#include "views/grid_geometry.h"
-#include "support/memory_views.h"
+#include "views/table_grid_widget.h"
+#include "support/test_document.h"
+
+#include <QApplication>
+#include <QFrame>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
 
 namespace zk46 {
 namespace {
-
-using test::memory_grid;
 
 constexpr int row_total = 600;
 constexpr int column_total = 20;
@@ -104,18 +106,16 @@ public:
     void polyline(std::span<const Tpoint>) override { ++calls; }
     void polygon(std::span<const Tpoint>, Tcolour) override { ++calls; }
     void frame_rect(const Trect&) override { ++calls; }
-    int draw_text(const Trect&, std::string_view text, unsigned, Tcolour) override
+    int draw_text(const Trect& rect, std::string_view text, unsigned, Tcolour) override
     {
         ++calls;
-        ++texts;
-        bytes += static_cast<long long>(text.size());
+        count_text(rect.top, text);
         return 13;
     }
-    void text_out(int, int, std::string_view text, Tcolour) override
+    void text_out(int, int y, std::string_view text, Tcolour) override
     {
         ++calls;
-        ++texts;
-        bytes += static_cast<long long>(text.size());
+        count_text(y, text);
     }
     Tsize text_extent(std::string_view text) override { return {static_cast<int>(text.size()) * 6, 13}; }
     int fit_characters(std::string_view text, int max_width) override
@@ -129,130 +129,148 @@ public:
 
     long long calls = 0;
     long long fills = 0;
+    // The texts written below the header row, where each cell shows one at most.
     long long texts = 0;
     long long bytes = 0;
+    int header_bottom = 0;
 
 private:
+    void count_text(int top, std::string_view text)
+    {
+        texts += top >= header_bottom && !text.empty() ? 1 : 0;
+        bytes += static_cast<long long>(text.size());
+    }
+
     Tfont_spec current;
 };
 
-// The grid's culling through the geometry the grid widget lays out its
-// cells with (the last column and row that show in the viewport, where each
-// shown one starts), then per cell the widget's test against the viewport
-// and the dirty region. The sizes are the grid view's, which the table's row
-// fitting sets; the grid has one fixed header row and one fixed key column;
-// every size and offset is in pixels.
+// The program's grid widget showing the table, its viewport 1024 x 1120
+// pixels: 20 columns of 65 pixels, a header row of 55 and rows of 28 before
+// the table fits them to the two lines of its notes, one fixed header row and
+// one fixed key column, scrolled to first_screen_row. The widget is never
+// shown: the benchmark calls its paint of the cells with its own canvas.
 struct grid_screen {
-    const memory_grid& grid;
-    int width = 1024;
-    int height = screen_rows * 28;
+    static constexpr int width = 1024;
+    static constexpr int height = screen_rows * 28;
 
-    grid_axis col_axis() const { return {grid.widths, grid.fixed_col_count, grid.left}; }
-    grid_axis row_axis() const { return {grid.heights, grid.fixed_row_count, grid.top}; }
-    int last_row() const { return last_shown(row_axis(), height); }
-
-    // Calls draw for every cell the paint of the dirty rectangle reaches, with
-    // the grid column and row (display row 0 is the header).
-    template <typename Draw>
-    void paint(const Trect& dirty, Draw&& draw) const
+    explicit grid_screen(Tgendb& document) : grid(nullptr, document)
     {
-        const std::vector<int> xs = shown_starts(col_axis(), last_shown(col_axis(), width));
-        const std::vector<int> ys = shown_starts(row_axis(), last_row());
-        for (std::size_t r = 0; r < ys.size(); ++r) {
-            const int y = ys[r];
-            if (y < 0 || y > height)
-                continue;
-            for (std::size_t c = 0; c < xs.size(); ++c) {
-                const int x = xs[c];
-                if (x < 0 || x > width)
-                    continue;
-                const Trect rect{x, y, x + grid.widths[c] - 1, y + grid.heights[r] - 1};
-                if (rect.right < rect.left || rect.bottom < rect.top || rect.right < dirty.left ||
-                    rect.left > dirty.right || rect.bottom < dirty.top || rect.top > dirty.bottom)
-                    continue;
-                draw(static_cast<int>(c), static_cast<int>(r), rect);
+        grid.setFrameShape(QFrame::NoFrame);
+        grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid.resize(width, height);
+        // A hidden widget lays out its viewport only when shown; this does it now.
+        grid.viewport()->setGeometry(0, 0, width, height);
+        grid.set_row_count(row_total + 1);
+        grid.set_col_count(column_total);
+        grid.set_default_row_height(28);
+        for (int c = 0; c < column_total; ++c)
+            grid.set_col_width(c, 65);
+        grid.set_row_height(0, 55);
+        grid.set_fixed_rows(1);
+        grid.set_fixed_cols(1);
+        grid.set_top_row(first_screen_row);
+    }
+
+    TTableGrid grid;
+};
+
+// The columns (rows) that show, found from the grid's sizes and its viewport
+// alone, not by the paint under test: the fixed ones, then those from the
+// first scrolled one, each that starts within the viewport.
+std::vector<int> shown_indexes(const std::function<int(int)>& size, int count, int fixed, int first, int extent)
+{
+    std::vector<int> shown;
+    int at = 0;
+    for (int i = 0; i < count && at <= extent; i = i + 1 == fixed ? first : i + 1) {
+        shown.push_back(i);
+        at += size(i);
+    }
+    return shown;
+}
+
+// The visible cells, and the data cells among them with a text to show: those
+// whose text is not empty, read from the table, tick boxes left out (they
+// show a box, not their text).
+struct visible_cells {
+    visible_cells(Tbase_table& table, const Tgrid_view& grid, int width, int height)
+    {
+        const std::vector<int> cols = shown_indexes([&](int c) { return grid.col_width(c); }, grid.col_count(),
+                                                    grid.fixed_cols(), grid.left_col(), width);
+        const std::vector<int> rows = shown_indexes([&](int r) { return grid.row_height(r); }, grid.row_count(),
+                                                    grid.fixed_rows(), grid.top_row(), height);
+        cells = static_cast<long long>(cols.size() * rows.size());
+        for (const int r : rows) {
+            for (const int c : cols) {
+                const bool shows_text = r >= grid.fixed_rows() && paint_columns[c].type != ft_bool;
+                texts += shows_text && !table.get_cell_text(c, r - grid.fixed_rows()).empty() ? 1 : 0;
             }
         }
     }
+
+    long long cells = 0;
+    long long texts = 0;
 };
 
-// The grid view as the widget is to the table: 20 columns of 65 pixels, a
-// header row of 55 and rows of 28 before the table fits them to the two
-// lines of its notes, scrolled to first_screen_row.
-memory_grid zone_grid()
+QApplication& application()
 {
-    memory_grid grid;
-    grid.default_height = 28;
-    grid.set_row_count(row_total + 1);
-    grid.set_col_count(column_total);
-    std::fill(grid.widths.begin(), grid.widths.end(), 65);
-    grid.heights[0] = 55;
-    grid.fixed_row_count = 1;
-    grid.fixed_col_count = 1;
-    grid.left = 1;
-    grid.top = first_screen_row;
-    grid.line_height = 13;
-    return grid;
-}
-
-// The cells that show, counted from the sizes alone and not by the loop
-// under test: the fixed columns and rows, then the columns from the first
-// scrolled one and the rows from the top one, each that starts within the
-// viewport.
-long long count_visible_cells(const memory_grid& grid, int width, int height)
-{
-    const auto shown = [](const std::vector<int>& sizes, int fixed, int first, int extent) {
-        long long count = 0;
-        int at = 0;
-        for (int i = 0; i < fixed && at <= extent; ++i, ++count)
-            at += sizes[static_cast<std::size_t>(i)];
-        for (int i = first; i < static_cast<int>(sizes.size()) && at <= extent; ++i, ++count)
-            at += sizes[static_cast<std::size_t>(i)];
-        return count;
-    };
-    return shown(grid.widths, grid.fixed_col_count, grid.left, width) *
-           shown(grid.heights, grid.fixed_row_count, grid.top, height);
+    // The widget needs an application, not a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_table_paint";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
 }
 
 void BM_PaintScreen(benchmark::State& state)
 {
-    zone_table table;
+    application();
+    test::test_document document;
+    zone_table& table = document.add<zone_table>();
+    document.current_table = &table;
     table.group_band_height = 13;
     table.has_groups = true;
-    memory_grid grid = zone_grid();
-    table.set_grid(&grid);
-    const grid_screen screen{grid};
-    const Trect dirty{0, 0, screen.width - 1, screen.height - 1};
+    grid_screen screen(document);
+    table.set_grid(&screen.grid);
+    const QRect dirty(0, 0, grid_screen::width, grid_screen::height);
+    counting_canvas canvas;
     // The first paint fits the rows it shows; the figure is of the paints
     // after it, which check every shown row's lines and change nothing.
-    if (!table.fit_rows_before_paint(grid.top, screen.last_row()))
+    const int first_height = screen.grid.row_height(first_screen_row);
+    screen.grid.paint_cells(canvas, dirty, nullptr);
+    if (screen.grid.row_height(first_screen_row) == first_height)
         state.SkipWithError("the multi-line notes did not make their rows taller");
-    const long long visible = count_visible_cells(grid, screen.width, screen.height);
-    counting_canvas canvas;
-    long long refits = 0;
-    for (auto _ : state) {
-        // As the widget does before each paint: heights settle first.
-        refits += table.fit_rows_before_paint(grid.top, screen.last_row()) ? 1 : 0;
-        screen.paint(dirty, [&](int col, int row, const Trect& rect) {
-            table.draw_cell(col, row, rect, Tdraw_state{.fixed = row < grid.fixed_row_count || col < grid.fixed_col_count},
-                            canvas);
-        });
-    }
+    std::vector<int> fitted;
+    for (int r = 0; r < screen.grid.row_count(); ++r)
+        fitted.push_back(screen.grid.row_height(r));
+    const visible_cells shown(table, screen.grid, grid_screen::width, grid_screen::height);
+    const long long visible = shown.cells;
+    const long long visible_texts = shown.texts;
+    canvas = counting_canvas{};
+    canvas.header_bottom = screen.grid.row_height(0);
+    for (auto _ : state)
+        screen.grid.paint_cells(canvas, dirty, nullptr);
     benchmark::DoNotOptimize(canvas.calls);
+    bool refitted = false;
+    for (int r = 0; r < screen.grid.row_count(); ++r)
+        refitted = refitted || screen.grid.row_height(r) != fitted[static_cast<std::size_t>(r)];
     table.set_grid(nullptr);
     const auto per_run = [&](long long count) {
         return static_cast<double>(count) / static_cast<double>(state.iterations());
     };
-    // Every visible cell is filled exactly once and writes at most one text:
-    // fewer fills means cells were skipped, more that cells outside the screen
-    // were painted.
+    // Every visible cell is filled exactly once and every data cell with a
+    // text writes it once: fewer means cells were skipped, more that cells
+    // outside the screen were painted.
     if (per_run(canvas.fills) != static_cast<double>(visible))
         state.SkipWithError("fills differ from the visible cells");
-    else if (per_run(canvas.texts) > static_cast<double>(visible))
-        state.SkipWithError("more texts than visible cells");
-    else if (refits != 0)
+    else if (per_run(canvas.texts) != static_cast<double>(visible_texts))
+        state.SkipWithError("texts differ from the visible cells with a text");
+    else if (refitted)
         state.SkipWithError("a paint changed the height of a row it had fitted");
     state.counters["cells"] = benchmark::Counter(static_cast<double>(visible));
+    state.counters["cells_with_text"] = benchmark::Counter(static_cast<double>(visible_texts));
     state.counters["fills"] = benchmark::Counter(per_run(canvas.fills));
     state.counters["texts"] = benchmark::Counter(per_run(canvas.texts));
     state.counters["canvas_calls"] = benchmark::Counter(per_run(canvas.calls));

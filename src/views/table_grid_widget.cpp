@@ -375,64 +375,18 @@ void TTableGrid::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
-    Tbase_table* current = table();
-    if (!current || rows == 0 || col_count() == 0)
+    if (!table() || rows == 0 || col_count() == 0)
         return;
     guarded([&] {
-        // Heights settle before any cell is drawn, so that painting never moves a row.
-        if (current->fit_rows_before_paint(cursor.top, last_visible_row()))
-            update_scroll_bars();
         qt_canvas canvas(painter, pixels_per_inch(), palette());
-        const QRect dirty = event->rect();
-        // The cells' corners, laid out once for the whole paint.
-        const std::vector<int> xs = shown_col_starts();
-        const std::vector<int> ys = shown_row_starts();
-        const int width = viewport()->width();
-        const int height = viewport()->height();
-        // A column scrolled in under the fixed ones is drawn only beside them.
-        const QRect scrolled_area(fixed_extent(col_axis()), 0, width, height);
-        const QPen line_pen(palette().color(QPalette::Mid), 1);
-        auto paint_row = [&](int r) {
-            const int y = ys[static_cast<std::size_t>(r)];
-            if (y > height)
-                return;
-            for (std::size_t i = 0; i < xs.size(); ++i) {
-                const int x = xs[i];
-                if (x < 0 || x > width)
-                    continue;
-                const int c = static_cast<int>(i);
-                const QRect rect(x, y, widths[i], heights[static_cast<std::size_t>(r)]);
-                if (rect.isEmpty() || !rect.intersects(dirty))
-                    continue;
-                Tdraw_state state;
-                state.fixed = r < fixed_row_count || c < fixed_col_count;
-                state.selected = c >= cursor.selected.left && c <= cursor.selected.right && r >= cursor.selected.top && r <= cursor.selected.bottom;
-                state.focused = c == cursor.col && r == cursor.row;
-                // The last pixel column and row of a cell belong to the grid lines,
-                // drawn first so that the borders a table draws round its fixed
-                // cells stay on top. Fixed cells get no vertical line of the grid's.
-                const bool clipped = shift > 0 && c >= fixed_col_count;
-                if (clipped)
-                    painter.setClipRect(scrolled_area);
-                painter.setPen(line_pen);
-                if (!state.fixed)
-                    painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
-                painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
-                current->draw_cell(c, r, drawn_rect(rect), state, canvas);
-                if (clipped)
-                    painter.setClipping(false);
-            }
-        };
-        for (std::size_t r = 0; r < ys.size(); ++r) {
-            if (ys[r] >= 0)
-                paint_row(static_cast<int>(r));
-        }
+        paint_cells(canvas, event->rect(), &painter);
 
         // A table with no rows to show (a filter that matched nothing) has
         // only its header, which the cursor never sits on; the grid then
         // counts the header as no fixed row.
-        if (cursor.row < fixed_row_count || current->display_row_count == 0)
+        if (cursor.row < fixed_row_count || table()->display_row_count == 0)
             return;
+        const QRect scrolled_area(fixed_extent(col_axis()), 0, viewport()->width(), viewport()->height());
         painter.setBrush(Qt::NoBrush);
         const QRect band = row_band(cursor.row);
         if (!band.isEmpty()) {
@@ -447,6 +401,61 @@ void TTableGrid::paintEvent(QPaintEvent* event)
             painter.drawRect(cell.adjusted(-1, -1, 2, 2));
         }
     });
+}
+
+void TTableGrid::paint_cells(Tcanvas& canvas, const QRect& dirty, QPainter* lines)
+{
+    Tbase_table* current = table();
+    if (!current || rows == 0 || col_count() == 0)
+        return;
+    // Heights settle before any cell is drawn, so that painting never moves a row.
+    if (current->fit_rows_before_paint(cursor.top, last_visible_row()))
+        update_scroll_bars();
+    // The cells' corners, laid out once for the whole paint.
+    const std::vector<int> xs = shown_col_starts();
+    const std::vector<int> ys = shown_row_starts();
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    // A column scrolled in under the fixed ones is drawn only beside them.
+    const QRect scrolled_area(fixed_extent(col_axis()), 0, width, height);
+    const QPen line_pen(palette().color(QPalette::Mid), 1);
+    auto paint_row = [&](int r) {
+        const int y = ys[static_cast<std::size_t>(r)];
+        if (y > height)
+            return;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const int x = xs[i];
+            if (x < 0 || x > width)
+                continue;
+            const int c = static_cast<int>(i);
+            const QRect rect(x, y, widths[i], heights[static_cast<std::size_t>(r)]);
+            if (rect.isEmpty() || !rect.intersects(dirty))
+                continue;
+            Tdraw_state state;
+            state.fixed = r < fixed_row_count || c < fixed_col_count;
+            state.selected = c >= cursor.selected.left && c <= cursor.selected.right && r >= cursor.selected.top && r <= cursor.selected.bottom;
+            state.focused = c == cursor.col && r == cursor.row;
+            // The last pixel column and row of a cell belong to the grid lines,
+            // drawn first so that the borders a table draws round its fixed
+            // cells stay on top. Fixed cells get no vertical line of the grid's.
+            const bool clipped = lines && shift > 0 && c >= fixed_col_count;
+            if (clipped)
+                lines->setClipRect(scrolled_area);
+            if (lines) {
+                lines->setPen(line_pen);
+                if (!state.fixed)
+                    lines->drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+                lines->drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+            }
+            current->draw_cell(c, r, drawn_rect(rect), state, canvas);
+            if (clipped)
+                lines->setClipping(false);
+        }
+    };
+    for (std::size_t r = 0; r < ys.size(); ++r) {
+        if (ys[r] >= 0)
+            paint_row(static_cast<int>(r));
+    }
 }
 
 grid_bounds TTableGrid::bounds() const

@@ -12,11 +12,13 @@
 #include <vector>
 
 class QLineEdit;
+class QPainter;
 class QPlainTextEdit;
 
 namespace zk46 {
 
 class Tbase_table;
+class Tcanvas;
 class Tgendb;
 struct grid_axis;
 class TTableInplaceEdit;
@@ -99,6 +101,11 @@ public:
     // shrinks to the cell, the cell scrolls into view and on_select_cell
     // hears of it. Nothing happens when the cell is current already.
     void move_to(int col, int row);
+
+    // Paints the cells the dirty rectangle of the viewport reaches through
+    // canvas, after fitting the rows they show; the grid's own lines go to
+    // lines when given (a benchmark paints the cells alone).
+    void paint_cells(Tcanvas& canvas, const QRect& dirty, QPainter* lines);
 
     // The window's handlers of the grid's events. The grid runs each one in
     // the middle of its own handling, as the window expects. What a click

@@ -10,6 +10,7 @@
 
 #include "support/memory_views.h"
 #include "support/qt/qt_test_main.h"
+#include "support/recording_canvas.h"
 #include "support/scripted_ui.h"
 #include "support/test_document.h"
 #include "support/test_table.h"
@@ -17,6 +18,7 @@
 #include "table/column_def.h"
 #include "views/table_grid_widget.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <set>
@@ -152,6 +154,29 @@ private slots:
         QVERIFY(stage.table->painted.contains({0, 500}));
         QVERIFY(stage.table->painted.contains({0, 0}));
         QVERIFY(!stage.table->painted.contains({0, 499}));
+    }
+
+    // The cells' paint through a canvas from outside (the paint benchmark's)
+    // draws the same cells as the widget's own paint, and nothing of the
+    // grid's lines goes to that canvas.
+    void paintsTheShownCellsThroughAnOutsideCanvas()
+    {
+        grid_stage stage(600);
+        stage.grid->set_top_row(300);
+        stage.table->painted.clear();
+        stage.grid->viewport()->repaint();
+        const std::set<std::pair<int, int>> on_screen = stage.table->painted;
+        QVERIFY(on_screen.contains({0, 300}));
+
+        stage.table->painted.clear();
+        stage.table->draw_calls = 0;
+        test::recording_canvas canvas;
+        stage.grid->paint_cells(canvas, stage.grid->viewport()->rect(), nullptr);
+        QVERIFY(stage.table->painted == on_screen);
+        QCOMPARE(stage.table->draw_calls, static_cast<int>(on_screen.size()));
+        const auto fills = std::count_if(canvas.calls.begin(), canvas.calls.end(),
+                                         [](const std::string& call) { return call.starts_with("fill "); });
+        QCOMPARE(static_cast<int>(fills), stage.table->draw_calls);
     }
 
     void invalidatingABlockRepaintsItsShownCells()
