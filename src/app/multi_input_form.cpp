@@ -20,6 +20,9 @@ namespace {
 
 constexpr int client_width = 560;
 constexpr int row_step = 35;
+constexpr int label_width = 250;
+constexpr int field_height = 25;
+constexpr int row_gap = row_step - field_height;
 
 }  // namespace
 
@@ -48,11 +51,14 @@ Tmulti_input_form::Tmulti_input_form(const std::string& title, const std::vector
     for (std::size_t i = 0; i < labels.size(); ++i) {
         auto* label = new QLabel(to_qstring(labels[i]), page);
         label->setTextFormat(Qt::PlainText);
-        label->setGeometry(30, row, 250, 25);
+        // A long label wraps and its row grows: no part of it is cut.
+        label->setWordWrap(true);
+        const int label_height = std::max(label->heightForWidth(label_width), field_height);
+        label->setGeometry(30, row, label_width, label_height);
         auto* edit = new QLineEdit(to_qstring(texts[i]), page);
-        edit->setGeometry(290, row, 250, 25);
+        edit->setGeometry(290, row, 250, field_height);
         fields.push_back(edit);
-        row += row_step;
+        row += label_height + row_gap;
     }
     ok = new QPushButton(tr("OK"), page);
     ok->setGeometry(200, row, 75, 25);
