@@ -702,19 +702,29 @@ private slots:
 
         const QString typed = QStringLiteral("Typed while simulating");
         qsizetype next = 0;
+        qsizetype delivered = 0;
         QTimer keys;
         keys.setInterval(5);
-        connect(&keys, &QTimer::timeout, [&] {
-            if (next >= typed.size())
-                return;
+        // Each key from a timer of its own: a box that a key opens runs its
+        // loop inside that key's delivery, and the keys after it still come.
+        const auto deliver = [notes, &delivered](char key) {
             QWidget* modal = QApplication::activeModalWidget();
             QWidget* target = modal ? (modal->focusWidget() ? modal->focusWidget() : modal) : QApplication::focusWidget();
-            if (!target)
-                target = notes;
-            QTest::keyClick(target, typed[next++].toLatin1());
+            QTest::keyClick(target ? target : notes, key);
+            ++delivered;
+        };
+        connect(&keys, &QTimer::timeout, [&] {
+            if (next < typed.size()) {
+                QTimer::singleShot(0, notes, [deliver, key = typed[next++].toLatin1()] { deliver(key); });
+                return;
+            }
+            // A box still open would keep the test waiting inside it.
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
         });
         keys.start();
-        const bool all_typed = QTest::qWaitFor([&] { return next >= typed.size(); }, 5000);
+        const bool all_typed = QTest::qWaitFor(
+            [&] { return delivered >= typed.size() && !QApplication::activeModalWidget(); }, 5000);
         keys.stop();
         while (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
