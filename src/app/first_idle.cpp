@@ -197,6 +197,11 @@ void batch_ui::message_box(const std::string& text, const std::string& caption, 
     out << caption << ": " << text << std::endl;
 }
 
+void batch_ui::message_notice(const std::string& text, int icon)
+{
+    message_dialog(text, "OK", "", 0, 0, icon);
+}
+
 std::optional<file_dialog_answer> batch_ui::file_dialog(const file_dialog_request& request)
 {
     out << "No file chosen in a batch run (" << (request.title.empty() ? "file dialog" : request.title) << ")"

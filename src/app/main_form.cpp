@@ -24,6 +24,7 @@
 #include "views/print_document.h"
 #include "print/print_job.h"
 #include "views/std_child_window.h"
+#include "views/qt/menu_accelerators.h"
 #include "zk46db/panel_transfer_commands.h"
 
 #include <QAbstractEventDispatcher>
@@ -159,6 +160,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdi(new QMdiArea), 
     build_menus();
     build_tool_bar();
     connect_commands();
+    // After the menus' own handlers, which fill and rename items on opening.
+    for (QMenu* menu : {File1, Window1, Tools1, Help1})
+        keep_unique_accelerators(*menu);
     setAcceptDrops(true);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
@@ -422,6 +426,7 @@ void TMainForm::set_document_menus(const QList<QMenu*>& menus)
             menuBar()->removeAction(action);
     document_menu_actions.clear();
     for (QMenu* menu : menus) {
+        keep_unique_accelerators(*menu);
         menuBar()->insertAction(Window1->menuAction(), menu->menuAction());
         document_menu_actions.emplace_back(menu->menuAction());
     }

@@ -21,6 +21,9 @@ namespace {
 constexpr int client_width = 560;
 constexpr int row_step = 35;
 constexpr int note_height = 18;
+constexpr int label_width = 250;
+constexpr int field_height = 25;
+constexpr int row_gap = row_step - field_height;
 
 }  // namespace
 
@@ -48,6 +51,8 @@ Tmulti_input_form::Tmulti_input_form(const std::string& title, const std::vector
     for (std::size_t i = 0; i < labels.size(); ++i) {
         auto* label = new QLabel(to_qstring(labels[i]), page);
         label->setTextFormat(Qt::PlainText);
+        // A long label wraps and its row grows: no part of it is cut.
+        label->setWordWrap(true);
         captions.push_back(label);
         fields.push_back(new QLineEdit(to_qstring(texts[i]), page));
         auto* note = new QLabel(page);
@@ -79,14 +84,16 @@ int Tmulti_input_form::lay_out()
 {
     int row = first_row;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        captions[i]->setGeometry(30, row, 250, 25);
-        fields[i]->setGeometry(290, row, 250, 25);
+        const int label_height = std::max(captions[i]->heightForWidth(label_width), field_height);
+        captions[i]->setGeometry(30, row, label_width, label_height);
+        fields[i]->setGeometry(290, row, 250, field_height);
+        int field_column_height = field_height;
         if (!notes[i]->isHidden()) {
             const int height = std::max(note_height, notes[i]->heightForWidth(250));
-            notes[i]->setGeometry(290, row + 26, 250, height);
-            row += height;
+            notes[i]->setGeometry(290, row + field_height + 1, 250, height);
+            field_column_height += height;
         }
-        row += row_step;
+        row += std::max(label_height, field_column_height) + row_gap;
     }
     ok->setGeometry(200, row, 75, 25);
     cancel->setGeometry(400, row, 75, 25);

@@ -79,6 +79,10 @@ public:
     [[nodiscard]] virtual int pixels_per_inch() const = 0;
     // Height of a line of this text in the grid's font.
     [[nodiscard]] virtual int text_height(std::string_view text) const = 0;
+    // The height a column heading takes in the header at the text width, as
+    // the header cell draws it; 0 where the view does not measure (the header
+    // then keeps its own height).
+    [[nodiscard]] virtual int heading_height(std::string_view heading, int width) const { return 0; }
     // Top-right corner of a cell on the screen, where value popups open.
     [[nodiscard]] virtual Tpoint cell_screen_corner(int col, int row) const = 0;
 

@@ -26,6 +26,11 @@ void show_error(const std::string& text)
     message_dialog(text, "OK", "", 0, 0, icon_error);
 }
 
+void show_error_notice(const std::string& text)
+{
+    ui().message_notice(text, icon_error);
+}
+
 void show_warning(const std::string& text)
 {
     message_dialog(text, "OK", "", 0, 0, icon_warning);

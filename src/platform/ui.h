@@ -78,6 +78,10 @@ public:
 
     // A plain box with its own caption and one "OK" button.
     virtual void message_box(const std::string& text, const std::string& caption, int icon) = 0;
+    // The message dialog with one "OK" button, without waiting: not modal,
+    // and shown without taking the keyboard from the window the user types
+    // in, so that no key typed after it goes to the box.
+    virtual void message_notice(const std::string& text, int icon) = 0;
 
     // The Open or Save As dialog; nothing when cancelled.
     virtual std::optional<file_dialog_answer> file_dialog(const file_dialog_request& request) = 0;
@@ -158,6 +162,8 @@ int message_dialog(const std::string& text, const std::string& buttons, const st
                    int focus_index, int cancel_index, int icon);
 void show_info(const std::string& text);
 void show_error(const std::string& text);
+// The error box as a notice (ui_services::message_notice).
+void show_error_notice(const std::string& text);
 void show_warning(const std::string& text);
 // "Yes I'm sure|No" with No focused; true for "Yes I'm sure".
 bool confirm_sure(const std::string& text);

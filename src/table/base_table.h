@@ -112,6 +112,9 @@ public:
     virtual bool is_special_value(int value, int col, int row);
     virtual void set_grid(Tgrid_view* new_grid);
     virtual void show_in_grid(bool default_widths);
+    // The header row as high as the designed height or the tallest heading
+    // at its column's width, whichever is more.
+    void fit_header_height();
     virtual int get_cell_value(int col, int row);
     virtual std::string get_cell_text(int col, int row);
     virtual int get_list_entry_limit(int col);
@@ -496,6 +499,14 @@ public:
     // the cell's value, round the list, that begins with the letter in
     // either case and is available; none when no other one does.
     [[nodiscard]] std::optional<std::string> next_choice_by_letter(int col, int row, char32_t letter);
+    // The choice a key typed on a choice cell picks, as list widgets search:
+    // keys typed less than type_ahead_gap_ms apart on the same cell extend
+    // the letters typed; one letter, or the same letter again and again,
+    // steps as next_choice_by_letter does, more letters pick the first
+    // available choice that begins with all of them. None when no choice
+    // does: the cell stays as it was.
+    [[nodiscard]] std::optional<std::string> choice_for_typed_key(int col, int row, char32_t key);
+    static constexpr std::uint32_t type_ahead_gap_ms = 1000;
     // The value popups of a cell; the item chosen goes to on_popup_command.
     void show_choice_menu(int col, int row);
     // Offers at most max_number_menu_items numbers, from the column's minimum
@@ -573,6 +584,14 @@ public:
         bool operator==(const Tclick_mark&) const = default;
     };
     Tclick_mark last_click;
+    // The keys typed on a choice cell so far (choice_for_typed_key).
+    struct Ttype_ahead {
+        std::u32string keys;
+        std::uint32_t last_key_ms = 0;
+        int col = -1;
+        int row = -1;
+    };
+    Ttype_ahead type_ahead;
 
     // The owning document; set by the document when it registers the table.
     Tgendb* document = nullptr;

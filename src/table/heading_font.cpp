@@ -65,7 +65,7 @@ Tfont_spec heading_font(Tcanvas& canvas, std::string_view heading, int width)
     const int full = size;
     if (full <= 1)
         return original;
-    const int least = std::max(1, full * 2 / 3);
+    const int least = std::max(1, (full * heading_least_percent + 99) / 100);
     // Text width grows with the size in steps, not in proportion: start from
     // the proportion, then take the largest size whose words fit, or the
     // least when none does.
@@ -81,10 +81,24 @@ Tfont_spec heading_font(Tcanvas& canvas, std::string_view heading, int width)
     } else {
         while (chosen > least && !fits_at(--chosen)) {
         }
+        // Where a word breaks even so, a smaller font buys nothing.
+        if (!fits_at(chosen))
+            chosen = full;
     }
     size = chosen;
     canvas.set_font(original);
     return fitted;
+}
+
+int heading_text_height(Tcanvas& canvas, std::string_view heading, int width)
+{
+    const Tfont_spec original = canvas.font();
+    const Tfont_spec fitted = heading_font(canvas, heading, width);
+    canvas.set_font(fitted);
+    const int height = canvas.draw_text(Trect{0, 0, std::max(width, 1), 0}, heading,
+                                        dt_word_break | dt_no_prefix | dt_calc_rect, clr_black);
+    canvas.set_font(original);
+    return height;
 }
 
 }  // namespace zk46

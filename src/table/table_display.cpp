@@ -34,6 +34,11 @@ constexpr int stretch_target = 60000;
 constexpr int stretch_min_percent = 100;
 constexpr int stretch_max_percent = 300;
 
+// The header cell's text starts this far in from its left edge, and keeps
+// this much room below its last line.
+constexpr int heading_text_inset = 2;
+constexpr int heading_bottom_margin = 2;
+
 // Columns left of this one may still be key columns the cursor passes over.
 constexpr int last_key_cursor_col = 4;
 
@@ -180,8 +185,6 @@ void Tbase_table::show_in_grid(bool default_widths)
         g.set_col_count(shown > 0 ? shown : cols);
 
         g.set_default_row_height(scale_pixels(get_row_height(0), ppi));
-        const int percent = has_groups ? grouped_header_percent : header_percent;
-        g.set_row_height(0, scale_pixels(percent * get_row_height(1), ppi) / 100);
         group_band_height = scale_pixels(get_row_height(1), ppi) / 2;
 
         int fixed = 0;
@@ -206,6 +209,7 @@ void Tbase_table::show_in_grid(bool default_widths)
         const bool user = user_widths[c] != 0 && !default_widths;
         g.set_col_width(k, user ? user_widths[c] : scale_pixels(get_column_width(c) * percent / 100, ppi));
     }
+    fit_header_height();
 
     // The cursor is shown with this table's own widths, scrolled the least
     // from the first column: where the grid stood for the table before says
@@ -231,6 +235,28 @@ void Tbase_table::show_in_grid(bool default_widths)
         window->enable_command(Twindow_command::fill_down, fills);
         window->enable_command(Twindow_command::fill_series, fills);
     }
+}
+
+void Tbase_table::fit_header_height()
+{
+    if (!grid)
+        return;
+    Tgrid_view& g = *grid;
+    Tscoped_flag positioning(grid_positioning);
+    const int ppi = g.pixels_per_inch();
+    const int percent = has_groups ? grouped_header_percent : header_percent;
+    int height = scale_pixels(percent * get_row_height(1), ppi) / 100;
+    // A long heading takes as many lines as it needs: none is cut short.
+    if (!columns.empty()) {
+        const int band = has_groups ? group_band_height : 0;
+        for (int k = 0; k < g.col_count(); ++k) {
+            const std::string name = get_column_name(logical_column(k));
+            const int text = g.heading_height(name, g.col_width(k) - heading_text_inset);
+            if (text > 0)
+                height = std::max(height, band + text + heading_bottom_margin);
+        }
+    }
+    g.set_row_height(0, height);
 }
 
 // Position.

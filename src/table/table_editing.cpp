@@ -7,6 +7,7 @@
 #include "util/text_case.h"
 #include "util/scoped_flag.h"
 #include "platform/cell_editor_box.h"
+#include "platform/clock.h"
 #include "platform/grid_view.h"
 #include "platform/ui.h"
 #include "platform/window_view.h"
@@ -185,6 +186,29 @@ std::optional<std::string> Tbase_table::next_choice_by_letter(int col, int row, 
             continue;
         return choices[i];
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> Tbase_table::choice_for_typed_key(int col, int row, char32_t key)
+{
+    const std::uint32_t now = program_clock().tick_count_ms();
+    Ttype_ahead& typed = type_ahead;
+    // Unsigned, so a tick count that wrapped still measures the gap.
+    if (typed.col != col || typed.row != row || now - typed.last_key_ms >= type_ahead_gap_ms)
+        typed.keys.clear();
+    typed.keys.push_back(key);
+    typed.last_key_ms = now;
+    typed.col = col;
+    typed.row = row;
+    const bool one_letter =
+        std::all_of(typed.keys.begin(), typed.keys.end(), [key](char32_t k) { return k == key; });
+    if (one_letter)
+        return next_choice_by_letter(col, row, key);
+    vec<std::string> choices;
+    get_choices(col, row, choices);
+    for (int i = 0; i < choices.count(); ++i)
+        if (begins_with_letters(choices[i], typed.keys) && !is_value_unavailable(col, row, i))
+            return choices[i];
     return std::nullopt;
 }
 

@@ -10,18 +10,103 @@ namespace zk46 {
 
 namespace {
 
-class accelerator_set {
+// Which caption holds each accelerator character, and where in its caption.
+// Captions given an accelerator here may move to another of their
+// characters, so that a caption left without one can take theirs: the
+// fewest captions go without (a matching by augmenting paths).
+class accelerator_matching {
 public:
-    [[nodiscard]] bool is_free(char c) const { return is_ascii_alnum(c) && !used[index(c)]; }
-    void mark(char c)
+    explicit accelerator_matching(std::vector<std::string>& captions)
+        : captions(captions), at(captions.size(), std::string::npos)
     {
-        if (is_ascii_alnum(c))
-            used[index(c)] = true;
+        owner.fill(free_key);
+    }
+
+    // A mark the caption has: kept, unless an earlier caption has the same.
+    void keep_mark(std::size_t i)
+    {
+        std::string& caption = captions[i];
+        const std::size_t amp = accelerator_mark(caption);
+        const char c = caption[amp + 1];
+        if (!is_ascii_alnum(c)) {
+            kept.push_back(i);
+            return;
+        }
+        if (owner[index(c)] != free_key) {
+            caption.erase(amp, 1);
+            return;
+        }
+        owner[index(c)] = fixed_key;
+        kept.push_back(i);
+    }
+
+    [[nodiscard]] bool is_kept(std::size_t i) const { return std::find(kept.begin(), kept.end(), i) != kept.end(); }
+
+    // Its first character when free.
+    void take_first(std::size_t i)
+    {
+        const std::string& caption = captions[i];
+        if (caption.empty() || !is_ascii_alnum(caption[0]) || owner[index(caption[0])] != free_key)
+            return;
+        owner[index(caption[0])] = static_cast<int>(i);
+        at[i] = 0;
+    }
+
+    // Any of its characters, moving others to make room.
+    void take_any(std::size_t i)
+    {
+        if (at[i] != std::string::npos || captions[i].empty())
+            return;
+        std::array<bool, 128> seen{};
+        augment(i, seen);
+    }
+
+    void insert_marks()
+    {
+        for (std::size_t i = 0; i < captions.size(); ++i)
+            if (at[i] != std::string::npos)
+                captions[i].insert(at[i], 1, '&');
     }
 
 private:
+    static constexpr int free_key = -1;
+    static constexpr int fixed_key = -2;
     static std::size_t index(char c) { return static_cast<unsigned char>(ascii_upper(c)); }
-    std::array<bool, 128> used{};
+
+    // A free character of the caption, else one whose holder can move to
+    // another; ASCII bytes are whole characters in UTF-8, so any one of them
+    // is a safe place for the '&'.
+    bool augment(std::size_t i, std::array<bool, 128>& seen)
+    {
+        const std::string& caption = captions[i];
+        const auto each = [&](auto take) {
+            for (std::size_t p = 0; p < caption.size(); p = p == 0 ? utf8_char_length(caption[0]) : p + 1)
+                if (is_ascii_alnum(caption[p]) && take(p))
+                    return true;
+            return false;
+        };
+        const auto move_to = [&](std::size_t p) {
+            if (at[i] != std::string::npos)
+                owner[index(caption[at[i]])] = free_key;
+            owner[index(caption[p])] = static_cast<int>(i);
+            at[i] = p;
+            return true;
+        };
+        if (each([&](std::size_t p) { return owner[index(caption[p])] == free_key && move_to(p); }))
+            return true;
+        return each([&](std::size_t p) {
+            const std::size_t key = index(caption[p]);
+            if (seen[key] || owner[key] < 0)
+                return false;
+            seen[key] = true;
+            return augment(static_cast<std::size_t>(owner[key]), seen) && move_to(p);
+        });
+    }
+
+    std::vector<std::string>& captions;
+    std::vector<std::size_t> at;
+    std::vector<std::size_t> kept;
+    std::array<int, 128> owner{};
 };
 
 }  // namespace
@@ -34,38 +119,28 @@ std::string strip_accelerator(std::string_view caption)
     return result;
 }
 
+std::size_t accelerator_mark(std::string_view caption)
+{
+    for (std::size_t at = caption.find('&'); at != std::string_view::npos; at = caption.find('&', at + 2)) {
+        if (at + 1 < caption.size() && caption[at + 1] != '&')
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 void assign_unique_accelerators(std::vector<std::string>& captions)
 {
-    accelerator_set used;
-    for (const std::string& caption : captions) {
-        const std::size_t amp = caption.find('&');
-        if (amp != std::string::npos && amp + 1 < caption.size())
-            used.mark(caption[amp + 1]);
-    }
-    std::vector<bool> done(captions.size());
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-        std::string& caption = captions[i];
-        done[i] = caption.find('&') != std::string::npos;
-        if (!done[i] && !caption.empty() && used.is_free(caption[0])) {
-            used.mark(caption[0]);
-            caption.insert(0, 1, '&');
-            done[i] = true;
-        }
-    }
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-        std::string& caption = captions[i];
-        if (done[i] || caption.empty())
-            continue;
-        // ASCII bytes are whole characters in UTF-8, so any one of them is a
-        // safe place for the '&'.
-        for (std::size_t at = utf8_char_length(caption[0]); at < caption.size(); ++at) {
-            if (used.is_free(caption[at])) {
-                used.mark(caption[at]);
-                caption.insert(at, 1, '&');
-                break;
-            }
-        }
-    }
+    accelerator_matching matching(captions);
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        if (accelerator_mark(captions[i]) != std::string::npos)
+            matching.keep_mark(i);
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        if (!matching.is_kept(i))
+            matching.take_first(i);
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        if (!matching.is_kept(i))
+            matching.take_any(i);
+    matching.insert_marks();
 }
 
 vec<std::string> make_string_list(const char* const* entries)

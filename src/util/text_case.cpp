@@ -4,19 +4,31 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace zk46 {
 
 bool begins_with_letter(std::string_view text, char32_t letter)
 {
-    if (text.empty())
+    return begins_with_letters(text, std::u32string_view(&letter, 1));
+}
+
+bool begins_with_letters(std::string_view text, std::u32string_view letters)
+{
+    if (letters.empty())
         return false;
-    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), 4));
+    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
     std::int32_t at = 0;
-    UChar32 first = 0;
-    U8_NEXT(text.data(), at, length, first);
-    return first >= 0 && u_toupper(first) == u_toupper(static_cast<UChar32>(letter));
+    for (const char32_t letter : letters) {
+        if (at >= length)
+            return false;
+        UChar32 next = 0;
+        U8_NEXT(text.data(), at, length, next);
+        if (next < 0 || u_toupper(next) != u_toupper(static_cast<UChar32>(letter)))
+            return false;
+    }
+    return true;
 }
 
 int compare_ignoring_case(std::string_view a, std::string_view b)

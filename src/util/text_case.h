@@ -78,6 +78,8 @@ constexpr std::size_t utf8_char_length(char lead)
 // simple case mapping: a key typed on a list of choices picks one by its
 // first letter, in any language.
 [[nodiscard]] bool begins_with_letter(std::string_view text, char32_t letter);
+// The same for the letters typed one after another: each in either case.
+[[nodiscard]] bool begins_with_letters(std::string_view text, std::u32string_view letters);
 
 // Negative, zero or positive as a sorts before, with or after b once both are
 // upper-cased; bytes compare as unsigned.

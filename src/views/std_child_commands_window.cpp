@@ -13,6 +13,7 @@
 #include "table/grid_flags.h"
 #include "views/document_window_rules.h"
 #include "views/logic_block_service.h"
+#include "views/qt/menu_accelerators.h"
 #include "views/record_form_layout.h"
 #include "views/record_form_widget.h"
 #include "views/table_grid_widget.h"
@@ -413,7 +414,7 @@ void TStdChildf::EditLogicBlockClick(const QAction* item)
 void TStdChildf::DeleteLogicBlockClick(const QAction* item)
 {
     Tlogic_block_service* service = logic_block_service();
-    if (!service || !confirm_logic_block_delete(from_qstring(item->text().replace(QStringLiteral("&&"), QStringLiteral("&")))))
+    if (!service || !confirm_logic_block_delete(from_qstring(plain_caption(item->text()))))
         return;
     service->delete_logic_block(*db, item->data().toInt());
     refresh_current_view();

@@ -8,6 +8,7 @@
 #include "table/column_def.h"
 #include "table/gendb.h"
 #include "table/grid_flags.h"
+#include "table/heading_font.h"
 #include "table/undo_step.h"
 #include "views/grid_geometry.h"
 #include "views/inplace_edit_widget.h"
@@ -274,6 +275,23 @@ int TTableGrid::text_height(std::string_view) const
     // font's line spacing rounded up: rows sized by it show every line typed.
     const QFontMetricsF metrics(font());
     return static_cast<int>(std::ceil(std::max(metrics.height(), metrics.lineSpacing())));
+}
+
+struct TTableGrid::heading_measure {
+    explicit heading_measure(const TTableGrid& grid)
+        : painter(&image), canvas(painter, grid.pixels_per_inch(), grid.palette())
+    {
+    }
+    QImage image{1, 1, QImage::Format_RGB32};
+    QPainter painter;
+    qt_canvas canvas;
+};
+
+int TTableGrid::heading_height(std::string_view heading, int width) const
+{
+    if (!measure)
+        measure = std::make_unique<heading_measure>(*this);
+    return heading_text_height(measure->canvas, heading, width);
 }
 
 Tpoint TTableGrid::cell_screen_corner(int col, int row) const
@@ -619,6 +637,9 @@ void TTableGrid::mouseReleaseEvent(QMouseEvent* event)
         const bool on_cell = cell_at(at.x(), at.y(), col, row);
         if (left_button) {
             drag_selecting = false;
+            // A narrower column may need more lines for its heading.
+            if (sizing_col >= 0 && table())
+                table()->fit_header_height();
             sizing_col = -1;
         }
         const bool same_cell = on_cell && col == down_col && row == down_row;
@@ -719,7 +740,7 @@ bool TTableGrid::handle_char(QChar ch)
         return true;
     }
     if (type == ft_choice) {
-        if (const std::optional<std::string> choice = current->next_choice_by_letter(col, row, ch.unicode())) {
+        if (const std::optional<std::string> choice = current->choice_for_typed_key(col, row, ch.unicode())) {
             {
                 const Tundo_step step(&db, "Multichoice");
                 current->edit_cell_text(*choice, col, row);

@@ -7,6 +7,7 @@
 #include <QClipboard>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ public:
     void set_default_row_height(int height) override;
     [[nodiscard]] int pixels_per_inch() const override;
     [[nodiscard]] int text_height(std::string_view text) const override;
+    [[nodiscard]] int heading_height(std::string_view heading, int width) const override;
     [[nodiscard]] Tpoint cell_screen_corner(int col, int row) const override;
     [[nodiscard]] bool is_visible() const override { return isVisible(); }
     void set_visible(bool visible) override { setVisible(visible); }
@@ -131,6 +133,11 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    // Measures headings with the canvas the header cells paint with; made
+    // on first use and kept, as a table's layout measures every heading.
+    struct heading_measure;
+    mutable std::unique_ptr<heading_measure> measure;
+
     [[nodiscard]] Tbase_table* table() const;
     // One notch of a mouse wheel.
     static constexpr int wheel_notch = 120;

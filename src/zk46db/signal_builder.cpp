@@ -158,14 +158,18 @@ void signal_builder_model::insert_repeat_begin()
     });
 }
 
+// A new segment is selected, so that its message and period can be set at once.
 void signal_builder_model::add_segment()
 {
     append_new(create_signal_segment());
+    select(item_count() - 1);
 }
 
 void signal_builder_model::insert_segment()
 {
-    insert_new(create_signal_segment());
+    const int at = selection;
+    if (insert_new(create_signal_segment()))
+        select(at);
 }
 
 void signal_builder_model::add_repeat_end()

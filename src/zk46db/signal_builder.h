@@ -45,7 +45,7 @@ public:
     [[nodiscard]] bool accepted() const { return ok_pressed; }
 
     // The buttons. Each Add goes after the last item, each Insert before the
-    // selected one (nothing without a selection).
+    // selected one (nothing without a selection); a new segment is selected.
     void add_repeat_begin();
     void insert_repeat_begin();
     void add_segment();

@@ -177,7 +177,7 @@ TZK46SignalBuilderForm::TZK46SignalBuilderForm(QWidget* parent) : QDialog(parent
     } actions[] = {
         {BtnRepeatAdd, &B::add_repeat_begin, false},     {BtnRepeatFinish, &B::add_repeat_end, false},
         {BtnRepeatBeginInsert, &B::insert_repeat_begin, false}, {BtnRepeatEndInsert, &B::insert_repeat_end, false},
-        {BtnSegmentAdd, &B::add_segment, false},         {BtnSegmentInsert, &B::insert_segment, false},
+        {BtnSegmentAdd, &B::add_segment, true},          {BtnSegmentInsert, &B::insert_segment, true},
         {BtnDelete, &B::delete_selected, true},          {BtnDeleteAll, &B::delete_all, false},
     };
     for (const auto& a : actions)

@@ -75,8 +75,11 @@ void Tzk46db::set_modified(bool value)
 {
     Tgendb::set_modified(value);
     if (value && simulation && simulation->shown()) {
-        show_error("The simulator must close for modifications made after it is opened.");
+        // The simulation closes first and the box waits for nothing: a key
+        // typed into a text table made this change, and the keys after it
+        // must go on into the table, not into the box.
         simulation->close_simulators();
+        show_error_notice("The simulator must close for modifications made after it is opened.");
     }
 }
 

@@ -679,6 +679,9 @@ TEST_F(ScriptRunSession, AChangeWhileShownClosesTheNetworksSimulation)
     ASSERT_TRUE(session(second).shown());
     first.set_modified(true);
     EXPECT_EQ(errors(), Lines{"The simulator must close for modifications made after it is opened."});
+    ASSERT_EQ(ui.messages.size(), 1U);
+    EXPECT_FALSE(ui.messages[0].waits) << "no box takes the keys typed after the change";
+    EXPECT_EQ(ui.messages[0].icon, icon_error);
     EXPECT_FALSE(session(first).shown());
     EXPECT_FALSE(session(second).shown());
     // Hidden, a change says nothing.

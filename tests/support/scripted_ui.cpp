@@ -28,6 +28,11 @@ void scripted_ui::message_box(const std::string& text, const std::string& captio
     messages.push_back({text, "OK", icon, caption});
 }
 
+void scripted_ui::message_notice(const std::string& text, int icon)
+{
+    messages.push_back({text, "OK", icon, {}, false});
+}
+
 std::optional<file_dialog_answer> scripted_ui::file_dialog(const file_dialog_request& request)
 {
     file_dialogs.push_back(request);

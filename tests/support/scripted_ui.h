@@ -26,6 +26,8 @@ public:
         int icon;
         // Set by message_box only; message_dialog makes its caption itself.
         std::string caption;
+        // False for a notice, which waits for no answer.
+        bool waits = true;
     };
 
     scripted_ui() = default;
@@ -35,6 +37,7 @@ public:
     int message_dialog(const std::string& text, const std::string& buttons, const std::string& help,
                        int focus_index, int cancel_index, int icon) override;
     void message_box(const std::string& text, const std::string& caption, int icon) override;
+    void message_notice(const std::string& text, int icon) override;
     std::optional<file_dialog_answer> file_dialog(const file_dialog_request& request) override;
     std::string browse_for_folder(const std::string& title, const std::string& start_folder) override;
     [[noreturn]] void exit_program(int code) override;

@@ -1,4 +1,5 @@
 #include "support/edit_table.h"
+#include "support/fixed_clock.h"
 #include "platform/ui.h"
 #include "table/base_table.h"
 #include "table/gendb.h"
@@ -211,6 +212,62 @@ TEST_F(CellEditing, ALetterPicksTheNextAvailableChoiceThatBeginsWithIt)
             fresh.table.unavailable[{c.col, c.unavailable}] = 1;
         EXPECT_EQ(fresh.table.next_choice_by_letter(c.col, 0, c.letter), c.picked);
         EXPECT_EQ(fresh.table.get_cell_text(c.col, 0), c.value) << "asking changes nothing";
+    }
+}
+
+TEST_F(CellEditing, KeysTypedInQuickSuccessionPickTheChoiceBeginningWithThemAll)
+{
+    const char* const amps[] = {"DualEx 120W", "Quad 50W", "Dual 60W", "Quad 25W", "Single 100W", nullptr};
+    const column_def columns[] = {{.name = "Amp Type", .type = ft_choice, .choices = amps}};
+    struct key_press {
+        char32_t key;
+        std::uint32_t at_ms;
+        int row = 0;
+    };
+    // Keys 100 ms apart, as a user types a word.
+    const auto typed = [](std::u32string_view keys, std::uint32_t from_ms) {
+        std::vector<key_press> presses;
+        for (const char32_t key : keys)
+            presses.push_back({key, from_ms + static_cast<std::uint32_t>(presses.size()) * 100});
+        return presses;
+    };
+    struct Case {
+        const char* name;
+        std::vector<key_press> keys;
+        const char* stored;
+        int unavailable = -1;
+    };
+    const Case cases[] = {
+        {"a whole caption", typed(U"Quad 25W", 0), "Quad 25W"},
+        {"a caption in other case", typed(U"dual 6", 0), "Dual 60W"},
+        {"a prefix picks the first choice with it", typed(U"dual", 0), "DualEx 120W"},
+        {"an unavailable choice is passed over", typed(U"dual", 0), "Dual 60W", 0},
+        {"one letter steps to the next choice with it", {{U'q', 0}}, "Quad 50W"},
+        {"the same letter again steps on", {{U'q', 0}, {U'q', 300}}, "Quad 25W"},
+        {"the same letter round the list", {{U'q', 0}, {U'q', 300}, {U'q', 600}}, "Quad 50W"},
+        {"a key after a pause starts afresh", {{U'q', 0}, {U'd', 1000}}, "Dual 60W"},
+        {"a key within the gap goes on", {{U'q', 0}, {U'u', 999}, {U'a', 1998}, {U'd', 2997}, {U' ', 3996}, {U'2', 4995}},
+         "Quad 25W"},
+        {"a prefix no choice has leaves the cell", typed(U"qux", 0), "Quad 50W"},
+        {"keys after a prefix no choice has change nothing", typed(U"quxd", 0), "Quad 50W"},
+        {"a key on another cell starts afresh", {{U'q', 0, 1}, {U'u', 100}}, "Single 100W"},
+        {"the clock wrapping round", typed(U"Quad 2", UINT32_MAX - 250), "Quad 25W"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::fixed_clock clock;
+        test::edit_setup fresh{columns, 2};
+        for (int row : {0, 1})
+            fresh.table.set_cell_text("Single 100W", 0, row);
+        if (c.unavailable >= 0)
+            fresh.table.unavailable[{0, c.unavailable}] = 1;
+        // Stored as the grid stores what a key picks.
+        for (const key_press& press : c.keys) {
+            clock.ticks = press.at_ms;
+            if (const std::optional<std::string> choice = fresh.table.choice_for_typed_key(0, press.row, press.key))
+                fresh.table.edit_cell_text(*choice, 0, press.row);
+        }
+        EXPECT_EQ(fresh.table.get_cell_text(0, 0), c.stored);
     }
 }
 

@@ -51,9 +51,9 @@ TEST(HeadingFont, AHeadingBreaksBetweenWordsOnly)
     points.point_size = 24;
     const Case cases[] = {
         {"every word fits", pixels, "Zone Name", "Name", 120},
-        {"a long word shrinks the font", pixels, "Supervised", "Supervised", 85},
+        {"a long word shrinks the font", pixels, "Supervised", "Supervised", 90},
         {"the longest word decides", pixels, "Last Configuration Change", "Configuration", 90},
-        {"point sizes shrink too", points, "Programming", "Programming", 80},
+        {"point sizes shrink too", points, "Programming", "Programming", 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,13 +72,19 @@ TEST(HeadingFont, AHeadingBreaksBetweenWordsOnly)
     }
 }
 
-TEST(HeadingFont, ShrinksToTwoThirdsAtMost)
+// A font small enough to hold the word would not be read: the heading keeps
+// its size and the word breaks.
+TEST(HeadingFont, AWordTooLongAtAReadableSizeKeepsTheSize)
 {
     measuring_canvas page;
     Tfont_spec font;
     font.height = 30;
     page.canvas.set_font(font);
-    EXPECT_EQ(heading_font(page.canvas, "Supervised", 5).height, 20);
+    for (const int percent : {5, 50, 80}) {
+        SCOPED_TRACE(percent);
+        const int room = width_at(page.canvas, font, "Supervised") * percent / 100;
+        EXPECT_EQ(heading_font(page.canvas, "Supervised", room).height, 30);
+    }
 }
 
 }  // namespace

@@ -52,6 +52,12 @@ TEST(Accelerators, EachCaptionGetsAFreeLetter)
         {"save question", {"Yes save file", "No don't save file", "Cancel closing file"},
          {"&Yes save file", "&No don't save file", "&Cancel closing file"}},
         {"empty caption", {"", "OK"}, {"", "&OK"}},
+        {"a shown '&' is no accelerator", {"Copy with header row && fixed cols", "Copy"},
+         {"&Copy with header row && fixed cols", "C&opy"}},
+        {"a letter after a shown '&'", {"A&&B", "A", "Ab"}, {"A&&&B", "&A", "Ab"}},
+        {"a mark an earlier caption has is given up", {"&Remote SIDs", "&Remote Zone Mapping", "&Zones"},
+         {"&Remote SIDs", "R&emote Zone Mapping", "&Zones"}},
+        {"a mark after a shown '&' is kept", {"R&&&D", "D", "Do"}, {"R&&&D", "D", "D&o"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

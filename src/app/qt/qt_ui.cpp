@@ -66,6 +66,22 @@ void qt_ui::message_box(const std::string& text, const std::string& caption, int
     box.exec();
 }
 
+void qt_ui::message_notice(const std::string& text, int icon)
+{
+    QWidget* typing = QApplication::activeWindow();
+    auto* box = new Tmessage_dialog(text, "OK", "", 0, 0, icon, typing);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Never the keyboard's: a click on OK closes it.
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    box->setModal(false);
+    box->show();
+    // Where the window system activates a new window all the same, the
+    // window typed in is activated again after it.
+    if (typing)
+        typing->activateWindow();
+}
+
 std::optional<file_dialog_answer> qt_ui::file_dialog(const file_dialog_request& request)
 {
     QFileDialog dialog(QApplication::activeWindow(), to_qstring(request.title));

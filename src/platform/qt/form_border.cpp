@@ -12,6 +12,12 @@ Qt::WindowFlags window_flags(Qt::WindowType type, border_style style, unsigned i
     // Customised, so that the window system offers only the buttons named
     // here instead of its defaults for the window's type.
     Qt::WindowFlags flags = type | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // An X11 window manager learns which title-bar buttons a window wants
+    // only from the buttons named (Motif hints): a window that names none
+    // gets them all, minimise and maximise included. So a dialog names its
+    // close box, which such managers keep on every window anyway.
+    if (style == border_style::dialog)
+        flags |= Qt::WindowCloseButtonHint;
     if (!(icons & system_menu))
         return flags;
     flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;

@@ -11,7 +11,8 @@ enum class border_style {
 };
 
 // The title-bar buttons a layout asks for. Without the system menu a form has
-// none, its close box included.
+// no system menu; a dialog keeps a close box, where the window system gives
+// one to every window (X11), so that it gets no minimise or maximise box.
 enum border_icon : unsigned {
     no_border_icons = 0,
     system_menu = 1u << 0,

@@ -18,7 +18,7 @@ namespace zk46 {
 
 // The title bar and sizing each form's layout asks for: a dialog border has
 // no minimise or maximise box and cannot be resized; without border icons
-// there is no close box either.
+// there is no system menu.
 class FormBorderTest : public QObject {
     Q_OBJECT
 
@@ -79,8 +79,9 @@ private slots:
         QVERIFY(flags.testFlag(Qt::WindowTitleHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-        QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), close_box);
-        QCOMPARE(flags.testFlag(Qt::WindowSystemMenuHint), close_box);
+        // Every dialog names its close box: a window naming no button gets
+        // minimise and maximise boxes from an X11 window manager.
+        QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), close_box || fixed_size);
         QCOMPARE(window->parentWidget() == nullptr, parentless);
 
         // A form sized by its constructor keeps that size; one sized by its

@@ -23,6 +23,7 @@
 #include "table/base_table.h"
 #include "table/gendb.h"
 #include "util/folders.h"
+#include "util/helpers.h"
 #include "views/std_child_window.h"
 #include "views/table_grid_widget.h"
 
@@ -423,6 +424,7 @@ private:
         for (QAction* action : menu->actions())
             if (action->isVisible() && !action->isSeparator())
                 items.push_back({plain(action->text()), action->menu() != nullptr, action->isEnabled()});
+        check_accelerators(menus.join(QStringLiteral(" > ")), menu->actions());
         close_menus();
         if (items.empty())
             reports.push_back({menus.join(QStringLiteral(" > ")), false, {}, QStringLiteral("opens no menu")});
@@ -437,6 +439,52 @@ private:
         }
     }
 
+    // The items of one menu as it shows: each has an accelerator that no
+    // other item of the menu has. Only an item whose every letter and digit
+    // another item has taken may go without (the Select menu has more
+    // tables than there are letters).
+    void check_accelerators(const QString& menu, const QList<QAction*>& actions)
+    {
+        std::map<QChar, QString> taken;
+        QStringList without;
+        for (QAction* action : actions) {
+            if (!action->isVisible() || action->isSeparator())
+                continue;
+            const std::string caption = action->text().toStdString();
+            const std::size_t mark = accelerator_mark(caption);
+            const QString item = plain(action->text());
+            if (mark == std::string::npos) {
+                without << item;
+                continue;
+            }
+            const QChar key = QChar::fromLatin1(caption[mark + 1]).toUpper();
+            if (const auto [at, added] = taken.emplace(key, item); !added)
+                accelerator_faults << menu + QStringLiteral(" > ") + item + QStringLiteral(": '%1' as on ").arg(key) +
+                                          at->second;
+        }
+        for (const QString& item : without)
+            for (const QChar c : item)
+                if (c.unicode() < 128 && c.isLetterOrNumber() && !taken.contains(c.toUpper())) {
+                    accelerator_faults << menu + QStringLiteral(" > ") + item +
+                                              QStringLiteral(": no accelerator, though '%1' is free").arg(c);
+                    break;
+                }
+    }
+
+public:
+    // Opens every menu of the menu bar and every sub-menu, using no item.
+    void walk_menus_only()
+    {
+        check_accelerators(QStringLiteral("menu bar"), main.menuBar()->actions());
+        std::vector<QStringList> leaves;
+        for (QAction* menu : main.menuBar()->actions())
+            if (menu->isVisible() && menu->menu())
+                collect({plain(menu->text())}, leaves);
+    }
+
+    QStringList accelerator_faults;
+
+private:
     // Whether triggering the item runs a command: a slot on the action, on
     // its toggling when it is a check item, or on the menus it sits in.
     [[nodiscard]] bool has_command(QAction& action, const std::vector<QMenu*>& menus) const
@@ -622,6 +670,93 @@ private slots:
         QVERIFY2(named("Window > Planted > Not there: "), qPrintable(stubs.join('\n')));
         QVERIFY2(named("Window > Planted > Empty: opens no menu"), qPrintable(stubs.join('\n')));
         QVERIFY2(!named("Window > Planted > Works"), qPrintable(stubs.join('\n')));
+    }
+
+    // Keys go where the user's keys go: to the modal box while one shows,
+    // else to the window that has the keyboard.
+    void keysTypedIntoNotesWhileSimulatingAreAllKept()
+    {
+        program_stage stage;
+        QVERIFY(stage.document);
+        auto& panel = dynamic_cast<Tzk46db&>(*stage.document);
+        test::add_site_account(panel);
+        {
+            // The walk closes the windows an item opens: the simulation starts as Simulate starts it.
+            menu_walker walker(*MainForm);
+            walker.use_menu_item({"Select", "Notes"});
+            panel.simulate();
+        }
+        const auto simulation_shown = [] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            return std::any_of(windows.begin(), windows.end(), [](QWidget* window) {
+                return window->isVisible() && window->windowTitle().startsWith(QStringLiteral("ZK46 Script"));
+            });
+        };
+        QVERIFY(simulation_shown());
+        QCOMPARE(stage.document->current_table->get_title(), std::string("Notes"));
+        auto* notes = stage.window()->findChild<QPlainTextEdit*>(QStringLiteral("Notes"));
+        QVERIFY(notes && notes->isVisible());
+        MainForm->activateWindow();
+        notes->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget() == notes);
+
+        const QString typed = QStringLiteral("Typed while simulating");
+        qsizetype next = 0;
+        qsizetype delivered = 0;
+        QTimer keys;
+        keys.setInterval(5);
+        // Each key from a timer of its own: a box that a key opens runs its
+        // loop inside that key's delivery, and the keys after it still come.
+        const auto deliver = [notes, &delivered](char key) {
+            QWidget* modal = QApplication::activeModalWidget();
+            QWidget* target = modal ? (modal->focusWidget() ? modal->focusWidget() : modal) : QApplication::focusWidget();
+            QTest::keyClick(target ? target : notes, key);
+            ++delivered;
+        };
+        connect(&keys, &QTimer::timeout, [&] {
+            if (next < typed.size()) {
+                QTimer::singleShot(0, notes, [deliver, key = typed[next++].toLatin1()] { deliver(key); });
+                return;
+            }
+            // A box still open would keep the test waiting inside it.
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        keys.start();
+        const bool all_typed = QTest::qWaitFor(
+            [&] { return delivered >= typed.size() && !QApplication::activeModalWidget(); }, 5000);
+        keys.stop();
+        while (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        QVERIFY(all_typed);
+        QCOMPARE(notes->toPlainText(), typed);
+        QCOMPARE(stage.document->current_table->text_control->text(), from_qstring(typed));
+        QVERIFY(!simulation_shown());
+
+        // The box that says so stands beside the window, waiting for nothing.
+        QWidget* notice = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->objectName() == QStringLiteral("MessageDialog"))
+                notice = window;
+        QVERIFY(notice);
+        QVERIFY(!notice->isModal());
+        QCOMPARE(notice->findChild<QLabel*>(QStringLiteral("Message"))->text(),
+                 QStringLiteral("The simulator must close for modifications made after it is opened."));
+        delete notice;
+    }
+
+    void everyMenuItemHasAnAcceleratorOfItsOwn()
+    {
+        program_stage stage;
+        QVERIFY(stage.document);
+        // The phasing matrix shown, so that the Edit menu holds its fills too.
+        QVERIFY(MainForm->open_database_file(installed_data_dir() + "normal.zk46t", true));
+        menu_walker(*MainForm).use_menu_item({"Select", "Phasing Matrix"});
+        QCOMPARE(MainForm->active_document()->current_table->get_title(), std::string("Phasing Matrix"));
+        menu_walker walker(*MainForm);
+        walker.walk_menus_only();
+        QVERIFY2(walker.stubs().isEmpty(), qPrintable(walker.stubs().join('\n')));
+        QVERIFY2(walker.accelerator_faults.isEmpty(), qPrintable(walker.accelerator_faults.join('\n')));
     }
 
     void noItemOfThePanelDocumentIsAStub()

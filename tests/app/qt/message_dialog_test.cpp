@@ -179,6 +179,33 @@ private slots:
         QVERIFY(form.height() < content);
     }
 
+    void aLongLabelWrapsWhole()
+    {
+        const QString long_label = QStringLiteral("Device path of the serial port (/dev/ttyUSB0, /dev/pts/3, ...)");
+        Tmulti_input_form form("Other Port", {long_label.toStdString(), "Speed"}, {"", ""},
+                               std::vector<std::string>(2), nullptr);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QLabel* label = nullptr;
+        QLabel* next = nullptr;
+        for (QLabel* each : form.scroll_area()->widget()->findChildren<QLabel*>()) {
+            if (each->text() == long_label)
+                label = each;
+            if (each->text() == QStringLiteral("Speed"))
+                next = each;
+        }
+        QVERIFY(label && next);
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000),
+                                                               Qt::TextWordWrap, long_label);
+        QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+                 qPrintable(QStringLiteral("needs %1 x %2, has %3 x %4")
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(label->width())
+                                .arg(label->height())));
+        QVERIFY(next->y() >= label->geometry().bottom());
+    }
+
     void placementRoundTripsWithoutDrift()
     {
         memory_settings store;

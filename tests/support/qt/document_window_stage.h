@@ -20,6 +20,7 @@
 #include "table/modification_record.h"
 #include "views/document_compare.h"
 #include "views/multi_edit_widget.h"
+#include "views/qt/menu_accelerators.h"
 #include "views/record_form_widget.h"
 #include "views/std_child_window.h"
 #include "views/table_grid_widget.h"
@@ -341,7 +342,7 @@ struct window_stage {
     std::string undo_caption() const
     {
         QMetaObject::invokeMethod(window->Edit1, "aboutToShow");
-        return window->Undo1->text().toStdString();
+        return plain_caption(window->Undo1->text()).toStdString();
     }
 
     dialog_filter_ui ui;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/fixed_clock.h"
 #include "support/memory_views.h"
 #include "support/qt/qt_test_main.h"
 #include "support/recording_canvas.h"
@@ -320,7 +321,10 @@ private slots:
             const char* value;
         };
         const Case cases[] = {{'b', "Buzzer"}, {'b', "Bell"}, {'x', "Bell"}, {'A', "Alarm"}};
+        // Each key a pause after the last: one letter each, not a prefix.
+        test::fixed_clock clock;
         for (const Case& c : cases) {
+            clock.ticks += 2000;
             QTest::keyClick(stage.grid.get(), c.key);
             QCOMPARE(stage.table->get_cell_text(c_mode, 0), std::string(c.value));
         }

@@ -3,7 +3,9 @@
 
 #include "platform/qt/qt_canvas.h"
 #include "table/heading_font.h"
+#include "views/table_grid_widget.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -39,6 +41,53 @@ class HeadingLayoutTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every grid table of a panel document, laid out in the grid: each
+    // heading is whole within the header row, below the band of group
+    // headings, at a readable size.
+    void everyHeadingShowsWholeAtAReadableSize()
+    {
+        Tzk46db doc;
+        TTableGrid grid(nullptr, doc);
+        grid.resize(1200, 600);
+        QImage image(10, 10, QImage::Format_RGB32);
+        QPainter painter(&image);
+        qt_canvas canvas(painter, grid.pixels_per_inch(), QApplication::palette());
+        const Tfont_spec cell_font = canvas.font();
+        const int cell_size = cell_font.point_size != 0 ? cell_font.point_size : cell_font.height;
+        QStringList faults;
+        for (int t = 0; t < doc.table_count; ++t) {
+            Tbase_table& table = *doc.tables[static_cast<std::size_t>(t)];
+            if (table.text_control || table.get_column_count() == 0)
+                continue;
+            doc.current_table = &table;
+            table.set_grid(&grid);
+            table.show_in_grid(true);
+            const int band = table.has_groups ? table.group_band_height : 0;
+            for (int k = 0; k < grid.col_count(); ++k) {
+                const std::string name = table.get_column_name(table.logical_column(k));
+                // As the header cell draws it: from 2 pixels in.
+                const int width = grid.col_width(k) - 2;
+                const Tfont_spec fitted = heading_font(canvas, name, width);
+                canvas.set_font(fitted);
+                const int height = canvas.draw_text(Trect{0, 0, width, 0}, name,
+                                                    dt_word_break | dt_no_prefix | dt_calc_rect, clr_black);
+                canvas.set_font(cell_font);
+                const int size = fitted.point_size != 0 ? fitted.point_size : fitted.height;
+                const QString where = QStringLiteral("%1 > \"%2\"").arg(QString::fromStdString(table.get_title()),
+                                                                         QString::fromStdString(name));
+                if (size * 100 < cell_size * heading_least_percent)
+                    faults << where + QStringLiteral(": drawn at %1 of %2").arg(size).arg(cell_size);
+                if (band + height > grid.row_height(0))
+                    faults << where + QStringLiteral(": needs %1 px below the band, the header has %2")
+                                          .arg(height)
+                                          .arg(grid.row_height(0) - band);
+            }
+            table.set_grid(nullptr);
+        }
+        doc.current_table = nullptr;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
     // Every width a header cell can have around the Passwords headings' long
     // words, the narrowest where even the smallest font cannot hold them
     // aside: each line of a heading is whole words.
@@ -66,8 +115,12 @@ private slots:
                         return font;
                     };
                     const QFont font = painted(fitted);
-                    const int least = std::max(1, pixels * 2 / 3);
-                    if (fitted.height <= least)
+                    // Where even the least readable size breaks a word, the
+                    // heading keeps its size and breaks.
+                    Tfont_spec least = cell_font;
+                    least.height = std::max(1, (pixels * heading_least_percent + 99) / 100);
+                    if (fitted.height <= least.height ||
+                        wrapped_lines(text, painted(least), width).join(' ') != text.simplified())
                         continue;
                     const QStringList lines = wrapped_lines(text, font, width);
                     const QString joined = lines.join(' ');

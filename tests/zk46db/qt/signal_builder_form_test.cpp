@@ -156,6 +156,38 @@ private slots:
         form.set_builder(nullptr);
     }
 
+    void aNewSegmentIsSelectedWithItsEditorShown_data()
+    {
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<int>("selection");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Add Segment") << "R A/1" << 0 << "BtnSegmentAdd" << 2 << "R A/1 -/250";
+        QTest::newRow("Insert Segment") << "R A/1 E" << 2 << "BtnSegmentInsert" << 2 << "R A/1 -/250 E";
+    }
+
+    void aNewSegmentIsSelectedWithItsEditorShown()
+    {
+        QFETCH(QString, items);
+        QFETCH(int, selection);
+        QFETCH(QString, button);
+        QFETCH(int, selected);
+        QFETCH(QString, expected);
+        TZK46SignalBuilderForm form;
+        open(form, items.toStdString(), selection);
+        form.findChild<QPushButton*>(button)->click();
+        QCOMPARE(form.ListBox->currentRow(), selected);
+        QVERIFY(form.ListBox->item(selected)->isSelected());
+        QVERIFY(form.PanelSignalSegment->isVisible());
+        QVERIFY(!form.PanelEntryRepeat->isVisible());
+        QCOMPARE(form.EditSegmentPeriod->text(), QStringLiteral("0"));
+        form.EditSegmentPeriod->clear();
+        QTest::keyClicks(form.EditSegmentPeriod, "250");
+        QCOMPARE(entries(*form.ListBox), entries_of(expected.toStdString()));
+        form.set_builder(nullptr);
+    }
+
     void editorsChangeTheSelectedItem()
     {
         TZK46SignalBuilderForm form;
