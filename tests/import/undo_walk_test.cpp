@@ -94,6 +94,22 @@ void add_zone_block(walk& w, const char* answer)
     add_logic_block(w.doc, w.folder.path(), "Hall");
 }
 
+// Imports the test recording into the row through its Import cell.
+void import_tone(walk& w, int row)
+{
+    w.show(w.doc.messages);
+    w.ui.answer_file_dialog(file_dialog_answer{std::string(ZK46_TEST_DATA_DIR) + "/audio/tone.wav", 1});
+    w.doc.messages.goto_related_table(Tzk46_messages_table::import_action, row);
+}
+
+// A named message with a recording of a second and a half.
+void recorded_message(walk& w)
+{
+    w.doc.messages.set_cell_text("Evacuate", Tzk46_messages_table::name, 0);
+    w.doc.messages.cell(Tzk46_messages_table::filename, 0).text = "a.wav";
+    w.doc.messages.cell(Tzk46_messages_table::duration, 0).value = 1500;
+}
+
 struct Case {
     const char* name;
     std::function<void(walk&)> prepare;
@@ -206,17 +222,29 @@ TEST(UndoWalk, EveryCommandUndoesWholeAndRedoes)
              installed_signal_builder() = nullptr;
          }},
         {"message import", [](walk& w) { w.doc.messages.set_cell_text("Evacuate", Tzk46_messages_table::name, 0); },
+         [](walk& w) { import_tone(w, 0); }},
+        {"delete on a recording's duration",
+         recorded_message,
          [](walk& w) {
              w.show(w.doc.messages);
-             w.ui.answer_file_dialog(file_dialog_answer{std::string(ZK46_TEST_DATA_DIR) + "/audio/tone.wav", 1});
-             w.doc.messages.goto_related_table(Tzk46_messages_table::import_action, 0);
+             w.select(Tzk46_messages_table::duration, 0, 0);
+             w.doc.messages.delete_selection();
          }},
-        {"message delete",
+        {"paste a recording",
          [](walk& w) {
              w.doc.messages.set_cell_text("Evacuate", Tzk46_messages_table::name, 0);
-             w.doc.messages.cell(Tzk46_messages_table::filename, 0).text = "a.wav";
-             w.doc.messages.cell(Tzk46_messages_table::duration, 0).value = 1500;
+             w.doc.messages.set_cell_text("Alert", Tzk46_messages_table::name, 1);
+             import_tone(w, 0);
          },
+         [](walk& w) {
+             w.show(w.doc.messages);
+             w.select(Tzk46_messages_table::duration, 0, 0);
+             w.doc.messages.copy_selection(false);
+             w.select(Tzk46_messages_table::duration, 1, 1);
+             w.doc.messages.paste();
+         }},
+        {"message delete",
+         recorded_message,
          [](walk& w) {
              w.show(w.doc.messages);
              w.doc.messages.goto_related_table(Tzk46_messages_table::delete_action, 0);

@@ -1,3 +1,6 @@
+// Ahead of Qt, whose keywords the panel document's names would meet.
+#include "zk46db/zk46db.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -17,7 +20,6 @@
 #include "platform/colour.h"
 #include "table/column_def.h"
 #include "views/table_grid_widget.h"
-#include "zk46db/zk46db.h"
 
 #include <cctype>
 #include <memory>
