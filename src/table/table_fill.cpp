@@ -1,6 +1,7 @@
 // The block edits of the grid selection: Fill Down, Fill Series, Delete, and
 // the row commands Insert Row Above and Delete Row.
 #include "table/base_table.h"
+#include "table/undo_step.h"
 
 #include "util/int_text.h"
 #include "util/scoped_flag.h"
@@ -223,6 +224,8 @@ void Tbase_table::delete_selection()
 {
     if (!grid || grid->row() < 1)
         return;
+    // What clearing a cell changes in others belongs to the same step.
+    const Tundo_step step(document, "Delete");
     record_selection_undo("Delete");
     bool spare = false;
     Tscoped_flag recording_off(undo_recording_off_flag(document, spare));

@@ -99,7 +99,7 @@ void Tzk46_messages_table::record_audio_undo(int row)
 {
     // The store keeps every recording, so its name and length bring it back.
     push_undo(cell(filename, row).text, filename, row);
-    push_undo(int_to_text(value(duration, row)), duration, row);
+    push_undo(get_carried_text(duration, row), duration, row);
 }
 
 void Tzk46_messages_table::delete_message_audio(int row)

@@ -52,10 +52,13 @@ std::optional<audio_item> read_audio_item(std::span<const std::uint8_t> bytes)
 
 void Tzk46_messages_table::clear_cell(int col, int row)
 {
-    if (col == duration)
+    if (col == duration) {
+        // The recording's name and length go with the cell, read-only as they are.
+        record_audio_undo(row);
         take_audio(row);
-    else
+    } else {
         Tzk46_cell_table::clear_cell(col, row);
+    }
 }
 
 Tclipboard_cell Tzk46_messages_table::copy_cell(int col, int row)
@@ -115,6 +118,7 @@ bool Tzk46_messages_table::paste_cell(int col, int row, Eclipboard_type type, st
         if (!is_audio_entry_name(name) || !find_audio(doc.audio, name))
             return false;
     }
+    record_audio_undo(row);
     cell(filename, row).text = name;
     cell(duration, row).value = name.empty() ? 0 : static_cast<std::int32_t>(item->duration_ms);
     doc.set_modified(true);

@@ -66,6 +66,19 @@ bool Tzk46_messages_table::set_cell_text(std::string_view text, int col, int row
     return Tzk46_cell_table::set_cell_text(col == name ? trimmed(text) : text, col, row);
 }
 
+std::string Tzk46_messages_table::get_carried_text(int col, int row)
+{
+    return col == duration ? int_to_text(value(duration, row)) : Tzk46_cell_table::get_carried_text(col, row);
+}
+
+bool Tzk46_messages_table::set_carried_text(std::string_view text, int col, int row)
+{
+    if (col != duration)
+        return Tzk46_cell_table::set_carried_text(text, col, row);
+    cell(duration, row).value = whole_text_to_int(text).value_or(0);
+    return true;
+}
+
 void Tzk46_messages_table::filter_key(char& key, int col, int row)
 {
     if (col == name)

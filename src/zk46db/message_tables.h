@@ -25,6 +25,10 @@ public:
     // Files keep the duration in milliseconds, not as shown.
     std::string get_cell_save_text(int col, int row) override;
     bool set_cell_text(std::string_view text, int col, int row) override;
+    // The duration moves through undo as its milliseconds, whether or not the
+    // row's recording is there at that moment.
+    std::string get_carried_text(int col, int row) override;
+    bool set_carried_text(std::string_view text, int col, int row) override;
     void filter_key(char& key, int col, int row) override;
     int get_cell_lock(int col, int row) override;
     bool row_has_data(int row) override { return has_audio(row); }

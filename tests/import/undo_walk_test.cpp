@@ -3,13 +3,14 @@
 // before, byte for byte, and Redo that of after.
 #include "import/logic_block_menus.h"
 #include "import/phasing_import.h"
-#include "platform/byte_stream.h"
 #include "platform/text_buffer.h"
+#include "support/config_json_text.h"
 #include "support/edit_table.h"
 #include "support/memory_clipboard.h"
 #include "support/memory_views.h"
 #include "support/panel_site.h"
 #include "support/scripted_ui.h"
+#include "support/temp_folder.h"
 #include "table/gendb.h"
 #include "views/record_form_layout.h"
 #include "zk46db/signal_builder.h"
@@ -24,16 +25,6 @@ namespace zk46 {
 namespace {
 
 using Z = Tzk46zone_table;
-
-// The configuration JSON up to its " Info" member, which holds the save time.
-std::string config_json(Tzk46db& doc)
-{
-    memory_stream out;
-    doc.write_config_json(out, "site.zk46");
-    std::string json(out.view());
-    json.resize(std::min(json.find("\" Info\""), json.size()));
-    return json;
-}
 
 class builder_ok final : public signal_builder_view {
 public:
@@ -50,11 +41,17 @@ public:
 struct walk {
     test::scripted_ui ui;
     test::memory_clipboard clipboard;
+    test::memory_cell_editor_box box;
     test::memory_window window;
     test::memory_grid grid;
+    test::temp_folder folder;
     Tzk46db doc;
 
-    walk() { doc.window = &window; }
+    walk()
+    {
+        doc.window = &window;
+        doc.extension = ".zk46";
+    }
     ~walk()
     {
         if (doc.current_table)
@@ -84,6 +81,34 @@ struct walk {
             doc.zones.set_cell_text(name, Z::zone_name, row++);
     }
 };
+
+// A block definition whose "table" line names a zone, and the block made from
+// it with the answer given.
+void add_zone_block(walk& w, const char* answer)
+{
+    test::put_file(w.folder.file("Hall.zk46lb"), "query_user {n} prompt \"Name\"\nform\n"
+                                                  "table <EmergencyZones ZoneNumber=\"2\" ZoneName=\"{n}\" />\n"
+                                                  "logic SET RELAY 1\n");
+    w.doc.current_table = &w.doc.main_script;
+    w.ui.answer_multi_input(std::vector<std::string>{answer});
+    add_logic_block(w.doc, w.folder.path(), "Hall");
+}
+
+// Imports the test recording into the row through its Import cell.
+void import_tone(walk& w, int row)
+{
+    w.show(w.doc.messages);
+    w.ui.answer_file_dialog(file_dialog_answer{std::string(ZK46_TEST_DATA_DIR) + "/audio/tone.wav", 1});
+    w.doc.messages.goto_related_table(Tzk46_messages_table::import_action, row);
+}
+
+// A named message with a recording of a second and a half.
+void recorded_message(walk& w)
+{
+    w.doc.messages.set_cell_text("Evacuate", Tzk46_messages_table::name, 0);
+    w.doc.messages.cell(Tzk46_messages_table::filename, 0).text = "a.wav";
+    w.doc.messages.cell(Tzk46_messages_table::duration, 0).value = 1500;
+}
 
 struct Case {
     const char* name;
@@ -160,6 +185,25 @@ TEST(UndoWalk, EveryCommandUndoesWholeAndRedoes)
              result.zone_names[4] = "Stairs";
              apply_phasing_import(w.doc, result);
          }},
+        {"add logic block",
+         [](walk& w) {
+             w.name_zones({"North", "South"});
+             w.doc.main_script.text_control->set_text("a");
+         },
+         [](walk& w) {
+             add_zone_block(w, "Hall");
+             EXPECT_EQ(w.doc.zones.get_cell_text(Z::zone_name, 1), "Hall") << "the block wrote its row";
+         }},
+        {"edit logic block",
+         [](walk& w) {
+             w.name_zones({"North", "South"});
+             add_zone_block(w, "Hall");
+         },
+         [](walk& w) {
+             w.ui.answer_multi_input(std::vector<std::string>{"Foyer"});
+             edit_logic_block(w.doc, w.folder.path(), 0);
+             EXPECT_EQ(w.doc.zones.get_cell_text(Z::zone_name, 1), "Foyer") << "the block wrote its row";
+         }},
         {"delete logic block",
          [](walk& w) {
              w.doc.main_script.text_control->set_text(
@@ -177,12 +221,30 @@ TEST(UndoWalk, EveryCommandUndoesWholeAndRedoes)
              w.doc.signals.goto_related_table(Tzk46_signals_table::edit_action, 0);
              installed_signal_builder() = nullptr;
          }},
-        {"message delete",
+        {"message import", [](walk& w) { w.doc.messages.set_cell_text("Evacuate", Tzk46_messages_table::name, 0); },
+         [](walk& w) { import_tone(w, 0); }},
+        {"delete on a recording's duration",
+         recorded_message,
+         [](walk& w) {
+             w.show(w.doc.messages);
+             w.select(Tzk46_messages_table::duration, 0, 0);
+             w.doc.messages.delete_selection();
+         }},
+        {"paste a recording",
          [](walk& w) {
              w.doc.messages.set_cell_text("Evacuate", Tzk46_messages_table::name, 0);
-             w.doc.messages.cell(Tzk46_messages_table::filename, 0).text = "a.wav";
-             w.doc.messages.cell(Tzk46_messages_table::duration, 0).value = 1500;
+             w.doc.messages.set_cell_text("Alert", Tzk46_messages_table::name, 1);
+             import_tone(w, 0);
          },
+         [](walk& w) {
+             w.show(w.doc.messages);
+             w.select(Tzk46_messages_table::duration, 0, 0);
+             w.doc.messages.copy_selection(false);
+             w.select(Tzk46_messages_table::duration, 1, 1);
+             w.doc.messages.paste();
+         }},
+        {"message delete",
+         recorded_message,
          [](walk& w) {
              w.show(w.doc.messages);
              w.doc.messages.goto_related_table(Tzk46_messages_table::delete_action, 0);
@@ -191,6 +253,13 @@ TEST(UndoWalk, EveryCommandUndoesWholeAndRedoes)
          [](walk& w) {
              w.show(w.doc.zones);
              store_form_text(w.doc.zones, Z::zone_name, 0, "Foyer", true);
+         }},
+        {"typed in the edit box", [](walk& w) { w.name_zones({"North"}); },
+         [](walk& w) {
+             w.show(w.doc.zones);
+             w.select(Z::zone_name, 0, 0);
+             w.box.content = "Foyer";
+             w.doc.zones.commit_cell_editor();
          }},
         {"card set to None", [](walk& w) { test::panel_site(w.doc).amp_card(1, "QuadEx 60W").amp_output(1, 1, true, true); },
          [](walk& w) {
@@ -203,17 +272,17 @@ TEST(UndoWalk, EveryCommandUndoesWholeAndRedoes)
         walk w;
         c.prepare(w);
         w.doc.clear_undo();
-        const std::string before = config_json(w.doc);
+        const std::string before = test::config_json_text(w.doc);
         c.command(w);
-        const std::string after = config_json(w.doc);
+        const std::string after = test::config_json_text(w.doc);
         ASSERT_NE(after, before) << "the command had something to change";
         ASSERT_FALSE(w.doc.get_undo_description().empty());
         w.doc.current_table->undo();
-        EXPECT_EQ(config_json(w.doc), before);
+        EXPECT_EQ(test::config_json_text(w.doc), before);
         EXPECT_EQ(w.doc.get_undo_description(), "") << "one Undo takes the whole command";
         EXPECT_FALSE(w.doc.get_redo_description().empty());
         ASSERT_TRUE(w.doc.redo_newest_group());
-        EXPECT_EQ(config_json(w.doc), after);
+        EXPECT_EQ(test::config_json_text(w.doc), after);
     }
 }
 
@@ -224,13 +293,13 @@ TEST(UndoWalk, ACommandThatRecordsNothingChangesNothing)
     builder.ok = false;
     installed_signal_builder() = &builder;
     w.doc.signals.set_cell_text("Whoop", Tzk46_signals_table::name, 0);
-    const std::string before = config_json(w.doc);
+    const std::string before = test::config_json_text(w.doc);
     w.show(w.doc.signals);
     w.ui.answer(1);  // Keep changes? No
     w.doc.signals.goto_related_table(Tzk46_signals_table::edit_action, 0);
     installed_signal_builder() = nullptr;
     EXPECT_EQ(w.doc.undo_size(), 0u);
-    EXPECT_EQ(config_json(w.doc), before);
+    EXPECT_EQ(test::config_json_text(w.doc), before);
 }
 
 }  // namespace

@@ -97,6 +97,37 @@ private slots:
         QCOMPARE(s.notes(), (std::vector<std::string>{"***** Logic block Zone {z}=8", notice, "ZONE 8", end}));
     }
 
+    // The editor keeps no step of a block's generation: Ctrl+Z in it falls back
+    // to the document's step, which holds the text and the rows of "table" lines.
+    void undoInTheTextTakesBackTheBlockAndItsRows()
+    {
+        stage_with_definitions s;
+        put_file(s.folder.file("Hall.tstlb"), "table <Zones Zone=\"2\" ZoneName=\"Hall\" />\nlogic HALL\n");
+        s.stage.notes->text_control->set_text("start");
+        TTextView* view = s.stage.window->text_view(*s.stage.notes);
+        QVERIFY(view->isVisible());
+        view->setFocus();
+        const auto menus = s.open_edit_menu();
+        QCOMPARE(menus.add[1]->text(), QString("Hall"));
+        menus.add[1]->trigger();
+        const std::vector<std::string> written = s.notes();
+        QCOMPARE(written.size(), 5u);
+        QCOMPARE(s.stage.zones->get_cell_text(c_name, 1), std::string("Hall"));
+        QVERIFY(!view->document()->isUndoAvailable());
+
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(s.notes(), std::vector<std::string>{"start"});
+        QCOMPARE(view->toPlainText(), QString("start"));
+        QCOMPARE(s.stage.zones->get_cell_text(c_name, 1), std::string("Alpha"));
+        QCOMPARE(s.stage.document->get_undo_description(), std::string());
+
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(s.notes(), written);
+        QVERIFY(view->toPlainText().contains("HALL"));
+        QCOMPARE(s.stage.zones->get_cell_text(c_name, 1), std::string("Hall"));
+        QCOMPARE(s.stage.document->get_undo_description(), std::string("Logic Block"));
+    }
+
     void aBlockWithoutItsEndLineIsRefused()
     {
         stage_with_definitions s;

@@ -1,3 +1,6 @@
+// Ahead of Qt, whose keywords the panel document's names would meet.
+#include "zk46db/zk46db.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -8,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/config_json_text.h"
 #include "support/fixed_clock.h"
 #include "support/memory_views.h"
 #include "support/qt/qt_test_main.h"
@@ -1003,6 +1007,49 @@ private slots:
         stage.grid->viewport()->repaint();
         QVERIFY(stage.grid->row_height(3) > plain);
         QCOMPARE(stage.grid->row_height(2), plain);
+    }
+
+    // A name typed in a panel document's zone table, with what its hooks
+    // change: one Undo gives back the configuration of before, Redo that of after.
+    void typingInAPanelDocumentIsOneUndoStep()
+    {
+        using Z = Tzk46zone_table;
+        test::scripted_ui ui;
+        test::memory_cell_editor_box box;
+        test::memory_window window;
+        Tzk46db document;
+        document.window = &window;
+        document.zones.set_cell_text("North", Z::zone_name, 0);
+        document.clear_undo();
+        TTableGrid grid(nullptr, document);
+        grid.resize(640, 400);
+        document.current_table = &document.zones;
+        document.zones.set_grid(&grid);
+        // The table lets go of the grid before the grid goes, on every way out.
+        const std::unique_ptr<Tbase_table, void (*)(Tbase_table*)> attached(
+            &document.zones, [](Tbase_table* table) { table->set_grid(nullptr); });
+        document.zones.show_in_grid(false);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        int col = 0;
+        while (document.zones.logical_column(col) != Z::zone_name)
+            ++col;
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.cell_rect(col, 1).center());
+        grid.edit_cell_text(0x7FFFFFFF, 0, false);
+        QVERIFY(grid.editor_widget());
+        const std::string before = test::config_json_text(document);
+
+        QTest::keyClicks(grid.editor_widget(), " Hall");
+        QTest::keyClick(grid.editor_widget(), Qt::Key_Return);
+        QCOMPARE(document.zones.get_cell_text(Z::zone_name, 0), std::string("North Hall"));
+        const std::string after = test::config_json_text(document);
+        QVERIFY(after != before);
+        QCOMPARE(document.get_undo_description(), std::string("Typing"));
+        document.zones.undo();
+        QCOMPARE(test::config_json_text(document), before);
+        QCOMPARE(document.get_undo_description(), std::string());
+        QVERIFY(document.redo_newest_group());
+        QCOMPARE(test::config_json_text(document), after);
     }
 };
 
