@@ -1,5 +1,6 @@
 #include "import/xlsx_reader.h"
 
+#include "import/xlsx_string_item.h"
 #include "import/xml_part.h"
 #include "platform/byte_stream.h"
 #include "platform/exception.h"
@@ -153,49 +154,6 @@ public:
 private:
     std::string_view bytes;
     std::size_t pos = 0;
-};
-
-// The text of a string item (a shared string's si, an inline string's is):
-// its t, or the t of each of its runs (r > t) one after another; a phonetic
-// run's t (rPh > t) is a reading and left out. White space alone counts only
-// in a t that carries xml:space.
-struct string_item_text {
-    int depth = 0;
-    bool in_run = false;
-    bool in_t = false;
-    bool keep_space = false;
-    bool has_text = false;
-    std::string text;
-
-    void start(int item_depth)
-    {
-        depth = item_depth;
-        in_run = in_t = has_text = false;
-        text.clear();
-    }
-    void element(xml_part& part, int at, std::string_view name, bool empty)
-    {
-        if (at == depth + 1 && name == "r") {
-            in_run = !empty;
-        } else if ((at == depth + 1 || (at == depth + 2 && in_run)) && name == "t" && !empty) {
-            in_t = true;
-            keep_space = part.has_xml_space();
-        }
-    }
-    void end_element(int at, std::string_view name)
-    {
-        if (in_t && name == "t" && (at == depth + 1 || at == depth + 2)) {
-            in_t = false;
-            has_text = true;
-        } else if (in_run && at == depth + 1 && name == "r") {
-            in_run = false;
-        }
-    }
-    void add(std::string_view value)
-    {
-        if (in_t && (keep_space || !is_xml_white_space(value)))
-            text.append(value);
-    }
 };
 
 }  // namespace
@@ -501,50 +459,35 @@ void Txlsx_reader::read_shared_strings_part(byte_stream& stream)
 {
     xml_part part(stream, max_part_bytes, shared_strings_member);
     bool in_sst = false;
-    bool in_si = false;
-    string_item_text item;
+    xlsx_string_item item;
     while (part.next()) {
+        if (item.is_open()) {
+            if (item.take(part))
+                shared_strings.push_back(item.text());
+            continue;
+        }
         const int depth = part.depth();
-        switch (part.kind()) {
-        case xml_part::element: {
-            const std::string_view name = part.local_name();
-            const bool empty = part.is_empty_element();
-            if (depth == 0 && name == "sst") {
-                in_sst = !empty;
-                part.for_each_attribute([&](std::string_view local) {
-                    // A hint only: the reservation is held to what a real table needs.
-                    if (local == "uniqueCount")
-                        shared_strings.reserve(std::min(parse_leading_digits(part.value()), 1 << 20));
-                });
-            } else if (depth == 1 && in_sst && name == "si") {
-                item.start(depth);
-                in_si = !empty;
-                // An empty item is an empty string all the same: indexes stay aligned.
-                if (empty)
-                    shared_strings.push_back({});
-            } else if (in_si) {
-                item.element(part, depth, name, empty);
-            }
-            break;
+        if (part.kind() == xml_part::end_element && depth == 0 && part.local_name() == "sst") {
+            in_sst = false;
+            continue;
         }
-        case xml_part::end_element: {
-            const std::string_view name = part.local_name();
-            if (in_si && depth == 1 && name == "si") {
-                in_si = false;
-                decode_xml_escapes(item.text);
-                shared_strings.push_back(item.text);
-            } else if (in_si) {
-                item.end_element(depth, name);
-            } else if (depth == 0 && name == "sst") {
-                in_sst = false;
-            }
-            break;
-        }
-        case xml_part::text:
-            item.add(part.value());
-            break;
-        default:
-            break;
+        if (part.kind() != xml_part::element)
+            continue;
+        const std::string_view name = part.local_name();
+        const bool empty = part.is_empty_element();
+        if (depth == 0 && name == "sst") {
+            in_sst = !empty;
+            part.for_each_attribute([&](std::string_view local) {
+                // A hint only: the reservation is held to what a real table needs.
+                if (local == "uniqueCount")
+                    shared_strings.reserve(std::min(parse_leading_digits(part.value()), 1 << 20));
+            });
+        } else if (depth == 1 && in_sst && name == "si") {
+            // An empty item is an empty string all the same: indexes stay aligned.
+            if (empty)
+                shared_strings.push_back({});
+            else
+                item.begin(part);
         }
     }
 }
@@ -671,19 +614,18 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream, const std::string& name)
     bool in_row = false;
     bool in_c = false;
     bool in_v = false;
-    bool in_is = false;
     bool keep_space = false;
     int row = -1;
     int col = -1;
     bool cell_valid = false;
     value_type type = value_type::number;
     std::string text;
-    string_item_text item;
+    xlsx_string_item item;
 
-    const auto store_text = [&](std::string& stored) {
+    // Takes a text with its escapes decoded.
+    const auto store_text = [&](std::string_view stored) {
         if (!cell_valid || sheet_strings.size() >= max_code_value)
             return;
-        decode_xml_escapes(stored);
         sheet_strings.push_back(stored);
         table.place(col, row, make_code(cell_sheet_string, sheet_strings.size() - 1));
     };
@@ -710,11 +652,13 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream, const std::string& name)
                 table.place(col, row, make_code(cell_number, static_cast<std::uint32_t>(number)));
             } else {
                 std::string kept(value);
+                decode_xml_escapes(kept);
                 store_text(kept);
             }
             break;
         }
         case value_type::formula_text:
+            decode_xml_escapes(text);
             store_text(text);
             break;
         default:
@@ -723,6 +667,11 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream, const std::string& name)
     };
 
     while (part.next()) {
+        if (item.is_open()) {
+            if (item.take(part) && item.has_text())
+                store_text(item.text());
+            continue;
+        }
         const int depth = part.depth();
         switch (part.kind()) {
         case xml_part::element: {
@@ -768,10 +717,7 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream, const std::string& name)
                 keep_space = part.has_xml_space();
                 text.clear();
             } else if (depth == 4 && in_c && !empty && name == "is" && type == value_type::inline_text) {
-                in_is = true;
-                item.start(depth);
-            } else if (in_is) {
-                item.element(part, depth, name, empty);
+                item.begin(part);
             }
             break;
         }
@@ -780,12 +726,6 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream, const std::string& name)
             if (in_v && depth == 4 && name == "v") {
                 in_v = false;
                 store_value();
-            } else if (in_is && depth == 4 && name == "is") {
-                in_is = false;
-                if (item.has_text)
-                    store_text(item.text);
-            } else if (in_is) {
-                item.end_element(depth, name);
             } else if (depth == 3 && name == "c") {
                 in_c = false;
             } else if (depth == 2 && name == "row") {
@@ -802,8 +742,6 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream, const std::string& name)
                 const std::string_view value = part.value();
                 if (keep_space || !is_xml_white_space(value))
                     text.append(value);
-            } else if (in_is) {
-                item.add(part.value());
             }
             break;
         default:
