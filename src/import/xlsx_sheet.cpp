@@ -131,6 +131,89 @@ struct Txlsx_reader::sheet_builder {
     int given_height = 0;
     int used_width = 0;
     int used_height = 0;
+    // The cell being read: where it lies, whether inside the sheet's limits,
+    // and what its value's text means.
+    int row = -1;
+    int col = -1;
+    bool cell_valid = false;
+    value_type type = value_type::number;
+
+    void start_row(xml_part& part)
+    {
+        // Past the sheet's last row every row stays there: its cells are left out.
+        int number = std::min(row + 1, max_rows);
+        part.for_each_attribute([&](std::string_view local) {
+            if (local == "r")
+                number = std::min(parse_leading_digits(part.value()) - 1, max_rows);
+        });
+        row = number;
+        col = -1;
+    }
+
+    void start_cell(xml_part& part)
+    {
+        // A cell without a reference follows the one before it in its row.
+        std::optional<Tcell_reference> place = Tcell_reference{col + 1, row};
+        type = value_type::number;
+        part.for_each_attribute([&](std::string_view local) {
+            if (local == "r")
+                place = parse_cell_reference(part.value());
+            else if (local == "t")
+                type = type_of(part.value());
+        });
+        cell_valid = place && place->column < max_columns && place->row >= 0 && place->row < max_rows;
+        if (place) {
+            col = place->column;
+            row = place->row;
+        }
+    }
+
+    // A text with its escapes decoded.
+    void store_text(std::string_view text)
+    {
+        if (!cell_valid || reader.sheet_strings.size() >= max_code_value)
+            return;
+        reader.sheet_strings.push_back(text);
+        place(col, row, make_code(cell_sheet_string, reader.sheet_strings.size() - 1));
+    }
+
+    void store_value(std::string& text)
+    {
+        if (!cell_valid)
+            return;
+        const std::string_view value = trimmed(text);
+        const char* const begin = value.data();
+        const char* const end = begin + value.size();
+        switch (type) {
+        case value_type::shared: {
+            std::uint32_t index = 0;
+            const auto [stop, error] = std::from_chars(begin, end, index);
+            if (error == std::errc() && stop == end && index <= max_code_value && !value.empty())
+                place(col, row, make_code(cell_shared_string, index));
+            break;
+        }
+        case value_type::number: {
+            double number = 0;
+            const auto [stop, error] = std::from_chars(begin, end, number);
+            if (error != std::errc() || stop != end || value.empty() || !std::isfinite(number))
+                break;
+            if (number >= 0 && number <= max_code_value && number == std::floor(number)) {
+                place(col, row, make_code(cell_number, static_cast<std::uint32_t>(number)));
+            } else {
+                std::string kept(value);
+                decode_xml_escapes(kept);
+                store_text(kept);
+            }
+            break;
+        }
+        case value_type::formula_text:
+            decode_xml_escapes(text);
+            store_text(text);
+            break;
+        default:
+            break;
+        }
+    }
 
     void take_dimension(std::string_view ref)
     {
@@ -205,61 +288,13 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream, const std::string& name)
     bool in_c = false;
     bool in_v = false;
     bool keep_space = false;
-    int row = -1;
-    int col = -1;
-    bool cell_valid = false;
-    value_type type = value_type::number;
     std::string text;
     xlsx_string_item item;
-
-    // Takes a text with its escapes decoded.
-    const auto store_text = [&](std::string_view stored) {
-        if (!cell_valid || sheet_strings.size() >= max_code_value)
-            return;
-        sheet_strings.push_back(stored);
-        table.place(col, row, make_code(cell_sheet_string, sheet_strings.size() - 1));
-    };
-    const auto store_value = [&] {
-        if (!cell_valid)
-            return;
-        const std::string_view value = trimmed(text);
-        const char* const begin = value.data();
-        const char* const end = begin + value.size();
-        switch (type) {
-        case value_type::shared: {
-            std::uint32_t index = 0;
-            const auto [stop, error] = std::from_chars(begin, end, index);
-            if (error == std::errc() && stop == end && index <= max_code_value && !value.empty())
-                table.place(col, row, make_code(cell_shared_string, index));
-            break;
-        }
-        case value_type::number: {
-            double number = 0;
-            const auto [stop, error] = std::from_chars(begin, end, number);
-            if (error != std::errc() || stop != end || value.empty() || !std::isfinite(number))
-                break;
-            if (number >= 0 && number <= max_code_value && number == std::floor(number)) {
-                table.place(col, row, make_code(cell_number, static_cast<std::uint32_t>(number)));
-            } else {
-                std::string kept(value);
-                decode_xml_escapes(kept);
-                store_text(kept);
-            }
-            break;
-        }
-        case value_type::formula_text:
-            decode_xml_escapes(text);
-            store_text(text);
-            break;
-        default:
-            break;
-        }
-    };
 
     while (part.next()) {
         if (item.is_open()) {
             if (item.take(part) && item.has_text())
-                store_text(item.text());
+                table.store_text(item.text());
             continue;
         }
         const int depth = part.depth();
@@ -277,36 +312,16 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream, const std::string& name)
             } else if (depth == 1 && in_worksheet && name == "sheetData") {
                 in_sheet_data = !empty;
             } else if (depth == 2 && in_sheet_data && name == "row") {
-                // Past the sheet's last row every row stays there: its cells are left out.
-                int number = std::min(row + 1, max_rows);
-                part.for_each_attribute([&](std::string_view local) {
-                    if (local == "r")
-                        number = std::min(parse_leading_digits(part.value()) - 1, max_rows);
-                });
-                row = number;
-                col = -1;
+                table.start_row(part);
                 in_row = !empty;
             } else if (depth == 3 && in_row && name == "c") {
-                // A cell without a reference follows the one before it in its row.
-                std::optional<Tcell_reference> place = Tcell_reference{col + 1, row};
-                type = value_type::number;
-                part.for_each_attribute([&](std::string_view local) {
-                    if (local == "r")
-                        place = parse_cell_reference(part.value());
-                    else if (local == "t")
-                        type = type_of(part.value());
-                });
-                cell_valid = place && place->column < max_columns && place->row >= 0 && place->row < max_rows;
-                if (place) {
-                    col = place->column;
-                    row = place->row;
-                }
+                table.start_cell(part);
                 in_c = !empty;
             } else if (depth == 4 && in_c && !empty && name == "v") {
                 in_v = true;
                 keep_space = part.has_xml_space();
                 text.clear();
-            } else if (depth == 4 && in_c && !empty && name == "is" && type == value_type::inline_text) {
+            } else if (depth == 4 && in_c && !empty && name == "is" && table.type == value_type::inline_text) {
                 item.begin(part);
             }
             break;
@@ -315,7 +330,7 @@ void Txlsx_reader::read_sheet_part(byte_stream& stream, const std::string& name)
             const std::string_view name = part.local_name();
             if (in_v && depth == 4 && name == "v") {
                 in_v = false;
-                store_value();
+                table.store_value(text);
             } else if (depth == 3 && name == "c") {
                 in_c = false;
             } else if (depth == 2 && name == "row") {
