@@ -91,6 +91,8 @@ private:
     struct sheet_builder;
 
     void close();
+    // The member's stream, refused where it would inflate past max_part_bytes.
+    [[nodiscard]] std::unique_ptr<byte_stream> open_part(const std::string& member) const;
     // The member that holds the sheet: by the workbook's relationships, or
     // else by its number.
     [[nodiscard]] std::string sheet_part_name(int index) const;
