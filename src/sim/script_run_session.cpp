@@ -12,7 +12,6 @@
 #include "zk46db/zk46db.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 
 namespace zk46 {
@@ -73,7 +72,7 @@ std::vector<Tsim_window_place> tile_script_windows(int count, int width, int hei
 }
 
 Tscript_run_session::Tscript_run_session(Tzk46db& database)
-    : sid_fault(sid_total), database(&database), simulator(database, *this)
+    : sid_fault(sid_total), database(&database), simulator(database, *this, *this)
 {
     rebuild_list();
 }
@@ -391,30 +390,22 @@ void Tscript_run_session::clear_results()
     ++emptied;
 }
 
+void Tscript_run_session::mark_sid_missing(int sid)
+{
+    sid_fault[sid] = true;
+}
+
+bool Tscript_run_session::sid_missing(int sid) const
+{
+    return sid_fault[sid];
+}
+
 void Tscript_run_session::add_result_line(std::string_view text)
 {
     results.emplace_back(text);
     ++lines_added;
     if (results.size() > max_result_lines)
         results.pop_front();
-}
-
-void Tscript_run_session::result_printf(const char* format, ...)
-{
-    std::va_list args;
-    va_start(args, format);
-    std::va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string line(4, ' ');
-    if (length > 0) {
-        line.resize(4 + static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(line.data() + 4, static_cast<std::size_t>(length) + 1, format, again);
-        line.resize(4 + static_cast<std::size_t>(length));
-    }
-    va_end(again);
-    add_result_line(line);
 }
 
 void print_script_run_pages(Tprint_job& job, const std::deque<std::string>& lines, const Tfont_spec& font)

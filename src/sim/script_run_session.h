@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/script_run_view.h"
+#include "sim/sim_report.h"
 #include "sim/zk46_simulator.h"
 #include "util/vec.h"
 #include "zk46db/simulation_link.h"
@@ -42,10 +43,9 @@ struct Tscript_line_result {
 // list shows, the Results lines, and the steps its buttons start. Every
 // window of a network works on the same simulators; each reports into its
 // own Results.
-class Tscript_run_session : public Tzk46_simulation {
+class Tscript_run_session : public Tzk46_simulation, public Tsim_report {
 public:
     static constexpr std::size_t max_result_lines = 100'000;
-    static constexpr int sid_total = 256;
     static constexpr int max_list_items = 1018;
 
     explicit Tscript_run_session(Tzk46db& database);
@@ -112,10 +112,9 @@ public:
     [[nodiscard]] bool list_item_checked(std::size_t i);
     void rebuild_list();
 
-    // Results lines. add_result_line takes one line as it is; result_printf
-    // formats printf-style and indents by four blanks.
-    void add_result_line(std::string_view text);
-    void result_printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Results lines.
+    void add_result_line(std::string_view text) override;
+    using Tsim_report::result_printf;
     void clear_results();
     [[nodiscard]] const std::deque<std::string>& result_lines() const noexcept { return results; }
     // Lines ever added, and times emptied: a window that showed the lines up
@@ -129,6 +128,8 @@ public:
 
     // One bit per SID: a Remote SID that no document of the network has.
     vec<bool> sid_fault;
+    void mark_sid_missing(int sid) override;
+    [[nodiscard]] bool sid_missing(int sid) const override;
 
 private:
     // The check pass for simulation; false when the document fails it.

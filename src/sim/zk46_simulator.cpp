@@ -6,6 +6,7 @@
 #include "sim/change_lists.h"
 #include "sim/config_machine.h"
 #include "sim/script_run_session.h"
+#include "sim/sim_report.h"
 #include "table/cell_item.h"
 #include "util/int_text.h"
 #include "util/range_errors.h"
@@ -59,7 +60,7 @@ int own_sid(Tzk46db& db)
 
 }  // namespace
 
-Tzk46_simulator::Tzk46_simulator(Tzk46db& database, Tscript_run_session& session)
+Tzk46_simulator::Tzk46_simulator(Tzk46db& database, Tsim_report& report, Tscript_run_session& session)
     : fip_input_zone(wip_bits, 0),
       mcp_input_zone(wip_bits, 0),
       zone_alert(zone_bits),
@@ -88,6 +89,7 @@ Tzk46_simulator::Tzk46_simulator(Tzk46db& database, Tscript_run_session& session
       rom_output_alert(rom_bits),
       rom_output_evac(rom_bits),
       database(&database),
+      reports(&report),
       run_session(&session),
       scheduler(this)
 {
@@ -107,7 +109,7 @@ std::uint32_t Tzk46_simulator::GetTimeMs()
 void Tzk46_simulator::AdvanceTime(std::uint32_t ms)
 {
     const int seconds = static_cast<int>((static_cast<std::uint64_t>(ms) + 999) / 1000);
-    run_session->result_printf("GP timers + %d secs", seconds);
+    reports->result_printf("GP timers + %d secs", seconds);
     run_session->advance_network_clock(seconds);
 }
 
@@ -317,13 +319,12 @@ void Tzk46_simulator::run_pass()
 void Tzk46_simulator::clear()
 {
     report_changes(true);
-    Tscript_run_session& own = *run_session;
-    if (!own.network_list().empty() && own.sid_fault.size() == Tscript_run_session::sid_total) {
+    if (!run_session->network_list().empty()) {
         Tzk46_sids_table& sids = database->sids;
         for (int row = 0; row < Tzk46_sids_table::row_total; ++row) {
             const int sid = sids.value(Tzk46_sids_table::sid_number, row);
-            if (sid > 0 && sid < Tscript_run_session::sid_total && !find_network_database(sid))
-                own.sid_fault[sid] = true;
+            if (sid > 0 && sid < Tsim_report::sid_total && !find_network_database(sid))
+                reports->mark_sid_missing(sid);
         }
     }
     for (vec<bool>* bits : {&zone_alarm_inputs, &zone_fip_alarm, &zone_mcp_alarm, &u_vars, &v_vars,
@@ -349,16 +350,16 @@ void Tzk46_simulator::report_changes(bool reset)
         const vec<bool>& state = this->*entry.state;
         list_bit_changes(state, entry.copy, on, off, get_list_limits(state).points_per_card);
         if (!on.empty())
-            run_session->add_result_line(std::string(entry.label) + on + " ON");
+            reports->add_result_line(std::string(entry.label) + on + " ON");
         if (!off.empty())
-            run_session->add_result_line(std::string(entry.label) + off + " OFF");
+            reports->add_result_line(std::string(entry.label) + off + " OFF");
     };
     const std::size_t before_flag = std::size(report_before_flag);
     for (std::size_t i = 0; i < before_flag; ++i)
         report(reported[i]);
     if (const bool cleared = scheduler.CascadeCleared(); cleared != reported_cascade_cleared) {
         reported_cascade_cleared = cleared;
-        run_session->result_printf("%s %s", "Clear Cascade", cleared ? "ON" : "OFF");
+        reports->result_printf("%s %s", "Clear Cascade", cleared ? "ON" : "OFF");
     }
     for (std::size_t i = before_flag; i < reported.size(); ++i)
         report(reported[i]);

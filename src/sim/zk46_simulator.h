@@ -17,6 +17,7 @@ class ScriptError;
 }
 class Tzk46db;
 class Tscript_run_session;
+class Tsim_report;
 
 // The state vectors the run window lists, in the order of its category box.
 enum class Tsim_category : int {
@@ -44,7 +45,7 @@ public:
     static constexpr int var_bits = 1019;       // U and V variables 0 to 1018
     static constexpr int max_zone = 600;
 
-    Tzk46_simulator(Tzk46db& database, Tscript_run_session& session);
+    Tzk46_simulator(Tzk46db& database, Tsim_report& report, Tscript_run_session& session);
     ~Tzk46_simulator() override;
 
     // ScriptPanel.
@@ -102,7 +103,7 @@ public:
     [[nodiscard]] static Tzk46_simulator* simulator_of(Tzk46db& db);
 
     [[nodiscard]] Tzk46db& document() const noexcept { return *database; }
-    [[nodiscard]] Tscript_run_session& session() const noexcept { return *run_session; }
+    [[nodiscard]] Tsim_report& report() const noexcept { return *reports; }
     [[nodiscard]] script::ScriptScheduler& get_scheduler() noexcept { return scheduler; }
 
     bool started = false;
@@ -174,6 +175,7 @@ private:
     void read_point_tables();
 
     Tzk46db* database;
+    Tsim_report* reports;
     Tscript_run_session* run_session;
     std::vector<reported_vector> reported;
     std::vector<remote_mapping> remote_mappings;

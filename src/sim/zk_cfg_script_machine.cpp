@@ -1,7 +1,7 @@
 #include "sim/zk_cfg_script_machine.h"
 
 #include "sim/script_param_checks.h"
-#include "sim/script_run_session.h"
+#include "sim/sim_report.h"
 #include "sim/zk46_simulator.h"
 #include "util/range_errors.h"
 #include "zk46db/zk46db.h"
@@ -227,7 +227,7 @@ std::int16_t Tzk_cfg_script_machine::read_value(const Ttoken_rule& rule, script:
         return truth(changed);
     }
     case effect::sid_fault:
-        return truth(s.session().sid_fault[params[0]]);
+        return truth(s.report().sid_missing(params[0]));
     case effect::remote_zone_bit:
     case effect::remote_variable:
         return read_remote(rule, params);
