@@ -1,14 +1,12 @@
 #include "sim/script_run_session.h"
 
 #include "platform/canvas.h"
-#include "platform/exception.h"
 #include "print/print_job.h"
 #include "script/script_error.h"
 #include "script/script_machine.h"
 #include "sim/change_lists.h"
 #include "sim/config_machine.h"
 #include "table/db_types.h"
-#include "util/scoped_value.h"
 #include "zk46db/zk46db.h"
 
 #include <algorithm>
@@ -20,10 +18,6 @@ namespace {
 
 // Next Cascade gives up on a cascade that would pass a simulated day.
 constexpr int max_cascade_seconds = 24 * 60 * 60;
-
-struct cascade_time_limit : Exception {
-    cascade_time_limit() : Exception("Next Cascade passed a simulated day") {}
-};
 
 int own_sid(Tzk46db& db)
 {
@@ -72,7 +66,10 @@ std::vector<Tsim_window_place> tile_script_windows(int count, int width, int hei
 }
 
 Tscript_run_session::Tscript_run_session(Tzk46db& database)
-    : sid_fault(sid_total), database(&database), simulator(database, *this, *this)
+    : sid_fault(sid_total),
+      database(&database),
+      network(std::make_shared<Tsim_network>(std::vector<Tsim_network::panel>{})),
+      simulator(database, *this)
 {
     rebuild_list();
 }
@@ -90,12 +87,14 @@ Tscript_run_session* Tscript_run_session::session_of(Tzk46db& db)
 
 void Tscript_run_session::build_network_list()
 {
-    network.clear();
+    std::vector<Tsim_network::panel> panels;
     for (Tgendb* db : open_documents())
-        if (auto* panel = dynamic_cast<Tzk46db*>(db); panel && session_of(*panel))
-            network.push_back(panel);
-    std::stable_sort(network.begin(), network.end(),
-                     [](Tzk46db* a, Tzk46db* b) { return own_sid(*a) < own_sid(*b); });
+        if (auto* panel = dynamic_cast<Tzk46db*>(db))
+            if (Tscript_run_session* const session = session_of(*panel))
+                panels.push_back({panel, &session->simulator});
+    network = std::make_shared<Tsim_network>(std::move(panels));
+    for (const Tsim_network::panel& panel : network->panels())
+        panel.simulator->join(network);
 }
 
 bool Tscript_run_session::check_for_simulation(Tzk46db& db)
@@ -106,14 +105,13 @@ bool Tscript_run_session::check_for_simulation(Tzk46db& db)
 bool Tscript_run_session::start_simulation()
 {
     build_network_list();
-    for (Tzk46db* db : network) {
-        if (!check_for_simulation(*db))
+    for (const Tsim_network::panel& panel : network->panels()) {
+        if (!check_for_simulation(*panel.document))
             return false;
-        Tzk46_simulator& panel = session_of(*db)->simulator;
-        panel.initialise();
-        panel.started = true;
+        panel.simulator->initialise();
+        panel.simulator->started = true;
     }
-    const std::vector<Tzk46db*> shown_network = network;
+    const std::vector<Tzk46db*> shown_network = network->documents();
     std::vector<Tsim_window_place> places;
     if (run_view) {
         const Tscript_run_screen screen = run_view->screen();
@@ -141,7 +139,7 @@ void Tscript_run_session::refresh_views()
     // A document closed since the last step has taken its window with it.
     build_network_list();
     bool own_refreshed = false;
-    for (Tzk46db* db : network) {
+    for (Tzk46db* db : network->documents()) {
         Tscript_run_session& session = *session_of(*db);
         own_refreshed = own_refreshed || &session == this;
         if (session.run_view)
@@ -155,7 +153,7 @@ void Tscript_run_session::close_simulators()
 {
     // A document closed since the last step has left the list.
     build_network_list();
-    for (Tzk46db* db : network) {
+    for (Tzk46db* db : network->documents()) {
         Tscript_run_session& session = *session_of(*db);
         session.is_shown = false;
         if (session.run_view)
@@ -176,11 +174,11 @@ void Tscript_run_session::show()
 bool Tscript_run_session::activate()
 {
     build_network_list();
-    for (Tzk46db* db : network) {
-        Tzk46_simulator& panel = session_of(*db)->simulator;
+    for (const Tsim_network::panel& member : network->panels()) {
+        Tzk46_simulator& panel = *member.simulator;
         if (panel.started)
             continue;
-        if (!check_for_simulation(*db))
+        if (!check_for_simulation(*member.document))
             return false;
         // A panel that joined after the start runs with its own code and
         // zones at once, rather than as an empty panel until the next start.
@@ -208,21 +206,7 @@ void Tscript_run_session::announce()
 
 void Tscript_run_session::update_network()
 {
-    bool failed = false;
-    for (int sweep = 0; sweep < 3 && !failed; ++sweep) {
-        for (Tzk46db* db : network) {
-            Tzk46_simulator& panel = session_of(*db)->simulator;
-            if (!panel.run_guarded([&panel] { panel.run_pass(); })) {
-                failed = true;
-                break;
-            }
-            for (Tzk46db* other : network)
-                session_of(*other)->simulator.apply_remote_zones();
-            panel.report_changes(false);
-        }
-    }
-    for (Tzk46db* db : network)
-        session_of(*db)->simulator.end_network_update();
+    network->update();
 }
 
 void Tscript_run_session::advance_one_stage()
@@ -231,15 +215,20 @@ void Tscript_run_session::advance_one_stage()
     script::IdleResult result = script::IdleResult::NothingWaiting;
     bool day_passed = false;
     {
-        const Tscoped_value<int> seconds(cascade_seconds, 0);
-        const Tscoped_value<int> steps(cascade_clock_steps, 0);
+        Tsim_network& counted = *network;
+        counted.start_clock_count(max_cascade_seconds);
         simulator.run_guarded([&] {
             try {
                 result = simulator.get_scheduler().RunUntilIdle();
-            } catch (const cascade_time_limit&) {
+            } catch (const Tsim_clock_limit&) {
                 day_passed = true;
+            } catch (...) {
+                counted.stop_clock_count();
+                throw;
             }
         });
+        counted.stop_clock_count();
+        const int cascade_clock_steps = counted.counted_clock_steps();
         if (day_passed)
             result_printf("Next Cascade stopped: no stage within 24 simulated hours");
         else if (result == script::IdleResult::Stalled &&
@@ -249,29 +238,17 @@ void Tscript_run_session::advance_one_stage()
             result_printf("Next Cascade stopped: the waiting phasing cannot move on");
     }
     result_printf("********** Advance one stage ************");
-    for (std::size_t i = 0; i < network.size(); ++i)
+    for (std::size_t i = 0; i < network->panels().size(); ++i)
         update_network();
-}
-
-void Tscript_run_session::advance_network_clock(int seconds)
-{
-    if (cascade_seconds >= 0) {
-        if (cascade_seconds + seconds > max_cascade_seconds)
-            throw cascade_time_limit{};
-        cascade_seconds += seconds;
-        ++cascade_clock_steps;
-    }
-    for (Tzk46db* db : network)
-        session_of(*db)->simulator.elapsed_seconds += seconds;
-    if (std::find(network.begin(), network.end(), database) == network.end())
-        simulator.elapsed_seconds += seconds;
 }
 
 void Tscript_run_session::time_step(const char* line, int seconds)
 {
     build_network_list();
     result_printf("%s", line);
-    advance_network_clock(seconds);
+    network->advance_clock(seconds);
+    if (!network->contains(simulator))
+        simulator.elapsed_seconds += seconds;
     update_network();
 }
 
@@ -293,8 +270,8 @@ void Tscript_run_session::clear()
     clear_results();
     announce();
     select_list_category(0);
-    for (Tzk46db* db : network)
-        session_of(*db)->simulator.clear();
+    for (const Tsim_network::panel& panel : network->panels())
+        panel.simulator->clear();
     for (int sid = 0; sid < sid_total; ++sid)
         if (sid_fault[sid])
             add_result_line("SID " + std::to_string(sid) + " Missing from simulation");

@@ -5,7 +5,7 @@
 #include "script/script_machine.h"
 #include "sim/change_lists.h"
 #include "sim/config_machine.h"
-#include "sim/script_run_session.h"
+#include "sim/sim_network.h"
 #include "sim/sim_report.h"
 #include "table/cell_item.h"
 #include "util/int_text.h"
@@ -53,14 +53,9 @@ bool any_set(const std::vector<bool>& bits)
     return std::find(bits.begin(), bits.end(), true) != bits.end();
 }
 
-int own_sid(Tzk46db& db)
-{
-    return db.net.value(Tzk46net_table::sid, 0);
-}
-
 }  // namespace
 
-Tzk46_simulator::Tzk46_simulator(Tzk46db& database, Tsim_report& report, Tscript_run_session& session)
+Tzk46_simulator::Tzk46_simulator(Tzk46db& database, Tsim_report& report)
     : fip_input_zone(wip_bits, 0),
       mcp_input_zone(wip_bits, 0),
       zone_alert(zone_bits),
@@ -90,7 +85,6 @@ Tzk46_simulator::Tzk46_simulator(Tzk46db& database, Tsim_report& report, Tscript
       rom_output_evac(rom_bits),
       database(&database),
       reports(&report),
-      run_session(&session),
       scheduler(this)
 {
     for (const report_entry& entry : report_before_flag)
@@ -99,7 +93,11 @@ Tzk46_simulator::Tzk46_simulator(Tzk46db& database, Tsim_report& report, Tscript
         reported.push_back({entry.label, entry.state, std::vector<bool>((this->*entry.state).size())});
 }
 
-Tzk46_simulator::~Tzk46_simulator() = default;
+Tzk46_simulator::~Tzk46_simulator()
+{
+    if (net)
+        net->forget(*this);
+}
 
 std::uint32_t Tzk46_simulator::GetTimeMs()
 {
@@ -110,7 +108,10 @@ void Tzk46_simulator::AdvanceTime(std::uint32_t ms)
 {
     const int seconds = static_cast<int>((static_cast<std::uint64_t>(ms) + 999) / 1000);
     reports->result_printf("GP timers + %d secs", seconds);
-    run_session->advance_network_clock(seconds);
+    if (net)
+        net->advance_clock(seconds);
+    if (!net || !net->contains(*this))
+        elapsed_seconds += seconds;
 }
 
 std::int16_t Tzk46_simulator::GetZoneCount()
@@ -281,10 +282,7 @@ void Tzk46_simulator::apply_remote_zones()
 {
     zone_alarm = zone_alarm_latch;
     for (const remote_mapping& mapping : remote_mappings) {
-        Tzk46db* const remote_db = find_network_database(mapping.sid);
-        if (!remote_db)
-            continue;
-        Tzk46_simulator* const remote = simulator_of(*remote_db);
+        const Tzk46_simulator* const remote = find_network_simulator(mapping.sid);
         if (!remote)
             continue;
         const int z = mapping.zone;
@@ -319,7 +317,7 @@ void Tzk46_simulator::run_pass()
 void Tzk46_simulator::clear()
 {
     report_changes(true);
-    if (!run_session->network_list().empty()) {
+    if (net && !net->empty()) {
         Tzk46_sids_table& sids = database->sids;
         for (int row = 0; row < Tzk46_sids_table::row_total; ++row) {
             const int sid = sids.value(Tzk46_sids_table::sid_number, row);
@@ -488,18 +486,21 @@ bool Tzk46_simulator::group_arbitrated_by(int sid, int group) const
     return database->group_control.value(groups::arbitrating_sid, group) == sid;
 }
 
-Tzk46db* Tzk46_simulator::find_network_database(int sid) const
+void Tzk46_simulator::join(std::shared_ptr<Tsim_network> network)
 {
-    for (Tzk46db* db : run_session->network_list())
-        if (own_sid(*db) == sid)
-            return db;
-    return nullptr;
+    net = std::move(network);
 }
 
-Tzk46_simulator* Tzk46_simulator::simulator_of(Tzk46db& db)
+Tzk46db* Tzk46_simulator::find_network_database(int sid) const
 {
-    Tscript_run_session* const session = Tscript_run_session::session_of(db);
-    return session ? &session->get_simulator() : nullptr;
+    const Tsim_network::panel* const panel = net ? net->find(sid) : nullptr;
+    return panel ? panel->document : nullptr;
+}
+
+Tzk46_simulator* Tzk46_simulator::find_network_simulator(int sid) const
+{
+    const Tsim_network::panel* const panel = net ? net->find(sid) : nullptr;
+    return panel ? panel->simulator : nullptr;
 }
 
 }  // namespace zk46

@@ -247,8 +247,7 @@ std::int16_t Tzk_cfg_script_machine::read_remote(const Ttoken_rule& rule, script
 {
     const int number = params[1];
     const bool zone_token = rule.effect == effect::remote_zone_bit;
-    Tzk46db* remote = simulator->find_network_database(params[0]);
-    Tzk46_simulator* other = remote != nullptr ? Tzk46_simulator::simulator_of(*remote) : nullptr;
+    Tzk46_simulator* other = simulator->find_network_simulator(params[0]);
     if (other != nullptr) {
         if (zone_token)
             param_checks::check_zone(number, other->zone_count);
