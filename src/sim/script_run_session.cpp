@@ -281,23 +281,7 @@ void Tscript_run_session::clear()
 void Tscript_run_session::toggle_item(int n)
 {
     build_network_list();
-    vec<bool>& shown = simulator.state_vector(simulator.shown_state);
-    const bool value = !shown[n];
-    if (&shown == &simulator.zone_alert || &shown == &simulator.zone_evac) {
-        // Only a zone arbitrated here takes a hand-set alert or evac; the
-        // other of the two goes off.
-        if (simulator.zone_arbitration_here(n)) {
-            (&shown == &simulator.zone_alert ? simulator.zone_evac : simulator.zone_alert)[n] = false;
-            shown[n] = value;
-        }
-    } else {
-        shown[n] = value;
-    }
-    if (&shown == &simulator.zone_alarm) {
-        simulator.zone_alarm_inputs[n] = simulator.zone_fip_alarm[n] = simulator.zone_alarm_latch[n] = shown[n];
-        simulator.evaluate_inputs();
-        simulator.apply_remote_zones();
-    }
+    simulator.toggle_item(simulator.shown_state, n);
     simulator.report_changes(false);
     update_network();
 }

@@ -278,6 +278,25 @@ void Tzk46_simulator::evaluate_inputs()
     common_zone_evac = any_set(zone_evac);
 }
 
+void Tzk46_simulator::toggle_item(Tsim_category category, int n)
+{
+    vec<bool>& shown = state_vector(category);
+    const bool value = !shown[n];
+    if (&shown == &zone_alert || &shown == &zone_evac) {
+        if (zone_arbitration_here(n)) {
+            (&shown == &zone_alert ? zone_evac : zone_alert)[n] = false;
+            shown[n] = value;
+        }
+    } else {
+        shown[n] = value;
+    }
+    if (&shown == &zone_alarm) {
+        zone_alarm_inputs[n] = zone_fip_alarm[n] = zone_alarm_latch[n] = shown[n];
+        evaluate_inputs();
+        apply_remote_zones();
+    }
+}
+
 void Tzk46_simulator::apply_remote_zones()
 {
     zone_alarm = zone_alarm_latch;

@@ -69,6 +69,11 @@ public:
     // running code alone).
     void initialise();
     void evaluate_inputs();
+    // Item n of a category's list turned over by hand. Only a zone
+    // arbitrated here takes a hand-set alert or evac, and the other of the
+    // two goes off; a hand-set alarm is a FIP alarm, latched, and the inputs
+    // are evaluated again at once.
+    void toggle_item(Tsim_category category, int n);
     void apply_remote_zones();
     void run_pass();
     // This panel back to its state after the init script (clock, Auto, C and
