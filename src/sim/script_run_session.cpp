@@ -93,8 +93,12 @@ void Tscript_run_session::build_network_list()
             if (Tscript_run_session* const session = session_of(*panel))
                 panels.push_back({panel, &session->simulator});
     network = std::make_shared<Tsim_network>(std::move(panels));
-    for (const Tsim_network::panel& panel : network->panels())
+    // Every session and simulator of the network shares the one built last,
+    // so none keeps a list that names a closed document.
+    for (const Tsim_network::panel& panel : network->panels()) {
         panel.simulator->join(network);
+        session_of(*panel.document)->network = network;
+    }
 }
 
 bool Tscript_run_session::check_for_simulation(Tzk46db& db)

@@ -68,7 +68,7 @@ public:
     void refresh_views();
 
     // The network of the open panel documents with a session, which every
-    // one of their simulators joins.
+    // one of their sessions and simulators takes.
     void build_network_list();
     // The session of a document; made when first asked for.
     [[nodiscard]] static Tscript_run_session* session_of(Tzk46db& db);
