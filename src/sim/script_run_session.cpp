@@ -250,9 +250,7 @@ void Tscript_run_session::time_step(const char* line, int seconds)
 {
     build_network_list();
     result_printf("%s", line);
-    network->advance_clock(seconds);
-    if (!network->contains(simulator))
-        simulator.elapsed_seconds += seconds;
+    simulator.advance_network_clock(seconds);
     update_network();
 }
 

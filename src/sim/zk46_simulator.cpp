@@ -108,6 +108,11 @@ void Tzk46_simulator::AdvanceTime(std::uint32_t ms)
 {
     const int seconds = static_cast<int>((static_cast<std::uint64_t>(ms) + 999) / 1000);
     reports->result_printf("GP timers + %d secs", seconds);
+    advance_network_clock(seconds);
+}
+
+void Tzk46_simulator::advance_network_clock(int seconds)
+{
     if (net)
         net->advance_clock(seconds);
     if (!net || !net->contains(*this))

@@ -69,6 +69,9 @@ public:
     // running code alone).
     void initialise();
     void evaluate_inputs();
+    // Moves the clock of every panel of the network, this one's even when
+    // it is in none.
+    void advance_network_clock(int seconds);
     // Item n of a category's list turned over by hand. Only a zone
     // arbitrated here takes a hand-set alert or evac, and the other of the
     // two goes off; a hand-set alarm is a FIP alarm, latched, and the inputs
