@@ -1,18 +1,15 @@
 #include "sim/script_run_session.h"
 
 #include "platform/canvas.h"
-#include "platform/exception.h"
 #include "print/print_job.h"
 #include "script/script_error.h"
 #include "script/script_machine.h"
 #include "sim/change_lists.h"
 #include "sim/config_machine.h"
 #include "table/db_types.h"
-#include "util/scoped_value.h"
 #include "zk46db/zk46db.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 
 namespace zk46 {
@@ -21,10 +18,6 @@ namespace {
 
 // Next Cascade gives up on a cascade that would pass a simulated day.
 constexpr int max_cascade_seconds = 24 * 60 * 60;
-
-struct cascade_time_limit : Exception {
-    cascade_time_limit() : Exception("Next Cascade passed a simulated day") {}
-};
 
 int own_sid(Tzk46db& db)
 {
@@ -73,7 +66,10 @@ std::vector<Tsim_window_place> tile_script_windows(int count, int width, int hei
 }
 
 Tscript_run_session::Tscript_run_session(Tzk46db& database)
-    : sid_fault(sid_total), database(&database), simulator(database, *this)
+    : sid_fault(sid_total),
+      database(&database),
+      network(std::make_shared<Tsim_network>(std::vector<Tsim_network::panel>{})),
+      simulator(database, *this)
 {
     rebuild_list();
 }
@@ -91,12 +87,18 @@ Tscript_run_session* Tscript_run_session::session_of(Tzk46db& db)
 
 void Tscript_run_session::build_network_list()
 {
-    network.clear();
+    std::vector<Tsim_network::panel> panels;
     for (Tgendb* db : open_documents())
-        if (auto* panel = dynamic_cast<Tzk46db*>(db); panel && session_of(*panel))
-            network.push_back(panel);
-    std::stable_sort(network.begin(), network.end(),
-                     [](Tzk46db* a, Tzk46db* b) { return own_sid(*a) < own_sid(*b); });
+        if (auto* panel = dynamic_cast<Tzk46db*>(db))
+            if (Tscript_run_session* const session = session_of(*panel))
+                panels.push_back({panel, &session->simulator});
+    network = std::make_shared<Tsim_network>(std::move(panels));
+    // Every session and simulator of the network shares the one built last,
+    // so none keeps a list that names a closed document.
+    for (const Tsim_network::panel& panel : network->panels()) {
+        panel.simulator->join(network);
+        session_of(*panel.document)->network = network;
+    }
 }
 
 bool Tscript_run_session::check_for_simulation(Tzk46db& db)
@@ -107,14 +109,13 @@ bool Tscript_run_session::check_for_simulation(Tzk46db& db)
 bool Tscript_run_session::start_simulation()
 {
     build_network_list();
-    for (Tzk46db* db : network) {
-        if (!check_for_simulation(*db))
+    for (const Tsim_network::panel& panel : network->panels()) {
+        if (!check_for_simulation(*panel.document))
             return false;
-        Tzk46_simulator& panel = session_of(*db)->simulator;
-        panel.initialise();
-        panel.started = true;
+        panel.simulator->initialise();
+        panel.simulator->started = true;
     }
-    const std::vector<Tzk46db*> shown_network = network;
+    const std::vector<Tzk46db*> shown_network = network->documents();
     std::vector<Tsim_window_place> places;
     if (run_view) {
         const Tscript_run_screen screen = run_view->screen();
@@ -142,7 +143,7 @@ void Tscript_run_session::refresh_views()
     // A document closed since the last step has taken its window with it.
     build_network_list();
     bool own_refreshed = false;
-    for (Tzk46db* db : network) {
+    for (Tzk46db* db : network->documents()) {
         Tscript_run_session& session = *session_of(*db);
         own_refreshed = own_refreshed || &session == this;
         if (session.run_view)
@@ -156,7 +157,7 @@ void Tscript_run_session::close_simulators()
 {
     // A document closed since the last step has left the list.
     build_network_list();
-    for (Tzk46db* db : network) {
+    for (Tzk46db* db : network->documents()) {
         Tscript_run_session& session = *session_of(*db);
         session.is_shown = false;
         if (session.run_view)
@@ -177,11 +178,11 @@ void Tscript_run_session::show()
 bool Tscript_run_session::activate()
 {
     build_network_list();
-    for (Tzk46db* db : network) {
-        Tzk46_simulator& panel = session_of(*db)->simulator;
+    for (const Tsim_network::panel& member : network->panels()) {
+        Tzk46_simulator& panel = *member.simulator;
         if (panel.started)
             continue;
-        if (!check_for_simulation(*db))
+        if (!check_for_simulation(*member.document))
             return false;
         // A panel that joined after the start runs with its own code and
         // zones at once, rather than as an empty panel until the next start.
@@ -209,21 +210,7 @@ void Tscript_run_session::announce()
 
 void Tscript_run_session::update_network()
 {
-    bool failed = false;
-    for (int sweep = 0; sweep < 3 && !failed; ++sweep) {
-        for (Tzk46db* db : network) {
-            Tzk46_simulator& panel = session_of(*db)->simulator;
-            if (!panel.run_guarded([&panel] { panel.run_pass(); })) {
-                failed = true;
-                break;
-            }
-            for (Tzk46db* other : network)
-                session_of(*other)->simulator.apply_remote_zones();
-            panel.report_changes(false);
-        }
-    }
-    for (Tzk46db* db : network)
-        session_of(*db)->simulator.end_network_update();
+    network->update();
 }
 
 void Tscript_run_session::advance_one_stage()
@@ -232,15 +219,20 @@ void Tscript_run_session::advance_one_stage()
     script::IdleResult result = script::IdleResult::NothingWaiting;
     bool day_passed = false;
     {
-        const Tscoped_value<int> seconds(cascade_seconds, 0);
-        const Tscoped_value<int> steps(cascade_clock_steps, 0);
+        Tsim_network& counted = *network;
+        counted.start_clock_count(max_cascade_seconds);
         simulator.run_guarded([&] {
             try {
                 result = simulator.get_scheduler().RunUntilIdle();
-            } catch (const cascade_time_limit&) {
+            } catch (const Tsim_clock_limit&) {
                 day_passed = true;
+            } catch (...) {
+                counted.stop_clock_count();
+                throw;
             }
         });
+        counted.stop_clock_count();
+        const int cascade_clock_steps = counted.counted_clock_steps();
         if (day_passed)
             result_printf("Next Cascade stopped: no stage within 24 simulated hours");
         else if (result == script::IdleResult::Stalled &&
@@ -250,29 +242,15 @@ void Tscript_run_session::advance_one_stage()
             result_printf("Next Cascade stopped: the waiting phasing cannot move on");
     }
     result_printf("********** Advance one stage ************");
-    for (std::size_t i = 0; i < network.size(); ++i)
+    for (std::size_t i = 0; i < network->panels().size(); ++i)
         update_network();
-}
-
-void Tscript_run_session::advance_network_clock(int seconds)
-{
-    if (cascade_seconds >= 0) {
-        if (cascade_seconds + seconds > max_cascade_seconds)
-            throw cascade_time_limit{};
-        cascade_seconds += seconds;
-        ++cascade_clock_steps;
-    }
-    for (Tzk46db* db : network)
-        session_of(*db)->simulator.elapsed_seconds += seconds;
-    if (std::find(network.begin(), network.end(), database) == network.end())
-        simulator.elapsed_seconds += seconds;
 }
 
 void Tscript_run_session::time_step(const char* line, int seconds)
 {
     build_network_list();
     result_printf("%s", line);
-    advance_network_clock(seconds);
+    simulator.advance_network_clock(seconds);
     update_network();
 }
 
@@ -294,8 +272,8 @@ void Tscript_run_session::clear()
     clear_results();
     announce();
     select_list_category(0);
-    for (Tzk46db* db : network)
-        session_of(*db)->simulator.clear();
+    for (const Tsim_network::panel& panel : network->panels())
+        panel.simulator->clear();
     for (int sid = 0; sid < sid_total; ++sid)
         if (sid_fault[sid])
             add_result_line("SID " + std::to_string(sid) + " Missing from simulation");
@@ -305,23 +283,7 @@ void Tscript_run_session::clear()
 void Tscript_run_session::toggle_item(int n)
 {
     build_network_list();
-    vec<bool>& shown = simulator.state_vector(simulator.shown_state);
-    const bool value = !shown[n];
-    if (&shown == &simulator.zone_alert || &shown == &simulator.zone_evac) {
-        // Only a zone arbitrated here takes a hand-set alert or evac; the
-        // other of the two goes off.
-        if (simulator.zone_arbitration_here(n)) {
-            (&shown == &simulator.zone_alert ? simulator.zone_evac : simulator.zone_alert)[n] = false;
-            shown[n] = value;
-        }
-    } else {
-        shown[n] = value;
-    }
-    if (&shown == &simulator.zone_alarm) {
-        simulator.zone_alarm_inputs[n] = simulator.zone_fip_alarm[n] = simulator.zone_alarm_latch[n] = shown[n];
-        simulator.evaluate_inputs();
-        simulator.apply_remote_zones();
-    }
+    simulator.toggle_item(simulator.shown_state, n);
     simulator.report_changes(false);
     update_network();
 }
@@ -391,30 +353,22 @@ void Tscript_run_session::clear_results()
     ++emptied;
 }
 
+void Tscript_run_session::mark_sid_missing(int sid)
+{
+    sid_fault[sid] = true;
+}
+
+bool Tscript_run_session::sid_missing(int sid) const
+{
+    return sid_fault[sid];
+}
+
 void Tscript_run_session::add_result_line(std::string_view text)
 {
     results.emplace_back(text);
     ++lines_added;
     if (results.size() > max_result_lines)
         results.pop_front();
-}
-
-void Tscript_run_session::result_printf(const char* format, ...)
-{
-    std::va_list args;
-    va_start(args, format);
-    std::va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string line(4, ' ');
-    if (length > 0) {
-        line.resize(4 + static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(line.data() + 4, static_cast<std::size_t>(length) + 1, format, again);
-        line.resize(4 + static_cast<std::size_t>(length));
-    }
-    va_end(again);
-    add_result_line(line);
 }
 
 void print_script_run_pages(Tprint_job& job, const std::deque<std::string>& lines, const Tfont_spec& font)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "sim/script_run_view.h"
+#include "sim/sim_network.h"
+#include "sim/sim_report.h"
 #include "sim/zk46_simulator.h"
 #include "util/vec.h"
 #include "zk46db/simulation_link.h"
@@ -42,10 +44,9 @@ struct Tscript_line_result {
 // list shows, the Results lines, and the steps its buttons start. Every
 // window of a network works on the same simulators; each reports into its
 // own Results.
-class Tscript_run_session : public Tzk46_simulation {
+class Tscript_run_session : public Tzk46_simulation, public Tsim_report {
 public:
     static constexpr std::size_t max_result_lines = 100'000;
-    static constexpr int sid_total = 256;
     static constexpr int max_list_items = 1018;
 
     explicit Tscript_run_session(Tzk46db& database);
@@ -66,7 +67,8 @@ public:
     // of one window reports into the Results of all.
     void refresh_views();
 
-    // The open panel documents in window order, sorted by their own SID.
+    // The network of the open panel documents with a session, which every
+    // one of their sessions and simulators takes.
     void build_network_list();
     // The session of a document; made when first asked for.
     [[nodiscard]] static Tscript_run_session* session_of(Tzk46db& db);
@@ -91,8 +93,6 @@ public:
     void ten_secs();            // +10 Sec
     void toggle_item(int n);    // a click on item n of the list
     void set_auto(bool on) { simulator.auto_mode = on; }
-    // Moves the clock of every simulator of the network.
-    void advance_network_clock(int seconds);
 
     // A line typed into the script line and Enter; "?" first makes the rest
     // an expression whose value is shown.
@@ -112,10 +112,9 @@ public:
     [[nodiscard]] bool list_item_checked(std::size_t i);
     void rebuild_list();
 
-    // Results lines. add_result_line takes one line as it is; result_printf
-    // formats printf-style and indents by four blanks.
-    void add_result_line(std::string_view text);
-    void result_printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Results lines.
+    void add_result_line(std::string_view text) override;
+    using Tsim_report::result_printf;
     void clear_results();
     [[nodiscard]] const std::deque<std::string>& result_lines() const noexcept { return results; }
     // Lines ever added, and times emptied: a window that showed the lines up
@@ -125,10 +124,13 @@ public:
 
     [[nodiscard]] Tzk46db& document() const noexcept { return *database; }
     [[nodiscard]] Tzk46_simulator& get_simulator() noexcept { return simulator; }
-    [[nodiscard]] const std::vector<Tzk46db*>& network_list() const noexcept { return network; }
+    // The network's documents in order of their own SID, then window order.
+    [[nodiscard]] const std::vector<Tzk46db*>& network_list() const noexcept { return network->documents(); }
 
     // One bit per SID: a Remote SID that no document of the network has.
     vec<bool> sid_fault;
+    void mark_sid_missing(int sid) override;
+    [[nodiscard]] bool sid_missing(int sid) const override;
 
 private:
     // The check pass for simulation; false when the document fails it.
@@ -138,7 +140,7 @@ private:
     void time_step(const char* line, int seconds);
 
     Tzk46db* database;
-    std::vector<Tzk46db*> network;
+    std::shared_ptr<Tsim_network> network;
     std::deque<std::string> results;
     std::uint64_t lines_added = 0;
     std::uint64_t emptied = 0;
@@ -148,9 +150,6 @@ private:
     int category_index = 0;
     Tscript_line_result line_result;
     bool is_shown = false;
-    // Seconds a running Next Cascade has moved the clock; -1 outside one.
-    int cascade_seconds = -1;
-    int cascade_clock_steps = 0;
     // Let go of first, by the destructor, while the session is whole.
     std::unique_ptr<Tscript_run_view> run_view;
     // Last: the machines its scheduler makes while it is built may reach

@@ -5,7 +5,8 @@
 #include "script/script_machine.h"
 #include "sim/change_lists.h"
 #include "sim/config_machine.h"
-#include "sim/script_run_session.h"
+#include "sim/sim_network.h"
+#include "sim/sim_report.h"
 #include "table/cell_item.h"
 #include "util/int_text.h"
 #include "util/range_errors.h"
@@ -52,14 +53,9 @@ bool any_set(const std::vector<bool>& bits)
     return std::find(bits.begin(), bits.end(), true) != bits.end();
 }
 
-int own_sid(Tzk46db& db)
-{
-    return db.net.value(Tzk46net_table::sid, 0);
-}
-
 }  // namespace
 
-Tzk46_simulator::Tzk46_simulator(Tzk46db& database, Tscript_run_session& session)
+Tzk46_simulator::Tzk46_simulator(Tzk46db& database, Tsim_report& report)
     : fip_input_zone(wip_bits, 0),
       mcp_input_zone(wip_bits, 0),
       zone_alert(zone_bits),
@@ -88,7 +84,7 @@ Tzk46_simulator::Tzk46_simulator(Tzk46db& database, Tscript_run_session& session
       rom_output_alert(rom_bits),
       rom_output_evac(rom_bits),
       database(&database),
-      run_session(&session),
+      reports(&report),
       scheduler(this)
 {
     for (const report_entry& entry : report_before_flag)
@@ -97,7 +93,11 @@ Tzk46_simulator::Tzk46_simulator(Tzk46db& database, Tscript_run_session& session
         reported.push_back({entry.label, entry.state, std::vector<bool>((this->*entry.state).size())});
 }
 
-Tzk46_simulator::~Tzk46_simulator() = default;
+Tzk46_simulator::~Tzk46_simulator()
+{
+    if (net)
+        net->forget(*this);
+}
 
 std::uint32_t Tzk46_simulator::GetTimeMs()
 {
@@ -107,8 +107,16 @@ std::uint32_t Tzk46_simulator::GetTimeMs()
 void Tzk46_simulator::AdvanceTime(std::uint32_t ms)
 {
     const int seconds = static_cast<int>((static_cast<std::uint64_t>(ms) + 999) / 1000);
-    run_session->result_printf("GP timers + %d secs", seconds);
-    run_session->advance_network_clock(seconds);
+    reports->result_printf("GP timers + %d secs", seconds);
+    advance_network_clock(seconds);
+}
+
+void Tzk46_simulator::advance_network_clock(int seconds)
+{
+    if (net)
+        net->advance_clock(seconds);
+    if (!net || !net->contains(*this))
+        elapsed_seconds += seconds;
 }
 
 std::int16_t Tzk46_simulator::GetZoneCount()
@@ -275,14 +283,30 @@ void Tzk46_simulator::evaluate_inputs()
     common_zone_evac = any_set(zone_evac);
 }
 
+void Tzk46_simulator::toggle_item(Tsim_category category, int n)
+{
+    vec<bool>& shown = state_vector(category);
+    const bool value = !shown[n];
+    if (&shown == &zone_alert || &shown == &zone_evac) {
+        if (zone_arbitration_here(n)) {
+            (&shown == &zone_alert ? zone_evac : zone_alert)[n] = false;
+            shown[n] = value;
+        }
+    } else {
+        shown[n] = value;
+    }
+    if (&shown == &zone_alarm) {
+        zone_alarm_inputs[n] = zone_fip_alarm[n] = zone_alarm_latch[n] = shown[n];
+        evaluate_inputs();
+        apply_remote_zones();
+    }
+}
+
 void Tzk46_simulator::apply_remote_zones()
 {
     zone_alarm = zone_alarm_latch;
     for (const remote_mapping& mapping : remote_mappings) {
-        Tzk46db* const remote_db = find_network_database(mapping.sid);
-        if (!remote_db)
-            continue;
-        Tzk46_simulator* const remote = simulator_of(*remote_db);
+        const Tzk46_simulator* const remote = find_network_simulator(mapping.sid);
         if (!remote)
             continue;
         const int z = mapping.zone;
@@ -317,13 +341,12 @@ void Tzk46_simulator::run_pass()
 void Tzk46_simulator::clear()
 {
     report_changes(true);
-    Tscript_run_session& own = *run_session;
-    if (!own.network_list().empty() && own.sid_fault.size() == Tscript_run_session::sid_total) {
+    if (net && !net->empty()) {
         Tzk46_sids_table& sids = database->sids;
         for (int row = 0; row < Tzk46_sids_table::row_total; ++row) {
             const int sid = sids.value(Tzk46_sids_table::sid_number, row);
-            if (sid > 0 && sid < Tscript_run_session::sid_total && !find_network_database(sid))
-                own.sid_fault[sid] = true;
+            if (sid > 0 && sid < Tsim_report::sid_total && !find_network_database(sid))
+                reports->mark_sid_missing(sid);
         }
     }
     for (vec<bool>* bits : {&zone_alarm_inputs, &zone_fip_alarm, &zone_mcp_alarm, &u_vars, &v_vars,
@@ -349,16 +372,16 @@ void Tzk46_simulator::report_changes(bool reset)
         const vec<bool>& state = this->*entry.state;
         list_bit_changes(state, entry.copy, on, off, get_list_limits(state).points_per_card);
         if (!on.empty())
-            run_session->add_result_line(std::string(entry.label) + on + " ON");
+            reports->add_result_line(std::string(entry.label) + on + " ON");
         if (!off.empty())
-            run_session->add_result_line(std::string(entry.label) + off + " OFF");
+            reports->add_result_line(std::string(entry.label) + off + " OFF");
     };
     const std::size_t before_flag = std::size(report_before_flag);
     for (std::size_t i = 0; i < before_flag; ++i)
         report(reported[i]);
     if (const bool cleared = scheduler.CascadeCleared(); cleared != reported_cascade_cleared) {
         reported_cascade_cleared = cleared;
-        run_session->result_printf("%s %s", "Clear Cascade", cleared ? "ON" : "OFF");
+        reports->result_printf("%s %s", "Clear Cascade", cleared ? "ON" : "OFF");
     }
     for (std::size_t i = before_flag; i < reported.size(); ++i)
         report(reported[i]);
@@ -487,18 +510,21 @@ bool Tzk46_simulator::group_arbitrated_by(int sid, int group) const
     return database->group_control.value(groups::arbitrating_sid, group) == sid;
 }
 
-Tzk46db* Tzk46_simulator::find_network_database(int sid) const
+void Tzk46_simulator::join(std::shared_ptr<Tsim_network> network)
 {
-    for (Tzk46db* db : run_session->network_list())
-        if (own_sid(*db) == sid)
-            return db;
-    return nullptr;
+    net = std::move(network);
 }
 
-Tzk46_simulator* Tzk46_simulator::simulator_of(Tzk46db& db)
+Tzk46db* Tzk46_simulator::find_network_database(int sid) const
 {
-    Tscript_run_session* const session = Tscript_run_session::session_of(db);
-    return session ? &session->get_simulator() : nullptr;
+    const Tsim_network::panel* const panel = net ? net->find(sid) : nullptr;
+    return panel ? panel->document : nullptr;
+}
+
+Tzk46_simulator* Tzk46_simulator::find_network_simulator(int sid) const
+{
+    const Tsim_network::panel* const panel = net ? net->find(sid) : nullptr;
+    return panel ? panel->simulator : nullptr;
 }
 
 }  // namespace zk46

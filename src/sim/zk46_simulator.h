@@ -16,7 +16,8 @@ namespace script {
 class ScriptError;
 }
 class Tzk46db;
-class Tscript_run_session;
+class Tsim_network;
+class Tsim_report;
 
 // The state vectors the run window lists, in the order of its category box.
 enum class Tsim_category : int {
@@ -33,8 +34,8 @@ struct Tlist_limits {
 
 // One panel on the PC while its scripts run: its simulated inputs and
 // outputs, the engine's panel for its scheduler, and the report of what
-// changed. The panels of a network meet only through the run session's list
-// of documents, rebuilt at every step. Everything runs on the UI thread.
+// changed. The panels of a network meet only through the network they last
+// joined, built for every step. Everything runs on the UI thread.
 class Tzk46_simulator : public script::ScriptPanel {
 public:
     static constexpr int zone_bits = 601;       // zones 1 to 600; bit 0 never set
@@ -44,7 +45,7 @@ public:
     static constexpr int var_bits = 1019;       // U and V variables 0 to 1018
     static constexpr int max_zone = 600;
 
-    Tzk46_simulator(Tzk46db& database, Tscript_run_session& session);
+    Tzk46_simulator(Tzk46db& database, Tsim_report& report);
     ~Tzk46_simulator() override;
 
     // ScriptPanel.
@@ -68,6 +69,14 @@ public:
     // running code alone).
     void initialise();
     void evaluate_inputs();
+    // Moves the clock of every panel of the network, this one's even when
+    // it is in none.
+    void advance_network_clock(int seconds);
+    // Item n of a category's list turned over by hand. Only a zone
+    // arbitrated here takes a hand-set alert or evac, and the other of the
+    // two goes off; a hand-set alarm is a FIP alarm, latched, and the inputs
+    // are evaluated again at once.
+    void toggle_item(Tsim_category category, int n);
     void apply_remote_zones();
     void run_pass();
     // This panel back to its state after the init script (clock, Auto, C and
@@ -96,13 +105,16 @@ public:
     [[nodiscard]] bool zone_arbitration_here(int zone) const { return group_arbitration_here(zone_group(zone)); }
     [[nodiscard]] bool zone_arbitrated_by(int sid, int zone) const { return group_arbitrated_by(sid, zone_group(zone)); }
 
-    // The network's document whose own SID is sid; null when none is.
+    // The network this panel now runs in.
+    void join(std::shared_ptr<Tsim_network> network);
+    [[nodiscard]] Tsim_network* network() const noexcept { return net.get(); }
+    // The network's document whose own SID is sid, and its simulator; null
+    // when none is.
     [[nodiscard]] Tzk46db* find_network_database(int sid) const;
-    // The simulator of a network document.
-    [[nodiscard]] static Tzk46_simulator* simulator_of(Tzk46db& db);
+    [[nodiscard]] Tzk46_simulator* find_network_simulator(int sid) const;
 
     [[nodiscard]] Tzk46db& document() const noexcept { return *database; }
-    [[nodiscard]] Tscript_run_session& session() const noexcept { return *run_session; }
+    [[nodiscard]] Tsim_report& report() const noexcept { return *reports; }
     [[nodiscard]] script::ScriptScheduler& get_scheduler() noexcept { return scheduler; }
 
     bool started = false;
@@ -174,7 +186,8 @@ private:
     void read_point_tables();
 
     Tzk46db* database;
-    Tscript_run_session* run_session;
+    Tsim_report* reports;
+    std::shared_ptr<Tsim_network> net;
     std::vector<reported_vector> reported;
     std::vector<remote_mapping> remote_mappings;
     bool reported_cascade_cleared = false;

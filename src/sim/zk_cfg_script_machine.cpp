@@ -1,7 +1,7 @@
 #include "sim/zk_cfg_script_machine.h"
 
 #include "sim/script_param_checks.h"
-#include "sim/script_run_session.h"
+#include "sim/sim_report.h"
 #include "sim/zk46_simulator.h"
 #include "util/range_errors.h"
 #include "zk46db/zk46db.h"
@@ -227,7 +227,7 @@ std::int16_t Tzk_cfg_script_machine::read_value(const Ttoken_rule& rule, script:
         return truth(changed);
     }
     case effect::sid_fault:
-        return truth(s.session().sid_fault[params[0]]);
+        return truth(s.report().sid_missing(params[0]));
     case effect::remote_zone_bit:
     case effect::remote_variable:
         return read_remote(rule, params);
@@ -247,8 +247,7 @@ std::int16_t Tzk_cfg_script_machine::read_remote(const Ttoken_rule& rule, script
 {
     const int number = params[1];
     const bool zone_token = rule.effect == effect::remote_zone_bit;
-    Tzk46db* remote = simulator->find_network_database(params[0]);
-    Tzk46_simulator* other = remote != nullptr ? Tzk46_simulator::simulator_of(*remote) : nullptr;
+    Tzk46_simulator* other = simulator->find_network_simulator(params[0]);
     if (other != nullptr) {
         if (zone_token)
             param_checks::check_zone(number, other->zone_count);
