@@ -1,8 +1,8 @@
 #include "app/message_buttons.h"
 
-#include "util/program.h"
-#include "util/helpers.h"
 #include "platform/ui.h"
+#include "util/accelerators.h"
+#include "util/program.h"
 
 #include <algorithm>
 #include <utility>

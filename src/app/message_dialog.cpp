@@ -1,6 +1,7 @@
 #include "app/message_dialog.h"
 
 #include "util/help.h"
+#include "util/accelerators.h"
 #include "util/helpers.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/form_border.h"

@@ -1,7 +1,7 @@
 #include "comms/terminal_screen.h"
 
 #include "platform/exception.h"
-#include "util/helpers.h"
+#include "util/colours.h"
 
 #include <algorithm>
 #include <cstdint>

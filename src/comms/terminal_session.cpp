@@ -7,8 +7,8 @@
 #include "platform/ui.h"
 #include "table/db_types.h"
 #include "table/gendb.h"
+#include "util/accelerators.h"
 #include "util/folders.h"
-#include "util/helpers.h"
 #include "util/program.h"
 
 #include <algorithm>

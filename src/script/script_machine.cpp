@@ -1,5 +1,6 @@
 #include "script/script_machine.h"
 
+#include "script/machine_dispatch.h"
 #include "script/script_environment.h"
 #include "script/script_error.h"
 #include "script/script_panel.h"
@@ -382,70 +383,23 @@ void ScriptMachine::PrepareSteps()
     stepsReady = true;
 }
 
-// The interpreter. The stack top, the step and the batch count live in locals
-// while simple instructions run; every call out (a token, the batch hook, a
-// failure) first stores them back, since the callee may look at the stack or
-// at the current instruction, and reloads them after.
-//
-// Each step moves pc on by the constant number of instructions it covers.
-// With GCC and Clang each step ends by jumping straight to the next step's
-// handler through a table of label addresses ("threaded" dispatch): every
-// handler then has its own indirect jump, which the processor predicts far
-// better than the one shared jump of a switch. Elsewhere the same handlers
-// sit in a switch.
-void ScriptMachine::Execute()
-{
-    PrepareSteps();
-    const MachineStep* const first = steps.data();
-    const MachineStep* pc = first + std::min<std::uint32_t>(ip, code.size());
-    std::int16_t* base = stack.data();
-    std::int16_t* sp = base + depth;
-    std::int16_t* limit = base + stack.size();
-    // Instructions that may run before the batch hook is due again, less
-    // one: the hook is due once it is negative, which the subtraction that
-    // counts a step tells by itself (no comparison with 0 of its own).
-    int untilBatch = -1;
-    std::vector<std::int16_t>& globals = env->variables;
-    // The slots of the variables the steps reach, in place: they exist
-    // before the steps run, and every call out that may grow (or empty) a
-    // vector is followed by a load that sizes and finds them again.
-    std::int16_t* localSlots = SizedSlots(locals, stepSlots.locals);
-    std::int16_t* globalSlots = SizedSlots(globals, stepSlots.globals);
+// The interpreter's steps. The stack top, the step and the batch count live in
+// Execute's locals while simple instructions run; every call out (a token, the
+// batch hook, a failure) first stores them back, since the callee may look at
+// the stack or at the current instruction, and reloads them after. Each step
+// moves pc on by the constant number of instructions it covers.
 
-#if defined(__GNUC__)
-#define ZK46_THREADED 1
-#define ZK46_STEP_LABEL(name) &&step_##name,
-#define ZK46_LINE_STEP_LABEL(name) &&line_step_##name,
-#define ZK46_LINE2_STEP_LABEL(name) &&line2_step_##name,
-    static const void* const kHandlers[] = {ZK46_STEP_KINDS(ZK46_STEP_LABEL) ZK46_STEP_KINDS(ZK46_LINE_STEP_LABEL)
-                                                ZK46_STEP_KINDS(ZK46_LINE2_STEP_LABEL)};
-#undef ZK46_STEP_LABEL
-#undef ZK46_LINE_STEP_LABEL
-#undef ZK46_LINE2_STEP_LABEL
-    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == 3 * kStepKindCount, "one handler per step kind");
-#define ZK46_CASE(name) step_##name
-#define ZK46_LINE_CASE(name) line_step_##name
-#define ZK46_LINE2_CASE(name) line2_step_##name
-#define ZK46_JUMP() goto* kHandlers[static_cast<std::uint16_t>(pc->kind)]
-#else
-#define ZK46_THREADED 0
-#define ZK46_CASE(name) \
-    case StepKind::name: \
-    step_##name
-#define ZK46_LINE_CASE(name) \
-    case StepKind::Line##name: \
-    line_step_##name
-#define ZK46_LINE2_CASE(name) case StepKind::Line2##name
-#define ZK46_JUMP() goto dispatch
-#endif
-
+// Stores the step and the stack top back into the machine.
 #define ZK46_SAVE() (ip = static_cast<std::uint32_t>(pc - first), depth = static_cast<std::uint32_t>(sp - base))
+// Reloads the stack and the variables' slots, which a call out may have moved.
 #define ZK46_LOAD()                                                                  \
     (base = stack.data(), sp = base + depth, limit = base + stack.size(),            \
      localSlots = SizedSlots(locals, stepSlots.locals), globalSlots = SizedSlots(globals, stepSlots.globals))
 // To the step a distance in bytes away from pc.
 #define ZK46_JUMP_BY(bytes) (pc = reinterpret_cast<const MachineStep*>(reinterpret_cast<const char*>(pc) + (bytes)))
+// Fails the run at the step at pc.
 #define ZK46_FAIL() FailRun(static_cast<std::uint32_t>(pc - first), static_cast<std::uint32_t>(sp - base))
+// Fails the run unless the stack holds count values.
 #define ZK46_NEED(count)       \
     if (sp - base < (count)) { \
         ZK46_FAIL();           \
@@ -459,16 +413,19 @@ void ScriptMachine::Execute()
         ZK46_LOAD();                        \
         untilBatch += kInstructionBatch;    \
     }
+// On to the step at pc, through the batch hook when it is due.
 #define ZK46_DISPATCH()        \
     do {                       \
         ZK46_BATCH_CHECK()     \
         ZK46_JUMP();           \
     } while (false)
+// Charges the instructions a step covered, then on to the step at pc.
 #define ZK46_NEXT(instructions)      \
     do {                             \
         untilBatch -= (instructions); \
         ZK46_DISPATCH();             \
     } while (false)
+// How many instructions a step of the kind covers.
 #define ZK46_LENGTH(name) StepLength(StepKind::name)
 // A SetLine followed by a step of the kind: the line, then that step at once,
 // as one group (the batch hook waits for the next dispatch).
@@ -484,6 +441,7 @@ void ScriptMachine::Execute()
         ++pc;                                   \
         untilBatch -= 1;                        \
         goto line_step_##name;
+// Pushes a value, growing the stack when it is full.
 #define ZK46_PUSH(value)                            \
     do {                                            \
         const std::int16_t pushed = (value);        \
@@ -494,6 +452,21 @@ void ScriptMachine::Execute()
         }                                           \
         *sp++ = pushed;                             \
     } while (false)
+// An instruction that takes nothing from the stack: its statement, then the next.
+#define ZK46_PLAIN_STEP(name, ...) \
+    ZK46_CASE(name) :              \
+        __VA_ARGS__;               \
+        ++pc;                      \
+        ZK46_NEXT(1);
+// An instruction that needs count values on the stack: its statement, then the next.
+#define ZK46_STACK_STEP(name, count, ...) \
+    ZK46_CASE(name) : {                   \
+        ZK46_NEED(count);                 \
+        __VA_ARGS__;                      \
+        ++pc;                             \
+        ZK46_NEXT(1);                     \
+    }
+// The top two values l and r become the expression's value.
 #define ZK46_BINARY(name, expression) \
     ZK46_CASE(name) : {               \
         ZK46_NEED(2);                 \
@@ -503,6 +476,70 @@ void ScriptMachine::Execute()
         --sp;                         \
         ++pc;                         \
         ZK46_NEXT(1);                  \
+    }
+// The top two values become their quotient; stored first when the divisor is
+// 0, as Divide then fails the run.
+#define ZK46_DIVIDE()                         \
+    do {                                      \
+        if (sp[-1] == 0)                      \
+            ZK46_SAVE();                      \
+        sp[-2] = Divide(sp[-2], sp[-1]);      \
+        --sp;                                 \
+    } while (false)
+// A token instruction runs stored, as the token may look at the machine.
+#define ZK46_TOKEN_BODY()                          \
+    ZK46_SAVE();                                   \
+    ExecuteToken(static_cast<Opcode>(pc->kind));   \
+    ZK46_LOAD();                                   \
+    ++pc;                                          \
+    ZK46_NEXT(1);
+// RangeCheck a b: a value outside a..b becomes 0 and the step jumps.
+#define ZK46_RANGE_CHECK_BODY()                    \
+    {                                              \
+        ZK46_NEED(1);                              \
+        const std::int16_t value = sp[-1];         \
+        if (value < pc->a || value > pc->b) {      \
+            sp[-1] = 0;                            \
+            ZK46_JUMP_BY(pc->jump);                \
+        } else {                                   \
+            ++pc;                                  \
+        }                                          \
+        ZK46_NEXT(1);                              \
+    }
+// LoopStep: one step of the FOR loop on n, or on the LOCAL whose id is on top.
+#define ZK46_LOOP_STEP_BODY()                                  \
+    {                                                          \
+        std::int16_t* variable = &n;                           \
+        if (pc->a != 0) {                                      \
+            ZK46_NEED(1);                                      \
+            const std::int16_t id = *--sp;                     \
+            ZK46_SAVE();                                       \
+            variable = &VariableRef(locals, id);               \
+            localSlots = locals.data();                        \
+        }                                                      \
+        const LoopStepResult result = StepLoop(*variable, sp, base); \
+        if (result == LoopStepResult::Broken)                  \
+            ZK46_FAIL();                                       \
+        if (result == LoopStepResult::Again) {                 \
+            ZK46_JUMP_BY(pc->jump);                            \
+            ZK46_NEXT(1);                                      \
+        }                                                      \
+        ++pc;                                                  \
+        ZK46_NEXT(1);                                          \
+    }
+// Wait: on while the condition holds, else the run stops here to wait.
+#define ZK46_WAIT_BODY()                 \
+    {                                    \
+        ZK46_NEED(1);                    \
+        if (*--sp != 0) {                \
+            waiting = false;             \
+            ++pc;                        \
+            ZK46_NEXT(1);                \
+        }                                \
+        waiting = true;                  \
+        ZK46_JUMP_BY(pc->jump);          \
+        ZK46_SAVE();                     \
+        return;                          \
     }
 // A group's step, and its Line step with a copy of the same body after the
 // SetLine: the copy moves pc and counts the SetLine together with the group,
@@ -514,6 +551,7 @@ void ScriptMachine::Execute()
         ++pc;                                       \
         untilBatch -= 1;                            \
         body(name __VA_OPT__(, ) __VA_ARGS__)
+// Push id; LoopStep 1: the FOR step on a LOCAL known when decoding.
 #define ZK46_LOOP_STEP_LOCAL_BODY(name)                                    \
     {                                                                      \
         const LoopStepResult result = StepLoop(localSlots[pc->b], sp, base); \
@@ -655,38 +693,40 @@ void ScriptMachine::Execute()
     }
 #define ZK46_BRANCH_LOCAL_CONST(name, condition) ZK46_GROUP(name, ZK46_BRANCH_LOCAL_CONST_BODY, condition)
 
+
+// The interpreter: one handler per step kind (machine_steps.h), in the order
+// of StepKind.
+void ScriptMachine::Execute()
+{
+    PrepareSteps();
+    const MachineStep* const first = steps.data();
+    const MachineStep* pc = first + std::min<std::uint32_t>(ip, code.size());
+    std::int16_t* base = stack.data();
+    std::int16_t* sp = base + depth;
+    std::int16_t* limit = base + stack.size();
+    // Instructions that may run before the batch hook is due again, less
+    // one: the hook is due once it is negative, which the subtraction that
+    // counts a step tells by itself (no comparison with 0 of its own).
+    int untilBatch = -1;
+    std::vector<std::int16_t>& globals = env->variables;
+    // The slots of the variables the steps reach, in place: they exist
+    // before the steps run, and every call out that may grow (or empty) a
+    // vector is followed by a load that sizes and finds them again.
+    std::int16_t* localSlots = SizedSlots(locals, stepSlots.locals);
+    std::int16_t* globalSlots = SizedSlots(globals, stepSlots.globals);
+    ZK46_STEP_HANDLERS;
+
     ZK46_DISPATCH();
-#if !ZK46_THREADED
-dispatch:
-    switch (pc->kind) {
-#endif
+    ZK46_STEP_SWITCH {
     ZK46_CASE(Stop) :
         running = false;
         waiting = false;
         ZK46_SAVE();
         return;
-    ZK46_CASE(Push) :
-        ZK46_PUSH(pc->b);
-        ++pc;
-        ZK46_NEXT(1);
-    ZK46_CASE(Dup) : {
-        ZK46_NEED(1);
-        ZK46_PUSH(sp[-1]);
-        ++pc;
-        ZK46_NEXT(1);
-    }
-    ZK46_CASE(Drop) : {
-        ZK46_NEED(1);
-        --sp;
-        ++pc;
-        ZK46_NEXT(1);
-    }
-    ZK46_CASE(Pick) : {
-        ZK46_NEED(pc->a + 1);
-        ZK46_PUSH(sp[-1 - pc->a]);
-        ++pc;
-        ZK46_NEXT(1);
-    }
+    ZK46_PLAIN_STEP(Push, ZK46_PUSH(pc->b))
+    ZK46_STACK_STEP(Dup, 1, ZK46_PUSH(sp[-1]))
+    ZK46_STACK_STEP(Drop, 1, --sp)
+    ZK46_STACK_STEP(Pick, pc->a + 1, ZK46_PUSH(sp[-1 - pc->a]))
     ZK46_BINARY(Or, Truth(l != 0 || r != 0))
     ZK46_BINARY(And, Truth(l != 0 && r != 0))
     ZK46_BINARY(Eq, Truth(l == r))
@@ -694,41 +734,18 @@ dispatch:
     ZK46_BINARY(Le, Truth(l <= r))
     ZK46_BINARY(Gt, Truth(l > r))
     ZK46_BINARY(Ge, Truth(l >= r))
-    ZK46_CASE(Not) : {
-        ZK46_NEED(1);
-        sp[-1] = Truth(sp[-1] == 0);
-        ++pc;
-        ZK46_NEXT(1);
-    }
-    ZK46_CASE(Neg) : {
-        ZK46_NEED(1);
-        sp[-1] = Wrap(-sp[-1]);
-        ++pc;
-        ZK46_NEXT(1);
-    }
+    ZK46_STACK_STEP(Not, 1, sp[-1] = Truth(sp[-1] == 0))
+    ZK46_STACK_STEP(Neg, 1, sp[-1] = Wrap(-sp[-1]))
     ZK46_BINARY(Add, Wrap(l + r))
     ZK46_BINARY(Sub, Wrap(l - r))
     ZK46_BINARY(Mul, Wrap(l * r))
-    ZK46_CASE(Div) : {
-        ZK46_NEED(2);
-        if (sp[-1] == 0)
-            ZK46_SAVE();  // Divide fails the run on it
-        sp[-2] = Divide(sp[-2], sp[-1]);
-        --sp;
-        ++pc;
-        ZK46_NEXT(1);
-    }
+    ZK46_STACK_STEP(Div, 2, ZK46_DIVIDE())
     ZK46_CASE(Jump) :
         ZK46_JUMP_BY(pc->jump);
         ZK46_NEXT(1);
     ZK46_CASE(JumpIfFalse) : {
         ZK46_NEED(1);
-        if (*--sp != 0) {
-            ++pc;
-            ZK46_NEXT(1);
-        }
-        ZK46_JUMP_BY(pc->jump);
-        ZK46_NEXT(1);
+        ZK46_BRANCH_TO(JumpIfFalse, *--sp != 0)
     }
     ZK46_CASE(Assign) :
     ZK46_CASE(AndAssign) :
@@ -739,75 +756,15 @@ dispatch:
     ZK46_CASE(DivAssign) :
     ZK46_CASE(Call) :
     ZK46_CASE(Read) :
-        ZK46_SAVE();
-        ExecuteToken(static_cast<Opcode>(pc->kind));
-        ZK46_LOAD();
-        ++pc;
-        ZK46_NEXT(1);
-    ZK46_CASE(RangeCheck) : {
-        ZK46_NEED(1);
-        const std::int16_t value = sp[-1];
-        if (value < pc->a || value > pc->b) {
-            sp[-1] = 0;
-            ZK46_JUMP_BY(pc->jump);
-        } else {
-            ++pc;
-        }
-        ZK46_NEXT(1);
-    }
-    ZK46_CASE(LoopStep) : {
-        std::int16_t* variable = &n;
-        if (pc->a != 0) {
-            ZK46_NEED(1);
-            const std::int16_t id = *--sp;
-            ZK46_SAVE();
-            variable = &VariableRef(locals, id);
-            localSlots = locals.data();
-        }
-        const LoopStepResult result = StepLoop(*variable, sp, base);
-        if (result == LoopStepResult::Broken)
-            ZK46_FAIL();
-        if (result == LoopStepResult::Again) {
-            ZK46_JUMP_BY(pc->jump);
-            ZK46_NEXT(1);
-        }
-        ++pc;
-        ZK46_NEXT(1);
-    }
-    ZK46_CASE(PushN) :
-        ZK46_PUSH(n);
-        ++pc;
-        ZK46_NEXT(1);
-    ZK46_CASE(PopN) : {
-        ZK46_NEED(1);
-        n = *--sp;
-        ++pc;
-        ZK46_NEXT(1);
-    }
-    ZK46_CASE(Wait) : {
-        ZK46_NEED(1);
-        if (*--sp != 0) {
-            waiting = false;
-            ++pc;
-            ZK46_NEXT(1);
-        }
-        waiting = true;
-        ZK46_JUMP_BY(pc->jump);
-        ZK46_SAVE();
-        return;
-    }
-    ZK46_CASE(SetLine) :
-        line = pc->b;
-        ++pc;
-        ZK46_NEXT(1);
-    ZK46_CASE(SetScript) :
-        context = pc->a;
-        index = pc->b;
-        ++pc;
-        ZK46_NEXT(1);
-    ZK46_CASE(Skip) :
-        ++pc;
-        ZK46_NEXT(1);
+        ZK46_TOKEN_BODY()
+    ZK46_CASE(RangeCheck) : ZK46_RANGE_CHECK_BODY()
+    ZK46_CASE(LoopStep) : ZK46_LOOP_STEP_BODY()
+    ZK46_PLAIN_STEP(PushN, ZK46_PUSH(n))
+    ZK46_STACK_STEP(PopN, 1, n = *--sp)
+    ZK46_CASE(Wait) : ZK46_WAIT_BODY()
+    ZK46_PLAIN_STEP(SetLine, line = pc->b)
+    ZK46_PLAIN_STEP(SetScript, context = pc->a, index = pc->b)
+    ZK46_PLAIN_STEP(Skip)
     ZK46_CASE(End) :
         ZK46_FAIL();
     ZK46_VARIABLE_READ(ReadLocal, localSlots)
@@ -864,55 +821,8 @@ dispatch:
     ZK46_LOCAL_LINE(LocalMulConstMulLocalAssignLocal, *, *)
     ZK46_OPCODE_STEP_KINDS(ZK46_LINE_STEP)
     ZK46_STEP_KINDS(ZK46_LINE2_STEP)
-#if !ZK46_THREADED
     }
     ZK46_FAIL();
-#endif
-
-#undef ZK46_THREADED
-#undef ZK46_CASE
-#undef ZK46_LINE_CASE
-#undef ZK46_LINE_STEP
-#undef ZK46_LINE2_CASE
-#undef ZK46_LINE2_STEP
-#undef ZK46_JUMP
-#undef ZK46_SAVE
-#undef ZK46_LOAD
-#undef ZK46_FAIL
-#undef ZK46_NEED
-#undef ZK46_NEXT
-#undef ZK46_DISPATCH
-#undef ZK46_BATCH_CHECK
-#undef ZK46_LENGTH
-#undef ZK46_BRANCH_TO
-#undef ZK46_PUSH
-#undef ZK46_BINARY
-#undef ZK46_WITH_CONST
-#undef ZK46_WITH_CONST_BODY
-#undef ZK46_BRANCH
-#undef ZK46_BRANCH_BODY
-#undef ZK46_BRANCH_CONST
-#undef ZK46_BRANCH_CONST_BODY
-#undef ZK46_UNFUSE
-#undef ZK46_VARIABLE_READ
-#undef ZK46_VARIABLE_READ_BODY
-#undef ZK46_VARIABLE_STORE
-#undef ZK46_VARIABLE_STORE_BODY
-#undef ZK46_INCREASE
-#undef ZK46_INCREASE_BODY
-#undef ZK46_WITH_LOCAL
-#undef ZK46_WITH_LOCAL_BODY
-#undef ZK46_WITH_LOCAL_ASSIGN
-#undef ZK46_WITH_LOCAL_ASSIGN_BODY
-#undef ZK46_LOCAL_WITH_CONST
-#undef ZK46_LOCAL_WITH_CONST_BODY
-#undef ZK46_BRANCH_LOCAL_CONST
-#undef ZK46_BRANCH_LOCAL_CONST_BODY
-#undef ZK46_LOCAL_LINE
-#undef ZK46_LOCAL_LINE_BODY
-#undef ZK46_GROUP
-#undef ZK46_LOOP_STEP_LOCAL_BODY
-#undef ZK46_JUMP_BY
 }
 
 }  // namespace zk46::script

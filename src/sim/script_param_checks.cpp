@@ -24,31 +24,52 @@ bool in_range(int value, int first, int last)
     return value >= first && value <= last;
 }
 
+// The checks of fixed limits: a number from first to last, else the message.
+// Assigning and reading word the bit number's message apart; controller and
+// MUI inputs share theirs.
+struct Tfixed_limits {
+    Tparam_check check;
+    int first;
+    int last;
+    const char* message;
+};
+constexpr Tfixed_limits fixed_limits[] = {
+    {Tparam_check::group, 0, last_group, "Groups are in range 0-127"},
+    {Tparam_check::caller_id, 1, 9, "Caller IDs 1-9 allowed"},
+    {Tparam_check::priority, 1, 99, "Priority out of range"},
+    {Tparam_check::audio_input, 1, 4, "Audio input is 1-4"},
+    {Tparam_check::hli_single, 1, last_hli_single, "Out of range"},
+    {Tparam_check::only_zero, 0, 0, "Only 0"},
+    {Tparam_check::bit_number_assigned, 0, last_bit_number, "Bits are 0-47"},
+    {Tparam_check::bit_number_read, 0, last_bit_number, "Bits can be 0-47"},
+    {Tparam_check::controller_output, 1, 4, "Controller has outputs 1-4"},
+    {Tparam_check::mui_output, 1, 4, "MUI has outputs 1-4"},
+    {Tparam_check::network_card_output, 1, 2, "Network card has outputs 1-2"},
+    {Tparam_check::controller_input, 1, 4, "Inputs are 1-4"},
+    {Tparam_check::network_card_input, 1, 2, "Inputs are 1-2"},
+};
+
+const Tfixed_limits* find_fixed_limits(Tparam_check check)
+{
+    for (const Tfixed_limits& limits : fixed_limits)
+        if (limits.check == check)
+            return &limits;
+    return nullptr;
+}
+
 }  // namespace
+
+void check_limits(Tparam_check check, int value)
+{
+    const Tfixed_limits* limits = find_fixed_limits(check);
+    if (!limits)
+        throw script::ScriptError("No fixed limits for the check");
+    require(in_range(value, limits->first, limits->last), limits->message);
+}
 
 void check_zone(int zone, int zone_count)
 {
     require(in_range(zone, 1, zone_count), "Zone out of range");
-}
-
-void check_group(int group)
-{
-    require(in_range(group, 0, last_group), "Groups are in range 0-127");
-}
-
-void check_caller_id(int caller_id)
-{
-    require(in_range(caller_id, 1, 9), "Caller IDs 1-9 allowed");
-}
-
-void check_priority(int priority)
-{
-    require(in_range(priority, 1, 99), "Priority out of range");
-}
-
-void check_audio_input(int input)
-{
-    require(in_range(input, 1, 4), "Audio input is 1-4");
 }
 
 void check_signal(Tzk46db& db, int signal)
@@ -163,50 +184,10 @@ void check_hli_point(Tzk46db& db, int card, int point)
     require(is_hli_point_mapped(db, card, point), "HLI point must be mapped to a zone");
 }
 
-void check_hli_single(int point)
-{
-    require(in_range(point, 1, last_hli_single), "Out of range");
-}
-
 void check_command_script(Tzk46db& db, int script)
 {
     require(!db.cmd_scripts.cell(Tzk46_cmd_scripts_table::script, script - 1).text.empty(),
             "Command script not defined");
-}
-
-void check_only_zero(int value)
-{
-    require(value == 0, "Only 0");
-}
-
-void check_bit_number(int bit, bool assigning)
-{
-    require(in_range(bit, 0, last_bit_number), assigning ? "Bits are 0-47" : "Bits can be 0-47");
-}
-
-void check_controller_output(int output)
-{
-    require(in_range(output, 1, 4), "Controller has outputs 1-4");
-}
-
-void check_mui_output(int output)
-{
-    require(in_range(output, 1, 4), "MUI has outputs 1-4");
-}
-
-void check_network_card_output(int output)
-{
-    require(in_range(output, 1, 2), "Network card has outputs 1-2");
-}
-
-void check_controller_input(int input)
-{
-    require(in_range(input, 1, 4), "Inputs are 1-4");
-}
-
-void check_network_card_input(int input)
-{
-    require(in_range(input, 1, 2), "Inputs are 1-2");
 }
 
 }  // namespace zk46::param_checks

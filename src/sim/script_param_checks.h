@@ -7,6 +7,8 @@
 // table is asked, so that only numbers above a table's end reach its range
 // error.
 
+#include "sim/token_rules.h"
+
 #include <cstdint>
 
 namespace zk46 {
@@ -29,10 +31,10 @@ inline constexpr int last_bit_number = 47;
 
 // 1 to zone_count of the panel concerned.
 void check_zone(int zone, int zone_count);
-void check_group(int group);
-void check_caller_id(int caller_id);
-void check_priority(int priority);
-void check_audio_input(int input);
+// A number within the fixed limits of its kind of check (group, caller ID,
+// priority, audio input, HLI point, only 0, bit number, controller, MUI and
+// network card outputs and inputs).
+void check_limits(Tparam_check check, int value);
 // The signal's row has a name; a number outside the table is its range error.
 void check_signal(Tzk46db& db, int signal);
 // The amplifier card has the output and it is enabled.
@@ -60,18 +62,8 @@ void check_fault_sid(Tzk46db& db, int sid);
 // Some zone's FIPs name the high-level interface point: card 0 for a PXRU
 // input, else the remote SID of a Panel-Link input.
 void check_hli_point(Tzk46db& db, int card, int point);
-void check_hli_single(int point);
 // The command script's row holds a script; a number outside the table is its range error.
 void check_command_script(Tzk46db& db, int script);
-void check_only_zero(int value);
-// Bits 0 to 47; assigning and reading word the message apart.
-void check_bit_number(int bit, bool assigning);
-void check_controller_output(int output);
-void check_mui_output(int output);
-void check_network_card_output(int output);
-// Controller and MUI inputs share their check.
-void check_controller_input(int input);
-void check_network_card_input(int input);
 
 // Whether some zone's FIPs list names the point (card 0: PXRU).
 bool is_hli_point_mapped(Tzk46db& db, int card, int point);

@@ -310,10 +310,19 @@ int run_check(const Tcheck_step& step, Tzk46db& db, int zone_count, int value, T
     switch (step.check) {
     case none: break;
     case zone: pc::check_zone(value, zone_count); break;
-    case group: pc::check_group(value); break;
-    case caller_id: pc::check_caller_id(value); break;
-    case priority: pc::check_priority(value); break;
-    case audio_input: pc::check_audio_input(value); break;
+    case group:
+    case caller_id:
+    case priority:
+    case audio_input:
+    case hli_single:
+    case only_zero:
+    case bit_number_assigned:
+    case bit_number_read:
+    case controller_output:
+    case mui_output:
+    case network_card_output:
+    case controller_input:
+    case network_card_input: pc::check_limits(step.check, value); break;
     case signal: pc::check_signal(db, value); break;
     case amp_output: pc::check_amp_output(db, cp.card, cp.point); break;
     case amp_card_output: pc::check_amp_card_output(db, cp.card, cp.point); break;
@@ -331,16 +340,7 @@ int run_check(const Tcheck_step& step, Tzk46db& db, int zone_count, int value, T
     case remote_sid: pc::check_remote_sid(db, value); break;
     case fault_sid: pc::check_fault_sid(db, value); break;
     case hli_point: pc::check_hli_point(db, cp.card, cp.point); break;
-    case hli_single: pc::check_hli_single(value); break;
     case command_script: pc::check_command_script(db, value); break;
-    case only_zero: pc::check_only_zero(value); break;
-    case bit_number_assigned: pc::check_bit_number(value, true); break;
-    case bit_number_read: pc::check_bit_number(value, false); break;
-    case controller_output: pc::check_controller_output(value); break;
-    case mui_output: pc::check_mui_output(value); break;
-    case network_card_output: pc::check_network_card_output(value); break;
-    case controller_input: pc::check_controller_input(value); break;
-    case network_card_input: pc::check_network_card_input(value); break;
     }
     return 0;
 }

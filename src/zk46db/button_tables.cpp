@@ -67,8 +67,6 @@ enum class Twip_column { label, wip_cct, paging_input, remote_buttons };
 // What a label measures with: the WIP number's place in front of it.
 constexpr std::string_view label_prefix = "3.  ";
 
-Tcanvas* installed_label_canvas = nullptr;
-
 // The widest advance of a printable ASCII character in the canvas's font.
 int widest_ascii_advance(Tcanvas& canvas)
 {
@@ -222,11 +220,6 @@ bool Tzk46wip_button_mapping_table::has_wip_circuit(int button, int wip)
     return !get_cell_item_numbers(wip_cct_column(wip), button - 1).is_blank();
 }
 
-Tcanvas* Tzk46wip_button_mapping_table::install_label_canvas(Tcanvas* canvas)
-{
-    return std::exchange(installed_label_canvas, canvas);
-}
-
 bool Tzk46wip_button_mapping_table::check()
 {
     if (!db)
@@ -234,7 +227,8 @@ bool Tzk46wip_button_mapping_table::check()
     // The WIP Button texts the last check reads are those of this mapping.
     link_wip_buttons();
     std::optional<cairo_measuring_canvas> print_canvas;
-    Tcanvas* canvas = installed_label_canvas;
+    Tcanvas* const installed = label_canvas();
+    Tcanvas* canvas = installed;
     if (!canvas)
         canvas = &print_canvas.emplace().canvas();
     canvas->set_font(Tfont_spec{.name = "Arial", .height = 0, .point_size = 8});
@@ -245,7 +239,7 @@ bool Tzk46wip_button_mapping_table::check()
         measuring.canvas().set_font(Tfont_spec{.name = "Arial", .height = 0, .point_size = 8});
         return widest_ascii_advance(measuring.canvas());
     }();
-    const int widest = installed_label_canvas ? widest_ascii_advance(*canvas) : print_widest;
+    const int widest = installed ? widest_ascii_advance(*canvas) : print_widest;
     for (int row = 0; row < row_total; ++row) {
         for (int k = 1; k <= 3; ++k) {
             check_wip_circuit(k, row);

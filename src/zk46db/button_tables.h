@@ -2,6 +2,8 @@
 
 #include "zk46db/zk46_table.h"
 
+#include "platform/installed.h"
+
 #include <optional>
 #include <utility>
 
@@ -59,8 +61,8 @@ public:
     bool has_wip_circuit(int button, int wip);
 
     // Where the label check measures: the print canvas unless a test
-    // installs its own (null: the print canvas again). Returns the one replaced.
-    static Tcanvas* install_label_canvas(Tcanvas* canvas);
+    // installs its own.
+    static inline Tinstalled<Tcanvas, none_installed::null> label_canvas;
     // Wider than this "3.  " and a label do not fit on a WIP label.
     static constexpr int max_label_width = 1930;
 

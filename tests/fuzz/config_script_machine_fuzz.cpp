@@ -46,14 +46,14 @@ struct fuzz_network {
     {
         forget_open_document(&first);
         forget_open_document(&second);
-        Tzk46wip_button_mapping_table::install_label_canvas(previous_label_canvas);
     }
 
     Tscript_run_session& session() { return *Tscript_run_session::session_of(first); }
 
     // The start's check measures WIP labels; the print canvas would load fonts.
     test::recording_canvas labels;
-    Tcanvas* const previous_label_canvas = Tzk46wip_button_mapping_table::install_label_canvas(&labels);
+    Tinstalled<Tcanvas, none_installed::null>::scope installed_labels{Tzk46wip_button_mapping_table::label_canvas,
+                                                                     labels};
     test::scripted_ui ui;
     Tscript_run_maker maker;
     Tinstalled<Tzk46_simulation_maker, none_installed::null>::scope installed{simulation_maker, maker};

@@ -1,5 +1,9 @@
 #include "util/helpers.h"
 
+#include "util/accelerators.h"
+#include "util/colours.h"
+#include "util/string_lists.h"
+
 #include "platform/geometry.h"
 
 #include <gtest/gtest.h>

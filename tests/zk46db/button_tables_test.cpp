@@ -36,12 +36,9 @@ std::string wip_button_of(Tzk46db& d, int module, int input)
 // Labels are measured here unless a case installs its own canvas.
 class ButtonTables : public ::testing::Test {
 protected:
-    ButtonTables() : previous(buttons::install_label_canvas(&canvas)) {}
-    ~ButtonTables() override { buttons::install_label_canvas(previous); }
-
     test::scripted_ui ui;
     test::recording_canvas canvas{1000, 1};
-    Tcanvas* previous;
+    Tinstalled<Tcanvas, none_installed::null>::scope installed{buttons::label_canvas, canvas};
     Tzk46db doc;
 };
 
@@ -237,11 +234,10 @@ TEST_F(ButtonTables, LabelsAreMeasuredInTheLabelFont)
 
 TEST_F(ButtonTables, LabelsAreMeasuredAsTheyPrint)
 {
-    buttons::install_label_canvas(nullptr);
+    buttons::label_canvas.install(nullptr);
     doc.wip_button_mapping.set_cell_text("Lift lobby", buttons::label_column(1), 0);
     doc.wip_button_mapping.set_cell_text(std::string(60, 'W'), buttons::label_column(2), 1);
     EXPECT_EQ(run_check(doc.wip_button_mapping), passes({"WIP button 2.2 label too wide to fit."}));
-    buttons::install_label_canvas(&canvas);
 }
 
 // Labels short enough to fit even in the font's widest characters are not
@@ -249,7 +245,7 @@ TEST_F(ButtonTables, LabelsAreMeasuredAsTheyPrint)
 // it says.
 TEST_F(ButtonTables, LabelsNearTheLimitAreJudgedAsTheyMeasure)
 {
-    buttons::install_label_canvas(nullptr);
+    buttons::label_canvas.install(nullptr);
     cairo_measuring_canvas measuring;
     measuring.canvas().set_font(Tfont_spec{.name = "Arial", .height = 0, .point_size = 8});
     std::vector<std::string> too_wide;
@@ -264,7 +260,6 @@ TEST_F(ButtonTables, LabelsNearTheLimitAreJudgedAsTheyMeasure)
     }
     ASSERT_FALSE(too_wide.empty());
     EXPECT_EQ(run_check(doc.wip_button_mapping), passes(too_wide));
-    buttons::install_label_canvas(&canvas);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "platform/qt/combo.h"
 
-#include "util/helpers.h"
 #include "platform/qt/convert.h"
+#include "util/string_lists.h"
 
 #include <QComboBox>
 

@@ -1,7 +1,7 @@
 #include "views/qt/menu_accelerators.h"
 
 #include "platform/qt/convert.h"
-#include "util/helpers.h"
+#include "util/accelerators.h"
 
 #include <QAction>
 #include <QMenu>

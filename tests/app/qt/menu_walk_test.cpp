@@ -22,8 +22,8 @@
 #include "table/db_types.h"
 #include "table/base_table.h"
 #include "table/gendb.h"
+#include "util/accelerators.h"
 #include "util/folders.h"
-#include "util/helpers.h"
 #include "views/std_child_window.h"
 #include "views/table_grid_widget.h"
 
