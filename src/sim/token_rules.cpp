@@ -307,40 +307,21 @@ int points_per_card(Tparam_check check)
 int run_check(const Tcheck_step& step, Tzk46db& db, int zone_count, int value, Tcard_point cp)
 {
     namespace pc = param_checks;
+    const bool on_point = step.span == Tparam_span::point || points_per_card(step.check) > 0;
     switch (step.check) {
     case none: break;
     case zone: pc::check_zone(value, zone_count); break;
-    case group:
-    case caller_id:
-    case priority:
-    case audio_input:
-    case hli_single:
-    case only_zero:
-    case bit_number_assigned:
-    case bit_number_read:
-    case controller_output:
-    case mui_output:
-    case network_card_output:
-    case controller_input:
-    case network_card_input: pc::check_limits(step.check, value); break;
-    case signal: pc::check_signal(db, value); break;
-    case amp_output: pc::check_amp_output(db, cp.card, cp.point); break;
     case amp_card_output: pc::check_amp_card_output(db, cp.card, cp.point); break;
-    case rom_output: pc::check_rom_output(db, cp.card, cp.point); break;
-    case rom_logic_mode: pc::check_rom_logic_mode(db, cp.card, cp.point); break;
-    case wip_input: return pc::check_wip_input(db, cp.card, cp.point);
     case wip_button: pc::check_wip_button(cp.card, cp.point); break;
     case wip_button_without_circuit: pc::check_wip_button_without_circuit(db, value, step.column); break;
-    case paging_console_input: pc::check_paging_console_input(db, cp.card, cp.point); break;
-    case paging_console: pc::check_paging_console(db, value); break;
-    case paging_console_of_pair: pc::check_paging_console(db, value / 2); break;
-    case paging_input_count: pc::check_paging_input_count(db, value); break;
-    case network_card: pc::check_network_card(db, value); break;
-    case vif_module: pc::check_vif_module(db, value); break;
-    case remote_sid: pc::check_remote_sid(db, value); break;
-    case fault_sid: pc::check_fault_sid(db, value); break;
-    case hli_point: pc::check_hli_point(db, cp.card, cp.point); break;
-    case command_script: pc::check_command_script(db, value); break;
+    case paging_console_of_pair: pc::check_param(db, paging_console, value / 2); break;
+    case wip_input: return pc::check_wip_input(db, cp.card, cp.point);
+    default:
+        if (on_point)
+            pc::check_param(db, step.check, cp.card, cp.point);
+        else
+            pc::check_param(db, step.check, value);
+        break;
     }
     return 0;
 }

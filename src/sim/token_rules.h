@@ -16,7 +16,7 @@ class Tzk46db;
 
 enum class Ttoken_access : std::uint8_t { assign, call, read };
 
-// One kind of parameter check (the functions of script_param_checks.h).
+// One kind of parameter check (the checks of script_param_checks.h).
 enum class Tparam_check : std::uint8_t {
     none,
     zone,
