@@ -129,7 +129,7 @@ bool Tscript_run_session::start_simulation()
         if (session.run_view && i < places.size())
             session.run_view->show_at(places[i]);
     }
-    refresh_views();
+    refresh_network_views();
     return true;
 }
 
@@ -142,6 +142,11 @@ void Tscript_run_session::refresh_views()
 {
     // A document closed since the last step has taken its window with it.
     build_network_list();
+    refresh_network_views();
+}
+
+void Tscript_run_session::refresh_network_views()
+{
     bool own_refreshed = false;
     for (Tzk46db* db : network->documents()) {
         Tscript_run_session& session = *session_of(*db);
@@ -171,13 +176,18 @@ void Tscript_run_session::close_simulators()
 void Tscript_run_session::show()
 {
     is_shown = true;
-    if (activate())
-        clear();
+    if (activate_panels())
+        clear_network();
 }
 
 bool Tscript_run_session::activate()
 {
     build_network_list();
+    return activate_panels();
+}
+
+bool Tscript_run_session::activate_panels()
+{
     for (const Tsim_network::panel& member : network->panels()) {
         Tzk46_simulator& panel = *member.simulator;
         if (panel.started)
@@ -267,6 +277,11 @@ void Tscript_run_session::ten_secs()
 void Tscript_run_session::clear()
 {
     build_network_list();
+    clear_network();
+}
+
+void Tscript_run_session::clear_network()
+{
     sid_fault.assign(sid_total, false);
     simulator.shown_state = Tsim_category::alarm_zone;
     clear_results();

@@ -73,8 +73,6 @@ public:
     // The session of a document; made when first asked for.
     [[nodiscard]] static Tscript_run_session* session_of(Tzk46db& db);
 
-    // Showing the window: activation, then Clear.
-    void show();
     // The window became active; false when a document failed its check.
     bool activate();
     // "ZK46 Script Test " and the system name.
@@ -136,6 +134,14 @@ private:
     // The check pass for simulation; false when the document fails it.
     static bool check_for_simulation(Tzk46db& db);
     void announce();
+    // Showing the window as a simulation starts: activation, then Clear, in
+    // the network the start built.
+    void show();
+    // Activation, Clear and the windows' refresh in the network the step
+    // last built.
+    bool activate_panels();
+    void clear_network();
+    void refresh_network_views();
     // A time button: the line, the clock of the network, a network update.
     void time_step(const char* line, int seconds);
 

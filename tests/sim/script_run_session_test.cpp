@@ -703,6 +703,17 @@ TEST_F(ScriptRunSession, ADocumentClosedSinceTheLastStepLeavesTheNetwork)
     EXPECT_EQ(simulator(first).elapsed_seconds, 1);
 }
 
+TEST_F(ScriptRunSession, APanelOpenedAfterTheStartIsStartedAtTheNextActivation)
+{
+    Tzk46db& first = add_panel(1);
+    ASSERT_TRUE(session(first).start_simulation());
+    Tzk46db& second = add_panel(2, 3);
+    ASSERT_TRUE(session(first).activate());
+    EXPECT_EQ(session(first).network_list(), (std::vector<Tzk46db*>{&first, &second}));
+    EXPECT_TRUE(simulator(second).started);
+    EXPECT_EQ(simulator(second).zone_count, 3);
+}
+
 TEST_F(ScriptRunSession, ThePhasingRowReachesTheEngineAsStageWords)
 {
     Tzk46db& doc = add_panel(1, 3);
