@@ -9,7 +9,6 @@
 #include "table/column_def.h"
 #include "table/gendb.h"
 #include "table/grid_flags.h"
-#include "table/undo_step.h"
 #include "util/scoped_flag.h"
 #include "views/grid_geometry.h"
 #include "views/inplace_edit_widget.h"
@@ -347,13 +346,7 @@ void TTableGrid::close_editor()
     editor_modified = false;
     const int col = edited_col;
     const int row = edited_row;
-    {
-        // What the cell's hooks change in other cells is part of the same step.
-        const Tundo_step step(&db, "Typing");
-        current->edit_cell_text(text, col, row);
-        current->on_cell_changed(col, row);
-        current->on_cell_edit_done(col, row);
-    }
+    current->store_typed_text(Tedit_source::grid, text, col, row);
     // The row now fits the stored lines rather than the typed ones.
     if (multi_line)
         current->fit_row_heights(cursor.row);
