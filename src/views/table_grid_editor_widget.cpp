@@ -9,6 +9,7 @@
 #include "table/column_def.h"
 #include "table/gendb.h"
 #include "table/grid_flags.h"
+#include "table/inplace_editor.h"
 #include "util/scoped_flag.h"
 #include "views/grid_geometry.h"
 #include "views/inplace_edit_widget.h"
@@ -177,16 +178,10 @@ void TTableGrid::place_editor()
 bool TTableGrid::can_edit_show() const
 {
     Tbase_table* current = table();
-    if (!current || cursor.row < fixed_row_count || cursor.row <= 0)
+    if (!current || cursor.row <= 0)
         return false;
-    const int col = current->logical_column(cursor.col);
-    const int row = current->model_row_at(cursor.row);
-    if (row < 0)
-        return false;
-    const int type = current->get_column_type(col);
-    const std::uint32_t flags = current->get_column_flags(col);
-    const bool in_place = type == ft_string || (type == ft_int && !(flags & cf_dropdown));
-    return in_place && current->get_cell_lock(col, row) == lock_editable;
+    const std::optional<Tmodel_cell> cell = model_cell_at(*current, cursor.col, cursor.row, fixed_row_count);
+    return cell && takes_inplace_editor(*current, cell->col, cell->row);
 }
 
 void TTableGrid::show_editor(const QString* typed)

@@ -3,6 +3,7 @@
 #include "platform/ui.h"
 #include "table/base_table.h"
 #include "table/gendb.h"
+#include "table/inplace_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -680,6 +681,27 @@ TEST(TypedText, EachSourceStoresInItsOwnOrder)
             EXPECT_EQ(s.undo_caption(), "Typing");
         EXPECT_EQ(s.ui.beeps, c.beeps);
     }
+}
+
+TEST_F(CellEditing, TextsAndPlainNumbersOfEditableCellsTakeTheInPlaceEditor)
+{
+    s.table.locks[{c_label, 1}] = lock_read_only;
+    const struct {
+        int col;
+        bool takes;
+    } cases[] = {
+        {c_zone, true}, {c_delay, true}, {c_enabled, false},
+        {c_colour, false}, {c_level, false}, {c_label, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(takes_inplace_editor(s.table, c.col, 1), c.takes) << c.col;
+    // Heading rows and rows past the table show no model cell.
+    EXPECT_FALSE(model_cell_at(s.table, c_label, 0, 1));
+    EXPECT_FALSE(model_cell_at(s.table, c_label, 100, 1));
+    const std::optional<Tmodel_cell> cell = model_cell_at(s.table, c_label, 2, 1);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->col, c_label);
+    EXPECT_EQ(cell->row, 1);
 }
 
 }  // namespace
