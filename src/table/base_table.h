@@ -35,6 +35,13 @@ extern bool ignore_profile_locks;
 // One '*' per character of the text: what reports and traces show of a password.
 [[nodiscard]] std::string password_stars(std::string_view text);
 
+// Where typed text comes from: each stores it in its own order of steps.
+enum class Tedit_source {
+    grid,      // the grid's in-place editor, on closing
+    form,      // a record form field, per keystroke and on leaving
+    edit_box,  // the shared edit box above the grid, per keystroke
+};
+
 // The table model every table of a document derives from: a rectangle of
 // cells whose columns are described by static column definitions. A derived
 // table owns its rows and answers where a row's cells are, how many rows and
@@ -542,6 +549,11 @@ public:
     // Stores the shared edit box's text, typed by the user, into the grid's
     // current cell as one "Typing" step.
     void commit_cell_editor();
+    // Stores text the user typed into a cell as one "Typing" step, with the
+    // cell's hooks in the order its source takes them: the grid runs them on
+    // every store, a form field only when finished (leaving the field), the
+    // edit box never. False when the cell refused the text.
+    bool store_typed_text(Tedit_source source, std::string_view text, int col, int row, bool finished = true);
     // Marks the owning document modified.
     void mark_modified();
 

@@ -13,7 +13,9 @@
 #include "platform/window_view.h"
 #include "table/gendb.h"
 #include "table/grid_flags.h"
+#include "table/inplace_editor.h"
 #include "table/keys.h"
+#include "table/undo_step.h"
 
 #include <algorithm>
 #include <climits>
@@ -142,18 +144,72 @@ void Tbase_table::commit_cell_editor()
     Tcell_editor_box* box = cell_editor_box();
     if (!box || !grid || !grid->is_visible() || grid->row() <= 0 || grid->row() > display_row_count)
         return;
-    const int col = logical_column(grid->col());
-    const int row = display_order[grid->row() - 1];
-    bool stored = false;
-    {
-        Tscoped_flag typed(typing);
-        Tscoped_flag frozen(editor_frozen);
-        stored = edit_cell_text(box->text(), col, row);
+    store_typed_text(Tedit_source::edit_box, box->text(), logical_column(grid->col()), display_order[grid->row() - 1]);
+}
+
+bool Tbase_table::store_typed_text(Tedit_source source, std::string_view text, int col, int row, bool finished)
+{
+    switch (source) {
+    case Tedit_source::grid: {
+        // What the cell's hooks change in other cells is part of the same step.
+        const Tundo_step step(document, "Typing");
+        const bool stored = edit_cell_text(text, col, row);
+        on_cell_changed(col, row);
+        on_cell_edit_done(col, row);
+        return stored;
     }
-    if (!stored && get_column_type(col) == ft_int)
-        ui().beep();
-    close_undo_group("Typing");
-    show_row(row);
+    case Tedit_source::form: {
+        // Leaving a field stores what the keystrokes already stored: no undo
+        // step for that, but the table's hooks still run once.
+        const bool changed = get_cell_text(col, row) != text;
+        // What the field's hooks change in other cells is part of the same step.
+        const Tundo_step step(document, "Typing");
+        bool stored = true;
+        if (changed) {
+            Tscoped_flag typed(typing);
+            stored = edit_cell_text(text, col, row);
+        }
+        if (!stored && get_column_type(col) == ft_int)
+            ui().beep();
+        Tbase_table& current = document && document->current_table ? *document->current_table : *this;
+        if (finished) {
+            current.on_cell_changed(col, row);
+            current.on_cell_edit_done(col, row);
+        }
+        return stored;
+    }
+    case Tedit_source::edit_box: {
+        bool stored = false;
+        {
+            Tscoped_flag typed(typing);
+            Tscoped_flag frozen(editor_frozen);
+            stored = edit_cell_text(text, col, row);
+        }
+        if (!stored && get_column_type(col) == ft_int)
+            ui().beep();
+        close_undo_group("Typing");
+        show_row(row);
+        return stored;
+    }
+    }
+    return false;
+}
+
+std::optional<Tmodel_cell> model_cell_at(Tbase_table& table, int grid_col, int grid_row, int fixed_rows)
+{
+    if (grid_row < fixed_rows)
+        return std::nullopt;
+    const int row = table.model_row_at(grid_row);
+    if (row < 0)
+        return std::nullopt;
+    return Tmodel_cell{table.logical_column(grid_col), row};
+}
+
+bool takes_inplace_editor(Tbase_table& table, int col, int row)
+{
+    const int type = table.get_column_type(col);
+    const bool in_place = type == ft_string || (type == ft_int && !(table.get_column_flags(col) & cf_dropdown));
+    return in_place && table.get_cell_lock(col, row) == lock_editable;
 }
 
 void Tbase_table::toggle_cell(int col, int row)

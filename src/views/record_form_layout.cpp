@@ -8,7 +8,6 @@
 #include "table/grid_flags.h"
 #include "table/undo_step.h"
 #include "util/app_flags.h"
-#include "util/scoped_flag.h"
 
 #include <algorithm>
 
@@ -318,26 +317,7 @@ bool store_form_bool(Tbase_table& table, int col, int row, bool checked)
 
 bool store_form_text(Tbase_table& table, int col, int row, std::string_view text, bool finished)
 {
-    if (!may_store(table, col, row))
-        return false;
-    // Leaving a field stores what the keystrokes already stored: no undo step
-    // for that, but the table's hooks still run once.
-    const bool changed = table.get_cell_text(col, row) != text;
-    // What the field's hooks change in other cells is part of the same step.
-    const Tundo_step step(table.document, "Typing");
-    bool stored = true;
-    if (changed) {
-        Tscoped_flag typed(table.typing);
-        stored = table.edit_cell_text(text, col, row);
-    }
-    if (!stored && table.get_column_type(col) == ft_int)
-        ui().beep();
-    Tbase_table& current = table.document && table.document->current_table ? *table.document->current_table : table;
-    if (finished) {
-        current.on_cell_changed(col, row);
-        current.on_cell_edit_done(col, row);
-    }
-    return stored;
+    return may_store(table, col, row) && table.store_typed_text(Tedit_source::form, text, col, row, finished);
 }
 
 // Columns and the focus.

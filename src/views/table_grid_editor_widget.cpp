@@ -9,7 +9,7 @@
 #include "table/column_def.h"
 #include "table/gendb.h"
 #include "table/grid_flags.h"
-#include "table/undo_step.h"
+#include "table/inplace_editor.h"
 #include "util/scoped_flag.h"
 #include "views/grid_geometry.h"
 #include "views/inplace_edit_widget.h"
@@ -178,16 +178,10 @@ void TTableGrid::place_editor()
 bool TTableGrid::can_edit_show() const
 {
     Tbase_table* current = table();
-    if (!current || cursor.row < fixed_row_count || cursor.row <= 0)
+    if (!current || cursor.row <= 0)
         return false;
-    const int col = current->logical_column(cursor.col);
-    const int row = current->model_row_at(cursor.row);
-    if (row < 0)
-        return false;
-    const int type = current->get_column_type(col);
-    const std::uint32_t flags = current->get_column_flags(col);
-    const bool in_place = type == ft_string || (type == ft_int && !(flags & cf_dropdown));
-    return in_place && current->get_cell_lock(col, row) == lock_editable;
+    const std::optional<Tmodel_cell> cell = model_cell_at(*current, cursor.col, cursor.row, fixed_row_count);
+    return cell && takes_inplace_editor(*current, cell->col, cell->row);
 }
 
 void TTableGrid::show_editor(const QString* typed)
@@ -347,13 +341,7 @@ void TTableGrid::close_editor()
     editor_modified = false;
     const int col = edited_col;
     const int row = edited_row;
-    {
-        // What the cell's hooks change in other cells is part of the same step.
-        const Tundo_step step(&db, "Typing");
-        current->edit_cell_text(text, col, row);
-        current->on_cell_changed(col, row);
-        current->on_cell_edit_done(col, row);
-    }
+    current->store_typed_text(Tedit_source::grid, text, col, row);
     // The row now fits the stored lines rather than the typed ones.
     if (multi_line)
         current->fit_row_heights(cursor.row);

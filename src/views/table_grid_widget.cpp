@@ -8,6 +8,7 @@
 #include "table/column_def.h"
 #include "table/gendb.h"
 #include "table/grid_flags.h"
+#include "table/inplace_editor.h"
 #include "table/heading_font.h"
 #include "table/undo_step.h"
 #include "views/grid_geometry.h"
@@ -725,12 +726,12 @@ void TTableGrid::wheelEvent(QWheelEvent* event)
 bool TTableGrid::handle_char(QChar ch)
 {
     Tbase_table* current = table();
-    if (!current || cursor.row < fixed_row_count)
+    const std::optional<Tmodel_cell> cell =
+        current ? model_cell_at(*current, cursor.col, cursor.row, fixed_row_count) : std::nullopt;
+    if (!cell)
         return false;
-    const int col = current->logical_column(cursor.col);
-    const int row = current->model_row_at(cursor.row);
-    if (row < 0)
-        return false;
+    const int col = cell->col;
+    const int row = cell->row;
     const int type = current->get_column_type(col);
     if (ch == QLatin1Char(' ') && type == ft_bool) {
         if (current->get_cell_lock(col, row) == lock_editable) {

@@ -69,6 +69,17 @@ public:
         return result && !refused_columns.count(col);
     }
 
+    void on_cell_changed(int col, int row) override
+    {
+        hooks.push_back("changed");
+        test_table::on_cell_changed(col, row);
+    }
+    void on_cell_edit_done(int col, int row) override
+    {
+        hooks.push_back("done");
+        test_table::on_cell_edit_done(col, row);
+    }
+
     struct guards {
         bool filling;
         bool recording_off;
@@ -86,6 +97,8 @@ public:
     std::vector<std::string> display_calls;
     std::vector<int> popup_commands;
     std::vector<guards> stores;
+    // The change hooks in the order they ran: "changed" and "done".
+    std::vector<std::string> hooks;
     std::function<void(int col, int row)> after_store;
 };
 

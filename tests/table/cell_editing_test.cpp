@@ -3,6 +3,7 @@
 #include "platform/ui.h"
 #include "table/base_table.h"
 #include "table/gendb.h"
+#include "table/inplace_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -631,6 +632,76 @@ TEST_F(CellEditing, ATableOutsideADocumentEditsWithoutUndo)
     table.undo();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Nothing to undo");
+}
+
+// Typed text from each source: the grid's in-place editor, a form field
+// (per keystroke and on leaving) and the edit box each store it in their own
+// order of steps.
+TEST(TypedText, EachSourceStoresInItsOwnOrder)
+{
+    struct step {
+        std::string note;
+        Tedit_source source;
+        int col;
+        std::string text;
+        bool finished;
+        bool stored;
+        // What ran, in order: the store ("store typing" while typing is set) and the hooks.
+        std::vector<std::string> events;
+        // Undo stack entries: the cell's record and the group closing it, or none.
+        std::size_t undo_entries;
+        int beeps;
+    };
+    const std::vector<step> steps = {
+        {"grid editor", Tedit_source::grid, c_label, "Lobby", true, true, {"store", "changed", "done"}, 2, 0},
+        {"grid, refused number", Tedit_source::grid, c_level, "25", true, false, {"store", "changed", "done"}, 2, 0},
+        {"form keystroke", Tedit_source::form, c_label, "Lobby", false, true, {"store typing"}, 2, 0},
+        {"form leaving", Tedit_source::form, c_label, "Lobby", true, true, {"store typing", "changed", "done"}, 2, 0},
+        {"form leaving, already stored", Tedit_source::form, c_label, "Lobby", true, true, {"changed", "done"}, 0, 0},
+        {"form, refused number", Tedit_source::form, c_level, "25", false, false, {"store typing"}, 2, 1},
+        {"edit box", Tedit_source::edit_box, c_label, "Lobby", true, true, {"store typing"}, 2, 0},
+        {"edit box, refused number", Tedit_source::edit_box, c_level, "25", true, false, {"store typing"}, 2, 1},
+    };
+    for (const step& c : steps) {
+        SCOPED_TRACE(c.note);
+        test::edit_setup s(edit_columns, 3);
+        if (c.note.find("already") != std::string::npos)
+            s.table.set_cell_text(c.text, c.col, 1);
+        if (!c.stored)
+            s.table.refused_columns.insert(c.col);
+        s.table.after_store = [&](int, int) { s.table.hooks.push_back(s.table.typing ? "store typing" : "store"); };
+        s.table.hooks.clear();
+        const std::size_t depth = s.undo_depth();
+
+        EXPECT_EQ(s.table.store_typed_text(c.source, c.text, c.col, 1, c.finished), c.stored);
+
+        EXPECT_EQ(s.table.hooks, c.events);
+        EXPECT_EQ(s.undo_depth() - depth, c.undo_entries);
+        if (c.undo_entries)
+            EXPECT_EQ(s.undo_caption(), "Typing");
+        EXPECT_EQ(s.ui.beeps, c.beeps);
+    }
+}
+
+TEST_F(CellEditing, TextsAndPlainNumbersOfEditableCellsTakeTheInPlaceEditor)
+{
+    s.table.locks[{c_label, 1}] = lock_read_only;
+    const struct {
+        int col;
+        bool takes;
+    } cases[] = {
+        {c_zone, true}, {c_delay, true}, {c_enabled, false},
+        {c_colour, false}, {c_level, false}, {c_label, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(takes_inplace_editor(s.table, c.col, 1), c.takes) << c.col;
+    // Heading rows and rows past the table show no model cell.
+    EXPECT_FALSE(model_cell_at(s.table, c_label, 0, 1));
+    EXPECT_FALSE(model_cell_at(s.table, c_label, 100, 1));
+    const std::optional<Tmodel_cell> cell = model_cell_at(s.table, c_label, 2, 1);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->col, c_label);
+    EXPECT_EQ(cell->row, 1);
 }
 
 }  // namespace
