@@ -167,9 +167,9 @@ private Q_SLOTS:
         const auto before = site.session(site.panel(1)).result_lines().size();
 
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
-        QVERIFY(!site.session(site.panel(1)).get_simulator().zone_alarm[1]);
+        QVERIFY(!site.session(site.panel(1)).get_simulator().state_vector(Tstate_vector::zone_alarm)[1]);
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
-        QVERIFY(site.session(site.panel(1)).get_simulator().zone_alarm[1]);
+        QVERIFY(site.session(site.panel(1)).get_simulator().state_vector(Tstate_vector::zone_alarm)[1]);
         QCOMPARE(zone1.data(Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Checked));
         QVERIFY(site.session(site.panel(1)).result_lines().size() > before);
         // The memo holds exactly the session's lines, for both windows.
@@ -184,8 +184,8 @@ private Q_SLOTS:
         const QPoint other = list->visualRect(list->model()->index(1, 0)).center();
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, other);
-        QVERIFY(site.session(site.panel(1)).get_simulator().zone_alarm[1]);
-        QVERIFY(!site.session(site.panel(1)).get_simulator().zone_alarm[2]);
+        QVERIFY(site.session(site.panel(1)).get_simulator().state_vector(Tstate_vector::zone_alarm)[1]);
+        QVERIFY(!site.session(site.panel(1)).get_simulator().state_vector(Tstate_vector::zone_alarm)[2]);
     }
 
     void typedLinesShowTheirResultInItsColour()
@@ -210,7 +210,7 @@ private Q_SLOTS:
             // The edit keeps the line.
             QCOMPARE(shown.EditScriptLine->text(), QString::fromLatin1(c.line));
         }
-        QVERIFY(site.session(site.panel(1)).get_simulator().zone_alert[1]);
+        QVERIFY(site.session(site.panel(1)).get_simulator().state_vector(Tstate_vector::zone_alert)[1]);
         QVERIFY(site.results(site.panel(1)).contains(QStringLiteral("Alert Zone 1 ON")));
         QTest::keyClick(shown.EditScriptLine, Qt::Key_X);
         QCOMPARE(shown.LabelScriptLineResult->palette().color(QPalette::WindowText), QColor(Qt::black));
