@@ -93,6 +93,7 @@ void Tscript_run_session::build_network_list()
             if (Tscript_run_session* const session = session_of(*panel))
                 panels.push_back({panel, &session->simulator});
     network = std::make_shared<Tsim_network>(std::move(panels));
+    ++built_networks;
     // Every session and simulator of the network shares the one built last,
     // so none keeps a list that names a closed document.
     for (const Tsim_network::panel& panel : network->panels()) {
@@ -129,7 +130,7 @@ bool Tscript_run_session::start_simulation()
         if (session.run_view && i < places.size())
             session.run_view->show_at(places[i]);
     }
-    refresh_network_views();
+    refresh_views();
     return true;
 }
 
@@ -140,13 +141,8 @@ void Tscript_run_session::set_view(std::unique_ptr<Tscript_run_view> window)
 
 void Tscript_run_session::refresh_views()
 {
-    // A document closed since the last step has taken its window with it.
-    build_network_list();
-    refresh_network_views();
-}
-
-void Tscript_run_session::refresh_network_views()
-{
+    // The step built the network already; a document closed since has left
+    // it with its simulator, and taken its window along.
     bool own_refreshed = false;
     for (Tzk46db* db : network->documents()) {
         Tscript_run_session& session = *session_of(*db);

@@ -63,13 +63,15 @@ public:
     // session runs the same, with nothing placed or drawn.
     void set_view(std::unique_ptr<Tscript_run_view> window);
     [[nodiscard]] Tscript_run_view* view() const noexcept { return run_view.get(); }
-    // Every window of the network shows what its session now holds: a step
-    // of one window reports into the Results of all.
+    // Every window of the network the last step built shows what its session
+    // now holds: a step of one window reports into the Results of all.
     void refresh_views();
 
     // The network of the open panel documents with a session, which every
     // one of their sessions and simulators takes.
     void build_network_list();
+    // How many networks this session has built: one per step or activation.
+    [[nodiscard]] std::uint64_t networks_built() const noexcept { return built_networks; }
     // The session of a document; made when first asked for.
     [[nodiscard]] static Tscript_run_session* session_of(Tzk46db& db);
 
@@ -137,16 +139,15 @@ private:
     // Showing the window as a simulation starts: activation, then Clear, in
     // the network the start built.
     void show();
-    // Activation, Clear and the windows' refresh in the network the step
-    // last built.
+    // Activation and Clear in the network the step last built.
     bool activate_panels();
     void clear_network();
-    void refresh_network_views();
     // A time button: the line, the clock of the network, a network update.
     void time_step(const char* line, int seconds);
 
     Tzk46db* database;
     std::shared_ptr<Tsim_network> network;
+    std::uint64_t built_networks = 0;
     std::deque<std::string> results;
     std::uint64_t lines_added = 0;
     std::uint64_t emptied = 0;

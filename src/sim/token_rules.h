@@ -6,6 +6,7 @@
 // unchecked.
 
 #include "script/buffer_span.h"
+#include "sim/sim_state.h"
 
 #include <array>
 #include <cstdint>
@@ -98,36 +99,6 @@ enum class Ttoken_effect : std::uint8_t {
     remote_variable,    // vector: U or V bit p2 of the panel with SID p1
     wip_circuit_of_types,  // vector names the circuit types that show the circuit
     wip_input_normal,      // 1 - the input's circuit bit
-};
-
-// The simulator state an effect reads or writes.
-enum class Tstate_vector : std::uint8_t {
-    none,
-    zone_alert,
-    zone_evac,
-    zone_alarm,
-    zone_pa,
-    zone_music,
-    zone_pabx,
-    zone_fip_alarm,
-    zone_mcp_alarm,
-    zone_c_bits,
-    zone_d_bits,
-    zone_zc_bits,
-    zone_zm_bits,
-    u_vars,
-    v_vars,
-    rom_output,
-    rom_output_alert,
-    rom_output_evac,
-    any_fip_alarm,
-    any_mcp_alarm,
-    common_zone_alarm,
-    common_zone_alert,
-    common_zone_evac,
-    mcp_circuit_types,        // "WIP + MCP" and "MCP"
-    fip_circuit_types,        // "FIP" and "FIP with S/C FLT"
-    four_band_circuit_types,  // "Four Band"
 };
 
 struct Ttoken_rule {

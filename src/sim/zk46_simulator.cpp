@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace zk46 {
 
@@ -30,23 +32,36 @@ constexpr int list_vars = 1018;
 // comes third.
 struct report_entry {
     const char* label;
-    vec<bool> Tzk46_simulator::*state;
+    Tstate_vector state;
 };
 constexpr report_entry report_before_flag[] = {
-    {"WIP Circuit", &Tzk46_simulator::wip_circuit},
-    {"************* Alarm on Zone ", &Tzk46_simulator::zone_alarm},
+    {"WIP Circuit", Tstate_vector::wip_circuit},
+    {"************* Alarm on Zone ", Tstate_vector::zone_alarm},
 };
 constexpr report_entry report_after_flag[] = {
-    {"Paging Console Input", &Tzk46_simulator::paging_input},
-    {"Alert Zone", &Tzk46_simulator::zone_alert},
-    {"Evac  Zone", &Tzk46_simulator::zone_evac},
-    {"PA    Zone", &Tzk46_simulator::zone_pa},
-    {"Music Zone", &Tzk46_simulator::zone_music},
-    {"PABX  Zone", &Tzk46_simulator::zone_pabx},
-    {"ROM Output", &Tzk46_simulator::rom_output},
-    {"ROM Output Alert", &Tzk46_simulator::rom_output_alert},
-    {"ROM Output Evac", &Tzk46_simulator::rom_output_evac},
+    {"Paging Console Input", Tstate_vector::paging_input},
+    {"Alert Zone", Tstate_vector::zone_alert},
+    {"Evac  Zone", Tstate_vector::zone_evac},
+    {"PA    Zone", Tstate_vector::zone_pa},
+    {"Music Zone", Tstate_vector::zone_music},
+    {"PABX  Zone", Tstate_vector::zone_pabx},
+    {"ROM Output", Tstate_vector::rom_output},
+    {"ROM Output Alert", Tstate_vector::rom_output_alert},
+    {"ROM Output Evac", Tstate_vector::rom_output_evac},
 };
+
+// The vector each category of the list shows, in the order of the category box.
+constexpr Tstate_vector category_vectors[] = {
+    Tstate_vector::zone_alarm, Tstate_vector::wip_circuit, Tstate_vector::paging_input, Tstate_vector::zone_alert,
+    Tstate_vector::zone_evac, Tstate_vector::zone_pabx, Tstate_vector::u_vars, Tstate_vector::v_vars,
+};
+static_assert(std::size(category_vectors) == static_cast<std::size_t>(Tsim_category::count));
+
+Tstate_vector vector_of_category(Tsim_category category)
+{
+    const auto index = static_cast<std::size_t>(category);
+    return index < std::size(category_vectors) ? category_vectors[index] : Tstate_vector::v_vars;
+}
 
 bool any_set(const std::vector<bool>& bits)
 {
@@ -88,9 +103,9 @@ Tzk46_simulator::Tzk46_simulator(Tzk46db& database, Tsim_report& report)
       scheduler(this)
 {
     for (const report_entry& entry : report_before_flag)
-        reported.push_back({entry.label, entry.state, std::vector<bool>((this->*entry.state).size())});
+        reported.push_back({entry.label, entry.state, std::vector<bool>(state_vector(entry.state).size())});
     for (const report_entry& entry : report_after_flag)
-        reported.push_back({entry.label, entry.state, std::vector<bool>((this->*entry.state).size())});
+        reported.push_back({entry.label, entry.state, std::vector<bool>(state_vector(entry.state).size())});
 }
 
 Tzk46_simulator::~Tzk46_simulator()
@@ -360,7 +375,7 @@ void Tzk46_simulator::report_changes(bool reset)
 {
     if (reset) {
         for (reported_vector& entry : reported) {
-            set_all(this->*entry.state, false);
+            set_all(state_vector(entry.state), false);
             std::fill(entry.copy.begin(), entry.copy.end(), false);
         }
         reported_cascade_cleared = false;
@@ -369,7 +384,7 @@ void Tzk46_simulator::report_changes(bool reset)
     std::string on;
     std::string off;
     const auto report = [&](reported_vector& entry) {
-        const vec<bool>& state = this->*entry.state;
+        const vec<bool>& state = state_vector(entry.state);
         list_bit_changes(state, entry.copy, on, off, get_list_limits(state).points_per_card);
         if (!on.empty())
             reports->add_result_line(std::string(entry.label) + on + " ON");
@@ -457,28 +472,53 @@ bool Tzk46_simulator::list_item_shown(const Tlist_limits& limits, int n) const
     return false;
 }
 
+const vec<bool>& Tzk46_simulator::state_vector(Tstate_vector name) const
+{
+    using state = Tstate_vector;
+    switch (name) {
+    case state::zone_alert: return zone_alert;
+    case state::zone_evac: return zone_evac;
+    case state::zone_alarm: return zone_alarm;
+    case state::zone_pa: return zone_pa;
+    case state::zone_music: return zone_music;
+    case state::zone_pabx: return zone_pabx;
+    case state::zone_fip_alarm: return zone_fip_alarm;
+    case state::zone_mcp_alarm: return zone_mcp_alarm;
+    case state::zone_c_bits: return zone_c_bits;
+    case state::zone_d_bits: return zone_d_bits;
+    case state::zone_zc_bits: return zone_zc_bits;
+    case state::zone_zm_bits: return zone_zm_bits;
+    case state::u_vars: return u_vars;
+    case state::v_vars: return v_vars;
+    case state::rom_output: return rom_output;
+    case state::rom_output_alert: return rom_output_alert;
+    case state::rom_output_evac: return rom_output_evac;
+    case state::zone_alarm_inputs: return zone_alarm_inputs;
+    case state::zone_alarm_latch: return zone_alarm_latch;
+    case state::zone_pa_changed: return zone_pa_changed;
+    case state::zone_zc_changed: return zone_zc_changed;
+    case state::zone_zm_changed: return zone_zm_changed;
+    case state::wip_circuit: return wip_circuit;
+    case state::paging_input: return paging_input;
+    case state::paging_input_seen: return paging_input_seen;
+    default: break;
+    }
+    throw std::logic_error("State " + std::to_string(static_cast<int>(name)) + " is no bit vector of the panel");
+}
+
+vec<bool>& Tzk46_simulator::state_vector(Tstate_vector name)
+{
+    return const_cast<vec<bool>&>(std::as_const(*this).state_vector(name));
+}
+
+const vec<bool>& Tzk46_simulator::state_vector(Tsim_category category) const
+{
+    return state_vector(vector_of_category(category));
+}
+
 vec<bool>& Tzk46_simulator::state_vector(Tsim_category category)
 {
-    switch (category) {
-    case Tsim_category::alarm_zone:
-        return zone_alarm;
-    case Tsim_category::wip_circuit:
-        return wip_circuit;
-    case Tsim_category::paging_input:
-        return paging_input;
-    case Tsim_category::alert:
-        return zone_alert;
-    case Tsim_category::evac:
-        return zone_evac;
-    case Tsim_category::paging_by_zone:
-        return zone_pabx;
-    case Tsim_category::u_vars:
-        return u_vars;
-    case Tsim_category::v_vars:
-    case Tsim_category::count:
-        break;
-    }
-    return v_vars;
+    return state_vector(vector_of_category(category));
 }
 
 int Tzk46_simulator::zone_group(int zone) const

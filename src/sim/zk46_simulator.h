@@ -3,6 +3,7 @@
 #include "script/code_buffer.h"
 #include "script/script_panel.h"
 #include "script/script_scheduler.h"
+#include "sim/sim_state.h"
 #include "util/vec.h"
 
 #include <cstdint>
@@ -18,11 +19,6 @@ class ScriptError;
 class Tzk46db;
 class Tsim_network;
 class Tsim_report;
-
-// The state vectors the run window lists, in the order of its category box.
-enum class Tsim_category : int {
-    alarm_zone, wip_circuit, paging_input, alert, evac, paging_by_zone, u_vars, v_vars, count
-};
 
 // How a state vector is numbered in the run window's list and the report.
 struct Tlist_limits {
@@ -93,7 +89,17 @@ public:
     [[nodiscard]] Tlist_limits get_list_limits(const vec<bool>& state) const;
     // Whether item n (1..count × points per card) of a vector is listed.
     [[nodiscard]] bool list_item_shown(const Tlist_limits& limits, int n) const;
+    // A bit vector of this panel, by name or as a category of the list. A
+    // name that is no bit vector (a flag, a set of circuit types) is a fault
+    // of the caller.
+    [[nodiscard]] vec<bool>& state_vector(Tstate_vector name);
+    [[nodiscard]] const vec<bool>& state_vector(Tstate_vector name) const;
     [[nodiscard]] vec<bool>& state_vector(Tsim_category category);
+    [[nodiscard]] const vec<bool>& state_vector(Tsim_category category) const;
+    // The zone of each WIP input (20 × (card − 1) + input) as a FIP or an
+    // MCP; 0 for none.
+    [[nodiscard]] const vec<std::int32_t>& fip_input_zones() const noexcept { return fip_input_zone; }
+    [[nodiscard]] const vec<std::int32_t>& mcp_input_zones() const noexcept { return mcp_input_zone; }
 
     // The group rules of zones and Group Control rows (0..127). A group
     // outside that range is not arbitrated here and is in auto.
@@ -129,6 +135,13 @@ public:
     bool common_zone_alert = false;
     bool common_zone_evac = false;
 
+    // The code the scheduler runs, as the last initialise took it.
+    script::CodeBuffer init_code;
+    script::CodeBuffer main_code;
+    script::CodeBuffer alarm_code;
+    script::CodeBuffer phasing_code;
+
+private:
     vec<std::int32_t> fip_input_zone;
     vec<std::int32_t> mcp_input_zone;
 
@@ -158,17 +171,10 @@ public:
     vec<bool> rom_output_alert;
     vec<bool> rom_output_evac;
 
-    // The code the scheduler runs, as the last initialise took it.
-    script::CodeBuffer init_code;
-    script::CodeBuffer main_code;
-    script::CodeBuffer alarm_code;
-    script::CodeBuffer phasing_code;
-
-private:
     // A vector's reported copy: what the last report printed.
     struct reported_vector {
         const char* label;
-        vec<bool> Tzk46_simulator::*state;
+        Tstate_vector state;
         std::vector<bool> copy;
     };
 

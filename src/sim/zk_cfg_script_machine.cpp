@@ -14,6 +14,7 @@ namespace zk46 {
 namespace {
 
 using effect = Ttoken_effect;
+using state = Tstate_vector;
 
 Tzk46_simulator& simulator_of_environment(script::ScriptEnvironment* environment)
 {
@@ -37,34 +38,10 @@ std::int16_t truth(bool value)
     return value ? 1 : 0;
 }
 
-vec<bool>& state_bits(Tzk46_simulator& s, Tstate_vector vector)
-{
-    switch (vector) {
-    case Tstate_vector::zone_alert: return s.zone_alert;
-    case Tstate_vector::zone_evac: return s.zone_evac;
-    case Tstate_vector::zone_alarm: return s.zone_alarm;
-    case Tstate_vector::zone_pa: return s.zone_pa;
-    case Tstate_vector::zone_music: return s.zone_music;
-    case Tstate_vector::zone_pabx: return s.zone_pabx;
-    case Tstate_vector::zone_fip_alarm: return s.zone_fip_alarm;
-    case Tstate_vector::zone_mcp_alarm: return s.zone_mcp_alarm;
-    case Tstate_vector::zone_c_bits: return s.zone_c_bits;
-    case Tstate_vector::zone_d_bits: return s.zone_d_bits;
-    case Tstate_vector::zone_zc_bits: return s.zone_zc_bits;
-    case Tstate_vector::zone_zm_bits: return s.zone_zm_bits;
-    case Tstate_vector::u_vars: return s.u_vars;
-    case Tstate_vector::v_vars: return s.v_vars;
-    case Tstate_vector::rom_output: return s.rom_output;
-    case Tstate_vector::rom_output_alert: return s.rom_output_alert;
-    case Tstate_vector::rom_output_evac: return s.rom_output_evac;
-    default: script::FailEngineCheck("Token rule names no bit vector");
-    }
-}
-
 // Where ZC and ZM assignments are marked for the other panels.
-vec<bool>& change_marks(Tzk46_simulator& s, Tstate_vector vector)
+Tstate_vector change_marks(Tstate_vector vector)
 {
-    return vector == Tstate_vector::zone_zc_bits ? s.zone_zc_changed : s.zone_zm_changed;
+    return vector == state::zone_zc_bits ? state::zone_zc_changed : state::zone_zm_changed;
 }
 
 bool panel_flag(const Tzk46_simulator& s, Tstate_vector flag)
@@ -149,33 +126,34 @@ void Tzk_cfg_script_machine::apply_assignment(const Ttoken_rule& rule, script::P
     switch (rule.effect) {
     case effect::set_zone_bit:
     case effect::set_variable:
-        state_bits(s, rule.vector)[params[0]] = on;
+        s.state_vector(rule.vector)[params[0]] = on;
         break;
-    case effect::set_zone_pa:
-        if (s.zone_pa[params[0]] != on)
-            s.zone_pa_changed[params[0]] = true;
-        s.zone_pa[params[0]] = on;
+    case effect::set_zone_pa: {
+        vec<bool>& pa = s.state_vector(state::zone_pa);
+        if (pa[params[0]] != on)
+            s.state_vector(state::zone_pa_changed)[params[0]] = true;
+        pa[params[0]] = on;
         break;
+    }
     case effect::set_zone_alarm: {
         const int zone = params[0];
-        s.zone_alarm[zone] = on;
-        s.zone_alarm_inputs[zone] = on;
-        state_bits(s, rule.vector)[zone] = on;
-        s.zone_alarm_latch[zone] = on;
+        s.state_vector(state::zone_alarm)[zone] = on;
+        s.state_vector(state::zone_alarm_inputs)[zone] = on;
+        s.state_vector(rule.vector)[zone] = on;
+        s.state_vector(state::zone_alarm_latch)[zone] = on;
         break;
     }
     case effect::set_zone_marked:
-        state_bits(s, rule.vector)[params[0]] = on;
-        change_marks(s, rule.vector)[params[0]] = true;
+        s.state_vector(rule.vector)[params[0]] = on;
+        s.state_vector(change_marks(rule.vector))[params[0]] = true;
         break;
     case effect::set_relay_output: {
         // An output drives one pattern at most: steady, alert or evac.
         const int output = flat_point(params, param_checks::rom_points);
-        s.rom_output[output] = false;
-        s.rom_output_alert[output] = false;
-        s.rom_output_evac[output] = false;
+        for (const state pattern : {state::rom_output, state::rom_output_alert, state::rom_output_evac})
+            s.state_vector(pattern)[output] = false;
         if (on)
-            state_bits(s, rule.vector)[output] = true;
+            s.state_vector(rule.vector)[output] = true;
         break;
     }
     default:
@@ -186,7 +164,8 @@ void Tzk_cfg_script_machine::apply_assignment(const Ttoken_rule& rule, script::P
 bool Tzk_cfg_script_machine::zone_active(int zone) const
 {
     const Tzk46_simulator& s = *simulator;
-    return s.zone_alert[zone] || s.zone_evac[zone] || s.zone_pa[zone] || s.zone_pabx[zone];
+    return s.state_vector(state::zone_alert)[zone] || s.state_vector(state::zone_evac)[zone] ||
+           s.state_vector(state::zone_pa)[zone] || s.state_vector(state::zone_pabx)[zone];
 }
 
 std::int16_t Tzk_cfg_script_machine::read_value(const Ttoken_rule& rule, script::ParamSpan params, int circuit_type)
@@ -197,7 +176,7 @@ std::int16_t Tzk_cfg_script_machine::read_value(const Ttoken_rule& rule, script:
         return 1;
     case effect::zone_bit:
     case effect::variable:
-        return truth(state_bits(s, rule.vector)[params[0]]);
+        return truth(s.state_vector(rule.vector)[params[0]]);
     case effect::zone_in_auto:
         return truth(s.zone_in_auto(params[0]));
     case effect::any_zone_active:
@@ -218,12 +197,13 @@ std::int16_t Tzk_cfg_script_machine::read_value(const Ttoken_rule& rule, script:
     case effect::panel_flag:
         return truth(panel_flag(s, rule.vector));
     case effect::paging_input:
-        return truth(s.paging_input[flat_point(params, param_checks::paging_input_points)]);
+        return truth(s.state_vector(state::paging_input)[flat_point(params, param_checks::paging_input_points)]);
     case effect::paging_input_changed: {
         const int input = flat_point(params, param_checks::paging_input_points);
-        const bool now = s.paging_input[input];
-        const bool changed = now != s.paging_input_seen[input];
-        s.paging_input_seen[input] = now;
+        const bool now = s.state_vector(state::paging_input)[input];
+        vec<bool>& seen = s.state_vector(state::paging_input_seen);
+        const bool changed = now != seen[input];
+        seen[input] = now;
         return truth(changed);
     }
     case effect::sid_fault:
@@ -233,9 +213,9 @@ std::int16_t Tzk_cfg_script_machine::read_value(const Ttoken_rule& rule, script:
         return read_remote(rule, params);
     case effect::wip_circuit_of_types:
         return truth(circuit_type_shows(rule.vector, circuit_type) &&
-                     s.wip_circuit[flat_point(params, param_checks::wip_input_points)]);
+                     s.state_vector(state::wip_circuit)[flat_point(params, param_checks::wip_input_points)]);
     case effect::wip_input_normal:
-        return truth(!s.wip_circuit[flat_point(params, param_checks::wip_input_points)]);
+        return truth(!s.state_vector(state::wip_circuit)[flat_point(params, param_checks::wip_input_points)]);
     default:
         return ReadBuiltinToken(rule.token, params);
     }
@@ -251,7 +231,7 @@ std::int16_t Tzk_cfg_script_machine::read_remote(const Ttoken_rule& rule, script
     if (other != nullptr) {
         if (zone_token)
             param_checks::check_zone(number, other->zone_count);
-        return truth(state_bits(*other, rule.vector)[number]);
+        return truth(other->state_vector(rule.vector)[number]);
     }
     if (zone_token) {
         param_checks::check_zone(number, Tzk46_simulator::max_zone);

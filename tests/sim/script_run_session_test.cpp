@@ -16,6 +16,7 @@ namespace {
 using Lines = std::vector<std::string>;
 using mapping = Tzk46_zone_mapping_table;
 using groups = Tzk46_group_control_table;
+using state = Tstate_vector;
 
 class ScriptRunSession : public test::simulation_fixture {};
 
@@ -160,26 +161,26 @@ TEST_F(ScriptRunSession, EachReportCategoryPrintsItsLabelWithTheItemsThatChanged
     ASSERT_TRUE(session(doc).start_simulation());
     Tzk46_simulator& sim = simulator(doc);
     struct Case {
-        vec<bool> Tzk46_simulator::*state;
+        Tstate_vector vector;
         std::vector<int> on;
         Lines printed;
     };
     const Case cases[] = {
-        {&Tzk46_simulator::wip_circuit, {23}, {"WIP Circuit 2.3 ON", "WIP Circuit 2.3 OFF"}},
-        {&Tzk46_simulator::zone_alarm, {4}, {"************* Alarm on Zone  4 ON", "************* Alarm on Zone  4 OFF"}},
-        {&Tzk46_simulator::paging_input, {33, 34}, {"Paging Console Inputs 2.1, 2.2 ON", "Paging Console Inputs 2.1, 2.2 OFF"}},
-        {&Tzk46_simulator::zone_alert, {1, 3, 4, 5}, {"Alert Zones 1, 3-5 ON", "Alert Zones 1, 3-5 OFF"}},
-        {&Tzk46_simulator::zone_evac, {2}, {"Evac  Zone 2 ON", "Evac  Zone 2 OFF"}},
-        {&Tzk46_simulator::zone_pa, {7}, {"PA    Zone 7 ON", "PA    Zone 7 OFF"}},
-        {&Tzk46_simulator::zone_music, {8, 9}, {"Music Zones 8, 9 ON", "Music Zones 8, 9 OFF"}},
-        {&Tzk46_simulator::zone_pabx, {10}, {"PABX  Zone 10 ON", "PABX  Zone 10 OFF"}},
-        {&Tzk46_simulator::rom_output, {17}, {"ROM Output 2.1 ON", "ROM Output 2.1 OFF"}},
-        {&Tzk46_simulator::rom_output_alert, {1, 2, 3}, {"ROM Output Alerts 1.1-1.3 ON", "ROM Output Alerts 1.1-1.3 OFF"}},
-        {&Tzk46_simulator::rom_output_evac, {16}, {"ROM Output Evac 1.16 ON", "ROM Output Evac 1.16 OFF"}},
+        {state::wip_circuit, {23}, {"WIP Circuit 2.3 ON", "WIP Circuit 2.3 OFF"}},
+        {state::zone_alarm, {4}, {"************* Alarm on Zone  4 ON", "************* Alarm on Zone  4 OFF"}},
+        {state::paging_input, {33, 34}, {"Paging Console Inputs 2.1, 2.2 ON", "Paging Console Inputs 2.1, 2.2 OFF"}},
+        {state::zone_alert, {1, 3, 4, 5}, {"Alert Zones 1, 3-5 ON", "Alert Zones 1, 3-5 OFF"}},
+        {state::zone_evac, {2}, {"Evac  Zone 2 ON", "Evac  Zone 2 OFF"}},
+        {state::zone_pa, {7}, {"PA    Zone 7 ON", "PA    Zone 7 OFF"}},
+        {state::zone_music, {8, 9}, {"Music Zones 8, 9 ON", "Music Zones 8, 9 OFF"}},
+        {state::zone_pabx, {10}, {"PABX  Zone 10 ON", "PABX  Zone 10 OFF"}},
+        {state::rom_output, {17}, {"ROM Output 2.1 ON", "ROM Output 2.1 OFF"}},
+        {state::rom_output_alert, {1, 2, 3}, {"ROM Output Alerts 1.1-1.3 ON", "ROM Output Alerts 1.1-1.3 OFF"}},
+        {state::rom_output_evac, {16}, {"ROM Output Evac 1.16 ON", "ROM Output Evac 1.16 OFF"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printed.front());
-        vec<bool>& state = sim.*c.state;
+        vec<bool>& state = sim.state_vector(c.vector);
         std::size_t from = line_count(doc);
         for (const int i : c.on)
             state[i] = true;
@@ -198,9 +199,9 @@ TEST_F(ScriptRunSession, ReportsPrintInCategoryOrderAndTheCascadeFlagAsOnOrOff)
     ASSERT_TRUE(session(doc).start_simulation());
     Tzk46_simulator& sim = simulator(doc);
     const std::size_t from = line_count(doc);
-    sim.rom_output[1] = true;
-    sim.zone_alert[2] = true;
-    sim.wip_circuit[1] = true;
+    sim.state_vector(state::rom_output)[1] = true;
+    sim.state_vector(state::zone_alert)[2] = true;
+    sim.state_vector(state::wip_circuit)[1] = true;
     sim.get_scheduler().SetCascadeCleared(true);
     sim.report_changes(false);
     sim.get_scheduler().SetCascadeCleared(false);
@@ -210,8 +211,8 @@ TEST_F(ScriptRunSession, ReportsPrintInCategoryOrderAndTheCascadeFlagAsOnOrOff)
 
     // A reset forgets what was reported and clears the reported vectors.
     sim.report_changes(true);
-    EXPECT_FALSE(sim.zone_alert[2]);
-    sim.zone_alert[2] = true;
+    EXPECT_FALSE(sim.state_vector(state::zone_alert)[2]);
+    sim.state_vector(state::zone_alert)[2] = true;
     const std::size_t after_reset = line_count(doc);
     sim.report_changes(false);
     EXPECT_EQ(lines(doc, after_reset), Lines{"Alert Zone 2 ON"});
@@ -243,8 +244,8 @@ TEST_F(InputsAndAlarms, AnMcpInputLatchesItsZoneUntilTheZoneIsUnticked)
     run.select_list_category(1);
     std::size_t from = line_count(doc);
     run.toggle_item(3);
-    EXPECT_TRUE(sim.zone_alarm[1]);
-    EXPECT_TRUE(sim.zone_mcp_alarm[1]);
+    EXPECT_TRUE(sim.state_vector(state::zone_alarm)[1]);
+    EXPECT_TRUE(sim.state_vector(state::zone_mcp_alarm)[1]);
     EXPECT_TRUE(sim.any_mcp_alarm);
     EXPECT_FALSE(sim.any_fip_alarm);
     EXPECT_TRUE(sim.common_zone_alarm);
@@ -253,7 +254,7 @@ TEST_F(InputsAndAlarms, AnMcpInputLatchesItsZoneUntilTheZoneIsUnticked)
     // The input goes; the alarm stays latched.
     from = line_count(doc);
     run.toggle_item(3);
-    EXPECT_TRUE(sim.zone_alarm[1]);
+    EXPECT_TRUE(sim.state_vector(state::zone_alarm)[1]);
     EXPECT_FALSE(sim.any_mcp_alarm);
     EXPECT_EQ(lines(doc, from), Lines{"WIP Circuit 1.3 OFF"});
 
@@ -261,8 +262,8 @@ TEST_F(InputsAndAlarms, AnMcpInputLatchesItsZoneUntilTheZoneIsUnticked)
     run.select_list_category(0);
     from = line_count(doc);
     run.toggle_item(1);
-    EXPECT_FALSE(sim.zone_alarm[1]);
-    EXPECT_FALSE(sim.zone_alarm_latch[1]);
+    EXPECT_FALSE(sim.state_vector(state::zone_alarm)[1]);
+    EXPECT_FALSE(sim.state_vector(state::zone_alarm_latch)[1]);
     EXPECT_EQ(lines(doc, from), Lines{"************* Alarm on Zone  1 OFF"});
 }
 
@@ -272,17 +273,17 @@ TEST_F(InputsAndAlarms, AFipInputAndAHandSetAlarmBothCountAsFipAlarms)
     Tzk46_simulator& sim = simulator(doc);
     run.select_list_category(1);
     run.toggle_item(4);
-    EXPECT_TRUE(sim.zone_fip_alarm[2]);
+    EXPECT_TRUE(sim.state_vector(state::zone_fip_alarm)[2]);
     EXPECT_TRUE(sim.any_fip_alarm);
     run.toggle_item(4);
-    EXPECT_TRUE(sim.zone_alarm[2]);
+    EXPECT_TRUE(sim.state_vector(state::zone_alarm)[2]);
     run.select_list_category(0);
     run.toggle_item(2);
     run.toggle_item(1);
-    EXPECT_TRUE(sim.zone_alarm_inputs[1]);
-    EXPECT_TRUE(sim.zone_fip_alarm[1]);
+    EXPECT_TRUE(sim.state_vector(state::zone_alarm_inputs)[1]);
+    EXPECT_TRUE(sim.state_vector(state::zone_fip_alarm)[1]);
     EXPECT_TRUE(sim.any_fip_alarm);
-    EXPECT_FALSE(sim.zone_alarm[2]);
+    EXPECT_FALSE(sim.state_vector(state::zone_alarm)[2]);
 }
 
 TEST_F(InputsAndAlarms, ListsShowConfiguredInputsAndNumberTheirItems)
@@ -307,7 +308,8 @@ TEST_F(InputsAndAlarms, ListsShowConfiguredInputsAndNumberTheirItems)
     // An index outside the box keeps the category shown.
     run.select_list_category(8);
     EXPECT_EQ(run.list_category_index(), 3);
-    EXPECT_EQ(&simulator(doc).state_vector(simulator(doc).shown_state), &simulator(doc).zone_alert);
+    EXPECT_EQ(&simulator(doc).state_vector(simulator(doc).shown_state),
+              &simulator(doc).state_vector(state::zone_alert));
 }
 
 TEST_F(ScriptRunSession, PointTablesTakeWipInputsOnlyAndTheLaterZoneOfAnInput)
@@ -322,10 +324,10 @@ TEST_F(ScriptRunSession, PointTablesTakeWipInputsOnlyAndTheLaterZoneOfAnInput)
     std::vector<int> fips;
     std::vector<int> mcps;
     for (int i = 0; i < Tzk46_simulator::wip_bits; ++i) {
-        if (sim.fip_input_zone[i] != 0)
-            fips.push_back(i * 1000 + sim.fip_input_zone[i]);
-        if (sim.mcp_input_zone[i] != 0)
-            mcps.push_back(i * 1000 + sim.mcp_input_zone[i]);
+        if (sim.fip_input_zones()[i] != 0)
+            fips.push_back(i * 1000 + sim.fip_input_zones()[i]);
+        if (sim.mcp_input_zones()[i] != 0)
+            mcps.push_back(i * 1000 + sim.mcp_input_zones()[i]);
     }
     EXPECT_EQ(fips, (std::vector<int>{4'003, 320'001}));
     EXPECT_EQ(mcps, (std::vector<int>{21'002}));
@@ -356,21 +358,21 @@ TEST_F(ScriptRunSession, HandSetAlertAndEvacNeedArbitrationHereAndExcludeEachOth
     run.select_list_category(3);
     std::size_t from = line_count(doc);
     run.toggle_item(2);
-    EXPECT_FALSE(sim.zone_alert[2]);
+    EXPECT_FALSE(sim.state_vector(state::zone_alert)[2]);
     run.toggle_item(1);
-    EXPECT_TRUE(sim.zone_alert[1]);
+    EXPECT_TRUE(sim.state_vector(state::zone_alert)[1]);
     EXPECT_EQ(lines(doc, from), Lines{"Alert Zone 1 ON"});
 
     run.select_list_category(4);
     from = line_count(doc);
     run.toggle_item(1);
-    EXPECT_FALSE(sim.zone_alert[1]);
-    EXPECT_TRUE(sim.zone_evac[1]);
+    EXPECT_FALSE(sim.state_vector(state::zone_alert)[1]);
+    EXPECT_TRUE(sim.state_vector(state::zone_evac)[1]);
     EXPECT_EQ(lines(doc, from), (Lines{"Alert Zone 1 OFF", "Evac  Zone 1 ON"}));
 
     // Scripts are held to the same rule.
     EXPECT_EQ(run.run_script_line("A2 = 1").label, "Done");
-    EXPECT_FALSE(sim.zone_alert[2]);
+    EXPECT_FALSE(sim.state_vector(state::zone_alert)[2]);
 }
 
 TEST_F(ScriptRunSession, ControlGroupsOutsideTheTableAreInAutoAndNotArbitratedHere)
@@ -400,11 +402,11 @@ TEST_F(ScriptRunSession, WithAutoOffAGroupFollowingTheManualButtonHoldsItsZonesA
     EXPECT_FALSE(sim.ZoneMayProceed(6));
     EXPECT_TRUE(sim.ZoneMayProceed(1));
     EXPECT_FALSE(sim.zone_in_auto(6));
-    sim.v_vars[5] = true;
-    sim.u_vars[5] = true;
+    sim.state_vector(state::v_vars)[5] = true;
+    sim.state_vector(state::u_vars)[5] = true;
     sim.run_pass();
-    EXPECT_FALSE(sim.v_vars[5]);
-    EXPECT_TRUE(sim.u_vars[5]);
+    EXPECT_FALSE(sim.state_vector(state::v_vars)[5]);
+    EXPECT_TRUE(sim.state_vector(state::u_vars)[5]);
 }
 
 TEST_F(ScriptRunSession, TimeStepsMoveEveryPanelsClockAndPrintTheirLine)
@@ -523,18 +525,18 @@ TEST_F(ScriptRunSession, ClearResetsInputsAndOutputsRunsInitAgainAndNamesMissing
     run.toggle_item(2);
     run.select_list_category(3);
     run.toggle_item(3);
-    sim.u_vars[9] = true;
-    sim.zone_c_bits[1] = true;
+    sim.state_vector(state::u_vars)[9] = true;
+    sim.state_vector(state::zone_c_bits)[1] = true;
     run.one_sec();
-    ASSERT_TRUE(sim.zone_alarm[2]);
+    ASSERT_TRUE(sim.state_vector(state::zone_alarm)[2]);
 
     run.clear();
     EXPECT_EQ(lines(doc), (Lines{"DB : Panel 1. SID=1", "SID 7 Missing from simulation"}));
-    EXPECT_FALSE(sim.zone_alarm[2]);
-    EXPECT_FALSE(sim.zone_alarm_latch[2]);
-    EXPECT_FALSE(sim.zone_alert[3]);
-    EXPECT_FALSE(sim.u_vars[9]);
-    EXPECT_TRUE(sim.zone_c_bits[1]);
+    EXPECT_FALSE(sim.state_vector(state::zone_alarm)[2]);
+    EXPECT_FALSE(sim.state_vector(state::zone_alarm_latch)[2]);
+    EXPECT_FALSE(sim.state_vector(state::zone_alert)[3]);
+    EXPECT_FALSE(sim.state_vector(state::u_vars)[9]);
+    EXPECT_TRUE(sim.state_vector(state::zone_c_bits)[1]);
     EXPECT_EQ(sim.elapsed_seconds, 1);
     EXPECT_EQ(run.list_category_index(), 0);
     // Init ran at the start's Clear and again now, on fresh variables.
@@ -568,7 +570,7 @@ TEST_F(TwoPanels, AnAlarmOnOnePanelReachesTheMappedZoneOfTheOther)
     EXPECT_EQ(lines(second), Lines{"DB : Panel 2. SID=2"});
     const std::size_t from = line_count(second);
     session(first).toggle_item(5);
-    EXPECT_TRUE(simulator(second).zone_alarm[9]);
+    EXPECT_TRUE(simulator(second).state_vector(state::zone_alarm)[9]);
     EXPECT_EQ(lines(second, from), Lines{"************* Alarm on Zone  9 ON"});
     EXPECT_EQ(simulator(second).find_network_database(1), &first);
     EXPECT_EQ(simulator(second).find_network_database(3), nullptr);
@@ -580,29 +582,29 @@ TEST_F(TwoPanels, TheArbitratingPanelsAlertAndEvacAreFollowedInAuto)
     Tscript_run_session& run = session(first);
     run.select_list_category(3);
     run.toggle_item(5);
-    EXPECT_TRUE(simulator(second).zone_alert[9]);
+    EXPECT_TRUE(simulator(second).state_vector(state::zone_alert)[9]);
 
     session(second).set_auto(false);
     run.select_list_category(4);
     run.toggle_item(5);
-    EXPECT_TRUE(simulator(first).zone_evac[5]);
-    EXPECT_TRUE(simulator(second).zone_alert[9]);
-    EXPECT_FALSE(simulator(second).zone_evac[9]);
+    EXPECT_TRUE(simulator(first).state_vector(state::zone_evac)[5]);
+    EXPECT_TRUE(simulator(second).state_vector(state::zone_alert)[9]);
+    EXPECT_FALSE(simulator(second).state_vector(state::zone_evac)[9]);
 }
 
 TEST_F(TwoPanels, PaChangedByAScriptIsCopiedToTheMappedZoneOnce)
 {
     ASSERT_TRUE(session(first).start_simulation());
     Tzk46_simulator& remote = simulator(first);
-    remote.zone_pa[5] = true;
-    remote.zone_pa_changed[5] = true;
+    remote.state_vector(state::zone_pa)[5] = true;
+    remote.state_vector(state::zone_pa_changed)[5] = true;
     session(first).update_network();
-    EXPECT_TRUE(simulator(second).zone_pa[9]);
-    EXPECT_FALSE(remote.zone_pa_changed[5]);
+    EXPECT_TRUE(simulator(second).state_vector(state::zone_pa)[9]);
+    EXPECT_FALSE(remote.state_vector(state::zone_pa_changed)[5]);
     // Unmarked, the remote bit is not followed.
-    remote.zone_pa[5] = false;
+    remote.state_vector(state::zone_pa)[5] = false;
     session(first).update_network();
-    EXPECT_TRUE(simulator(second).zone_pa[9]);
+    EXPECT_TRUE(simulator(second).state_vector(state::zone_pa)[9]);
 }
 
 TEST_F(ScriptRunSession, TypedLinesGiveTheirLabelColourAndNetworkUpdate)

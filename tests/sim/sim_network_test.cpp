@@ -10,7 +10,9 @@
 
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zk46 {
@@ -90,11 +92,11 @@ TEST_F(SimNetwork, PanelsAreFoundBySidAndASimulatorGoneLeavesTheNetwork)
 TEST_F(SimNetwork, AHandSetAlarmReachesTheMappedZoneAndEachPanelReportsItsOwnChanges)
 {
     first().toggle_item(Tsim_category::alarm_zone, 5);
-    EXPECT_TRUE(first().zone_fip_alarm[5]);
-    EXPECT_TRUE(first().zone_alarm_latch[5]);
+    EXPECT_TRUE(first().state_vector(Tstate_vector::zone_fip_alarm)[5]);
+    EXPECT_TRUE(first().state_vector(Tstate_vector::zone_alarm_latch)[5]);
     first().report_changes(false);
     network->update();
-    EXPECT_TRUE(second().zone_alarm[9]);
+    EXPECT_TRUE(second().state_vector(Tstate_vector::zone_alarm)[9]);
     EXPECT_EQ(reports[0].lines, Lines{"************* Alarm on Zone  5 ON"});
     EXPECT_EQ(reports[1].lines, Lines{"************* Alarm on Zone  9 ON"});
 }
@@ -126,6 +128,44 @@ TEST_F(SimNetwork, ClearReportsOnlyTheListedSidsMissingFromTheNetwork)
     second().clear();
     EXPECT_EQ(reports[0].missing, std::set<int>{7});
     EXPECT_EQ(reports[1].missing, std::set<int>{});
+}
+
+TEST_F(SimNetwork, EachBitVectorOfAPanelHasItsOwnNameAndFlagsHaveNone)
+{
+    using state = Tstate_vector;
+    using S = Tzk46_simulator;
+    struct Case {
+        Tstate_vector name;
+        int bits;
+    };
+    const Case vectors[] = {
+        {state::zone_alert, S::zone_bits},        {state::zone_evac, S::zone_bits},
+        {state::zone_alarm, S::zone_bits},        {state::zone_pa, S::zone_bits},
+        {state::zone_music, S::zone_bits},        {state::zone_pabx, S::zone_bits},
+        {state::zone_fip_alarm, S::zone_bits},    {state::zone_mcp_alarm, S::zone_bits},
+        {state::zone_c_bits, S::zone_bits},       {state::zone_d_bits, S::zone_bits},
+        {state::zone_zc_bits, S::zone_bits},      {state::zone_zm_bits, S::zone_bits},
+        {state::u_vars, S::var_bits},             {state::v_vars, S::var_bits},
+        {state::rom_output, S::rom_bits},         {state::rom_output_alert, S::rom_bits},
+        {state::rom_output_evac, S::rom_bits},    {state::zone_alarm_inputs, S::zone_bits},
+        {state::zone_alarm_latch, S::zone_bits},  {state::zone_pa_changed, S::zone_bits},
+        {state::zone_zc_changed, S::zone_bits},   {state::zone_zm_changed, S::zone_bits},
+        {state::wip_circuit, S::wip_bits},        {state::paging_input, S::paging_bits},
+        {state::paging_input_seen, S::paging_bits},
+    };
+    std::set<const vec<bool>*> seen;
+    for (const Case& c : vectors) {
+        SCOPED_TRACE(static_cast<int>(c.name));
+        const vec<bool>& bits = std::as_const(first()).state_vector(c.name);
+        EXPECT_EQ(&first().state_vector(c.name), &bits);
+        EXPECT_EQ(bits.size(), static_cast<std::size_t>(c.bits));
+        EXPECT_TRUE(seen.insert(&bits).second) << "shares its vector with another name";
+    }
+    for (const Tstate_vector name : {state::none, state::any_fip_alarm, state::common_zone_evac,
+                                     state::four_band_circuit_types}) {
+        SCOPED_TRACE(static_cast<int>(name));
+        EXPECT_THROW((void)first().state_vector(name), std::logic_error);
+    }
 }
 
 }  // namespace

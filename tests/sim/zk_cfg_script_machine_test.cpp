@@ -18,12 +18,12 @@
 namespace zk46 {
 namespace {
 
-using bits = vec<bool> Tzk46_simulator::*;
 using S = Tzk46_simulator;
+using state = Tstate_vector;
 
 // One bit of the simulator's state and what it must hold.
 struct bit_state {
-    bits state;
+    Tstate_vector vector;
     int index;
     bool on;
 };
@@ -66,7 +66,7 @@ protected:
     void expect_bits(const std::vector<bit_state>& expected)
     {
         for (const bit_state& b : expected)
-            EXPECT_EQ((simulator(doc).*b.state)[b.index], b.on) << "bit " << b.index;
+            EXPECT_EQ(simulator(doc).state_vector(b.vector)[b.index], b.on) << "bit " << b.index;
     }
 
     Tzk46db& doc;
@@ -115,20 +115,20 @@ TEST_F(ConfigMachine, AssignmentsSetTheirBitsAndNothingElse)
         std::vector<bit_state> after;
     };
     const assign_case cases[] = {
-        {"C", "C(3) = 1", {{&S::zone_c_bits, 3, true}, {&S::zone_d_bits, 3, false}}},
-        {"D by a value other than 1", "D(3) = -4", {{&S::zone_d_bits, 3, true}, {&S::zone_c_bits, 3, true}}},
-        {"G is paging by zone", "G(4) = 1", {{&S::zone_pabx, 4, true}, {&S::zone_music, 4, false}}},
-        {"M is music", "M(4) = 1", {{&S::zone_music, 4, true}}},
-        {"C back to 0", "C(3) = 0", {{&S::zone_c_bits, 3, false}, {&S::zone_d_bits, 3, true}}},
-        {"P marks a change", "P(5) = 1", {{&S::zone_pa, 5, true}, {&S::zone_pa_changed, 5, true}}},
-        {"ZC marks", "ZC(6) = 1", {{&S::zone_zc_bits, 6, true}, {&S::zone_zc_changed, 6, true}}},
-        {"ZM marks", "ZM(6) = 1", {{&S::zone_zm_bits, 6, true}, {&S::zone_zm_changed, 6, true}}},
+        {"C", "C(3) = 1", {{state::zone_c_bits, 3, true}, {state::zone_d_bits, 3, false}}},
+        {"D by a value other than 1", "D(3) = -4", {{state::zone_d_bits, 3, true}, {state::zone_c_bits, 3, true}}},
+        {"G is paging by zone", "G(4) = 1", {{state::zone_pabx, 4, true}, {state::zone_music, 4, false}}},
+        {"M is music", "M(4) = 1", {{state::zone_music, 4, true}}},
+        {"C back to 0", "C(3) = 0", {{state::zone_c_bits, 3, false}, {state::zone_d_bits, 3, true}}},
+        {"P marks a change", "P(5) = 1", {{state::zone_pa, 5, true}, {state::zone_pa_changed, 5, true}}},
+        {"ZC marks", "ZC(6) = 1", {{state::zone_zc_bits, 6, true}, {state::zone_zc_changed, 6, true}}},
+        {"ZM marks", "ZM(6) = 1", {{state::zone_zm_bits, 6, true}, {state::zone_zm_changed, 6, true}}},
         {"ZF is a FIP alarm", "ZF(7) = 1",
-         {{&S::zone_alarm, 7, true}, {&S::zone_alarm_inputs, 7, true}, {&S::zone_fip_alarm, 7, true},
-          {&S::zone_alarm_latch, 7, true}, {&S::zone_mcp_alarm, 7, false}}},
-        {"U 0", "U(0) = 1", {{&S::u_vars, 0, true}, {&S::v_vars, 0, false}}},
-        {"V 1018", "V(1018) = 1", {{&S::v_vars, 1018, true}}},
-        {"checked-only tokens change nothing", "ZS(1) = 1", {{&S::zone_alarm, 1, false}}},
+         {{state::zone_alarm, 7, true}, {state::zone_alarm_inputs, 7, true}, {state::zone_fip_alarm, 7, true},
+          {state::zone_alarm_latch, 7, true}, {state::zone_mcp_alarm, 7, false}}},
+        {"U 0", "U(0) = 1", {{state::u_vars, 0, true}, {state::v_vars, 0, false}}},
+        {"V 1018", "V(1018) = 1", {{state::v_vars, 1018, true}}},
+        {"checked-only tokens change nothing", "ZS(1) = 1", {{state::zone_alarm, 1, false}}},
     };
     for (const assign_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,32 +143,33 @@ TEST_F(ConfigMachine, ZbSetsABreakGlassAlarmNotAFipAlarm)
 {
     start();
     EXPECT_EQ(run("ZB(2) = 1"), "");
-    expect_bits({{&S::zone_alarm, 2, true},
-                 {&S::zone_alarm_inputs, 2, true},
-                 {&S::zone_mcp_alarm, 2, true},
-                 {&S::zone_alarm_latch, 2, true},
-                 {&S::zone_fip_alarm, 2, false}});
+    expect_bits({{state::zone_alarm, 2, true},
+                 {state::zone_alarm_inputs, 2, true},
+                 {state::zone_mcp_alarm, 2, true},
+                 {state::zone_alarm_latch, 2, true},
+                 {state::zone_fip_alarm, 2, false}});
     EXPECT_EQ(value_of(doc, "BZ(2)"), 1);
     EXPECT_EQ(value_of(doc, "FZ(2)"), 0);
     EXPECT_EQ(run("ZB(2) = 0"), "");
-    expect_bits({{&S::zone_alarm, 2, false}, {&S::zone_mcp_alarm, 2, false}, {&S::zone_alarm_latch, 2, false}});
+    expect_bits(
+        {{state::zone_alarm, 2, false}, {state::zone_mcp_alarm, 2, false}, {state::zone_alarm_latch, 2, false}});
 }
 
 TEST_F(ConfigMachine, PaIsMarkedOnlyWhenItChangesButZcAndZmOnEveryAssignment)
 {
     start();
     S& sim = simulator(doc);
-    sim.zone_pa[3] = true;
-    sim.zone_zm_bits[3] = true;
+    sim.state_vector(state::zone_pa)[3] = true;
+    sim.state_vector(state::zone_zm_bits)[3] = true;
     for (std::string_view line : {"P(3) = 1", "P(3) = 5"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(run(line), "");
-        expect_bits({{&S::zone_pa, 3, true}, {&S::zone_pa_changed, 3, false}});
+        expect_bits({{state::zone_pa, 3, true}, {state::zone_pa_changed, 3, false}});
     }
     EXPECT_EQ(run("ZM(3) = 1"), "");
-    expect_bits({{&S::zone_zm_bits, 3, true}, {&S::zone_zm_changed, 3, true}});
+    expect_bits({{state::zone_zm_bits, 3, true}, {state::zone_zm_changed, 3, true}});
     EXPECT_EQ(run("P(3) = 0"), "");
-    expect_bits({{&S::zone_pa, 3, false}, {&S::zone_pa_changed, 3, true}});
+    expect_bits({{state::zone_pa, 3, false}, {state::zone_pa_changed, 3, true}});
 }
 
 TEST_F(ConfigMachine, RelayOutputsInLogicModeDriveOnePatternAtATime)
@@ -201,9 +202,9 @@ TEST_F(ConfigMachine, RelayOutputsInLogicModeDriveOnePatternAtATime)
     for (const relay_step& s : steps) {
         SCOPED_TRACE(s.line);
         EXPECT_EQ(run(s.line), s.error);
-        EXPECT_EQ(sim.rom_output[s.output], s.steady);
-        EXPECT_EQ(sim.rom_output_alert[s.output], s.alert);
-        EXPECT_EQ(sim.rom_output_evac[s.output], s.evac);
+        EXPECT_EQ(sim.state_vector(state::rom_output)[s.output], s.steady);
+        EXPECT_EQ(sim.state_vector(state::rom_output_alert)[s.output], s.alert);
+        EXPECT_EQ(sim.state_vector(state::rom_output_evac)[s.output], s.evac);
     }
 }
 
@@ -213,7 +214,7 @@ TEST_F(ConfigMachine, AFailingCheckLeavesTheSimulatorUnchanged)
     EXPECT_EQ(run("RM(2, 1) = 1"), "");
     // Flat 17 is output 2.1 too, but as two parameters the module refuses it.
     EXPECT_EQ(run("RM(1, 17) = 0"), "Out of range access");
-    EXPECT_TRUE(simulator(doc).rom_output[17]);
+    EXPECT_TRUE(simulator(doc).state_vector(state::rom_output)[17]);
     EXPECT_EQ(run("MapSignalZoneCallerId(1, 50, 3, 1, 2, 99)"), "Zone out of range");
 }
 
@@ -228,30 +229,42 @@ TEST_F(ConfigMachine, ReadsGiveTheSimulatorsState)
         std::int16_t value;
     };
     const read_case cases[] = {
-        {"zone bits", [](S& s) { s.zone_pabx[4] = true; }, "G(4) * 8 + G(3) * 4 + M(4) * 2 + P(4)", 8},
-        {"C, D, ZC and ZM", [](S& s) { s.zone_d_bits[1] = s.zone_zm_bits[1] = true; },
+        {"zone bits", [](S& s) { s.state_vector(state::zone_pabx)[4] = true; },
+         "G(4) * 8 + G(3) * 4 + M(4) * 2 + P(4)", 8},
+        {"C, D, ZC and ZM",
+         [](S& s) { s.state_vector(state::zone_d_bits)[1] = s.state_vector(state::zone_zm_bits)[1] = true; },
          "C(1) * 8 + D(1) * 4 + ZC(1) * 2 + ZM(1)", 5},
-        {"break-glass, FIP and alarm", [](S& s) { s.zone_fip_alarm[2] = s.zone_alarm[2] = true; },
+        {"break-glass, FIP and alarm",
+         [](S& s) { s.state_vector(state::zone_fip_alarm)[2] = s.state_vector(state::zone_alarm)[2] = true; },
          "BZ(2) * 4 + FZ(2) * 2 + EmZoneAlarm(2)", 3},
         {"a zone in PABX paging is active", [](S&) {}, "ZA * 2 + ZA(4)", 3},
-        {"a zone in evac is active", [](S& s) { s.zone_pabx[4] = false; s.zone_evac[9] = true; },
+        {"a zone in evac is active",
+         [](S& s) {
+             s.state_vector(state::zone_pabx)[4] = false;
+             s.state_vector(state::zone_evac)[9] = true;
+         },
          "ZA * 4 + ZA(4) * 2 + ZA(9)", 5},
-        {"no zone active", [](S& s) { s.zone_evac[9] = false; }, "ZA", 0},
+        {"no zone active", [](S& s) { s.state_vector(state::zone_evac)[9] = false; }, "ZA", 0},
         {"panel flags", [](S& s) { s.any_mcp_alarm = s.common_zone_evac = true; },
          "BA * 16 + FA * 8 + CommonZoneAlarm * 4 + CommonZoneAlert * 2 + CommonZoneEvac", 17},
         {"zones and groups in auto", [](S& s) { s.auto_mode = false; },
          "EmZoneInAuto(1) * 32 + EmZoneInAuto(2) * 16 + AU * 8 + AU(1) * 4 + MA(1) * 2 + MA", 42},
         {"arbitration", [](S&) {}, "CL(1) * 16 + CL(2) * 8 + CL(7, 2) * 4 + CL(9, 2) * 2 + CL(7, 0)", 20},
-        {"paging console input", [](S& s) { s.paging_input[36] = true; }, "I(2, 4) * 2 + I(2, 3)", 2},
+        {"paging console input", [](S& s) { s.state_vector(state::paging_input)[36] = true; },
+         "I(2, 4) * 2 + I(2, 3)", 2},
         {"WIP circuits by their type",
-         [](S& s) { s.wip_circuit[1] = s.wip_circuit[2] = s.wip_circuit[3] = s.wip_circuit[5] = true; },
+         [](S& s) {
+             vec<bool>& wip_circuit = s.state_vector(state::wip_circuit);
+             wip_circuit[1] = wip_circuit[2] = wip_circuit[3] = wip_circuit[5] = true;
+         },
          "WIMCP(1, 1) * 64 + WIMCP(1, 5) * 32 + WIMCP(1, 2) * 16 + WIAI(1, 2) * 8 + WIAI(1, 1) * 4 + WIAL(3) * 2 + "
          "WIAL(2)",
          106},
         {"WIP input not in use", [](S&) {}, "WINM(1, 4) * 2 + WINM(1, 1)", 2},
         {"buttons and inputs that pass read 1", [](S&) {}, "WBI(1, 2) * 4 + WCI(1, 4) * 2 + WBO(1, 2)", 6},
         {"audio is always finished", [](S&) {}, "AudioFinished(9) * 2 + AudioFinished", 3},
-        {"U and V", [](S& s) { s.u_vars[1018] = s.v_vars[0] = true; }, "U(1018) * 4 + V(0) * 2 + V(1018)", 6},
+        {"U and V", [](S& s) { s.state_vector(state::u_vars)[1018] = s.state_vector(state::v_vars)[0] = true; },
+         "U(1018) * 4 + V(0) * 2 + V(1018)", 6},
         {"the engine's point numbers", [](S&) {}, "Amp(1, 2) * 100 + Rom(1, 3)", 203},
         {"H of a mapped point reads 0", [](S&) {}, "H(2, 40) + H(600)", 0},
     };
@@ -268,16 +281,16 @@ TEST_F(ConfigMachine, IcReadsAPagingInputChangeOnce)
     start();
     S& sim = simulator(doc);
     EXPECT_EQ(value_of(doc, "IC(1, 8)"), 0);
-    sim.paging_input[8] = true;
+    sim.state_vector(state::paging_input)[8] = true;
     EXPECT_EQ(value_of(doc, "IC(1, 8)"), 1);
     EXPECT_EQ(value_of(doc, "IC(1, 8)"), 0);
-    sim.paging_input[8] = false;
+    sim.state_vector(state::paging_input)[8] = false;
     EXPECT_EQ(value_of(doc, "IC(1, 8) * 2 + IC(1, 8)"), 2);
 }
 
 TEST_F(ConfigMachine, BeforeTheStartNoZoneIsActiveAndNoSidHasAFault)
 {
-    simulator(doc).zone_pabx[1] = true;
+    simulator(doc).state_vector(state::zone_pabx)[1] = true;
     EXPECT_EQ(value_of(doc, "ZA * 2 + NF(7)"), 0);
 }
 
@@ -300,9 +313,10 @@ TEST_F(RemoteReads, ReadByTheSidOfAPanelInTheNetwork)
     start();
     ASSERT_EQ(simulator(second).zone_count, 5);
     S& remote = simulator(second);
-    remote.zone_alert[3] = remote.zone_pa[4] = remote.zone_alarm[5] = true;
-    remote.u_vars[1018] = remote.v_vars[7] = true;
-    simulator(doc).zone_evac[3] = true;
+    remote.state_vector(state::zone_alert)[3] = remote.state_vector(state::zone_pa)[4] =
+        remote.state_vector(state::zone_alarm)[5] = true;
+    remote.state_vector(state::u_vars)[1018] = remote.state_vector(state::v_vars)[7] = true;
+    simulator(doc).state_vector(state::zone_evac)[3] = true;
     struct remote_case {
         std::string_view expression;
         std::string outcome;  // the value, or the error text

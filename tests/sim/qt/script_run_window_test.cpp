@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,9 +170,9 @@ private Q_SLOTS:
         const auto before = site.session(site.panel(1)).result_lines().size();
 
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
-        QVERIFY(!site.session(site.panel(1)).get_simulator().zone_alarm[1]);
+        QVERIFY(!site.session(site.panel(1)).get_simulator().state_vector(Tstate_vector::zone_alarm)[1]);
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
-        QVERIFY(site.session(site.panel(1)).get_simulator().zone_alarm[1]);
+        QVERIFY(site.session(site.panel(1)).get_simulator().state_vector(Tstate_vector::zone_alarm)[1]);
         QCOMPARE(zone1.data(Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Checked));
         QVERIFY(site.session(site.panel(1)).result_lines().size() > before);
         // The memo holds exactly the session's lines, for both windows.
@@ -184,8 +187,8 @@ private Q_SLOTS:
         const QPoint other = list->visualRect(list->model()->index(1, 0)).center();
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, other);
-        QVERIFY(site.session(site.panel(1)).get_simulator().zone_alarm[1]);
-        QVERIFY(!site.session(site.panel(1)).get_simulator().zone_alarm[2]);
+        QVERIFY(site.session(site.panel(1)).get_simulator().state_vector(Tstate_vector::zone_alarm)[1]);
+        QVERIFY(!site.session(site.panel(1)).get_simulator().state_vector(Tstate_vector::zone_alarm)[2]);
     }
 
     void typedLinesShowTheirResultInItsColour()
@@ -210,7 +213,7 @@ private Q_SLOTS:
             // The edit keeps the line.
             QCOMPARE(shown.EditScriptLine->text(), QString::fromLatin1(c.line));
         }
-        QVERIFY(site.session(site.panel(1)).get_simulator().zone_alert[1]);
+        QVERIFY(site.session(site.panel(1)).get_simulator().state_vector(Tstate_vector::zone_alert)[1]);
         QVERIFY(site.results(site.panel(1)).contains(QStringLiteral("Alert Zone 1 ON")));
         QTest::keyClick(shown.EditScriptLine, Qt::Key_X);
         QCOMPARE(shown.LabelScriptLineResult->palette().color(QPalette::WindowText), QColor(Qt::black));
@@ -243,6 +246,42 @@ private Q_SLOTS:
         QVERIFY(!site.results(site.panel(1)).contains(QStringLiteral("    GP timers + 1 sec")));
         QCOMPARE(shown.ComboBox1->currentText(), QStringLiteral("Alarm Zone"));
         QCOMPARE(shown.CheckBoxList->model()->rowCount(), 2);
+    }
+
+    // An activation or a button builds the network once: the windows'
+    // refresh that follows shows the network it built.
+    void activationAndEachStepBuildTheNetworkOnce()
+    {
+        two_panels site;
+        site.panel(1).simulate();
+        TFZK46Script& shown = site.window(site.panel(1));
+        const Tscript_run_session& session = site.session(site.panel(1));
+        struct Case {
+            const char* name;
+            std::function<void()> act;
+            std::uint64_t builds;
+        };
+        const Case cases[] = {
+            {"activation",
+             [&] {
+                 QEvent activated(QEvent::WindowActivate);
+                 QApplication::sendEvent(&shown, &activated);
+             },
+             1},
+            {"+1 Sec", [&] { QTest::mouseClick(shown.OneSec, Qt::LeftButton); }, 1},
+            {"Clear", [&] { QTest::mouseClick(shown.Clear, Qt::LeftButton); }, 1},
+            {"category box", [&] { emit shown.ComboBox1->activated(3); }, 0},
+        };
+        for (const Case& c : cases) {
+            const std::uint64_t before = session.networks_built();
+            c.act();
+            QVERIFY2(session.networks_built() - before == c.builds, c.name);
+        }
+        // The other window of the network was refreshed all the same.
+        QStringList other;
+        for (const std::string& line : site.session(site.panel(2)).result_lines())
+            other.append(QString::fromStdString(line));
+        QCOMPARE(site.results(site.panel(2)), other);
     }
 
     void closeHidesOneWindowAndAChangeClosesTheNetwork()
