@@ -42,6 +42,12 @@ enum class Tedit_source {
     edit_box,  // the shared edit box above the grid, per keystroke
 };
 
+// A cell by model column and row.
+struct Tmodel_cell {
+    int col;
+    int row;
+};
+
 // The table model every table of a document derives from: a rectangle of
 // cells whose columns are described by static column definitions. A derived
 // table owns its rows and answers where a row's cells are, how many rows and
@@ -554,6 +560,12 @@ public:
     // every store, a form field only when finished (leaving the field), the
     // edit box never. False when the cell refused the text.
     bool store_typed_text(Tedit_source source, std::string_view text, int col, int row, bool finished = true);
+    // The model cell a grid cell shows; nothing on a heading row (before
+    // fixed_rows) or where no model row stands.
+    [[nodiscard]] std::optional<Tmodel_cell> model_cell_at(int grid_col, int grid_row, int fixed_rows);
+    // Whether typed text opens the in-place editor on the cell: texts and
+    // numbers without a value list, in an editable cell.
+    [[nodiscard]] bool takes_inplace_editor(int col, int row);
     // Marks the owning document modified.
     void mark_modified();
 

@@ -13,7 +13,6 @@
 #include "platform/window_view.h"
 #include "table/gendb.h"
 #include "table/grid_flags.h"
-#include "table/inplace_editor.h"
 #include "table/keys.h"
 #include "table/undo_step.h"
 
@@ -195,21 +194,21 @@ bool Tbase_table::store_typed_text(Tedit_source source, std::string_view text, i
     return false;
 }
 
-std::optional<Tmodel_cell> model_cell_at(Tbase_table& table, int grid_col, int grid_row, int fixed_rows)
+std::optional<Tmodel_cell> Tbase_table::model_cell_at(int grid_col, int grid_row, int fixed_rows)
 {
     if (grid_row < fixed_rows)
         return std::nullopt;
-    const int row = table.model_row_at(grid_row);
+    const int row = model_row_at(grid_row);
     if (row < 0)
         return std::nullopt;
-    return Tmodel_cell{table.logical_column(grid_col), row};
+    return Tmodel_cell{logical_column(grid_col), row};
 }
 
-bool takes_inplace_editor(Tbase_table& table, int col, int row)
+bool Tbase_table::takes_inplace_editor(int col, int row)
 {
-    const int type = table.get_column_type(col);
-    const bool in_place = type == ft_string || (type == ft_int && !(table.get_column_flags(col) & cf_dropdown));
-    return in_place && table.get_cell_lock(col, row) == lock_editable;
+    const int type = get_column_type(col);
+    const bool in_place = type == ft_string || (type == ft_int && !(get_column_flags(col) & cf_dropdown));
+    return in_place && get_cell_lock(col, row) == lock_editable;
 }
 
 void Tbase_table::toggle_cell(int col, int row)

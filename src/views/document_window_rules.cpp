@@ -4,6 +4,7 @@
 #include "util/file_names.h"
 #include "platform/ui.h"
 #include "table/base_table.h"
+#include "table/column_def.h"
 #include "table/gendb.h"
 
 #include <cstdlib>
@@ -33,6 +34,28 @@ Twindow_command_state window_command_state(Tgendb& db, const Twindow_shown& show
     state.switch_view = grid_table && grid_table->get_row_count() != 1;
     state.find = db.current_table != nullptr;
     return state;
+}
+
+bool is_table_available(Tbase_table& table)
+{
+    return table.get_table_state() != table_not_applicable && table.is_tab_enabled(0);
+}
+
+Ttable_switch plan_table_switch(const Ttable_switch_request& request, const std::function<bool()>& leave_current)
+{
+    Ttable_switch plan;
+    if (request.table < 0 || !request.available)
+        return plan;
+    const bool leaving = request.current >= 0;
+    if (leaving && !leave_current())
+        return plan;
+    plan.shows = true;
+    // The undo history belongs to the table shown; showing that table again keeps it.
+    plan.clear_undo = request.current != request.table;
+    plan.enter_back_history = leaving && request.sender != Ttable_switch_sender::back;
+    plan.view = request.text ? Ttable_view::text : request.one_row ? Ttable_view::form : Ttable_view::grid;
+    plan.show_all_rows = !request.text && request.sender == Ttable_switch_sender::none;
+    return plan;
 }
 
 Tcaption_texts document_caption(Tgendb& db)

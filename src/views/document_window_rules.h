@@ -4,12 +4,14 @@
 #include "platform/window_view.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zk46 {
 
+class Tbase_table;
 class Tgendb;
 
 // What the document window shows of its document: the window caption and the
@@ -62,6 +64,57 @@ struct Twindow_command_state {
 };
 
 [[nodiscard]] Twindow_command_state window_command_state(Tgendb& db, const Twindow_shown& shown);
+
+// Whether a table may be shown now: it applies to the panel and its first
+// tab is enabled.
+[[nodiscard]] bool is_table_available(Tbase_table& table);
+
+// Who asked the document window to show a table.
+enum class Ttable_switch_sender {
+    // A check or a search pointing at a place: the table shows all its rows again.
+    none,
+    // Back: the table left does not enter the history again.
+    back,
+    // A menu item, a selector label, a related-table jump.
+    control,
+};
+
+// How the document window shows its current table.
+enum class Ttable_view { text, grid, form };
+
+// What the window knows when it is asked to show a table.
+struct Ttable_switch_request {
+    // The index of the table asked for; -1 when no table has the title.
+    int table = -1;
+    // As is_table_available answers for it.
+    bool available = false;
+    // The index of the table shown now; -1 for none.
+    int current = -1;
+    Ttable_switch_sender sender = Ttable_switch_sender::control;
+    // A text table shows in its text view; a one-row table only as its record form.
+    bool text = false;
+    bool one_row = false;
+};
+
+// What the window does to show the table; it only applies this.
+struct Ttable_switch {
+    // False: the current table stays, and only the commands are brought up to date.
+    bool shows = false;
+    bool clear_undo = false;
+    // The table left enters the Back history.
+    bool enter_back_history = false;
+    bool show_all_rows = false;
+    Ttable_view view = Ttable_view::grid;
+
+    bool operator==(const Ttable_switch&) const = default;
+};
+
+// Decides a switch of the current table. `leave_current` stores the typing
+// and checks the table being left; it is asked only when nothing else keeps
+// the switch from going ahead, and its refusal keeps that table, with its
+// undo history.
+[[nodiscard]] Ttable_switch plan_table_switch(const Ttable_switch_request& request,
+                                              const std::function<bool()>& leave_current);
 
 // Asks whether a modified document is saved before its window closes; true
 // when the window may close. A failed save keeps it open.

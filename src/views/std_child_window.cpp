@@ -8,7 +8,6 @@
 #include "platform/qt/guarded.h"
 #include "platform/ui.h"
 #include "table/base_table.h"
-#include "table/column_def.h"
 #include "table/gendb.h"
 #include "views/document_window_rules.h"
 #include "views/find_dialog.h"
@@ -451,86 +450,104 @@ void TStdChildf::repaint_grid()
 
 void TStdChildf::select_table(const std::string& title, QObject* sender)
 {
-    int index = -1;
-    for (int i = 0; i < db->table_count; ++i) {
-        if (db->tables[static_cast<std::size_t>(i)]->get_title() == title) {
-            index = i;
-            break;
-        }
-    }
-    if (index < 0) {
+    const Ttable_switch_request request = table_switch_request(title, sender);
+    const Ttable_switch plan = plan_table_switch(request, [this] { return leave_current_table(); });
+    if (!plan.shows) {
         update_commands();
         return;
     }
-    Tbase_table& table = *db->tables[static_cast<std::size_t>(index)];
-    if (table.get_table_state() == table_not_applicable || !table.is_tab_enabled(0)) {
-        update_commands();
-        return;
-    }
-
+    if (plan.clear_undo)
+        db->clear_undo();
     if (Tbase_table* old = db->current_table) {
-        if (!old->text_control)
-            grid->close_editor();
-        old->save_column_widths();
-        bool committed = false;
-        {
-            Tscoped_flag selecting(old->selecting);
-            committed = old->commit_edits();
-        }
-        if (!committed) {
-            update_commands();
-            return;
-        }
-        // The undo history belongs to the table shown; a refused switch keeps it.
-        if (old != &table)
-            db->clear_undo();
         if (TTextView* view = text_views[static_cast<std::size_t>(db->current_table_index)])
             view->hide();
         hide_form(db->current_table_index);
-        if (sender != Back1 && sender != Back)
+        if (plan.enter_back_history)
             back_history.push_back(old);
         old->set_grid(nullptr);
-    } else {
-        db->clear_undo();
     }
 
+    Tbase_table& table = *db->tables[static_cast<std::size_t>(request.table)];
     db->current_table = &table;
-    db->current_table_index = index;
-    if (TTextView* view = text_views[static_cast<std::size_t>(index)]) {
-        grid->hide();
-        hide_tabs();
-        view->show();
-        view->update();
-        if (isVisible())
-            view->setFocus();
-        blank_cell_editor_box();
-        view->document()->clearUndoRedoStacks();
-        update_table_selector();
-        update_caption();
-        table.refresh();
-        const bool lockable = table.get_lock_column() >= 0;
-        if (lockable) {
-            Tscoped_flag guard(lock_guard);
-            Lock->setChecked(table.text_locked);
-        }
-        table.text_control->set_locked(lockable && table.text_locked);
-        view->lock_changed();
-        Lock->setVisible(lockable);
-        TableView->hide();
-        FormView->hide();
-        update_commands();
-        return;
-    }
+    db->current_table_index = request.table;
+    if (plan.view == Ttable_view::text)
+        show_text_table(table);
+    else
+        show_grid_table(table, plan, sender);
+}
 
+Ttable_switch_request TStdChildf::table_switch_request(const std::string& title, QObject* sender) const
+{
+    Ttable_switch_request request;
+    for (int i = 0; i < db->table_count; ++i) {
+        if (db->tables[static_cast<std::size_t>(i)]->get_title() == title) {
+            request.table = i;
+            break;
+        }
+    }
+    if (request.table >= 0) {
+        Tbase_table& table = *db->tables[static_cast<std::size_t>(request.table)];
+        request.available = is_table_available(table);
+        request.text = text_views[static_cast<std::size_t>(request.table)] != nullptr;
+        request.one_row = table.get_row_count() == 1;
+    }
+    if (db->current_table)
+        request.current = db->current_table_index;
     if (!sender)
+        request.sender = Ttable_switch_sender::none;
+    else if (sender == Back1 || sender == Back)
+        request.sender = Ttable_switch_sender::back;
+    return request;
+}
+
+bool TStdChildf::leave_current_table()
+{
+    Tbase_table& old = *db->current_table;
+    if (!old.text_control)
+        grid->close_editor();
+    old.save_column_widths();
+    Tscoped_flag selecting(old.selecting);
+    return old.commit_edits();
+}
+
+void TStdChildf::show_text_table(Tbase_table& table)
+{
+    TTextView* view = text_views[static_cast<std::size_t>(db->current_table_index)];
+    grid->hide();
+    hide_tabs();
+    view->show();
+    view->update();
+    if (isVisible())
+        view->setFocus();
+    blank_cell_editor_box();
+    view->document()->clearUndoRedoStacks();
+    update_table_selector();
+    update_caption();
+    table.refresh();
+    const bool lockable = table.get_lock_column() >= 0;
+    if (lockable) {
+        Tscoped_flag guard(lock_guard);
+        Lock->setChecked(table.text_locked);
+    }
+    table.text_control->set_locked(lockable && table.text_locked);
+    view->lock_changed();
+    Lock->setVisible(lockable);
+    TableView->hide();
+    FormView->hide();
+    update_commands();
+}
+
+void TStdChildf::show_grid_table(Tbase_table& table, const Ttable_switch& plan, QObject* sender)
+{
+    if (plan.show_all_rows)
         table.show_all_rows();
     table.set_grid(grid);
     table.refresh();
     if (Tcell_editor_box* box = cell_editor_box())
         box->set_enabled(true);
     // A one-row table is edited only in its record form, without the view switch.
-    const bool one_row = table.get_row_count() == 1;
-    if (one_row) {
+    const bool form = plan.view == Ttable_view::form;
+    if (form) {
         table.show_in_grid(false);
         grid->move_to(grid->col(), 1);
         grid->hide();
@@ -543,8 +560,8 @@ void TStdChildf::select_table(const std::string& title, QObject* sender)
         grid->show();
         grid->setFocus();
     }
-    TableView->setVisible(!one_row);
-    FormView->setVisible(!one_row);
+    TableView->setVisible(!form);
+    FormView->setVisible(!form);
     update_table_selector();
     update_caption();
     Lock->hide();
@@ -662,7 +679,7 @@ void TStdChildf::update_table_selector()
         if (!item->isVisible())
             continue;
         Tbase_table& table = *db->tables[static_cast<std::size_t>(item->data().toInt())];
-        item->setEnabled(table.get_table_state() != table_not_applicable && table.is_tab_enabled(0));
+        item->setEnabled(is_table_available(table));
     }
 }
 

@@ -192,6 +192,12 @@ private:
     void build_menus();
     void add_table(int index);
     void style_label(QLabel* label);
+    // What select_table knows of the table asked for and of the sender.
+    [[nodiscard]] Ttable_switch_request table_switch_request(const std::string& title, QObject* sender) const;
+    // Stores the typing and checks the current table; false keeps it current.
+    bool leave_current_table();
+    void show_text_table(Tbase_table& table);
+    void show_grid_table(Tbase_table& table, const Ttable_switch& plan, QObject* sender);
     void SelectMenuClick(QObject* sender, int tag);
     void Back1Click(QObject* sender);
     // Runs a command the user gave, then brings the commands up to date.

@@ -9,7 +9,6 @@
 #include "table/column_def.h"
 #include "table/gendb.h"
 #include "table/grid_flags.h"
-#include "table/inplace_editor.h"
 #include "util/scoped_flag.h"
 #include "views/grid_geometry.h"
 #include "views/inplace_edit_widget.h"
@@ -180,8 +179,8 @@ bool TTableGrid::can_edit_show() const
     Tbase_table* current = table();
     if (!current || cursor.row <= 0)
         return false;
-    const std::optional<Tmodel_cell> cell = model_cell_at(*current, cursor.col, cursor.row, fixed_row_count);
-    return cell && takes_inplace_editor(*current, cell->col, cell->row);
+    const std::optional<Tmodel_cell> cell = current->model_cell_at(cursor.col, cursor.row, fixed_row_count);
+    return cell && current->takes_inplace_editor(cell->col, cell->row);
 }
 
 void TTableGrid::show_editor(const QString* typed)

@@ -8,7 +8,6 @@
 #include "table/column_def.h"
 #include "table/gendb.h"
 #include "table/grid_flags.h"
-#include "table/inplace_editor.h"
 #include "table/heading_font.h"
 #include "table/undo_step.h"
 #include "views/grid_geometry.h"
@@ -727,7 +726,7 @@ bool TTableGrid::handle_char(QChar ch)
 {
     Tbase_table* current = table();
     const std::optional<Tmodel_cell> cell =
-        current ? model_cell_at(*current, cursor.col, cursor.row, fixed_row_count) : std::nullopt;
+        current ? current->model_cell_at(cursor.col, cursor.row, fixed_row_count) : std::nullopt;
     if (!cell)
         return false;
     const int col = cell->col;

@@ -3,7 +3,6 @@
 #include "platform/ui.h"
 #include "table/base_table.h"
 #include "table/gendb.h"
-#include "table/inplace_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -694,11 +693,11 @@ TEST_F(CellEditing, TextsAndPlainNumbersOfEditableCellsTakeTheInPlaceEditor)
         {c_colour, false}, {c_level, false}, {c_label, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(takes_inplace_editor(s.table, c.col, 1), c.takes) << c.col;
+        EXPECT_EQ(s.table.takes_inplace_editor(c.col, 1), c.takes) << c.col;
     // Heading rows and rows past the table show no model cell.
-    EXPECT_FALSE(model_cell_at(s.table, c_label, 0, 1));
-    EXPECT_FALSE(model_cell_at(s.table, c_label, 100, 1));
-    const std::optional<Tmodel_cell> cell = model_cell_at(s.table, c_label, 2, 1);
+    EXPECT_FALSE(s.table.model_cell_at(c_label, 0, 1));
+    EXPECT_FALSE(s.table.model_cell_at(c_label, 100, 1));
+    const std::optional<Tmodel_cell> cell = s.table.model_cell_at(c_label, 2, 1);
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->col, c_label);
     EXPECT_EQ(cell->row, 1);

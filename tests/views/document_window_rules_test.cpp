@@ -178,6 +178,75 @@ TEST(WindowCommandState, FollowsTheTableAndWhatTheWindowShows)
     }
 }
 
+TEST(TableSwitch, LeavesTheCurrentTableOnlyWhenTheSwitchCanGoAhead)
+{
+    using enum Ttable_switch_sender;
+    constexpr int zones = 0;
+    constexpr int system = 1;
+    constexpr int notes = 2;
+    struct Case {
+        std::string_view name;
+        Ttable_switch_request request;
+        // What leaving the current table answers, when it is asked.
+        bool left;
+        bool asks_to_leave;
+        Ttable_switch expected;
+    };
+    const Ttable_switch stays{};
+    const Case cases[] = {
+        {"no table has the title", {.table = -1, .current = zones}, true, false, stays},
+        {"a table that does not apply", {.table = system, .available = false, .current = zones}, true, false,
+         stays},
+        {"the table left refuses: it stays, with its undo history",
+         {.table = system, .available = true, .current = zones, .one_row = true}, false, true, stays},
+        {"the first table shown", {.table = zones, .available = true, .current = -1}, true, false,
+         {.shows = true, .clear_undo = true, .view = Ttable_view::grid}},
+        {"another grid table from a menu", {.table = zones, .available = true, .current = notes}, true, true,
+         {.shows = true, .clear_undo = true, .enter_back_history = true, .view = Ttable_view::grid}},
+        {"the same table again enters the history and keeps the undo history",
+         {.table = zones, .available = true, .current = zones}, true, true,
+         {.shows = true, .enter_back_history = true, .view = Ttable_view::grid}},
+        {"through Back", {.table = zones, .available = true, .current = notes, .sender = back}, true, true,
+         {.shows = true, .clear_undo = true, .view = Ttable_view::grid}},
+        {"a place pointed at shows all the rows",
+         {.table = zones, .available = true, .current = notes, .sender = none}, true, true,
+         {.shows = true, .clear_undo = true, .enter_back_history = true, .show_all_rows = true,
+          .view = Ttable_view::grid}},
+        {"a text table", {.table = notes, .available = true, .current = zones, .sender = none, .text = true}, true,
+         true, {.shows = true, .clear_undo = true, .enter_back_history = true, .view = Ttable_view::text}},
+        {"a one-row table shows as its form",
+         {.table = system, .available = true, .current = zones, .one_row = true}, true, true,
+         {.shows = true, .clear_undo = true, .enter_back_history = true, .view = Ttable_view::form}},
+        {"a one-row table through Back",
+         {.table = system, .available = true, .current = notes, .sender = back, .one_row = true}, true, true,
+         {.shows = true, .clear_undo = true, .view = Ttable_view::form}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        const Ttable_switch plan = plan_table_switch(c.request, [&] {
+            ++asked;
+            return c.left;
+        });
+        EXPECT_EQ(asked, c.asks_to_leave ? 1 : 0);
+        EXPECT_EQ(plan, c.expected);
+    }
+}
+
+class tab_off_table final : public test::test_table {
+public:
+    using test_table::test_table;
+    bool is_tab_enabled(int col) override { return col != 0; }
+};
+
+TEST(TableSwitch, ATableIsAvailableWhenItAppliesWithItsFirstTabEnabled)
+{
+    test::test_document db;
+    EXPECT_TRUE(is_table_available(db.add<test::test_table>("Emergency Zones", zone_columns, 3)));
+    EXPECT_FALSE(is_table_available(db.add<inapplicable_table>("Paging", zone_columns, 2)));
+    EXPECT_FALSE(is_table_available(db.add<tab_off_table>("Relays", zone_columns, 2)));
+}
+
 TEST(GridClick, ReleaseWithinThreePixelsOfThePress)
 {
     struct Case {
