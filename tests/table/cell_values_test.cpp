@@ -593,9 +593,10 @@ std::string error_text(const std::function<void()>& action)
 TEST_F(CellValues, BlockTableStoresAndShowsAsATableAskedForEveryCell)
 {
     block_table block(cell_columns, 3);
-    const char* const texts[] = {"42",    "007",   "12abc", "  -7",  "",        "99999999999", "123456789",
-                                 "0",     "Disabled", "default", "None", "All",  "255",   "Yes",
-                                 "no",    "Green", "Basement level", "Lobby", "1,3 - 5 7", "B12.3", "x"};
+    const char* const texts[] = {
+        "42", "007", "12abc", "  -7", "", "99999999999", "123456789", "0", "Disabled", "default", "None",
+        "All", "255", "Yes", "no", "Green", "Basement level", "Lobby", "1,3 - 5 7", "B12.3", "x",
+    };
     for (int col = 0; col < table.get_column_count(); ++col) {
         for (const char* text : texts) {
             SCOPED_TRACE(table.get_column_name(col) + " <- \"" + text + "\"");
