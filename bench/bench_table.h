@@ -10,7 +10,8 @@
 namespace zk46::bench {
 
 // A table of plain cells laid out from the given column definitions, for
-// benchmarks of the table model; without a key column unless given one.
+// benchmarks of the table model; without a key column unless given one. It
+// keeps its cells in one block and its rules per layout, as the panel tables do.
 class bench_table : public Tbase_table {
 public:
     bench_table(std::span<const column_def> definitions, int rows, std::string title = "Emergency Zones",
@@ -21,6 +22,7 @@ public:
           key_col(key_col),
           cells(static_cast<std::size_t>(rows) * definitions.size())
     {
+        set_cell_block(cells, columns_total);
         set_layout(definitions);
     }
 
@@ -34,6 +36,7 @@ public:
     int get_column_count() override { return columns_total; }
     std::string get_title() override { return title; }
     int get_key_column() override { return key_col; }
+    bool keeps_cell_rules_per_layout() override { return true; }
 
 private:
     std::string title;

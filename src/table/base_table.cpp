@@ -54,10 +54,28 @@ void Tbase_table::set_layout(std::span<const column_def> definitions)
 void Tbase_table::refresh_column_cache()
 {
     column_cache.clear();
+    lock_column_cache = ask_each_store;
     const int cols = get_column_count();
     column_cache.reserve(static_cast<std::size_t>(std::max(cols, 0)));
     for (int c = 0; c < cols; ++c)
         column_cache.push_back(ask_column_info(c));
+    cell_block.laid_out_columns = std::min(cell_block.columns, column_cache.size());
+    if (!keeps_cell_rules_per_layout())
+        return;
+    // Asked once the types and flags are in, which the limits may be answered from.
+    for (int c = 0; c < cols; ++c)
+        column_cache[static_cast<std::size_t>(c)].text_limit = get_max_value(c, -1);
+    lock_column_cache = get_lock_column();
+}
+
+Tcell& Tbase_table::find_cell(int col, int row)
+{
+    if (static_cast<std::size_t>(col) >= column_cache.size() && (col < 0 || col >= get_column_count()))
+        throw_column_range_error(col);
+    Tcell* cells = get_row(row);
+    if (!cells)
+        throw_no_cells_error(row);
+    return cells[col];
 }
 
 Tbase_table::Tcolumn_info Tbase_table::ask_column_info(int col)

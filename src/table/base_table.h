@@ -10,6 +10,8 @@
 #include "table/column_def.h"
 #include "table/json_fwd.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <memory>
@@ -296,6 +298,11 @@ public:
     // table shows the cell masked (a password shown as stars).
     virtual std::string get_carried_text(int col, int row);
     virtual bool set_carried_text(std::string_view text, int col, int row);
+    // True when the lock column, and each column's text limit (what
+    // get_max_value answers for row -1, the same for every row), change only
+    // with a new layout or a call of refresh_column_cache: storing a cell then
+    // takes them from the column cache. False: every store asks them.
+    virtual bool keeps_cell_rules_per_layout() { return false; }
 
     // Display: layout, painting, order, tabs
 
@@ -366,12 +373,21 @@ public:
     // column or row out of range. Inline: every cell read and write passes here.
     Tcell& get_cell(int col, int row)
     {
-        if (static_cast<std::size_t>(col) >= column_cache.size() && (col < 0 || col >= get_column_count()))
-            throw_column_range_error(col);
-        Tcell* cells = get_row(row);
-        if (!cells)
-            throw_no_cells_error(row);
-        return cells[col];
+        if (Tcell* cell = block_cell(col, row))
+            return *cell;
+        return find_cell(col, row);
+    }
+    // For a table that keeps its cells as one block, row after row, which it
+    // never moves or resizes while it lives, and whose get_row answers each
+    // row of it with the row's place in the block: cells of the block are
+    // then found without asking get_row. Rows and columns outside it still
+    // go through get_row.
+    void set_cell_block(std::span<Tcell> cells, int columns)
+    {
+        cell_block.cells = cells.data();
+        cell_block.columns = columns > 0 ? static_cast<std::size_t>(columns) : 0;
+        cell_block.rows = cell_block.columns ? cells.size() / cell_block.columns : 0;
+        cell_block.laid_out_columns = std::min(cell_block.columns, column_cache.size());
     }
     [[noreturn]] void throw_row_range_error(int row);
     [[nodiscard]] int logical_column(int display_col) const { return column_order[display_col]; }
@@ -389,7 +405,10 @@ public:
         std::uint32_t flags = 0;
         // The type as stored: a choice kept as its text counts as a text column.
         int storage = ft_int;
+        // The text limit of every row, or ask_each_store when a store asks get_max_value.
+        int text_limit = ask_each_store;
     };
+    static constexpr int ask_each_store = INT_MIN;
     Tcolumn_info column_info(int col)
     {
         if (static_cast<std::size_t>(col) < column_cache.size())
@@ -679,7 +698,7 @@ private:
     // "<what><index> of <title>"
     std::string place_text(std::string_view what, int index);
     bool store_int_text(std::string_view text, std::uint32_t flags, int col, int row);
-    bool store_string_text(std::string_view text, std::uint32_t flags, int col, int row);
+    bool store_string_text(std::string_view text, const Tcolumn_info& info, int col, int row);
     std::string choice_text(int col, int row, int index);
     int choice_index(std::string_view text, int col, int row);
     // Reading a list of rows: the row located by its key members, and the
@@ -712,6 +731,38 @@ private:
     Tcolumn_info ask_column_info(int col);
     // Per model column as laid out; a column past it is asked each time.
     std::vector<Tcolumn_info> column_cache;
+    // The lock column as laid out, or ask_each_store.
+    int lock_column_cache = ask_each_store;
+    bool is_lock_column(int col)
+    {
+        return col == (lock_column_cache != ask_each_store ? lock_column_cache : get_lock_column());
+    }
+    // A cell outside the declared block, found through get_row.
+    Tcell& find_cell(int col, int row);
+    // The cell when it lies in the declared block and its column in the
+    // column cache (column_cache[col] is then the column's entry); null otherwise.
+    Tcell* block_cell(int col, int row)
+    {
+        if (static_cast<std::size_t>(row) >= cell_block.rows ||
+            static_cast<std::size_t>(col) >= cell_block.laid_out_columns)
+            return nullptr;
+        return cell_block.cells + (static_cast<std::size_t>(row) * cell_block.columns + static_cast<std::size_t>(col));
+    }
+    // The general forms of the cell operations, out of line: the operations
+    // themselves store and read the commonest cells (a number, a plain text
+    // of a laid-out column in the block) without saving a register, and
+    // leave the rest to these.
+    [[gnu::noinline]] std::string cell_text(int col, int row);
+    [[gnu::noinline]] bool store_cell_text(std::string_view text, int col, int row);
+    [[gnu::noinline]] bool store_cell_value(int value, int col, int row);
+    struct Tcell_block {
+        Tcell* cells = nullptr;
+        std::size_t rows = 0;
+        std::size_t columns = 0;
+        // The columns both in the block and in the column cache: one test finds both.
+        std::size_t laid_out_columns = 0;
+    };
+    Tcell_block cell_block;
     // Choice lists are rebuilt for every cell shown or typed; this one is reused.
     vec<std::string> choice_buffer;
     bool choice_buffer_busy = false;

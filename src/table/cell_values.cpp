@@ -42,6 +42,13 @@ void assign_texts(vec<std::string>& out, const char* const* texts)
         out[static_cast<long long>(i)].assign(texts[i]);
 }
 
+// Out of line, so that the cell operation that stores it only passes it on.
+[[gnu::noinline]] bool assign_text(std::string& out, std::string_view text)
+{
+    out.assign(text);
+    return true;
+}
+
 }  // namespace
 
 // Texts of cells.
@@ -55,6 +62,18 @@ int Tbase_table::get_cell_value(int col, int row)
 }
 
 std::string Tbase_table::get_cell_text(int col, int row)
+{
+    if (const Tcell* cell = block_cell(col, row)) {
+        const Tcolumn_info& info = column_cache[static_cast<std::size_t>(col)];
+        if (info.storage == ft_string)
+            return cell->text;
+        if (info.storage == ft_int && !int_value_word(cell->value, info.flags))
+            return std::to_string(cell->value);
+    }
+    return cell_text(col, row);
+}
+
+std::string Tbase_table::cell_text(int col, int row)
 {
     const Tcolumn_info info = column_info(col);
     const std::uint32_t flags = info.flags;
@@ -107,7 +126,18 @@ bool Tbase_table::is_special_value(int value, int col, int row)
 
 bool Tbase_table::set_cell_value(int value, int col, int row)
 {
-    if (!loading && col == get_lock_column()) {
+    const bool unlocked = loading || (lock_column_cache != ask_each_store && col != lock_column_cache);
+    Tcell* cell = block_cell(col, row);
+    if (cell && unlocked && column_cache[static_cast<std::size_t>(col)].storage != ft_string) {
+        cell->value = value;
+        return true;
+    }
+    return store_cell_value(value, col, row);
+}
+
+bool Tbase_table::store_cell_value(int value, int col, int row)
+{
+    if (!loading && is_lock_column(col)) {
         const int old = get_cell_value(col, row);
         if (old == 0 && value == 1 && !user_agrees_to_lock())
             return false;
@@ -126,6 +156,22 @@ bool Tbase_table::set_cell_value(int value, int col, int row)
 
 bool Tbase_table::set_cell_text(std::string_view text, int col, int row)
 {
+    if (Tcell* cell = block_cell(col, row)) {
+        const Tcolumn_info& info = column_cache[static_cast<std::size_t>(col)];
+        if (info.storage == ft_int) {
+            if (const std::optional<int> number = plain_number(text))
+                return set_cell_value(*number, col, row);
+        } else if (info.storage == ft_string && !(info.flags & (cf_list | cf_reference)) &&
+                   info.text_limit != ask_each_store &&
+                   (info.text_limit == 0 || text.size() <= static_cast<std::size_t>(info.text_limit))) {
+            return assign_text(cell->text, text);
+        }
+    }
+    return store_cell_text(text, col, row);
+}
+
+bool Tbase_table::store_cell_text(std::string_view text, int col, int row)
+{
     const Tcolumn_info info = column_info(col);
     const std::uint32_t flags = info.flags;
     switch (info.storage) {
@@ -140,7 +186,7 @@ bool Tbase_table::set_cell_text(std::string_view text, int col, int row)
     case ft_bool:
         return set_cell_value(equal_ignoring_case(text, "yes") ? 1 : 0, col, row);
     case ft_string:
-        return store_string_text(text, flags, col, row);
+        return store_string_text(text, info, col, row);
     default:
         return false;
     }
@@ -175,8 +221,9 @@ bool Tbase_table::store_int_text(std::string_view text, std::uint32_t flags, int
     return set_cell_value(number.value, col, row);
 }
 
-bool Tbase_table::store_string_text(std::string_view text, std::uint32_t flags, int col, int row)
+bool Tbase_table::store_string_text(std::string_view text, const Tcolumn_info& info, int col, int row)
 {
+    const std::uint32_t flags = info.flags;
     if (flags & cf_list)
         return store_list_text(text, col, row);
     if (flags & cf_reference) {
@@ -185,7 +232,7 @@ bool Tbase_table::store_string_text(std::string_view text, std::uint32_t flags, 
         // A single-item cell may be empty.
         return item.is_blank() || is_subpoint_valid(col, item, nullptr);
     }
-    const int max = get_max_value(col, row);
+    const int max = info.text_limit != ask_each_store ? info.text_limit : get_max_value(col, row);
     if (max != 0 && text.size() > static_cast<std::size_t>(max)) {
         get_cell(col, row).text.assign(utf8_prefix(text, static_cast<std::size_t>(max)));
         return false;

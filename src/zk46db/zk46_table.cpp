@@ -85,6 +85,7 @@ Tzk46_cell_table::Tzk46_cell_table(const char* title, std::span<const column_def
       storage(storage),
       cells(static_cast<std::size_t>(rows) * definitions.size())
 {
+    set_cell_block({cells.data(), cells.size()}, column_total);
 }
 
 Tcell* Tzk46_cell_table::get_row(int row)

@@ -46,6 +46,8 @@ enum : int {
 class Tzk46_table : public Tbase_table {
 public:
     bool include_in_print(int choice) override;
+    // Every panel table answers its lock column and text limits per column.
+    bool keeps_cell_rules_per_layout() override { return true; }
 
     // Formats the message with printf conventions and throws the check error.
     [[noreturn]] void throw_check_error(int col, int row, const char* format, ...)

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <map>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace zk46 {
 namespace {
@@ -531,6 +535,114 @@ TEST(CellValuesChoices, RelatedTablesOfferTheirNamedRows)
         FAIL() << "a related table without names offers nothing to choose";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Attempt to get choices from table without index");
+    }
+}
+
+// A table that keeps its cells in one block, as the panel tables do, and,
+// unless told otherwise, its lock column and text limits per layout; the
+// tests change those after layout.
+class block_table : public Tbase_table {
+public:
+    block_table(std::span<const column_def> definitions, int rows, bool rules_per_layout = true)
+        : rules_per_layout(rules_per_layout),
+          rows(rows),
+          columns(static_cast<int>(definitions.size())),
+          cells(static_cast<std::size_t>(rows) * definitions.size())
+    {
+        set_cell_block(cells, columns);
+        set_layout(definitions);
+    }
+
+    Tcell* get_row(int row) override
+    {
+        if (row < 0 || row >= rows)
+            throw_row_range_error(row);
+        return cells.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
+    }
+    int get_row_count() override { return rows; }
+    int get_column_count() override { return columns; }
+    std::string get_title() override { return "Zones"; }
+    int get_lock_column() override { return lock_column; }
+    int get_max_value(int col, int row) override
+    {
+        const auto it = limits.find(col);
+        return it != limits.end() ? it->second : Tbase_table::get_max_value(col, row);
+    }
+    bool keeps_cell_rules_per_layout() override { return rules_per_layout; }
+
+    int lock_column = -1;
+    std::map<int, int> limits;
+
+private:
+    bool rules_per_layout;
+    int rows;
+    int columns;
+    std::vector<Tcell> cells;
+};
+
+std::string error_text(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST_F(CellValues, BlockTableStoresAndShowsAsATableAskedForEveryCell)
+{
+    block_table block(cell_columns, 3);
+    const char* const texts[] = {
+        "42", "007", "12abc", "  -7", "", "99999999999", "123456789", "0", "Disabled", "default", "None",
+        "All", "255", "Yes", "no", "Green", "Basement level", "Lobby", "1,3 - 5 7", "B12.3", "x",
+    };
+    for (int col = 0; col < table.get_column_count(); ++col) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(table.get_column_name(col) + " <- \"" + text + "\"");
+            EXPECT_EQ(block.set_cell_text(text, col, 1), table.set_cell_text(text, col, 1));
+            EXPECT_EQ(block.get_cell_text(col, 1), table.get_cell_text(col, 1));
+            EXPECT_EQ(block.get_cell_value(col, 1), table.get_cell_value(col, 1));
+        }
+    }
+    EXPECT_EQ(block.set_cell_value(7, c_label, 2), table.set_cell_value(7, c_label, 2));
+    EXPECT_EQ(block.get_cell_text(c_label, 2), "7");
+
+    // Outside the block the table's own row access answers, with its errors.
+    EXPECT_EQ(error_text([&] { block.get_cell_text(0, 3); }), "Attempt to access row 3 of Zones");
+    EXPECT_EQ(error_text([&] { block.set_cell_text("1", 0, -1); }), "Attempt to access row -1 of Zones");
+    EXPECT_EQ(error_text([&] { block.set_cell_value(1, 16, 0); }), "Attempt to access column 16 of Zones");
+}
+
+TEST_F(CellValues, LockColumnAndTextLimitChangedAfterLayoutAreObeyed)
+{
+    struct Case {
+        const char* name;
+        bool rules_per_layout;
+        bool refresh;
+    };
+    const Case cases[] = {
+        {"kept per layout, laid out again", true, true},
+        {"asked on every store", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        block_table profiles(cell_columns, 2, c.rules_per_layout);
+        EXPECT_TRUE(profiles.set_cell_text("Basement", c_label, 0)) << "8 characters fit the column";
+        EXPECT_TRUE(profiles.set_cell_text("1", c_number, 1)) << "no lock column yet";
+
+        profiles.limits[c_label] = 4;
+        profiles.lock_column = c_number;
+        if (c.refresh)
+            profiles.refresh_column_cache();
+        EXPECT_FALSE(profiles.set_cell_text("Basement", c_label, 0));
+        EXPECT_EQ(profiles.get_cell_text(c_label, 0), "Base");
+        EXPECT_FALSE(profiles.set_cell_text("1", c_number, 0)) << "locking asks, and the answer is No";
+        EXPECT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(profiles.get_cell_value(c_number, 0), 0);
+        EXPECT_TRUE(profiles.set_cell_text("2", c_number, 1)) << "from one lock value to another asks nothing";
+        EXPECT_EQ(ui.messages.size(), 1u);
     }
 }
 
