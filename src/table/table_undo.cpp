@@ -210,7 +210,7 @@ Tundo_step::Tundo_step(Tgendb* owner, std::string_view text)
         document->begin_undo_step();
 }
 
-Tundo_step::~Tundo_step()
+Tundo_step::~Tundo_step() noexcept(false)
 {
     if (!document)
         return;

@@ -17,7 +17,7 @@ class Tgendb;
 class Tundo_step {
 public:
     Tundo_step(Tgendb* document, std::string_view description);
-    ~Tundo_step();
+    ~Tundo_step() noexcept(false);  // a step that cannot be closed fails its command
 
     Tundo_step(const Tundo_step&) = delete;
     Tundo_step& operator=(const Tundo_step&) = delete;

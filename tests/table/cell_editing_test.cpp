@@ -676,8 +676,9 @@ TEST(TypedText, EachSourceStoresInItsOwnOrder)
 
         EXPECT_EQ(s.table.hooks, c.events);
         EXPECT_EQ(s.undo_depth() - depth, c.undo_entries);
-        if (c.undo_entries)
+        if (c.undo_entries) {
             EXPECT_EQ(s.undo_caption(), "Typing");
+        }
         EXPECT_EQ(s.ui.beeps, c.beeps);
     }
 }

@@ -121,8 +121,9 @@ TEST_F(Zk46DocumentFile, AnEntryPlacedByPositionReopensAsTheSameTables)
         EXPECT_EQ(results_lines(), std::vector<std::string>{});
         EXPECT_EQ(relay_modules_of(reopened), read);
         const std::string tables = saved_tables_of(reopened);
-        if (round > 1)
+        if (round > 1) {
             EXPECT_EQ(tables, previous);
+        }
         previous = tables;
         ui.answer_change_entry(true, "", "");
         reopened.modified = true;
