@@ -108,6 +108,7 @@ void BM_ZoneCheck(benchmark::State& state)
 // 63 x 600 cells.
 [[gnu::noinline]] bool check_mapping_cells(Tzk46db& doc)
 {
+    const Tzk46_zone_mapping_table::Tpass_scope pass(doc.zone_mapping);
     return doc.zone_mapping.check_cells() && doc.zone_mapping.check() && doc.group_control.check();
 }
 

@@ -240,7 +240,7 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tsubpoint_rule
     const bool list = column.type == ft_string && (column.flags & cf_list);
     if (list)
         plan.fewest = table.get_list_entry_limit(col);
-    if (!table.is_column_in_use(col)) {
+    if (!table.is_column_in_use(col) || table.is_column_judged_by_table(col)) {
         plan.rule = Tstored_rule::always_valid;
         return plan;
     }
@@ -364,8 +364,7 @@ bool reads_text(Tstored_rule rule)
 bool is_single_number_valid(const Tcolumn_plan& column, std::string_view text)
 {
     const std::optional<int> n = plain_number(text);
-    return n && !((column.max >= 1 && *n > column.max) || *n < column.min) && column.most >= 1 &&
-           column.fewest <= 1;
+    return n && single_number_range(column.min, column.max, column.fewest, column.most).contains(*n);
 }
 
 // Whether a rule that reads a text accepts an empty one.

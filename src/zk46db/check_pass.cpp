@@ -25,6 +25,7 @@ script::CodeBuffer compile(const script::ConfigBinding& binding, script::NamedVa
 bool Tzk46db::analyse(bool do_table_checks, bool do_compile, int mode, Tzk46_check_error* error_out)
 {
     results_printf(nullptr);
+    const Tzk46_zone_mapping_table::Tpass_scope keep_mapping_walk(zone_mapping);
     try {
         if (do_table_checks && !Tgendb::check_database())
             return false;

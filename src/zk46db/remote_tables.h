@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bitset>
+#include <optional>
 #include <set>
 #include <span>
 #include <vector>
@@ -71,7 +72,29 @@ public:
     bool is_column_checked_as_stored(int col) override { return true; }
 
     bool is_row_used(int row) override;
+    // Judges the active SID columns' cells in the walk the table's own check
+    // and the Group Control check share (see keep_walk_for_pass).
+    bool check_cells() override;
+    bool is_column_judged_by_table(int col) override;
     bool check() override;
+
+    // While the scope lives (a check pass), what the cell check's walk of
+    // the SID columns found is kept for the table's own check and the Group
+    // Control check, which then read none of those cells again.
+    class Tpass_scope {
+    public:
+        explicit Tpass_scope(Tzk46_zone_mapping_table& table) : table(table) { table.keeping_walk = true; }
+        ~Tpass_scope()
+        {
+            table.keeping_walk = false;
+            table.walk_of_pass.reset();
+        }
+        Tpass_scope(const Tpass_scope&) = delete;
+        Tpass_scope& operator=(const Tpass_scope&) = delete;
+
+    private:
+        Tzk46_zone_mapping_table& table;
+    };
 
     // The SID of an active SID column: networking is enabled and its slot
     // holds a SID from 1 to 254. 0 for the fixed and the inactive columns.
@@ -92,12 +115,28 @@ public:
     int report_dropped_entries();
 
 private:
-    static constexpr int max_remote_zone = 600;
-    // Remote zones of one column that more than one run of local zones may share.
-    static constexpr int max_runs = 2;
-    // A remote zone named again must continue the run of local zones that
-    // first named it; at most max_runs remote zones of a column have a run.
-    void check_sequences(int col, std::span<const Tcell* const> rows);
+    static constexpr int group_total = 128;
+    // What one walk of the active SID columns finds, column by column.
+    struct Tsid_walk {
+        std::vector<int> columns;
+        // The rows that map a remote zone at one of them.
+        std::array<bool, row_total> mapped{};
+        std::array<Tsid_set, group_total> groups{};
+        // The first cell, in the first column that has one, where a remote
+        // zone breaks its run of local zones; -1 for none.
+        int fault_col = -1;
+        int fault_row = -1;
+    };
+    // Walks the active SID columns. With judge, also judges each cell by the
+    // column's list rule and answers false at the first that is not empty or
+    // one plain number it accepts (the cell check's own rules take it then).
+    bool walk_sid_columns(Tsid_walk& walk, bool judge);
+    // The walk the pass keeps, when it was of these columns.
+    const Tsid_walk* kept_walk(const std::vector<int>& active) const;
+
+    bool keeping_walk = false;
+    bool sid_cells_judged = false;
+    std::optional<Tsid_walk> walk_of_pass;
 };
 
 // For each of 128 control groups: where manual control is arbitrated and which
