@@ -328,9 +328,15 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tsubpoint_rule
     }
     case Tstored_rule::subpoint_list: {
         Tsubpoint_rules& rules = subpoints[static_cast<std::size_t>(column.subpoints)];
-        std::size_t pos = 0;
-        std::string_view token;
         int count = 0;
+        bool refused = false;
+        std::size_t pos = read_plain_list_numbers(cell.text, [&](int n) {
+            refused = refused || !rules.accepts_plain(n);
+            ++count;
+        });
+        if (refused)
+            return false;
+        std::string_view token;
         while (next_list_token(cell.text, pos, token)) {
             // A plain number is an item of one part and no letters.
             const std::optional<int> n = plain_number(token);

@@ -677,7 +677,7 @@ bool Tzk46_group_control_table::check()
                 priority_empty = false;
             };
             const std::string text = get_cell_text(sid_priority, g);
-            std::size_t pos = 0;
+            std::size_t pos = read_plain_list_numbers(text, weigh);
             std::string_view token;
             while (next_list_token(text, pos, token)) {
                 if (const std::optional<int> sid = plain_number(token)) {
