@@ -76,20 +76,21 @@ bool networked(Tzk46db* db)
 
 // A text of one to three digits, as nearly every remote zone is, read in
 // line; -1 for any other (plain_number reads longer ones).
-int short_number(const std::string& text)
+int short_number(const char* text, std::size_t size)
 {
-    const std::size_t size = text.size();
-    if (size == 0 || size > 3)
+    const auto digit = [text](std::size_t i) { return static_cast<unsigned>(text[i] - '0'); };
+    switch (size) {
+    case 1:
+        return digit(0) <= 9 ? static_cast<int>(digit(0)) : -1;
+    case 2:
+        return digit(0) <= 9 && digit(1) <= 9 ? static_cast<int>(digit(0) * 10 + digit(1)) : -1;
+    case 3:
+        return digit(0) <= 9 && digit(1) <= 9 && digit(2) <= 9
+                   ? static_cast<int>(digit(0) * 100 + digit(1) * 10 + digit(2))
+                   : -1;
+    default:
         return -1;
-    const char* const c = text.data();
-    int number = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto digit = static_cast<unsigned>(c[i] - '0');
-        if (digit > 9)
-            return -1;
-        number = number * 10 + static_cast<int>(digit);
     }
-    return number;
 }
 
 bool is_blank_list(std::string_view text)
@@ -370,10 +371,13 @@ bool Tzk46_zone_mapping_table::walk_sid_columns(Tsid_walk& walk, bool judge)
     std::array<const Tcell*, row_total> rows{};
     // The row's control group, group_total for one without a row of its own.
     std::array<std::uint8_t, row_total> group_of{};
+    // A row the table has no cells for reads as empty.
+    static const std::array<Tcell, column_total> empty_row{};
     for (int row = 0; row < row_total; ++row) {
-        const Tcell* const cells = rows[static_cast<std::size_t>(row)] = get_row(row);
+        const Tcell* cells = get_row(row);
         if (!cells && judge)
             return false;
+        rows[static_cast<std::size_t>(row)] = cells ? cells : empty_row.data();
         const int group = cells ? cells[control_group].value : -1;
         group_of[static_cast<std::size_t>(row)] =
             static_cast<std::uint8_t>(group >= 0 && group < group_total ? group : group_total);
@@ -419,14 +423,11 @@ bool Tzk46_zone_mapping_table::walk_sid_columns(Tsid_walk& walk, bool judge)
             runs = 0;
         }
         for (int row = 0; row < row_total; ++row) {
-            const Tcell* const cells = rows[static_cast<std::size_t>(row)];
-            if (!cells)
-                continue;
-            const std::string& text = cells[col].text;
+            const std::string& text = rows[static_cast<std::size_t>(row)][col].text;
             if (text.empty())
                 continue;
             // Nearly every mapped cell names one remote zone of one to three digits.
-            int remote = short_number(text);
+            int remote = short_number(text.data(), text.size());
             if (remote < 0)
                 remote = plain_number(text).value_or(-1);
             if (remote >= 0) {
