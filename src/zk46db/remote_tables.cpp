@@ -411,11 +411,12 @@ bool Tzk46_zone_mapping_table::walk_sid_columns(Tsid_walk& walk, bool judge)
         std::array<bool, group_total + 1> hit{};
         // The cell check's rule for the column's stored lists, asked once.
         const Tcolumn_info column = column_info(col);
-        const Tsingle_number_range accepted =
-            single_number_range(get_min_value(col, -1), get_max_value(col, -1), get_list_entry_limit(col),
-                                static_cast<unsigned>(get_list_value_limit(col)));
+        const int fewest = get_list_entry_limit(col);
+        const Tsingle_number_range accepted = single_number_range(
+            get_min_value(col, -1), get_max_value(col, -1), fewest, static_cast<unsigned>(get_list_value_limit(col)));
+        // An empty cell must be valid too, or the cell check's rules take the column.
         if (judge && (column.type != ft_string || (column.flags & (cf_list | cf_reference)) != cf_list ||
-                      !is_column_checked_as_stored(col) || get_list_entry_limit(col) > 0))
+                      !is_column_checked_as_stored(col) || fewest > 0))
             return false;
         const bool runs_wanted = walk.fault_col < 0;
         if (runs_wanted) {
@@ -494,12 +495,14 @@ bool Tzk46_zone_mapping_table::check_cells()
 {
     Tsid_walk walk;
     walk.columns = active_sid_columns();
-    sid_cells_judged = get_table_state() == table_normal && !walk.columns.empty() && walk_sid_columns(walk, true);
+    const bool judged =
+        get_table_state() == table_normal && !walk.columns.empty() && walk_sid_columns(walk, true);
+    // Only for this cell check: the next may find the cells changed.
+    sid_cells_judged = judged;
     struct forget_judgement {
         bool& judged;
         ~forget_judgement() { judged = false; }
     } forget{sid_cells_judged};
-    const bool judged = sid_cells_judged;
     if (!Tzk46_cell_table::check_cells())
         return false;
     if (judged && keeping_walk)
