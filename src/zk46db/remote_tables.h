@@ -35,6 +35,8 @@ public:
     void on_cell_changed(int col, int row) override;
     bool is_cell_valid(int col, int row) override;
     std::string validate_cell(int col, int row) override;
+    // The SID and the first audio segment are weighed against the Network table.
+    bool is_column_checked_as_stored(int col) override { return col != sid_number && col != audio_segments; }
     bool check() override;
 
     // The row of the SID; -1 when it is absent or the table is not applicable.
