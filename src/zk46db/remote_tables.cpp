@@ -2,6 +2,7 @@
 
 #include "table/keys.h"
 #include "table/number_list.h"
+#include "table/subpoint_rules.h"
 #include "util/int_text.h"
 #include "util/results.h"
 #include "zk46db/zk46db.h"
@@ -360,7 +361,8 @@ Tzk46_zone_mapping_table::group_remote_sid_set()
 
 const Tzk46_zone_mapping_table::Tsid_walk* Tzk46_zone_mapping_table::kept_walk(const std::vector<int>& active) const
 {
-    return walk_of_pass && walk_of_pass->columns == active ? &*walk_of_pass : nullptr;
+    const Tsid_walk* const kept = walk_of_pass.get();
+    return kept && kept->columns == active ? kept : nullptr;
 }
 
 bool Tzk46_zone_mapping_table::walk_sid_columns(Tsid_walk& walk, bool judge)
@@ -505,8 +507,8 @@ bool Tzk46_zone_mapping_table::check_cells()
     } forget{sid_cells_judged};
     if (!Tzk46_cell_table::check_cells())
         return false;
-    if (judged && keeping_walk)
-        walk_of_pass = std::move(walk);
+    if (judged)
+        walk_of_pass.keep(std::move(walk));
     return true;
 }
 
@@ -632,6 +634,49 @@ bool Tzk46_group_control_table::is_row_saved(int row)
     return row == 0 || Tzk46_cell_table::is_row_saved(row);
 }
 
+bool Tzk46_group_control_table::read_priority_lists(Tpriority_lists& lists)
+{
+    const Tcolumn_info column = column_info(sid_priority);
+    if (column.type != ft_string || (column.flags & (cf_list | cf_reference)) != (cf_list | cf_reference) ||
+        !is_column_checked_as_stored(sid_priority) || !is_column_in_use(sid_priority))
+        return false;
+    Tsubpoint_rules rules(*this, sid_priority);
+    const int fewest = get_list_entry_limit(sid_priority);
+    lists.sids.reserve(static_cast<std::size_t>(row_total) * 8);
+    for (int row = 0; row < row_total; ++row) {
+        lists.starts[static_cast<std::size_t>(row)] = lists.sids.size();
+        const std::string& text = cell(sid_priority, row).text;
+        bool accepted = true;
+        int count = 0;
+        const std::size_t end = read_plain_list_numbers(text, [&](int sid) {
+            accepted = accepted && rules.accepts_plain(sid) && sid <= max_sid;
+            lists.sids.push_back(static_cast<std::uint8_t>(sid));
+            ++count;
+        });
+        if (!accepted || end != text.size() || count < fewest)
+            return false;
+    }
+    lists.starts[row_total] = lists.sids.size();
+    return true;
+}
+
+bool Tzk46_group_control_table::check_cells()
+{
+    Tpriority_lists lists;
+    const bool judged = get_table_state() == table_normal && read_priority_lists(lists);
+    // Only for this cell check: the next may find the cells changed.
+    priorities_judged = judged;
+    struct forget_judgement {
+        bool& judged;
+        ~forget_judgement() { judged = false; }
+    } forget{priorities_judged};
+    if (!Tzk46_cell_table::check_cells())
+        return false;
+    if (judged)
+        lists_of_pass.keep(std::move(lists));
+    return true;
+}
+
 bool Tzk46_group_control_table::check()
 {
     if (!db)
@@ -661,6 +706,8 @@ bool Tzk46_group_control_table::check()
         return sid > 0 && sid < 256 ? configured.test(static_cast<std::size_t>(sid)) : db->sids.has_sid(sid);
     };
     const std::string separators = get_subpoint_separators(sid_priority);
+    // The lists as this pass's cell check read them, when it could.
+    const Tpriority_lists* const kept = lists_of_pass.get();
     for (int g = 0; g < row_total; ++g) {
         const bool here = value(arbitrated_here, g) != 0;
         const int arbitrator = value(arbitrating_sid, g);
@@ -680,7 +727,12 @@ bool Tzk46_group_control_table::check()
                     priority.set(static_cast<std::size_t>(sid));
                 priority_empty = false;
             };
-            const std::string text = get_cell_text(sid_priority, g);
+            if (kept) {
+                for (std::size_t i = kept->starts[static_cast<std::size_t>(g)];
+                     i < kept->starts[static_cast<std::size_t>(g) + 1]; ++i)
+                    weigh(kept->sids[i]);
+            }
+            const std::string text = kept ? std::string() : get_cell_text(sid_priority, g);
             std::size_t pos = read_plain_list_numbers(text, weigh);
             std::string_view token;
             while (next_list_token(text, pos, token)) {

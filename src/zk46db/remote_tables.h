@@ -4,12 +4,46 @@
 
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <span>
 #include <vector>
 
 namespace zk46 {
+
+// What a table's cell check read, kept while a check pass is under way
+// (Tzk46db::analyse opens one) for the checks after it, which then read none
+// of those cells again. Outside a pass nothing is kept.
+template <class Kept>
+class Tkept_for_pass {
+public:
+    class Tscope {
+    public:
+        explicit Tscope(Tkept_for_pass& kept) : kept(kept) { kept.open = true; }
+        ~Tscope()
+        {
+            kept.open = false;
+            kept.value.reset();
+        }
+        Tscope(const Tscope&) = delete;
+        Tscope& operator=(const Tscope&) = delete;
+
+    private:
+        Tkept_for_pass& kept;
+    };
+
+    void keep(Kept&& read)
+    {
+        if (open)
+            value = std::move(read);
+    }
+    [[nodiscard]] const Kept* get() const { return value ? &*value : nullptr; }
+
+private:
+    bool open = false;
+    std::optional<Kept> value;
+};
 
 // The other panels (SIDs) this panel talks to: 64 slots, a slot in use when
 // its "SID Number" is not blank.
@@ -83,20 +117,7 @@ public:
     // While the scope lives (a check pass), what the cell check's walk of
     // the SID columns found is kept for the table's own check and the Group
     // Control check, which then read none of those cells again.
-    class Tpass_scope {
-    public:
-        explicit Tpass_scope(Tzk46_zone_mapping_table& table) : table(table) { table.keeping_walk = true; }
-        ~Tpass_scope()
-        {
-            table.keeping_walk = false;
-            table.walk_of_pass.reset();
-        }
-        Tpass_scope(const Tpass_scope&) = delete;
-        Tpass_scope& operator=(const Tpass_scope&) = delete;
-
-    private:
-        Tzk46_zone_mapping_table& table;
-    };
+    [[nodiscard]] auto keep_for_pass() { return Tkept_for_pass<Tsid_walk>::Tscope(walk_of_pass); }
 
     // The SID of an active SID column: networking is enabled and its slot
     // holds a SID from 1 to 254. 0 for the fixed and the inactive columns.
@@ -136,9 +157,8 @@ private:
     // The walk the pass keeps, when it was of these columns.
     const Tsid_walk* kept_walk(const std::vector<int>& active) const;
 
-    bool keeping_walk = false;
     bool sid_cells_judged = false;
-    std::optional<Tsid_walk> walk_of_pass;
+    Tkept_for_pass<Tsid_walk> walk_of_pass;
 };
 
 // For each of 128 control groups: where manual control is arbitrated and which
@@ -163,7 +183,29 @@ public:
     void read_json_cell(const json_value& value, int col, int row) override;
     bool is_row_saved(int row) override;
     bool is_column_checked_as_stored(int col) override { return true; }
+    // Judges the priority lists of plain SIDs, which the check then weighs
+    // from what was read (see keep_for_pass).
+    bool check_cells() override;
+    bool is_column_judged_by_table(int col) override { return priorities_judged && col == sid_priority; }
     bool check() override;
+
+    // While the scope lives (a check pass), the SIDs of the priority lists
+    // as the cell check read them are kept for the table's own check.
+    [[nodiscard]] auto keep_for_pass() { return Tkept_for_pass<Tpriority_lists>::Tscope(lists_of_pass); }
+
+private:
+    // Every row's priority list, its SIDs in order.
+    struct Tpriority_lists {
+        std::vector<std::uint8_t> sids;
+        // Where each row's SIDs start, and the end of the last.
+        std::array<std::size_t, row_total + 1> starts{};
+    };
+    // Reads every priority list that is plain SIDs the column's rules
+    // accept; false at the first that is not (the cell check's rules take it).
+    bool read_priority_lists(Tpriority_lists& lists);
+
+    bool priorities_judged = false;
+    Tkept_for_pass<Tpriority_lists> lists_of_pass;
 };
 
 }  // namespace zk46

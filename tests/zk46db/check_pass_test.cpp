@@ -574,6 +574,19 @@ TEST_F(CheckPass, HostileMappingsEndThePassAtTheirFirstFault)
          },
          "SID 8 in priority list not configured in Remote SIDs table.", "Group Control", groups::sid_priority, 1,
          {"Zone 3 mapped to remote zone, but has empty name, thus doesn't appear on MUI."}},
+        {"the first SID not configured in a later group's list", {{3, 0, "5"}},
+         [&](Tzk46db& d) {
+             priority(d, 2, "2, 7, 4, 6");
+             priority(d, 3, "5");
+         },
+         "SID 7 in priority list not configured in Remote SIDs table.", "Group Control", groups::sid_priority, 2},
+        {"a list of equal priorities names its SID not configured", {{3, 0, "5"}},
+         [&](Tzk46db& d) { priority(d, 1, "1, 2=4, 3=8"); }, "SID 8 in priority list not configured in Remote SIDs table.",
+         "Group Control", groups::sid_priority, 1},
+        {"a SID past the last in a list", {{3, 0, "5"}}, [&](Tzk46db& d) { priority(d, 1, "1, 2, 255"); },
+         "In list: Subpoint number too large", "Group Control", groups::sid_priority, 1},
+        {"a blank item in a list", {{3, 0, "5"}}, [&](Tzk46db& d) { priority(d, 1, "1,,2"); },
+         "Blank subpoint in list", "Group Control", groups::sid_priority, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
