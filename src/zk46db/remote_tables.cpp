@@ -642,21 +642,21 @@ bool Tzk46_group_control_table::read_priority_lists(Tpriority_lists& lists)
         return false;
     Tsubpoint_rules rules(*this, sid_priority);
     const int fewest = get_list_entry_limit(sid_priority);
-    lists.sids.reserve(static_cast<std::size_t>(row_total) * 8);
     for (int row = 0; row < row_total; ++row) {
-        lists.starts[static_cast<std::size_t>(row)] = lists.sids.size();
         const std::string& text = cell(sid_priority, row).text;
+        Tzk46_zone_mapping_table::Tsid_set& sids = lists.sids[static_cast<std::size_t>(row)];
         bool accepted = true;
         int count = 0;
         const std::size_t end = read_plain_list_numbers(text, [&](int sid) {
             accepted = accepted && rules.accepts_plain(sid) && sid <= max_sid;
-            lists.sids.push_back(static_cast<std::uint8_t>(sid));
+            if (accepted)
+                sids.set(static_cast<std::size_t>(sid));
             ++count;
         });
         if (!accepted || end != text.size() || count < fewest)
             return false;
+        lists.named[static_cast<std::size_t>(row)] = count > 0;
     }
-    lists.starts[row_total] = lists.sids.size();
     return true;
 }
 
@@ -727,12 +727,18 @@ bool Tzk46_group_control_table::check()
                     priority.set(static_cast<std::size_t>(sid));
                 priority_empty = false;
             };
+            // A SID not configured is named as the list gives it first: the
+            // list is read again then.
+            bool read_again = true;
             if (kept) {
-                for (std::size_t i = kept->starts[static_cast<std::size_t>(g)];
-                     i < kept->starts[static_cast<std::size_t>(g) + 1]; ++i)
-                    weigh(kept->sids[i]);
+                priority = kept->sids[static_cast<std::size_t>(g)];
+                priority_empty = !kept->named[static_cast<std::size_t>(g)];
+                Tzk46_zone_mapping_table::Tsid_set unknown = priority & ~configured;
+                if (local > 0 && local < 256)
+                    unknown.reset(static_cast<std::size_t>(local));
+                read_again = unknown.any();
             }
-            const std::string text = kept ? std::string() : get_cell_text(sid_priority, g);
+            const std::string text = read_again ? get_cell_text(sid_priority, g) : std::string();
             std::size_t pos = read_plain_list_numbers(text, weigh);
             std::string_view token;
             while (next_list_token(text, pos, token)) {

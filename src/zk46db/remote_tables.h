@@ -4,7 +4,6 @@
 
 #include <array>
 #include <bitset>
-#include <cstdint>
 #include <optional>
 #include <set>
 #include <span>
@@ -194,11 +193,10 @@ public:
     [[nodiscard]] auto keep_for_pass() { return Tkept_for_pass<Tpriority_lists>::Tscope(lists_of_pass); }
 
 private:
-    // Every row's priority list, its SIDs in order.
+    // Every row's priority list: the SIDs it names, and whether it names any.
     struct Tpriority_lists {
-        std::vector<std::uint8_t> sids;
-        // Where each row's SIDs start, and the end of the last.
-        std::array<std::size_t, row_total + 1> starts{};
+        std::array<Tzk46_zone_mapping_table::Tsid_set, row_total> sids{};
+        std::array<bool, row_total> named{};
     };
     // Reads every priority list that is plain SIDs the column's rules
     // accept; false at the first that is not (the cell check's rules take it).

@@ -558,6 +558,9 @@ TEST_F(CheckPass, HostileMappingsEndThePassAtTheirFirstFault)
          {"Group 1: SID 2 not in priority list, but it has zone(s) mapping to local zone(s) in this group.",
           "Group 1: SID 4 not in priority list, but it has zone(s) mapping to local zone(s) in this group.",
           "Group 2: SID 3 not in priority list, but it has zone(s) mapping to local zone(s) in this group."}},
+        {"a SID mapped into a group whose plain list leaves it out", {{2, 0, "1"}, {3, 1, "2"}, {4, 63, "3"}},
+         [&](Tzk46db& d) { priority(d, 1, "1, 4, 3"); }, "", nullptr, -1, -1,
+         {"Group 1: SID 2 not in priority list, but it has zone(s) mapping to local zone(s) in this group."}},
         {"zones mapped at a SID no longer in use count for nothing but their report",
          {{2, 5, "1"}, {4, 5, "1"}, {9, 5, "1"}},
          [&](Tzk46db& d) {
