@@ -70,6 +70,19 @@ constexpr int max_remote_zone = 600;
 // Remote zones of one column that more than one run of local zones may share.
 constexpr int max_runs = 2;
 
+// Whether a table judged cells itself, for the length of one cell check
+// only: the next may find the cells changed.
+class judged_for_this_check {
+public:
+    judged_for_this_check(bool& flag, bool judged) : flag(flag) { flag = judged; }
+    ~judged_for_this_check() { flag = false; }
+    judged_for_this_check(const judged_for_this_check&) = delete;
+    judged_for_this_check& operator=(const judged_for_this_check&) = delete;
+
+private:
+    bool& flag;
+};
+
 bool networked(Tzk46db* db)
 {
     return db && db->networking_enabled();
@@ -499,12 +512,7 @@ bool Tzk46_zone_mapping_table::check_cells()
     walk.columns = active_sid_columns();
     const bool judged =
         get_table_state() == table_normal && !walk.columns.empty() && walk_sid_columns(walk, true);
-    // Only for this cell check: the next may find the cells changed.
-    sid_cells_judged = judged;
-    struct forget_judgement {
-        bool& judged;
-        ~forget_judgement() { judged = false; }
-    } forget{sid_cells_judged};
+    const judged_for_this_check judging(sid_cells_judged, judged);
     if (!Tzk46_cell_table::check_cells())
         return false;
     if (judged)
@@ -664,12 +672,7 @@ bool Tzk46_group_control_table::check_cells()
 {
     Tpriority_lists lists;
     const bool judged = get_table_state() == table_normal && read_priority_lists(lists);
-    // Only for this cell check: the next may find the cells changed.
-    priorities_judged = judged;
-    struct forget_judgement {
-        bool& judged;
-        ~forget_judgement() { judged = false; }
-    } forget{priorities_judged};
+    const judged_for_this_check judging(priorities_judged, judged);
     if (!Tzk46_cell_table::check_cells())
         return false;
     if (judged)
