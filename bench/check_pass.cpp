@@ -108,6 +108,8 @@ void BM_ZoneCheck(benchmark::State& state)
 // 63 x 600 cells.
 [[gnu::noinline]] bool check_mapping_cells(Tzk46db& doc)
 {
+    const auto mapping_pass = doc.zone_mapping.keep_for_pass();
+    const auto groups_pass = doc.group_control.keep_for_pass();
     return doc.zone_mapping.check_cells() && doc.zone_mapping.check() && doc.group_control.check();
 }
 

@@ -20,6 +20,7 @@ public:
         return focus;
     }
     void message_box(const std::string& text, const std::string&, int) override { last_message = text; }
+    void message_notice(const std::string& text, int) override { last_message = text; }
     std::optional<file_dialog_answer> file_dialog(const file_dialog_request&) override { return std::nullopt; }
     std::string browse_for_folder(const std::string&, const std::string&) override { return {}; }
     [[noreturn]] void exit_program(int code) override { std::exit(code); }

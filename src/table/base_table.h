@@ -292,6 +292,10 @@ public:
     // False for a column whose cells are neither shown nor saved: the check
     // passes over them.
     virtual bool is_column_in_use(int col) { return true; }
+    // True while the table's own cell check has found every stored cell of
+    // the column valid by the column's rules (in a walk its other checks
+    // share): the generic cell check then passes over the column.
+    virtual bool is_column_judged_by_table(int col) { return false; }
     // The text that moves a cell within its table (undo records, Fill Down,
     // Insert Row Above and Delete Row): stored back through set_carried_text
     // it gives the cell again exactly as it was. The display text, unless the

@@ -64,4 +64,40 @@ inline bool separates(std::string_view separators, char c)
 // one between). False when nothing but blanks remains.
 bool next_list_token(std::string_view text, std::size_t& pos, std::string_view& token);
 
+// Reads a list cell's tokens, as next_list_token separates them, while each
+// is a plain number (one to nine digits), handing each number to take in
+// order: most lists are of plain numbers, and these are read without the
+// token reader. Answers where the first other token starts, for
+// next_list_token to read on from; the text's end when there is none.
+template <class Take>
+std::size_t read_plain_list_numbers(std::string_view text, Take&& take)
+{
+    std::size_t pos = 0;
+    const std::size_t size = text.size();
+    while (true) {
+        while (pos < size && text[pos] == ' ')
+            ++pos;
+        if (pos >= size)
+            return size;
+        const std::size_t start = pos;
+        int number = 0;
+        while (pos < size && pos - start < 9 && static_cast<unsigned>(text[pos] - '0') <= 9)
+            number = number * 10 + (text[pos++] - '0');
+        // Anything else ends the token here: a tenth digit, letters, a separator of parts.
+        if (pos == start || (pos < size && text[pos] != ' ' && text[pos] != ','))
+            return start;
+        take(number);
+        if (pos >= size)
+            return size;
+        if (text[pos] == ',') {
+            ++pos;
+            continue;
+        }
+        std::size_t after = pos;
+        while (after < size && text[after] == ' ')
+            ++after;
+        pos = after < size && text[after] == ',' ? after + 1 : pos + 1;
+    }
+}
+
 }  // namespace zk46

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,22 @@ struct Tlist_number {
 // Stops at the first refused element; the numbers go to numbers when given.
 Tlist_fault scan_json_number_list(std::string_view text, bool ranges_allowed, int min, int max,
                                   std::vector<Tlist_number>* numbers);
+
+// The numbers a list column's rule accepts as a cell's one plain number, as
+// the check of its stored cells judges them: min..max (a max below 1 sets no
+// upper bound); none when the column does not take a single entry.
+struct Tsingle_number_range {
+    int lowest = 1;
+    int highest = 0;
+    [[nodiscard]] constexpr bool contains(int n) const { return n >= lowest && n <= highest; }
+};
+
+[[nodiscard]] constexpr Tsingle_number_range single_number_range(int min, int max, int fewest, unsigned most)
+{
+    if (most < 1 || fewest > 1)
+        return {};
+    return {min, max >= 1 ? max : INT_MAX};
+}
 
 [[nodiscard]] constexpr bool writer_refuses(Tlist_fault fault)
 {

@@ -4,12 +4,18 @@
 #include "util/text_case.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace zk46 {
 
 Tsubpoint_rules::Tsubpoint_rules(Tbase_table& table, int col)
     : table(&table), col(col), separator_chars(table.get_subpoint_separators(col)), plain(ask_kind({}))
 {
+    if (!plain.taken || plain.parts.fewest > 1 || plain.parts.most < 1)
+        return;
+    // A limit per part, the last bounding the last part; none bounds nothing.
+    const std::span<const int> limits = plain.limits[1];
+    plain_most = limits.empty() ? INT_MAX : limits.back();
 }
 
 Tsubpoint_rules::Tkind Tsubpoint_rules::ask_kind(std::string_view prefix)

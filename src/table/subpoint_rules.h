@@ -29,6 +29,8 @@ public:
     // or the item has more than max_parts numbers.
     bool accepts(std::string_view prefix, std::span<const int> numbers);
     bool accepts(const Tcell_item_view& item) { return item.is_whole() && accepts(item.prefix, item.kept()); }
+    // accepts for an item of one number and no letters, the common kind.
+    [[nodiscard]] bool accepts_plain(int number) const { return number >= 1 && number <= plain_most; }
 
 private:
     struct Tkind {
@@ -43,6 +45,8 @@ private:
     int col;
     std::string separator_chars;
     Tkind plain;
+    // The largest plain number the column takes; 0 when it takes none.
+    int plain_most = 0;
     std::vector<std::pair<std::string, Tkind>> prefixed;
 };
 

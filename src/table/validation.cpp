@@ -240,7 +240,7 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tsubpoint_rule
     const bool list = column.type == ft_string && (column.flags & cf_list);
     if (list)
         plan.fewest = table.get_list_entry_limit(col);
-    if (!table.is_column_in_use(col)) {
+    if (!table.is_column_in_use(col) || table.is_column_judged_by_table(col)) {
         plan.rule = Tstored_rule::always_valid;
         return plan;
     }
@@ -328,9 +328,15 @@ Tcolumn_plan plan_column(Tbase_table& table, int col, std::vector<Tsubpoint_rule
     }
     case Tstored_rule::subpoint_list: {
         Tsubpoint_rules& rules = subpoints[static_cast<std::size_t>(column.subpoints)];
-        std::size_t pos = 0;
-        std::string_view token;
         int count = 0;
+        bool refused = false;
+        std::size_t pos = read_plain_list_numbers(cell.text, [&](int n) {
+            refused = refused || !rules.accepts_plain(n);
+            ++count;
+        });
+        if (refused)
+            return false;
+        std::string_view token;
         while (next_list_token(cell.text, pos, token)) {
             // A plain number is an item of one part and no letters.
             const std::optional<int> n = plain_number(token);
@@ -364,8 +370,7 @@ bool reads_text(Tstored_rule rule)
 bool is_single_number_valid(const Tcolumn_plan& column, std::string_view text)
 {
     const std::optional<int> n = plain_number(text);
-    return n && !((column.max >= 1 && *n > column.max) || *n < column.min) && column.most >= 1 &&
-           column.fewest <= 1;
+    return n && single_number_range(column.min, column.max, column.fewest, column.most).contains(*n);
 }
 
 // Whether a rule that reads a text accepts an empty one.

@@ -25,6 +25,8 @@ script::CodeBuffer compile(const script::ConfigBinding& binding, script::NamedVa
 bool Tzk46db::analyse(bool do_table_checks, bool do_compile, int mode, Tzk46_check_error* error_out)
 {
     results_printf(nullptr);
+    const auto keep_mapping_walk = zone_mapping.keep_for_pass();
+    const auto keep_priority_lists = group_control.keep_for_pass();
     try {
         if (do_table_checks && !Tgendb::check_database())
             return false;

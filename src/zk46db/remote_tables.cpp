@@ -1,12 +1,15 @@
 #include "zk46db/remote_tables.h"
 
 #include "table/keys.h"
+#include "table/number_list.h"
+#include "table/subpoint_rules.h"
 #include "util/int_text.h"
 #include "util/results.h"
 #include "zk46db/zk46db.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace zk46 {
@@ -63,10 +66,45 @@ constexpr column_def group_columns[] = {
 static_assert(std::size(group_columns) == Tzk46_group_control_table::column_total);
 
 constexpr int max_sid = 254;
+constexpr int max_remote_zone = 600;
+// Remote zones of one column that more than one run of local zones may share.
+constexpr int max_runs = 2;
+
+// Whether a table judged cells itself, for the length of one cell check
+// only: the next may find the cells changed.
+class judged_for_this_check {
+public:
+    judged_for_this_check(bool& flag, bool judged) : flag(flag) { flag = judged; }
+    ~judged_for_this_check() { flag = false; }
+    judged_for_this_check(const judged_for_this_check&) = delete;
+    judged_for_this_check& operator=(const judged_for_this_check&) = delete;
+
+private:
+    bool& flag;
+};
 
 bool networked(Tzk46db* db)
 {
     return db && db->networking_enabled();
+}
+
+// A text of one to three digits, as nearly every remote zone is, read in
+// line; -1 for any other (plain_number reads longer ones).
+int short_number(const char* text, std::size_t size)
+{
+    const auto digit = [text](std::size_t i) { return static_cast<unsigned>(text[i] - '0'); };
+    switch (size) {
+    case 1:
+        return digit(0) <= 9 ? static_cast<int>(digit(0)) : -1;
+    case 2:
+        return digit(0) <= 9 && digit(1) <= 9 ? static_cast<int>(digit(0) * 10 + digit(1)) : -1;
+    case 3:
+        return digit(0) <= 9 && digit(1) <= 9 && digit(2) <= 9
+                   ? static_cast<int>(digit(0) * 100 + digit(1) * 10 + digit(2))
+                   : -1;
+    default:
+        return -1;
+    }
 }
 
 bool is_blank_list(std::string_view text)
@@ -325,28 +363,116 @@ std::vector<std::set<int>> Tzk46_zone_mapping_table::group_remote_sids()
 std::array<Tzk46_zone_mapping_table::Tsid_set, Tzk46_group_control_table::row_total>
 Tzk46_zone_mapping_table::group_remote_sid_set()
 {
-    std::array<Tsid_set, Tzk46_group_control_table::row_total> groups{};
-    const std::vector<int> active = active_sid_columns();
-    if (active.empty())
-        return groups;
-    const std::vector<int> sids = column_sids();
+    std::vector<int> active = active_sid_columns();
+    if (const Tsid_walk* kept = kept_walk(active))
+        return kept->groups;
+    Tsid_walk walk;
+    walk.columns = std::move(active);
+    walk_sid_columns(walk, false);
+    return walk.groups;
+}
+
+const Tzk46_zone_mapping_table::Tsid_walk* Tzk46_zone_mapping_table::kept_walk(const std::vector<int>& active) const
+{
+    const Tsid_walk* const kept = walk_of_pass.get();
+    return kept && kept->columns == active ? kept : nullptr;
+}
+
+bool Tzk46_zone_mapping_table::walk_sid_columns(Tsid_walk& walk, bool judge)
+{
+    static_assert(group_total == Tzk46_group_control_table::row_total);
+    if (walk.columns.empty())
+        return true;
+    std::array<const Tcell*, row_total> rows{};
+    // The row's control group, group_total for one without a row of its own.
+    std::array<std::uint8_t, row_total> group_of{};
+    // A row the table has no cells for reads as empty.
+    static const std::array<Tcell, column_total> empty_row{};
     for (int row = 0; row < row_total; ++row) {
-        const Tcell* const cells = get_row(row);
-        const int group = cells[control_group].value;
-        if (group < 0 || group >= Tzk46_group_control_table::row_total)
-            continue;
-        Tsid_set& set = groups[static_cast<std::size_t>(group)];
-        for (const int col : active) {
-            const std::string& text = cells[col].text;
+        const Tcell* cells = get_row(row);
+        if (!cells && judge)
+            return false;
+        rows[static_cast<std::size_t>(row)] = cells ? cells : empty_row.data();
+        const int group = cells ? cells[control_group].value : -1;
+        group_of[static_cast<std::size_t>(row)] =
+            static_cast<std::uint8_t>(group >= 0 && group < group_total ? group : group_total);
+    }
+    // Per remote zone of the column: the first local zone that names it and
+    // the last of its run (-1: not named yet). Once a column breaks a run,
+    // the rest are walked only for what they map.
+    std::array<int, max_remote_zone + 1> first{};
+    std::array<int, max_remote_zone + 1> last{};
+    int runs = 0;
+    int col = 0;
+    const auto take = [&](int row, int remote) {
+        // The cell check refuses anything else.
+        if (remote < 1 || remote > max_remote_zone)
+            return;
+        const auto r = static_cast<std::size_t>(remote);
+        if (first[r] < 0) {
+            first[r] = last[r] = row;
+            return;
+        }
+        const bool continues = row == last[r] + 1 && (last[r] != first[r] || ++runs <= max_runs);
+        if (!continues && walk.fault_col < 0) {
+            walk.fault_col = col;
+            walk.fault_row = row;
+        }
+        last[r] = row;
+    };
+    for (const int c : walk.columns) {
+        col = c;
+        // The groups the column maps into (the last for rows without one).
+        std::array<bool, group_total + 1> hit{};
+        // The cell check's rule for the column's stored lists, asked once.
+        const Tcolumn_info column = column_info(col);
+        const int fewest = get_list_entry_limit(col);
+        const Tsingle_number_range accepted = single_number_range(
+            get_min_value(col, -1), get_max_value(col, -1), fewest, static_cast<unsigned>(get_list_value_limit(col)));
+        // An empty cell must be valid too, or the cell check's rules take the column.
+        if (judge && (column.type != ft_string || (column.flags & (cf_list | cf_reference)) != cf_list ||
+                      !is_column_checked_as_stored(col) || fewest > 0))
+            return false;
+        const bool runs_wanted = walk.fault_col < 0;
+        if (runs_wanted) {
+            first.fill(-1);
+            runs = 0;
+        }
+        for (int row = 0; row < row_total; ++row) {
+            const std::string& text = rows[static_cast<std::size_t>(row)][col].text;
             if (text.empty())
                 continue;
-            const auto sid = static_cast<std::size_t>(sids[static_cast<std::size_t>(col)]);
-            // Most zones of a group map the same SIDs: the text need not be read again.
-            if (!set.test(sid) && !is_blank_list(text))
-                set.set(sid);
+            // Nearly every mapped cell names one remote zone of one to three digits.
+            int remote = short_number(text.data(), text.size());
+            if (remote < 0)
+                remote = plain_number(text).value_or(-1);
+            if (remote >= 0) {
+                if (judge && !accepted.contains(remote))
+                    return false;
+                walk.mapped[static_cast<std::size_t>(row)] = true;
+                hit[group_of[static_cast<std::size_t>(row)]] = true;
+                if (runs_wanted)
+                    take(row, remote);
+                continue;
+            }
+            if (judge)
+                return false;
+            if (is_blank_list(text))
+                continue;
+            walk.mapped[static_cast<std::size_t>(row)] = true;
+            hit[group_of[static_cast<std::size_t>(row)]] = true;
+            std::size_t pos = 0;
+            std::string_view token;
+            while (runs_wanted && next_list_token(text, pos, token))
+                if (const std::optional<int> number = whole_text_to_int(token))
+                    take(row, *number);
         }
+        const auto sid = static_cast<std::size_t>(column_sid(col));
+        for (std::size_t g = 0; g < group_total; ++g)
+            if (hit[g])
+                walk.groups[g].set(sid);
     }
-    return groups;
+    return true;
 }
 
 int Tzk46_zone_mapping_table::report_dropped_entries()
@@ -380,18 +506,41 @@ int Tzk46_zone_mapping_table::report_dropped_entries()
     return lines;
 }
 
+bool Tzk46_zone_mapping_table::check_cells()
+{
+    Tsid_walk walk;
+    walk.columns = active_sid_columns();
+    const bool judged =
+        get_table_state() == table_normal && !walk.columns.empty() && walk_sid_columns(walk, true);
+    const judged_for_this_check judging(sid_cells_judged, judged);
+    if (!Tzk46_cell_table::check_cells())
+        return false;
+    if (judged)
+        walk_of_pass.keep(std::move(walk));
+    return true;
+}
+
+bool Tzk46_zone_mapping_table::is_column_judged_by_table(int col)
+{
+    return sid_cells_judged && col >= first_sid_column && column_sid(col) != 0;
+}
+
 bool Tzk46_zone_mapping_table::check()
 {
     if (!db)
         return Tzk46_cell_table::check();
-    const std::vector<int> active = active_sid_columns();
+    std::vector<int> active = active_sid_columns();
+    const Tsid_walk* walk = kept_walk(active);
+    std::optional<Tsid_walk> own;
+    if (!walk && !active.empty()) {
+        own.emplace();
+        own->columns = std::move(active);
+        walk_sid_columns(*own, false);
+        walk = &*own;
+    }
     Tzk46_group_control_table& groups = db->group_control;
-    std::vector<const Tcell*> rows(active.empty() ? 0 : row_total);
-    for (int row = 0; row < row_total && !active.empty(); ++row) {
-        const Tcell* const cells = rows[static_cast<std::size_t>(row)] = get_row(row);
-        const bool mapped = std::any_of(active.begin(), active.end(),
-                                        [cells](int col) { return !is_blank_list(cells[col].text); });
-        if (!mapped)
+    for (int row = 0; walk && row < row_total; ++row) {
+        if (!walk->mapped[static_cast<std::size_t>(row)])
             continue;
         const int zone = row + 1;
         const int group = value(control_group, row);
@@ -410,49 +559,14 @@ bool Tzk46_zone_mapping_table::check()
         if (db->zones.cell(Tzk46zone_table::zone_name, row).text.empty())
             results_printf("Zone %d mapped to remote zone, but has empty name, thus doesn't appear on MUI.", zone);
     }
-    for (const int col : active)
-        check_sequences(col, rows);
+    // A remote zone named again must continue the run of local zones that
+    // first named it; at most max_runs remote zones of a column have a run.
+    if (walk && walk->fault_col >= 0)
+        throw_check_error(walk->fault_col, walk->fault_row,
+                          "Non-sequential local zones mapped to the same remote zone\nor more than two "
+                          "sequences of local zones mapping to a remote zone");
     report_dropped_entries();
     return Tzk46_cell_table::check();
-}
-
-void Tzk46_zone_mapping_table::check_sequences(int col, std::span<const Tcell* const> rows)
-{
-    // Per remote zone: the first local zone that names it and the last of its run (-1: not named yet).
-    std::array<int, max_remote_zone + 1> first{};
-    std::array<int, max_remote_zone + 1> last{};
-    first.fill(-1);
-    int runs = 0;
-    const auto take = [&](int row, int remote) {
-        // The cell check has refused anything else already.
-        if (remote < 1 || remote > max_remote_zone)
-            return;
-        const auto r = static_cast<std::size_t>(remote);
-        if (first[r] < 0) {
-            first[r] = last[r] = row;
-            return;
-        }
-        const bool continues = row == last[r] + 1 && (last[r] != first[r] || ++runs <= max_runs);
-        if (!continues)
-            throw_check_error(col, row,
-                              "Non-sequential local zones mapped to the same remote zone\nor more than two "
-                              "sequences of local zones mapping to a remote zone");
-        last[r] = row;
-    };
-    for (int row = 0; row < row_total; ++row) {
-        const std::string& text = rows[static_cast<std::size_t>(row)][col].text;
-        if (text.empty())
-            continue;
-        if (const std::optional<int> remote = plain_number(text)) {
-            take(row, *remote);
-            continue;
-        }
-        std::size_t pos = 0;
-        std::string_view token;
-        while (next_list_token(text, pos, token))
-            if (const std::optional<int> remote = whole_text_to_int(token))
-                take(row, *remote);
-    }
 }
 
 // Group Control.
@@ -528,6 +642,44 @@ bool Tzk46_group_control_table::is_row_saved(int row)
     return row == 0 || Tzk46_cell_table::is_row_saved(row);
 }
 
+bool Tzk46_group_control_table::read_priority_lists(Tpriority_lists& lists)
+{
+    const Tcolumn_info column = column_info(sid_priority);
+    if (column.type != ft_string || (column.flags & (cf_list | cf_reference)) != (cf_list | cf_reference) ||
+        !is_column_checked_as_stored(sid_priority) || !is_column_in_use(sid_priority))
+        return false;
+    Tsubpoint_rules rules(*this, sid_priority);
+    const int fewest = get_list_entry_limit(sid_priority);
+    for (int row = 0; row < row_total; ++row) {
+        const std::string& text = cell(sid_priority, row).text;
+        Tzk46_zone_mapping_table::Tsid_set& sids = lists.sids[static_cast<std::size_t>(row)];
+        bool accepted = true;
+        int count = 0;
+        const std::size_t end = read_plain_list_numbers(text, [&](int sid) {
+            accepted = accepted && rules.accepts_plain(sid) && sid <= max_sid;
+            if (accepted)
+                sids.set(static_cast<std::size_t>(sid));
+            ++count;
+        });
+        if (!accepted || end != text.size() || count < fewest)
+            return false;
+        lists.named[static_cast<std::size_t>(row)] = count > 0;
+    }
+    return true;
+}
+
+bool Tzk46_group_control_table::check_cells()
+{
+    Tpriority_lists lists;
+    const bool judged = get_table_state() == table_normal && read_priority_lists(lists);
+    const judged_for_this_check judging(priorities_judged, judged);
+    if (!Tzk46_cell_table::check_cells())
+        return false;
+    if (judged)
+        lists_of_pass.keep(std::move(lists));
+    return true;
+}
+
 bool Tzk46_group_control_table::check()
 {
     if (!db)
@@ -557,6 +709,8 @@ bool Tzk46_group_control_table::check()
         return sid > 0 && sid < 256 ? configured.test(static_cast<std::size_t>(sid)) : db->sids.has_sid(sid);
     };
     const std::string separators = get_subpoint_separators(sid_priority);
+    // The lists as this pass's cell check read them, when it could.
+    const Tpriority_lists* const kept = lists_of_pass.get();
     for (int g = 0; g < row_total; ++g) {
         const bool here = value(arbitrated_here, g) != 0;
         const int arbitrator = value(arbitrating_sid, g);
@@ -576,8 +730,19 @@ bool Tzk46_group_control_table::check()
                     priority.set(static_cast<std::size_t>(sid));
                 priority_empty = false;
             };
-            const std::string text = get_cell_text(sid_priority, g);
-            std::size_t pos = 0;
+            // A SID not configured is named as the list gives it first: the
+            // list is read again then.
+            bool read_again = true;
+            if (kept) {
+                priority = kept->sids[static_cast<std::size_t>(g)];
+                priority_empty = !kept->named[static_cast<std::size_t>(g)];
+                Tzk46_zone_mapping_table::Tsid_set unknown = priority & ~configured;
+                if (local > 0 && local < 256)
+                    unknown.reset(static_cast<std::size_t>(local));
+                read_again = unknown.any();
+            }
+            const std::string text = read_again ? get_cell_text(sid_priority, g) : std::string();
+            std::size_t pos = read_plain_list_numbers(text, weigh);
             std::string_view token;
             while (next_list_token(text, pos, token)) {
                 if (const std::optional<int> sid = plain_number(token)) {

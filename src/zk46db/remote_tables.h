@@ -4,11 +4,45 @@
 
 #include <array>
 #include <bitset>
+#include <optional>
 #include <set>
 #include <span>
 #include <vector>
 
 namespace zk46 {
+
+// What a table's cell check read, kept while a check pass is under way
+// (Tzk46db::analyse opens one) for the checks after it, which then read none
+// of those cells again. Outside a pass nothing is kept.
+template <class Kept>
+class Tkept_for_pass {
+public:
+    class Tscope {
+    public:
+        explicit Tscope(Tkept_for_pass& kept) : kept(kept) { kept.open = true; }
+        ~Tscope()
+        {
+            kept.open = false;
+            kept.value.reset();
+        }
+        Tscope(const Tscope&) = delete;
+        Tscope& operator=(const Tscope&) = delete;
+
+    private:
+        Tkept_for_pass& kept;
+    };
+
+    void keep(Kept&& read)
+    {
+        if (open)
+            value = std::move(read);
+    }
+    [[nodiscard]] const Kept* get() const { return value ? &*value : nullptr; }
+
+private:
+    bool open = false;
+    std::optional<Kept> value;
+};
 
 // The other panels (SIDs) this panel talks to: 64 slots, a slot in use when
 // its "SID Number" is not blank.
@@ -34,6 +68,8 @@ public:
     void on_cell_changed(int col, int row) override;
     bool is_cell_valid(int col, int row) override;
     std::string validate_cell(int col, int row) override;
+    // The SID and the first audio segment are weighed against the Network table.
+    bool is_column_checked_as_stored(int col) override { return col != sid_number && col != audio_segments; }
     bool check() override;
 
     // The row of the SID; -1 when it is absent or the table is not applicable.
@@ -71,7 +107,16 @@ public:
     bool is_column_checked_as_stored(int col) override { return true; }
 
     bool is_row_used(int row) override;
+    // Judges the active SID columns' cells in the walk the table's own check
+    // and the Group Control check share (see keep_walk_for_pass).
+    bool check_cells() override;
+    bool is_column_judged_by_table(int col) override;
     bool check() override;
+
+    // While the scope lives (a check pass), what the cell check's walk of
+    // the SID columns found is kept for the table's own check and the Group
+    // Control check, which then read none of those cells again.
+    [[nodiscard]] auto keep_for_pass() { return Tkept_for_pass<Tsid_walk>::Tscope(walk_of_pass); }
 
     // The SID of an active SID column: networking is enabled and its slot
     // holds a SID from 1 to 254. 0 for the fixed and the inactive columns.
@@ -92,12 +137,27 @@ public:
     int report_dropped_entries();
 
 private:
-    static constexpr int max_remote_zone = 600;
-    // Remote zones of one column that more than one run of local zones may share.
-    static constexpr int max_runs = 2;
-    // A remote zone named again must continue the run of local zones that
-    // first named it; at most max_runs remote zones of a column have a run.
-    void check_sequences(int col, std::span<const Tcell* const> rows);
+    static constexpr int group_total = 128;
+    // What one walk of the active SID columns finds, column by column.
+    struct Tsid_walk {
+        std::vector<int> columns;
+        // The rows that map a remote zone at one of them.
+        std::array<bool, row_total> mapped{};
+        std::array<Tsid_set, group_total> groups{};
+        // The first cell, in the first column that has one, where a remote
+        // zone breaks its run of local zones; -1 for none.
+        int fault_col = -1;
+        int fault_row = -1;
+    };
+    // Walks the active SID columns. With judge, also judges each cell by the
+    // column's list rule and answers false at the first that is not empty or
+    // one plain number it accepts (the cell check's own rules take it then).
+    bool walk_sid_columns(Tsid_walk& walk, bool judge);
+    // The walk the pass keeps, when it was of these columns.
+    const Tsid_walk* kept_walk(const std::vector<int>& active) const;
+
+    bool sid_cells_judged = false;
+    Tkept_for_pass<Tsid_walk> walk_of_pass;
 };
 
 // For each of 128 control groups: where manual control is arbitrated and which
@@ -122,7 +182,28 @@ public:
     void read_json_cell(const json_value& value, int col, int row) override;
     bool is_row_saved(int row) override;
     bool is_column_checked_as_stored(int col) override { return true; }
+    // Judges the priority lists of plain SIDs, which the check then weighs
+    // from what was read (see keep_for_pass).
+    bool check_cells() override;
+    bool is_column_judged_by_table(int col) override { return priorities_judged && col == sid_priority; }
     bool check() override;
+
+    // While the scope lives (a check pass), the SIDs of the priority lists
+    // as the cell check read them are kept for the table's own check.
+    [[nodiscard]] auto keep_for_pass() { return Tkept_for_pass<Tpriority_lists>::Tscope(lists_of_pass); }
+
+private:
+    // Every row's priority list: the SIDs it names, and whether it names any.
+    struct Tpriority_lists {
+        std::array<Tzk46_zone_mapping_table::Tsid_set, row_total> sids{};
+        std::array<bool, row_total> named{};
+    };
+    // Reads every priority list that is plain SIDs the column's rules
+    // accept; false at the first that is not (the cell check's rules take it).
+    bool read_priority_lists(Tpriority_lists& lists);
+
+    bool priorities_judged = false;
+    Tkept_for_pass<Tpriority_lists> lists_of_pass;
 };
 
 }  // namespace zk46

@@ -188,6 +188,80 @@ TEST_F(ListCells, CellsSplitIntoItems)
     EXPECT_EQ(whole.numbers, (std::vector<int>{12, 3}));
 }
 
+// The plain numbers read ahead of the token reader are the tokens it would
+// give, and it reads on from where they stop with the tokens that are left.
+TEST(PlainListNumbers, AreTheTokensTheTokenReaderGives)
+{
+    struct Case {
+        const char* text;
+        std::vector<int> numbers;
+        std::vector<std::string> rest;
+    };
+    const Case cases[] = {
+        {"1, 2,3", {1, 2, 3}, {}},
+        {"  7  8 ", {7, 8}, {}},
+        {"1 , 2", {1, 2}, {}},
+        {"4,", {4}, {}},
+        {"0012, 123456789", {12, 123456789}, {}},
+        {"", {}, {}},
+        {"   ", {}, {}},
+        {"1,,3", {1}, {"", "3"}},
+        {",1", {}, {"", "1"}},
+        {"5, 1234567890, 6", {5}, {"1234567890", "6"}},
+        {"12, 3.4, 5", {12}, {"3.4", "5"}},
+        {"1, 7=8", {1}, {"7=8"}},
+        {"C1, 2", {}, {"C1", "2"}},
+        {"2 3x", {2}, {"3x"}},
+        {"9-", {}, {"9-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> tokens;
+        std::size_t pos = 0;
+        std::string_view token;
+        while (next_list_token(c.text, pos, token))
+            tokens.emplace_back(token);
+        std::vector<int> numbers;
+        pos = read_plain_list_numbers(c.text, [&](int n) { numbers.push_back(n); });
+        std::vector<std::string> rest;
+        while (next_list_token(c.text, pos, token))
+            rest.emplace_back(token);
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(rest, c.rest);
+        ASSERT_EQ(tokens.size(), numbers.size() + rest.size());
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            EXPECT_EQ(std::stoi(tokens[i]), numbers[i]);
+    }
+}
+
+// A plain number, one part without letters, is taken by the rules' short way
+// exactly when the column's rules take it as an item.
+TEST_F(ListCells, PlainItemsAreJudgedAsTheRulesJudgeThem)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::vector<int>> limits;
+        std::optional<Tpart_range> range;
+    };
+    const Case cases[] = {
+        {"two parts by default", std::nullopt, std::nullopt},
+        {"one to three parts, the last limit 20", std::vector<int>{8, 20}, Tpart_range{1, 3}},
+        {"one part up to 8", std::vector<int>{8}, Tpart_range{1, 1}},
+        {"one or two parts, no limits", std::vector<int>{}, Tpart_range{1, 2}},
+        {"two parts at least", std::vector<int>{8, 20}, Tpart_range{2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.subpoint_limits = c.limits;
+        table.part_range = c.range;
+        Tsubpoint_rules rules(table, 0);
+        for (const int n : {INT_MIN, -1, 0, 1, 7, 8, 9, 20, 21, INT_MAX}) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(rules.accepts_plain(n), rules.accepts({}, std::span<const int>(&n, 1)));
+        }
+    }
+}
+
 TEST_F(ListCells, PlainListsGiveTheirNumbers)
 {
     struct Case {

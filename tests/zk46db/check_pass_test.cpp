@@ -477,6 +477,159 @@ TEST_F(CheckPass, ABadCellDeepInALargeTableIsFoundAndNamed)
     }
 }
 
+// Hostile mappings through the whole pass: the cell check's refusal comes
+// first, then a mapped zone's group fault (rows in order), then the first
+// sequence fault of the first column that has one; the Results lines of the
+// mapped zones and of the groups' SIDs come with them.
+TEST_F(CheckPass, HostileMappingsEndThePassAtTheirFirstFault)
+{
+    using mapping = Tzk46_zone_mapping_table;
+    using groups = Tzk46_group_control_table;
+    struct Mapped {
+        int zone;
+        int slot;
+        const char* remote;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Mapped> cells;
+        std::function<void(Tzk46db&)> setup;
+        // The message and the cell it selects; none when the pass goes through.
+        std::string message;
+        const char* table = nullptr;
+        int col = -1;
+        int row = -1;
+        std::vector<std::string> warnings;
+    };
+    // Slots 0, 1 and 63 hold SIDs 2, 4 and 3: their columns are in use.
+    const auto column = [](int slot) { return mapping::first_sid_column + slot; };
+    const char* sequence = "Non-sequential local zones mapped to the same remote zone\n"
+                           "or more than two sequences of local zones mapping to a remote zone";
+    const char* mapping_title = "Remote Zone Mapping";
+    const auto group_of = [](Tzk46db& d, int zone, int group) {
+        d.zone_mapping.set_cell_value(group, mapping::control_group, zone - 1);
+    };
+    const auto priority = [](Tzk46db& d, int group, const char* list) {
+        d.group_control.set_cell_value(1, groups::arbitrated_here, group);
+        d.group_control.set_cell_text(list, groups::sid_priority, group);
+    };
+    const Case cases[] = {
+        {"runs and lists at every SID", {{2, 0, "1"}, {3, 0, "1, 7"}, {4, 0, "7 8"}, {4, 1, "1"}, {5, 63, "600"}},
+         nullptr, ""},
+        {"blank texts map nothing", {{6, 0, "   "}, {7, 63, " "}}, [&](Tzk46db& d) { group_of(d, 6, 0); }, ""},
+        {"a gap in a run", {{2, 0, "5"}, {4, 0, "5"}}, nullptr, sequence, mapping_title, column(0), 3},
+        {"the first column's fault though a later column's is in an earlier row",
+         {{2, 1, "9"}, {4, 1, "9"}, {10, 0, "5"}, {12, 0, "5"}}, nullptr, sequence, mapping_title, column(0), 11},
+        {"the first fault of a column",
+         {{2, 63, "5"}, {4, 63, "5"}, {3, 63, "6"}, {5, 63, "6"}, {8, 63, "6"}}, nullptr, sequence, mapping_title,
+         column(63), 3},
+        {"a remote zone twice in a cell, after a list", {{2, 0, "4, 5"}, {3, 0, "5, 6 6"}}, nullptr, sequence,
+         mapping_title, column(0), 2},
+        {"a third run", {{2, 0, "3"}, {3, 0, "3"}, {5, 0, "4"}, {6, 0, "4"}, {8, 0, "5"}, {9, 0, "5"}}, nullptr,
+         sequence, mapping_title, column(0), 8},
+        {"a zone in group 0 before a sequence fault in an earlier row",
+         {{2, 0, "5"}, {4, 0, "5"}, {9, 1, "1"}}, [&](Tzk46db& d) { group_of(d, 9, 0); },
+         "Zone 9 mapped to remote zone but assigned to Control Group 0.", mapping_title, mapping::control_group, 8},
+        {"a zone in a group arbitrated nowhere before one in group 0",
+         {{7, 1, "1"}, {9, 1, "2"}}, [&](Tzk46db& d) { group_of(d, 7, 5); group_of(d, 9, 0); },
+         "Zone 7 mapped to remote zone but assigned to Control Group with no Arbitrating SID assigned.",
+         mapping_title, mapping::control_group, 6},
+        {"a cell the cell check refuses before every other fault",
+         {{9, 1, "1"}, {2, 0, "5"}, {4, 0, "5"}, {15, 63, "5, 601"}}, [&](Tzk46db& d) { group_of(d, 9, 0); },
+         "Number too large in list of numbers; max is 600", mapping_title, column(63), 14},
+        {"zones without names are named before a sequence fault",
+         {{3, 0, "5"}, {6, 0, "5"}},
+         [](Tzk46db& d) {
+             d.zones.set_cell_text("", Tzk46zone_table::zone_name, 2);
+             d.zones.set_cell_text("", Tzk46zone_table::zone_name, 5);
+         },
+         sequence, mapping_title, column(0), 5,
+         {"Zone 3 mapped to remote zone, but has empty name, thus doesn't appear on MUI.",
+          "Zone 6 mapped to remote zone, but has empty name, thus doesn't appear on MUI."}},
+        {"SIDs mapped into groups whose lists leave them out",
+         {{2, 0, "1"}, {3, 1, "2"}, {3, 63, "  "}, {12, 63, "4"}, {13, 1, "5"}},
+         [&](Tzk46db& d) {
+             priority(d, 1, "1, 3");
+             priority(d, 2, "2=4");
+             group_of(d, 12, 2);
+             group_of(d, 13, 2);
+         },
+         "", nullptr, -1, -1,
+         {"Group 1: SID 2 not in priority list, but it has zone(s) mapping to local zone(s) in this group.",
+          "Group 1: SID 4 not in priority list, but it has zone(s) mapping to local zone(s) in this group.",
+          "Group 2: SID 3 not in priority list, but it has zone(s) mapping to local zone(s) in this group."}},
+        {"a SID mapped into a group whose plain list leaves it out", {{2, 0, "1"}, {3, 1, "2"}, {4, 63, "3"}},
+         [&](Tzk46db& d) { priority(d, 1, "1, 4, 3"); }, "", nullptr, -1, -1,
+         {"Group 1: SID 2 not in priority list, but it has zone(s) mapping to local zone(s) in this group."}},
+        {"zones mapped at a SID no longer in use count for nothing but their report",
+         {{2, 5, "1"}, {4, 5, "1"}, {9, 5, "1"}},
+         [&](Tzk46db& d) {
+             group_of(d, 9, 0);
+             d.sids.set_cell_value(0, Tzk46_sids_table::sid_number, 5);
+         },
+         "", nullptr, -1, -1,
+         {"Remote Zone Mapping: 3 local zone(s) mapped at SID 9 will not be saved, as that SID is not in use"}},
+        {"a priority SID not configured, after the mapping's lines",
+         {{3, 0, "5"}},
+         [&](Tzk46db& d) {
+             d.zones.set_cell_text("", Tzk46zone_table::zone_name, 2);
+             priority(d, 1, "1, 2, 3, 4, 8");
+         },
+         "SID 8 in priority list not configured in Remote SIDs table.", "Group Control", groups::sid_priority, 1,
+         {"Zone 3 mapped to remote zone, but has empty name, thus doesn't appear on MUI."}},
+        {"the first SID not configured in a later group's list", {{3, 0, "5"}},
+         [&](Tzk46db& d) {
+             priority(d, 2, "2, 7, 4, 6");
+             priority(d, 3, "5");
+         },
+         "SID 7 in priority list not configured in Remote SIDs table.", "Group Control", groups::sid_priority, 2},
+        {"a list of equal priorities names its SID not configured", {{3, 0, "5"}},
+         [&](Tzk46db& d) { priority(d, 1, "1, 2=4, 3=8"); }, "SID 8 in priority list not configured in Remote SIDs table.",
+         "Group Control", groups::sid_priority, 1},
+        {"a SID past the last in a list", {{3, 0, "5"}}, [&](Tzk46db& d) { priority(d, 1, "1, 2, 255"); },
+         "In list: Subpoint number too large", "Group Control", groups::sid_priority, 1},
+        {"a blank item in a list", {{3, 0, "5"}}, [&](Tzk46db& d) { priority(d, 1, "1,,2"); },
+         "Blank subpoint in list", "Group Control", groups::sid_priority, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scripted_ui case_ui;
+        test::memory_window case_window;
+        Tzk46db d;
+        d.window = &case_window;
+        test::make_checkable(d);
+        for (int z = 2; z <= 20; ++z) {
+            d.zones.set_cell_text("Zone " + std::to_string(z), Tzk46zone_table::zone_name, z - 1);
+            d.zone_mapping.set_cell_value(1, mapping::control_group, z - 1);
+        }
+        d.zones.update_links();
+        d.net.set_cell_text("RS485 (Copper) only", Tzk46net_table::type, 0);
+        d.sids.set_cell_value(9, Tzk46_sids_table::sid_number, 5);
+        d.sids.set_cell_value(2, Tzk46_sids_table::sid_number, 0);
+        d.sids.set_cell_value(4, Tzk46_sids_table::sid_number, 1);
+        d.sids.set_cell_value(3, Tzk46_sids_table::sid_number, 63);
+        priority(d, 1, "1, 2, 3, 4");
+        // As stored, the way a file may leave them.
+        for (const Mapped& m : c.cells)
+            d.zone_mapping.cell(column(m.slot), m.zone - 1).text = m.remote;
+        if (c.setup)
+            c.setup(d);
+
+        EXPECT_EQ(d.analyse(true, false, 2, nullptr), c.message.empty());
+        EXPECT_EQ(case_ui.message_texts(),
+                  c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        EXPECT_EQ(case_ui.result_lines(), c.warnings);
+        if (c.message.empty()) {
+            EXPECT_TRUE(case_window.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(case_window.shown.size(), 1u);
+        EXPECT_EQ(case_window.shown[0].table->get_title(), c.table);
+        EXPECT_EQ(case_window.shown[0].col, c.col);
+        EXPECT_EQ(case_window.shown[0].row, c.row);
+    }
+}
+
 // Every column a panel table lets the check judge as stored, with a good or
 // bad value in its last row that can be edited (the rest of the document is
 // good): the check reports the cell exactly when the table finds it bad.
