@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "util/checksum.h"
 #include "util/file_bytes.h"
+#include "support/fixed_clock.h"
 #include "support/memory_views.h"
 #include "support/script_listing.h"
 #include "support/scripted_ui.h"
@@ -499,7 +500,7 @@ TEST_F(CheckPass, HostileMappingsEndThePassAtTheirFirstFault)
         const char* table = nullptr;
         int col = -1;
         int row = -1;
-        std::vector<std::string> warnings;
+        std::vector<std::string> warnings = {};
     };
     // Slots 0, 1 and 63 hold SIDs 2, 4 and 3: their columns are in use.
     const auto column = [](int slot) { return mapping::first_sid_column + slot; };
@@ -719,6 +720,7 @@ protected:
     memory_settings store;
     settings_store* previous = nullptr;
     test::temp_folder folder;
+    test::fixed_clock clock;  // the JSON holds the minute it was written
 };
 
 TEST_F(JsonExport, WritesTheJsonAndNineBytesOfItsCrc)
