@@ -482,6 +482,7 @@ public:
     // Sub-points numbered 1, 2, ... through a column: 0 for an item without
     // numbers; nothing when the column's limits cannot number it in 64 bits.
     std::optional<long long> subpoint_to_number(int col, const Tcell_item& item);
+    std::optional<long long> subpoint_to_number(int col, std::string_view prefix, std::span<const int> numbers);
     // The inverse, with exactly the given number of parts; nothing when the
     // number cannot be written with them.
     std::optional<Tcell_item> number_to_subpoint(int col, std::string_view prefix, int parts, long long number);

@@ -6,6 +6,8 @@
 #include "util/int_text.h"
 #include "util/text_cursor.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 
 namespace zk46 {
@@ -13,25 +15,34 @@ namespace zk46 {
 namespace {
 
 // The multipliers that turn the parts of a sub-point into one number: part i
-// counts multiplier[i] numbers. Nothing when the column's limits cannot
-// number that many parts in 64 bits.
-std::optional<std::vector<long long>> part_multipliers(std::span<const int> limits, int parts)
+// counts multiplier[i] numbers, one multiplier per part. False when the
+// column's limits cannot number that many parts in 64 bits.
+bool fill_part_multipliers(std::span<const int> limits, std::span<long long> multiplier)
 {
+    const int parts = static_cast<int>(multiplier.size());
     const int offset = static_cast<int>(limits.size()) - parts;
     // Every part after the first needs a limit of its own; the first may go on without one.
     if (offset < -1)
-        return std::nullopt;
-    std::vector<long long> multiplier(static_cast<std::size_t>(parts), 1);
+        return false;
+    std::fill(multiplier.begin(), multiplier.end(), 1);
     for (int i = parts - 2; i >= 0; --i) {
         const int limit = limits[static_cast<std::size_t>(i + 1 + offset)];
         if (limit < 1)
-            return std::nullopt;
+            return false;
         long long product = 0;
         if (__builtin_mul_overflow(multiplier[static_cast<std::size_t>(i + 1)], static_cast<long long>(limit),
                                    &product))
-            return std::nullopt;
+            return false;
         multiplier[static_cast<std::size_t>(i)] = product;
     }
+    return true;
+}
+
+std::optional<std::vector<long long>> part_multipliers(std::span<const int> limits, int parts)
+{
+    std::vector<long long> multiplier(static_cast<std::size_t>(parts));
+    if (!fill_part_multipliers(limits, multiplier))
+        return std::nullopt;
     return multiplier;
 }
 
@@ -74,18 +85,30 @@ std::vector<int> Tbase_table::get_cell_items(int col, int row)
 
 std::optional<long long> Tbase_table::subpoint_to_number(int col, const Tcell_item& item)
 {
-    const int parts = static_cast<int>(item.numbers.size());
+    return subpoint_to_number(col, item.prefix, item.numbers);
+}
+
+std::optional<long long> Tbase_table::subpoint_to_number(int col, std::string_view prefix,
+                                                         std::span<const int> numbers)
+{
+    const std::size_t parts = numbers.size();
     if (parts == 0)
         return 0;
-    const auto multiplier = part_multipliers(get_subpoint_limits(col, item.prefix, parts), parts);
-    if (!multiplier)
+    // A sub-point has a few parts: their multipliers need no allocation.
+    std::array<long long, 8> few{};
+    std::vector<long long> many;
+    std::span<long long> multiplier(few.data(), parts);
+    if (parts > few.size()) {
+        many.resize(parts);
+        multiplier = many;
+    }
+    if (!fill_part_multipliers(get_subpoint_limits(col, prefix, static_cast<int>(parts)), multiplier))
         return std::nullopt;
     long long number = 1;
-    for (int i = 0; i < parts; ++i) {
+    for (std::size_t i = 0; i < parts; ++i) {
         long long term = 0;
-        const long long part = static_cast<long long>(item.numbers[static_cast<std::size_t>(i)]) - 1;
-        if (__builtin_mul_overflow(part, (*multiplier)[static_cast<std::size_t>(i)], &term) ||
-            __builtin_add_overflow(number, term, &number))
+        const long long part = static_cast<long long>(numbers[i]) - 1;
+        if (__builtin_mul_overflow(part, multiplier[i], &term) || __builtin_add_overflow(number, term, &number))
             return std::nullopt;
     }
     return number;

@@ -1,5 +1,6 @@
 #include "zk46db/paging_wip_tables.h"
 
+#include "table/subpoint_rules.h"
 #include "util/int_text.h"
 #include "util/scoped_flag.h"
 #include "util/results.h"
@@ -105,6 +106,7 @@ bool Tzk46_pag_zone_table::set_cell_text(std::string_view text, int col, int row
 bool Tzk46_pag_zone_table::check()
 {
     constexpr int input_cols[] = {paging_console_input, alt_pc_input};
+    Tsubpoint_rules rules[] = {{*this, input_cols[0]}, {*this, input_cols[1]}};
     std::bitset<console_input_total + 1> used;
     // Read when first needed, as each item would read them.
     std::optional<std::vector<int>> consoles;
@@ -116,11 +118,14 @@ bool Tzk46_pag_zone_table::check()
             const std::string& text = cell(col, row).text;
             if (text.empty())
                 continue;
-            const Tcell_item item = parse_list_item(col, text);
+            const Tcell_item_view item = read_list_item(text, rules[i].separators());
             if (item.is_blank())
                 continue;
-            check_item(col, row, item);
-            numbers[i] = static_cast<std::size_t>(subpoint_to_number(col, item).value_or(0));
+            // The table judges and names what the column's rules do not accept;
+            // past this an item has exactly its two numbers.
+            if (!rules[i].accepts(item))
+                check_item(col, row, item);
+            numbers[i] = static_cast<std::size_t>(subpoint_to_number(col, item.prefix, item.kept()).value_or(0));
             if (!consoles)
                 consoles = paging_console_inputs();
             if (!console_has_input(*consoles, item.numbers[0], item.numbers[1]))

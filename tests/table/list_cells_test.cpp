@@ -314,6 +314,7 @@ TEST_F(ListCells, SubpointsNumberLinearlyAndBack)
         {"three parts", {4, 8, 20}, "2.1.1", 161},
         {"default limits need 64 bits", {INT_MAX, INT_MAX, INT_MAX}, "2.1", 2147483648LL},
         {"a module beyond its limit still numbers", {8, 20}, "12.1", 221},
+        {"more parts than are numbered without allocating", {2, 2, 2, 2, 2, 2, 2, 2, 2}, "2.1.1.1.1.1.1.1.2", 258},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
