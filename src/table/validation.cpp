@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <span>
@@ -73,19 +74,37 @@ public:
     }
 
 private:
+    // Eight bytes at a time, each without the bit that tells a letter's two
+    // cases apart: texts equal but for case share a hash (as do a few other
+    // texts, which the equality then tells apart).
     struct folded_hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const
         {
-            std::size_t hash = 14695981039346656037ull;
-            for (const char c : text)
-                hash = (hash ^ static_cast<unsigned char>(ascii_upper(c))) * 1099511628211ull;
-            return hash;
+            constexpr std::uint64_t case_bits = 0x2020202020202020ull;
+            constexpr std::uint64_t mix = 0x9E3779B97F4A7C15ull;
+            std::uint64_t hash = text.size();
+            std::size_t i = 0;
+            for (; i + 8 <= text.size(); i += 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, text.data() + i, 8);
+                hash = (hash ^ (word & ~case_bits)) * mix;
+                hash ^= hash >> 29;
+            }
+            std::uint64_t rest = 0;
+            for (std::size_t shift = 0; i < text.size(); ++i, shift += 8)
+                rest |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << shift;
+            hash = (hash ^ (rest & ~case_bits)) * mix;
+            return static_cast<std::size_t>(hash ^ (hash >> 29));
         }
     };
+    // A stored choice is nearly always the name exactly as the row spells it.
     struct folded_equal {
         using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const { return equal_ignoring_case(a, b); }
+        bool operator()(std::string_view a, std::string_view b) const
+        {
+            return a.size() == b.size() && (a == b || equal_ignoring_case(a, b));
+        }
     };
     const Tbase_table* table;
     std::unordered_map<std::string, int, folded_hash, folded_equal> rows_by_key;

@@ -429,9 +429,15 @@ TEST(CellsCheckedAsStored, ReportWhatTheTableWouldReport)
         const char* name;
         std::function<void(check_table&)> apply;
     };
-    check_table profiles;
+    // Enough profiles that they are found by their names' hash, not by a walk.
+    check_table profiles(40);
     profiles.set_cell_text("Day", name, 0);
     profiles.set_cell_text("Night", name, 1);
+    // Longer than a word, with a sign whose byte differs from another's only
+    // where a letter's cases differ.
+    profiles.get_cell(name, 2).text = "Evening shift@1";
+    for (int r = 3; r < 40; ++r)
+        profiles.get_cell(name, r).text = "Profile " + std::to_string(r);
     const Setup setups[] = {
         {"as laid out", [](check_table&) {}},
         {"lists that need an entry", [](check_table& t) { t.entry_limit_column = amplifiers; }},
@@ -464,7 +470,8 @@ TEST(CellsCheckedAsStored, ReportWhatTheTableWouldReport)
                                  "1,,2",     "x",       "1.1",        "12.3",     "9.9",         "10.1",
                                  "0.1",      "1.2.3",   "1.2.3.4.5",  "A2.3",     "2.3B",        "1.1!",
                                  "1.",       " 1.1",    "1.1 ",       "1.1, 2.2", "1.1,,2.2",    "1.1, 10.1",
-                                 "1/1",      "99999999999.1",         "Low",      "low",         "Night"};
+                                 "1/1",      "99999999999.1",         "Low",      "low",         "Night",
+                                 "Evening shift@1",     "EVENING SHIFT@1",    "Evening Shift`1",     "evening shift@"};
     const int values[] = {-300, -2, -1, 0, 1, 2, 3, 4, 5, 9, 10, 64, 65, 99, 100, 255, 256};
 
     test::scripted_ui ui;
