@@ -47,7 +47,7 @@ public:
             panel.started = true;
         }
         for (const auto& doc : docs)
-            session(*doc).show();
+            session(*doc).activate();
     }
     simulated_network(const simulated_network&) = delete;
     simulated_network& operator=(const simulated_network&) = delete;
