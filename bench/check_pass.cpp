@@ -39,6 +39,13 @@ bool passes_cleanly(benchmark::State& state, Tzk46db& doc, const silent_ui& ui)
     return true;
 }
 
+// The loops' passes go through here so that callgrind can count one of them
+// alone (--toggle-collect='*timed_pass*'), without the first, which fills the caches.
+[[gnu::noinline]] bool timed_pass(Tzk46db& doc, bool compile)
+{
+    return doc.analyse(true, compile, 2, nullptr);
+}
+
 void BM_CheckPassMaximal(benchmark::State& state)
 {
     silent_ui ui;
@@ -47,7 +54,7 @@ void BM_CheckPassMaximal(benchmark::State& state)
     if (!passes_cleanly(state, doc, ui))
         return;
     for (auto _ : state)
-        if (!doc.analyse(true, true, 2, nullptr))
+        if (!timed_pass(doc, true))
             state.SkipWithError("the check pass failed");
     state.counters["main_code"] = static_cast<double>(doc.compiled.main.size());
 }
@@ -73,7 +80,7 @@ void BM_TableChecksAlone(benchmark::State& state)
     if (!passes_cleanly(state, doc, ui))
         return;
     for (auto _ : state)
-        if (!doc.analyse(true, false, 2, nullptr))
+        if (!timed_pass(doc, false))
             state.SkipWithError("the table checks failed");
 }
 
