@@ -521,6 +521,8 @@ TEST_F(CheckPass, HostileMappingsEndThePassAtTheirFirstFault)
         {"a gap in a run", {{2, 0, "5"}, {4, 0, "5"}}, nullptr, sequence, mapping_title, column(0), 3},
         {"the first column's fault though a later column's is in an earlier row",
          {{2, 1, "9"}, {4, 1, "9"}, {10, 0, "5"}, {12, 0, "5"}}, nullptr, sequence, mapping_title, column(0), 11},
+        {"a whole run in the first column, a gap in the next", {{2, 0, "5"}, {3, 0, "5"}, {4, 1, "7"}, {6, 1, "7"}},
+         nullptr, sequence, mapping_title, column(1), 5},
         {"the first fault of a column",
          {{2, 63, "5"}, {4, 63, "5"}, {3, 63, "6"}, {5, 63, "6"}, {8, 63, "6"}}, nullptr, sequence, mapping_title,
          column(63), 3},
