@@ -142,6 +142,14 @@ void SaveArchive(benchmark::State& state)
     report(state);
 }
 
+// Each loop's timed part goes through one function of its own, so that
+// callgrind can count one iteration alone (--toggle-collect='*timed_open*',
+// '*timed_extract_and_parse*').
+[[gnu::noinline]] bool timed_open(Tzk46db& opened, const std::string& path)
+{
+    return opened.load_from_file(path, false) && opened.audio.size() == message_count;
+}
+
 void OpenArchive(benchmark::State& state)
 {
     const saved_archive saved(state);
@@ -149,7 +157,7 @@ void OpenArchive(benchmark::State& state)
         state.PauseTiming();
         auto opened = std::make_unique<Tzk46db>();
         state.ResumeTiming();
-        if (!opened->load_from_file(saved.path, false) || opened->audio.size() != message_count)
+        if (!timed_open(*opened, saved.path))
             state.SkipWithError("open failed");
         state.PauseTiming();
         opened.reset();
@@ -196,30 +204,35 @@ void AnchorLibzipStore(benchmark::State& state)
 // into memory of its own size (not zero-filled first) and kept until the run
 // ends, and the configuration JSON parsed into a Document. Opening is held to
 // this in CPU time.
+[[gnu::noinline]] bool timed_extract_and_parse(const std::string& path, std::vector<std::unique_ptr<char[]>>& members)
+{
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    bool whole = count == message_count + 1;
+    json_document config;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
+        char* bytes = members.emplace_back(new char[stat.size + 1]).get();
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        whole = whole && zip_fread(file, bytes, stat.size) == static_cast<zip_int64_t>(stat.size);
+        zip_fclose(file);
+        if (std::string_view(stat.name).ends_with(".json")) {
+            config.Parse(bytes, stat.size);
+            whole = whole && !config.HasParseError() && config.IsObject();
+        }
+    }
+    zip_discard(archive);
+    return whole;
+}
+
 void AnchorLibzipExtractAndParse(benchmark::State& state)
 {
     const saved_archive saved(state);
     for (auto _ : state) {
-        int code = 0;
-        zip_t* archive = zip_open(saved.path.c_str(), ZIP_RDONLY, &code);
-        const zip_int64_t count = zip_get_num_entries(archive, 0);
-        bool whole = count == message_count + 1;
         std::vector<std::unique_ptr<char[]>> members;
-        json_document config;
-        for (zip_int64_t i = 0; i < count; ++i) {
-            zip_stat_t stat;
-            zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
-            char* bytes = members.emplace_back(new char[stat.size + 1]).get();
-            zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-            whole = whole && zip_fread(file, bytes, stat.size) == static_cast<zip_int64_t>(stat.size);
-            zip_fclose(file);
-            if (std::string_view(stat.name).ends_with(".json")) {
-                config.Parse(bytes, stat.size);
-                whole = whole && !config.HasParseError() && config.IsObject();
-            }
-        }
-        zip_discard(archive);
-        if (!whole)
+        if (!timed_extract_and_parse(saved.path, members))
             state.SkipWithError("extract or parse failed");
         state.PauseTiming();
         members.clear();

@@ -11,6 +11,21 @@
 
 namespace zk46::bench {
 
+// The loops' timed parts go through these, so that callgrind can count one
+// iteration alone (--toggle-collect='*timed_read*', '*timed_parse*').
+template <class Document>
+[[gnu::noinline]] bool timed_read(Document& doc, memory_stream& in, std::int64_t size)
+{
+    return doc.read_config_json(in, size);
+}
+
+[[gnu::noinline]] inline std::size_t timed_parse(const std::string& text)
+{
+    json_document document;
+    document.Parse(text.data(), text.size());
+    return document.MemberCount();
+}
+
 // Reads the text into a fresh document per iteration; making and freeing the
 // document is not timed.
 template <class Document, class... Args>
@@ -21,7 +36,7 @@ void read_config_json_loop(benchmark::State& state, const std::string& text, Arg
         auto doc = std::make_unique<Document>(args...);
         memory_stream in(text);
         state.ResumeTiming();
-        if (!doc->read_config_json(in, static_cast<std::int64_t>(text.size())))
+        if (!timed_read(*doc, in, static_cast<std::int64_t>(text.size())))
             state.SkipWithError("not read");
         state.PauseTiming();
         doc.reset();
@@ -33,11 +48,8 @@ void read_config_json_loop(benchmark::State& state, const std::string& text, Arg
 // The anchor: RapidJSON's bare parse of the same text into a Document.
 inline void rapidjson_parse_loop(benchmark::State& state, const std::string& text)
 {
-    for (auto _ : state) {
-        json_document document;
-        document.Parse(text.data(), text.size());
-        benchmark::DoNotOptimize(document.MemberCount());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(timed_parse(text));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 

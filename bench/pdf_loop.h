@@ -38,6 +38,21 @@ struct peak_added_meter {
     [[nodiscard]] long added_kib() const { return std::max(0L, status_kib("VmHWM") - before_kib); }
 };
 
+// One print into the file, through one function so that callgrind can count
+// it alone (--toggle-collect='*timed_print*'); returns its pages.
+template <class Body>
+[[gnu::noinline]] int timed_print(Tprint_job& job, const std::string& path, Body& body)
+{
+    open_print_job(job, make_pdf_sink(path, {"north-quay.zk46", "bench", "ZK46Config"}), true, Tpaper_area{});
+    body();
+    const int pages = job.page_number - 1;
+    if (job.page_open)
+        end_page(job);
+    job.sink->end_document();
+    job.sink.reset();
+    return pages;
+}
+
 // Prints the body into a PDF file once per iteration, then reports the pages
 // of the last run, pages per second and the most resident memory a print
 // added at its peak; returns that in MiB.
@@ -54,14 +69,7 @@ double pdf_loop(benchmark::State& state, Body body)
         state.PauseTiming();
         meter.start();
         state.ResumeTiming();
-        open_print_job(job, make_pdf_sink(file.path(), {"north-quay.zk46", "bench", "ZK46Config"}), true,
-                       Tpaper_area{});
-        body();
-        pages = job.page_number - 1;
-        if (job.page_open)
-            end_page(job);
-        job.sink->end_document();
-        job.sink.reset();
+        pages = timed_print(job, file.path(), body);
         added_kib = std::max(added_kib, meter.added_kib());
     }
     const double added_mib = static_cast<double>(added_kib) / 1024.0;

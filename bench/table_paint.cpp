@@ -224,6 +224,12 @@ QApplication& application()
     return app;
 }
 
+// The paint's timed part, for callgrind to count alone (--toggle-collect='*timed_paint*').
+[[gnu::noinline]] void timed_paint(TTableGrid& grid, counting_canvas& canvas, const QRect& dirty)
+{
+    grid.paint_cells(canvas, dirty, nullptr);
+}
+
 void BM_PaintScreen(benchmark::State& state)
 {
     application();
@@ -251,7 +257,7 @@ void BM_PaintScreen(benchmark::State& state)
     canvas = counting_canvas{};
     canvas.header_bottom = screen.grid.row_height(0);
     for (auto _ : state)
-        screen.grid.paint_cells(canvas, dirty, nullptr);
+        timed_paint(screen.grid, canvas, dirty);
     benchmark::DoNotOptimize(canvas.calls);
     bool refitted = false;
     for (int r = 0; r < screen.grid.row_count(); ++r)

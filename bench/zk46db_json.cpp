@@ -51,16 +51,21 @@ void BM_NewDocument(benchmark::State& state)
     }
 }
 
+// The write's timed part, for callgrind to count alone (--toggle-collect='*timed_write*').
+[[gnu::noinline]] std::size_t timed_write(Tzk46db& doc)
+{
+    memory_stream out;
+    doc.write_config_json(out, "/data/panel.zk46");
+    return out.size();
+}
+
 void BM_WriteMaximalJson(benchmark::State& state)
 {
     silent_ui ui;
     Tzk46db doc;
     fill_maximal(doc);
-    for (auto _ : state) {
-        memory_stream out;
-        doc.write_config_json(out, "/data/panel.zk46");
-        benchmark::DoNotOptimize(out.size());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(timed_write(doc));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(document_text().size()));
     state.counters["json_bytes"] = static_cast<double>(document_text().size());
 }
