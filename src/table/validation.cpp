@@ -12,13 +12,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <optional>
 #include <span>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace zk46 {
@@ -50,6 +50,39 @@ enum class Tstored_rule : std::uint8_t {
 // kind of letters when first met.
 constexpr int max_stored_parts = Tsubpoint_rules::max_parts;
 
+// Eight bytes at a time, each without the bit that tells a letter's two
+// cases apart: texts equal but for case share a hash (as do a few other
+// texts, which the equality then tells apart).
+struct folded_hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const
+    {
+        constexpr std::uint64_t case_bits = 0x2020202020202020ull;
+        constexpr std::uint64_t mix = 0x9E3779B97F4A7C15ull;
+        std::uint64_t hash = text.size();
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, 8);
+            hash = (hash ^ (word & ~case_bits)) * mix;
+            hash ^= hash >> 29;
+        }
+        std::uint64_t rest = 0;
+        for (std::size_t shift = 0; i < text.size(); ++i, shift += 8)
+            rest |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << shift;
+        hash = (hash ^ (rest & ~case_bits)) * mix;
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    }
+};
+// A stored choice is nearly always the name exactly as the row spells it.
+struct folded_equal {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        return a.size() == b.size() && (a == b || equal_ignoring_case(a, b));
+    }
+};
+
 // The rows of a related table by their key texts, matched ignoring case as
 // find_row_by_key_text matches them (the first row of equal texts), read
 // once per pass: a column of choices from it would otherwise read the whole
@@ -74,40 +107,48 @@ public:
     }
 
 private:
-    // Eight bytes at a time, each without the bit that tells a letter's two
-    // cases apart: texts equal but for case share a hash (as do a few other
-    // texts, which the equality then tells apart).
-    struct folded_hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const
-        {
-            constexpr std::uint64_t case_bits = 0x2020202020202020ull;
-            constexpr std::uint64_t mix = 0x9E3779B97F4A7C15ull;
-            std::uint64_t hash = text.size();
-            std::size_t i = 0;
-            for (; i + 8 <= text.size(); i += 8) {
-                std::uint64_t word = 0;
-                std::memcpy(&word, text.data() + i, 8);
-                hash = (hash ^ (word & ~case_bits)) * mix;
-                hash ^= hash >> 29;
-            }
-            std::uint64_t rest = 0;
-            for (std::size_t shift = 0; i < text.size(); ++i, shift += 8)
-                rest |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << shift;
-            hash = (hash ^ (rest & ~case_bits)) * mix;
-            return static_cast<std::size_t>(hash ^ (hash >> 29));
-        }
-    };
-    // A stored choice is nearly always the name exactly as the row spells it.
-    struct folded_equal {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const
-        {
-            return a.size() == b.size() && (a == b || equal_ignoring_case(a, b));
-        }
-    };
     const Tbase_table* table;
     std::unordered_map<std::string, int, folded_hash, folded_equal> rows_by_key;
+};
+
+// The key texts a table's pass has met, compared ignoring case; kept in one
+// vector with an open-addressed index, so that a key costs no allocation of
+// its own (a large table's keys are most of its pass otherwise).
+class Tearlier_keys {
+public:
+    // Room for a key a row: the index stays at most half full.
+    explicit Tearlier_keys(int rows)
+    {
+        const auto most = static_cast<std::size_t>(rows > 0 ? rows : 0);
+        keys.reserve(most);
+        slots.assign(std::bit_ceil(std::max<std::size_t>(2 * most, 8)), 0);
+    }
+    // True when an equal key was met before; otherwise the key is taken
+    // (moved from) and kept.
+    bool met_before(std::string& key)
+    {
+        std::uint32_t& slot = find_slot(key);
+        if (slot != 0)
+            return true;
+        keys.push_back(std::move(key));
+        slot = static_cast<std::uint32_t>(keys.size());
+        return false;
+    }
+
+private:
+    // The slot holding an equal key, or the empty one where it belongs.
+    std::uint32_t& find_slot(std::string_view key)
+    {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = folded_hash{}(key) & mask;; i = (i + 1) & mask) {
+            std::uint32_t& slot = slots[i];
+            if (slot == 0 || folded_equal{}(keys[slot - 1], key))
+                return slot;
+        }
+    }
+    std::vector<std::string> keys;
+    // 1 + the key's index; 0 for an empty slot.
+    std::vector<std::uint32_t> slots;
 };
 
 // What the check asks of a column once per table pass.
@@ -145,14 +186,6 @@ thread_local const checked_table* cells_in_check = nullptr;
 bool is_blank_list(std::string_view text)
 {
     return text.empty() || text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-std::string folded(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        c = ascii_upper(c);
-    return result;
 }
 
 // Lists of numbers ("1, 3 5", "2-9"): blanks and commas separate; each
@@ -659,9 +692,7 @@ bool Tbase_table::check_cells()
     const int rows = get_row_count();
     const int cols = get_column_count();
     const int key_col = get_key_column();
-    std::unordered_set<std::string> earlier_keys;
-    if (key_col >= 0)
-        earlier_keys.reserve(static_cast<std::size_t>(rows > 0 ? rows : 0));
+    Tearlier_keys earlier_keys(key_col >= 0 ? rows : 0);
 
     vec<std::string> choices;
     std::vector<Tsubpoint_rules> subpoints;
@@ -710,15 +741,11 @@ bool Tbase_table::check_cells()
                 continue;
             std::string error;
             if (is_key && !ignoring) {
-                const std::string key = get_cell_text(c, r);
+                std::string key = get_cell_text(c, r);
                 // A blank key is never a duplicate, nor need it be remembered.
-                if (!key.empty()) {
-                    std::string folded_key = folded(key);
-                    if (earlier_keys.count(folded_key))
-                        error = "A profile has a duplicate name: '" + key + "' on '" + get_title() +
-                                "' page.\nPlease rename it.";
-                    earlier_keys.insert(std::move(folded_key));
-                }
+                if (!key.empty() && earlier_keys.met_before(key))
+                    error = "A profile has a duplicate name: '" + key + "' on '" + get_title() +
+                            "' page.\nPlease rename it.";
             }
             if (is_key && key_has_rule && error.empty() && scan->accepts(c, r))
                 continue;

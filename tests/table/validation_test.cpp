@@ -325,6 +325,42 @@ TEST_F(CheckCells, ReportsTheFirstBadCellWithItsMessage)
     }
 }
 
+// Many names, some of them differing only in a bit that tells a letter's
+// cases apart in bytes that are not letters ("@" and "`"), so that they meet
+// in the names' index without being equal: only the later spelling of a name
+// in other case is a duplicate.
+TEST_F(CheckCells, ADuplicateAmongManyNamesIsTheFirstRowThatRepeatsOne)
+{
+    const auto names = [](check_table& t, int rows) {
+        for (int r = 0; r < rows; ++r)
+            t.set_cell_text((r % 2 ? "Zone@" : "Zone`") + std::to_string(r / 2), name, r);
+        for (int r = 0; r < rows; ++r)
+            t.set_cell_text("secret", password, r);
+    };
+    for (const int duplicate_row : {-1, 1, 299, 499}) {
+        SCOPED_TRACE(duplicate_row);
+        test::test_document case_doc;
+        case_doc.window = &window;
+        check_table& t = case_doc.add<check_table>(500);
+        names(t, 500);
+        if (duplicate_row >= 0)
+            t.set_cell_text("zONE`" + std::to_string(duplicate_row / 4), name, duplicate_row);
+        ui.messages.clear();
+        window.shown.clear();
+
+        EXPECT_EQ(t.check_cells(), duplicate_row < 0);
+        if (duplicate_row < 0) {
+            EXPECT_TRUE(ui.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "A profile has a duplicate name: 'zONE`" + std::to_string(duplicate_row / 4) +
+                                           "' on 'Profiles' page.\nPlease rename it.");
+        ASSERT_EQ(window.shown.size(), 1u);
+        EXPECT_EQ(window.shown[0].row, duplicate_row);
+    }
+}
+
 TEST_F(CheckCells, AGoodTableAndATableThatDoesNotApplyPass)
 {
     EXPECT_TRUE(table.check_cells());
