@@ -1,5 +1,8 @@
 #pragma once
 
+#include "util/int_text.h"
+#include "util/text_case.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -61,8 +64,71 @@ inline bool separates(std::string_view separators, char c)
 // The next token of a list cell's text, starting at pos: blanks before it are
 // skipped and the blank or comma that ends it is consumed, together with a
 // comma that only follows blanks ("1 , 2" has two tokens; "1,,2" has an empty
-// one between). False when nothing but blanks remains.
-bool next_list_token(std::string_view text, std::size_t& pos, std::string_view& token);
+// one between). False when nothing but blanks remains. In line: the checks
+// ask it for every item of every list.
+inline bool next_list_token(std::string_view text, std::size_t& pos, std::string_view& token)
+{
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    if (pos >= text.size())
+        return false;
+    const std::size_t start = pos;
+    while (pos < text.size() && text[pos] != ' ' && text[pos] != ',')
+        ++pos;
+    token = text.substr(start, pos - start);
+    if (pos >= text.size())
+        return true;
+    if (text[pos] == ',') {
+        ++pos;
+        return true;
+    }
+    // "3 , 4" separates two items, as "3, 4" does.
+    std::size_t after = pos;
+    while (after < text.size() && text[after] == ' ')
+        ++after;
+    pos = (after < text.size() && text[after] == ',') ? after + 1 : pos + 1;
+    return true;
+}
+
+// Reads an item: blanks, letters, numbers each followed by at most one
+// separator, and letters after them (as in 12B) when none came before.
+// Calls number (n) for each number; returns the letters.
+template <class Number>
+[[gnu::always_inline]] inline std::string_view read_item_parts(std::string_view text, std::string_view separators, Number number)
+{
+    std::size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    auto read_letters = [&] {
+        const std::size_t start = pos;
+        while (pos < text.size() && is_ascii_letter(text[pos]))
+            ++pos;
+        return text.substr(start, pos - start);
+    };
+    std::string_view prefix = read_letters();
+    while (pos < text.size() && is_ascii_digit(text[pos])) {
+        number(read_digit_run(text, pos));
+        if (pos < text.size() && separates(separators, text[pos]))
+            ++pos;
+    }
+    if (prefix.empty())
+        prefix = read_letters();
+    return prefix;
+}
+
+// An item read where it stands (Tbase_table::read_list_item), in line for
+// the checks that read every item of a large table.
+inline Tcell_item_view read_item_view(std::string_view text, std::string_view separators)
+{
+    Tcell_item_view item;
+    item.text = text;
+    item.prefix = read_item_parts(text, separators, [&item](int n) {
+        if (item.count < Tcell_item_view::kept_numbers)
+            item.numbers[static_cast<std::size_t>(item.count)] = n;
+        ++item.count;
+    });
+    return item;
+}
 
 // Reads a list cell's tokens, as next_list_token separates them, while each
 // is a plain number (one to nine digits), handing each number to take in
