@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -92,24 +93,34 @@ inline bool next_list_token(std::string_view text, std::size_t& pos, std::string
 
 // Reads an item: blanks, letters, numbers each followed by at most one
 // separator, and letters after them (as in 12B) when none came before.
-// Calls number (n) for each number; returns the letters.
+// Calls number (n) for each number, read_digit_run's value; returns the
+// letters. A walk of pointers: the checks read every item of large tables.
 template <class Number>
-[[gnu::always_inline]] inline std::string_view read_item_parts(std::string_view text, std::string_view separators, Number number)
+[[gnu::always_inline]] inline std::string_view read_item_parts(std::string_view text, std::string_view separators,
+                                                               Number number)
 {
-    std::size_t pos = 0;
-    while (pos < text.size() && text[pos] == ' ')
-        ++pos;
-    auto read_letters = [&] {
-        const std::size_t start = pos;
-        while (pos < text.size() && is_ascii_letter(text[pos]))
-            ++pos;
-        return text.substr(start, pos - start);
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end && *at == ' ')
+        ++at;
+    const auto read_letters = [&at, end] {
+        const char* const start = at;
+        while (at != end && is_ascii_letter(*at))
+            ++at;
+        return std::string_view(start, static_cast<std::size_t>(at - start));
     };
     std::string_view prefix = read_letters();
-    while (pos < text.size() && is_ascii_digit(text[pos])) {
-        number(read_digit_run(text, pos));
-        if (pos < text.size() && separates(separators, text[pos]))
-            ++pos;
+    while (at != end && is_ascii_digit(*at)) {
+        // As read_digit_run: the value stops growing past the 32-bit range.
+        long long n = 0;
+        do {
+            if (n <= INT_MAX)
+                n = n * 10 + (*at - '0');
+            ++at;
+        } while (at != end && is_ascii_digit(*at));
+        number(n > INT_MAX ? INT_MAX : static_cast<int>(n));
+        if (at != end && separates(separators, *at))
+            ++at;
     }
     if (prefix.empty())
         prefix = read_letters();
