@@ -230,10 +230,11 @@ void Tzk46zone_table::check_output_list(int col, Outputs& outputs, std::string_v
         if (text.empty())
             continue;
         for_each_checked_item(col, row, text, rules, [&](const Tcell_item_view& item) {
-            present(row, item);
+            // A valid item's card and output always have their row.
             const int output_row = outputs.get_output_row(item.numbers[0], item.numbers[1]);
-            check_output_claims(col, row, item, outputs.cell(Outputs::control_zone, output_row),
-                                outputs.cell(Outputs::fault_zone, output_row), what);
+            const Tcell* const output = outputs.get_row(output_row);
+            present(row, item, output);
+            check_output_claims(col, row, item, output[Outputs::control_zone], output[Outputs::fault_zone], what);
         });
     }
 }
@@ -251,7 +252,7 @@ void Tzk46zone_table::check_amps(Tserved_types& served)
     using amps_table = Tzk46_amps_table;
     amps_table& outputs = db->amps;
     served.fill(amps_table::type_none);
-    check_output_list(amps, outputs, "Amplifier ", [&](int row, const Tcell_item_view& item) {
+    check_output_list(amps, outputs, "Amplifier ", [&](int row, const Tcell_item_view& item, const Tcell*) {
         check_amp_present(amps, row, item);
         int& strongest = served[static_cast<std::size_t>(row)];
         strongest = std::max(strongest, outputs.value(amps_table::amp_type, amps_table::get_card_row(item.numbers[0])));
@@ -290,10 +291,13 @@ void Tzk46zone_table::check_standby_amp(const Tserved_types& served)
 
 void Tzk46zone_table::check_rom_outputs()
 {
-    check_output_list(rom_outputs, db->roms, "Output ", [&](int row, const Tcell_item_view& item) {
-        if (!db->roms.is_card_enabled(item.numbers[0]))
+    using roms_table = Tzk46_roms_table;
+    roms_table& roms = db->roms;
+    check_output_list(rom_outputs, roms, "Output ", [&](int row, const Tcell_item_view& item, const Tcell* output) {
+        if (!roms.is_card_enabled(item.numbers[0]))
             throw_check_error_text(rom_outputs, row, "ROM card " + card_of(item) + " not enabled.");
-        if (!db->roms.is_output_enabled(item.numbers[0], item.numbers[1]))
+        // The card is enabled: the output is if its own mode is not None.
+        if (output[roms_table::mode].value == roms_table::mode_none)
             throw_check_error_text(rom_outputs, row, item_message("ROM output ", item, " is not configured."));
     });
 }

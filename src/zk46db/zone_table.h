@@ -62,8 +62,9 @@ private:
     // then gives each output the first zone whose list names it.
     template <class Outputs>
     void link_outputs(int list_col, Outputs& outputs);
-    // Each item of the column: its output present (present (row, item)
-    // fails the check otherwise), then held by the row's zone as the item asks.
+    // Each item of the column: its output present (present (row, item, the
+    // output's cells) fails the check otherwise), then held by the row's zone
+    // as the item asks.
     template <class Outputs, class Present>
     void check_output_list(int col, Outputs& outputs, std::string_view what, Present present);
     // An output item of the row's zone must hold the output's control and
