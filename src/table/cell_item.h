@@ -1,7 +1,11 @@
 #pragma once
 
+#include "util/int_text.h"
+#include "util/text_case.h"
+
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -61,8 +65,81 @@ inline bool separates(std::string_view separators, char c)
 // The next token of a list cell's text, starting at pos: blanks before it are
 // skipped and the blank or comma that ends it is consumed, together with a
 // comma that only follows blanks ("1 , 2" has two tokens; "1,,2" has an empty
-// one between). False when nothing but blanks remains.
-bool next_list_token(std::string_view text, std::size_t& pos, std::string_view& token);
+// one between). False when nothing but blanks remains. In line: the checks
+// ask it for every item of every list.
+inline bool next_list_token(std::string_view text, std::size_t& pos, std::string_view& token)
+{
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    if (pos >= text.size())
+        return false;
+    const std::size_t start = pos;
+    while (pos < text.size() && text[pos] != ' ' && text[pos] != ',')
+        ++pos;
+    token = text.substr(start, pos - start);
+    if (pos >= text.size())
+        return true;
+    if (text[pos] == ',') {
+        ++pos;
+        return true;
+    }
+    // "3 , 4" separates two items, as "3, 4" does.
+    std::size_t after = pos;
+    while (after < text.size() && text[after] == ' ')
+        ++after;
+    pos = (after < text.size() && text[after] == ',') ? after + 1 : pos + 1;
+    return true;
+}
+
+// Reads an item: blanks, letters, numbers each followed by at most one
+// separator, and letters after them (as in 12B) when none came before.
+// Calls number (n) for each number, read_digit_run's value; returns the
+// letters. A walk of pointers: the checks read every item of large tables.
+template <class Number>
+[[gnu::always_inline]] inline std::string_view read_item_parts(std::string_view text, std::string_view separators,
+                                                               Number number)
+{
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end && *at == ' ')
+        ++at;
+    const auto read_letters = [&at, end] {
+        const char* const start = at;
+        while (at != end && is_ascii_letter(*at))
+            ++at;
+        return std::string_view(start, static_cast<std::size_t>(at - start));
+    };
+    std::string_view prefix = read_letters();
+    while (at != end && is_ascii_digit(*at)) {
+        // As read_digit_run: the value stops growing past the 32-bit range.
+        long long n = 0;
+        do {
+            if (n <= INT_MAX)
+                n = n * 10 + (*at - '0');
+            ++at;
+        } while (at != end && is_ascii_digit(*at));
+        number(n > INT_MAX ? INT_MAX : static_cast<int>(n));
+        if (at != end && separates(separators, *at))
+            ++at;
+    }
+    if (prefix.empty())
+        prefix = read_letters();
+    return prefix;
+}
+
+// An item read where it stands (Tbase_table::read_list_item), in line for
+// the checks that read every item of a large table.
+inline Tcell_item_view read_item_view(std::string_view text, std::string_view separators)
+{
+    Tcell_item_view item;
+    item.text = text;
+    item.prefix = read_item_parts(text, separators, [&item](int n) {
+        if (item.count < Tcell_item_view::kept_numbers)
+            item.numbers[static_cast<std::size_t>(item.count)] = n;
+        ++item.count;
+    });
+    return item;
+}
 
 // Reads a list cell's tokens, as next_list_token separates them, while each
 // is a plain number (one to nine digits), handing each number to take in

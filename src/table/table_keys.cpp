@@ -35,30 +35,6 @@ int find_text_index(std::string_view text, std::span<const std::string> texts)
     return -1;
 }
 
-bool next_list_token(std::string_view text, std::size_t& pos, std::string_view& token)
-{
-    while (pos < text.size() && text[pos] == ' ')
-        ++pos;
-    if (pos >= text.size())
-        return false;
-    const std::size_t start = pos;
-    while (pos < text.size() && text[pos] != ' ' && text[pos] != ',')
-        ++pos;
-    token = text.substr(start, pos - start);
-    if (pos >= text.size())
-        return true;
-    if (text[pos] == ',') {
-        ++pos;
-        return true;
-    }
-    // "3 , 4" separates two items, as "3, 4" does.
-    std::size_t after = pos;
-    while (after < text.size() && text[after] == ' ')
-        ++after;
-    pos = (after < text.size() && text[after] == ',') ? after + 1 : pos + 1;
-    return true;
-}
-
 std::string Tbase_table::get_key()
 {
     if (table_key.empty())
@@ -205,36 +181,6 @@ int Tbase_table::find_free_row(int col)
 
 // List items.
 
-namespace {
-
-// Reads an item: blanks, letters, numbers each followed by at most one
-// separator, and letters after them (as in 12B) when none came before.
-// Calls number (n) for each number; returns the letters.
-template <class Number>
-std::string_view read_item_parts(std::string_view text, std::string_view separators, Number number)
-{
-    std::size_t pos = 0;
-    while (pos < text.size() && text[pos] == ' ')
-        ++pos;
-    auto read_letters = [&] {
-        const std::size_t start = pos;
-        while (pos < text.size() && is_ascii_letter(text[pos]))
-            ++pos;
-        return text.substr(start, pos - start);
-    };
-    std::string_view prefix = read_letters();
-    while (pos < text.size() && is_ascii_digit(text[pos])) {
-        number(read_digit_run(text, pos));
-        if (pos < text.size() && separates(separators, text[pos]))
-            ++pos;
-    }
-    if (prefix.empty())
-        prefix = read_letters();
-    return prefix;
-}
-
-}  // namespace
-
 Tcell_item Tbase_table::parse_list_item(int col, std::string_view text)
 {
     const std::string separators = get_subpoint_separators(col);
@@ -246,14 +192,7 @@ Tcell_item Tbase_table::parse_list_item(int col, std::string_view text)
 
 Tcell_item_view Tbase_table::read_list_item(std::string_view text, std::string_view separators)
 {
-    Tcell_item_view item;
-    item.text = text;
-    item.prefix = read_item_parts(text, separators, [&item](int n) {
-        if (item.count < Tcell_item_view::kept_numbers)
-            item.numbers[static_cast<std::size_t>(item.count)] = n;
-        ++item.count;
-    });
-    return item;
+    return read_item_view(text, separators);
 }
 
 Tbase_table::Tlist_item_form Tbase_table::list_item_form(int col)

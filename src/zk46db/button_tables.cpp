@@ -189,8 +189,9 @@ void Tzk46wip_button_mapping_table::link_wip_buttons()
     for (int row = 0; row < Tzk46_wips_table::row_total; ++row)
         wips.cell(Tzk46_wips_table::wip_button, row).text.clear();
     for (int row = 0; row < row_total; ++row) {
+        const Tcell* const cells = get_row(row);
         for (int k = 1; k <= 3; ++k) {
-            const std::optional<std::pair<int, int>> input = wip_input(k, row);
+            const std::optional<std::pair<int, int>> input = wip_input(cells, k);
             if (!input)
                 continue;
             const int input_row = wips.get_input_row(input->first, input->second);
@@ -202,10 +203,10 @@ void Tzk46wip_button_mapping_table::link_wip_buttons()
     }
 }
 
-std::optional<std::pair<int, int>> Tzk46wip_button_mapping_table::wip_input(int k, int row)
+std::optional<std::pair<int, int>> Tzk46wip_button_mapping_table::wip_input(const Tcell* cells, int k)
 {
     const int col = wip_cct_column(k);
-    const Tcell_item_view item = cell_item(col, row);
+    const Tcell_item_view item = cell_item(cells[col], col);
     // An item beyond the modules is the cell check's to report, not an input.
     if (item.count != 2 || item.numbers[0] < 1 || item.numbers[0] > Tzk46_wips_table::module_total ||
         item.numbers[1] < 1 || item.numbers[1] > Tzk46_wips_table::inputs_per_module)
@@ -226,44 +227,52 @@ bool Tzk46wip_button_mapping_table::check()
         return Tzk46_cell_table::check();
     // The WIP Button texts the last check reads are those of this mapping.
     link_wip_buttons();
-    std::optional<cairo_measuring_canvas> print_canvas;
-    Tcanvas* const installed = label_canvas();
-    Tcanvas* canvas = installed;
-    if (!canvas)
-        canvas = &print_canvas.emplace().canvas();
-    canvas->set_font(Tfont_spec{.name = "Arial", .height = 0, .point_size = 8});
+    const Tfont_spec label_font{.name = "Arial", .height = 0, .point_size = 8};
     // The print font's glyphs stay as they are while the program runs, so
     // its widest is measured once; an installed canvas is asked every time.
-    static const int print_widest = [] {
+    static const int print_widest = [&] {
         cairo_measuring_canvas measuring;
-        measuring.canvas().set_font(Tfont_spec{.name = "Arial", .height = 0, .point_size = 8});
+        measuring.canvas().set_font(label_font);
         return widest_ascii_advance(measuring.canvas());
     }();
-    const int widest = installed ? widest_ascii_advance(*canvas) : print_widest;
+    Tcanvas* canvas = label_canvas();
+    if (canvas)
+        canvas->set_font(label_font);
+    const int widest = canvas ? widest_ascii_advance(*canvas) : print_widest;
+    // Made only for a label that must be measured: few are.
+    std::optional<cairo_measuring_canvas> print_canvas;
+    const auto measuring_canvas = [&]() -> Tcanvas& {
+        if (!canvas) {
+            canvas = &print_canvas.emplace().canvas();
+            canvas->set_font(label_font);
+        }
+        return *canvas;
+    };
     for (int row = 0; row < row_total; ++row) {
+        const Tcell* const cells = get_row(row);
         for (int k = 1; k <= 3; ++k) {
-            check_wip_circuit(k, row);
-            check_paging_console_input(k, row);
-            check_remote_buttons(k, row);
-            check_label_width(*canvas, widest, k, row);
+            check_wip_circuit(cells, k, row);
+            check_paging_console_input(cells, k, row);
+            check_remote_buttons(cells, k, row);
+            check_label_width(measuring_canvas, widest, cells, k, row);
         }
     }
     check_input_mapping();
     return Tzk46_cell_table::check();
 }
 
-Tcell_item_view Tzk46wip_button_mapping_table::cell_item(int col, int row)
+Tcell_item_view Tzk46wip_button_mapping_table::cell_item(const Tcell& cell, int col)
 {
-    const std::string& text = cell(col, row).text;
+    const std::string& text = cell.text;
     if (text.empty())
         return {};
     return read_list_item(text, get_subpoint_separators(col));
 }
 
-void Tzk46wip_button_mapping_table::check_wip_circuit(int k, int row)
+void Tzk46wip_button_mapping_table::check_wip_circuit(const Tcell* cells, int k, int row)
 {
     const int col = wip_cct_column(k);
-    const Tcell_item_view item = cell_item(col, row);
+    const Tcell_item_view item = cell_item(cells[col], col);
     if (item.count != 2)
         return;
     const int type = wip_input_type(*db, item.numbers[0], item.numbers[1]);
@@ -273,20 +282,20 @@ void Tzk46wip_button_mapping_table::check_wip_circuit(int k, int row)
         throw_check_error_text(col, row, "WIP " + std::string(item.text) + " is not WIP or WIP/MCP Circuit Type.");
 }
 
-void Tzk46wip_button_mapping_table::check_paging_console_input(int k, int row)
+void Tzk46wip_button_mapping_table::check_paging_console_input(const Tcell* cells, int k, int row)
 {
     const int col = paging_input_column(k);
-    const Tcell_item_view item = cell_item(col, row);
+    const Tcell_item_view item = cell_item(cells[col], col);
     if (item.count != 2 || paging_console_has_input(item.numbers[0], item.numbers[1]))
         return;
     throw_check_error_text(col, row, "Paging Console " + get_cell_text(col, row) +
                                          " is not configured in Paging Consoles list.");
 }
 
-void Tzk46wip_button_mapping_table::check_remote_buttons(int k, int row)
+void Tzk46wip_button_mapping_table::check_remote_buttons(const Tcell* cells, int k, int row)
 {
     const int col = remote_buttons_column(k);
-    if (cell(col, row).text.empty())
+    if (cells[col].text.empty())
         return;
     const std::vector<Tcell_item> items = get_cell_list(col, row);
     if (items.empty())
@@ -296,15 +305,16 @@ void Tzk46wip_button_mapping_table::check_remote_buttons(int k, int row)
     for (const Tcell_item& item : items) {
         if (item.numbers.empty() || !db->sids.has_sid(item.numbers[0]))
             throw_check_error_text(col, row, "SID for Remote Button " + item.text + " is not configured in SID list.");
-        if (item.prefix == remote_ecp && !cell(wip_cct_column(k), row).text.empty())
+        if (item.prefix == remote_ecp && !cells[wip_cct_column(k)].text.empty())
             throw_check_error(col, row, "Button %d.%d cannot be assigned to both a WIP Cct and to a remote ECP button.",
                               row + 1, k);
     }
 }
 
-void Tzk46wip_button_mapping_table::check_label_width(Tcanvas& canvas, int widest, int k, int row)
+template <class Canvas>
+void Tzk46wip_button_mapping_table::check_label_width(Canvas canvas, int widest, const Tcell* cells, int k, int row)
 {
-    const std::string& label = cell(label_column(k), row).text;
+    const std::string& label = cells[label_column(k)].text;
     // The WIP number alone always fits: measuring it for every empty label
     // was most of a full site's check.
     if (label.empty())
@@ -317,7 +327,7 @@ void Tzk46wip_button_mapping_table::check_label_width(Tcanvas& canvas, int wides
         return;
     std::string text(label_prefix);
     text += label;
-    if (canvas.text_extent(text).width >= max_label_width)
+    if (canvas().text_extent(text).width >= max_label_width)
         results_printf("WIP button %d.%d label too wide to fit.", row + 1, k);
 }
 
@@ -325,8 +335,9 @@ void Tzk46wip_button_mapping_table::check_input_mapping()
 {
     Tzk46_wips_table& wips = db->wips;
     for (int row = 0; row < row_total; ++row) {
+        const Tcell* const cells = get_row(row);
         for (int k = 1; k <= 3; ++k) {
-            const std::optional<std::pair<int, int>> input = wip_input(k, row);
+            const std::optional<std::pair<int, int>> input = wip_input(cells, k);
             if (!input)
                 continue;
             const std::string& button =

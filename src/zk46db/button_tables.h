@@ -67,17 +67,21 @@ public:
     static constexpr int max_label_width = 1930;
 
 private:
-    // The item of a single-item cell, read in place; blank for an empty cell.
-    Tcell_item_view cell_item(int col, int row);
-    void check_wip_circuit(int k, int row);
-    void check_paging_console_input(int k, int row);
-    void check_remote_buttons(int k, int row);
-    // widest: the widest printable ASCII character's advance in the label font.
-    void check_label_width(Tcanvas& canvas, int widest, int k, int row);
+    // The item of a single-item cell of the column, read in place; blank for
+    // an empty cell.
+    Tcell_item_view cell_item(const Tcell& cell, int col);
+    // Each check of a button weighs its cells on WIP k; cells are the row's.
+    void check_wip_circuit(const Tcell* cells, int k, int row);
+    void check_paging_console_input(const Tcell* cells, int k, int row);
+    void check_remote_buttons(const Tcell* cells, int k, int row);
+    // widest: the widest printable ASCII character's advance in the label
+    // font; canvas () answers the canvas to measure on, made when first asked.
+    template <class Canvas>
+    void check_label_width(Canvas canvas, int widest, const Tcell* cells, int k, int row);
     void check_input_mapping();
-    // The WIP module input a WIP Cct cell names as (module, input) within
-    // the modules' limits; nothing for a blank or other cell.
-    std::optional<std::pair<int, int>> wip_input(int k, int row);
+    // The WIP module input a WIP Cct cell of the row names as (module, input)
+    // within the modules' limits; nothing for a blank or other cell.
+    std::optional<std::pair<int, int>> wip_input(const Tcell* cells, int k);
 };
 
 // 224 zone buttons, each naming the evacuation zone it operates.

@@ -44,6 +44,13 @@ static_assert(std::size(wip_columns) == Tzk46_wips_table::column_total);
 // Paging console inputs over all consoles, numbered from 1 (16 x 32).
 constexpr int console_input_total = 16 * 32;
 
+// A console input's number over all consoles, as the column's limits number
+// a sub-point: the console's inputs follow those of the consoles before it.
+constexpr std::size_t console_input_number(int console, int input)
+{
+    return static_cast<std::size_t>((console - 1) * console_input_limits[1] + input);
+}
+
 }  // namespace
 
 std::string paging_amps_of(std::string_view zone_amps)
@@ -111,21 +118,22 @@ bool Tzk46_pag_zone_table::check()
     // Read when first needed, as each item would read them.
     std::optional<std::vector<int>> consoles;
     for (int row = 0; row < row_total; ++row) {
+        const Tcell* const cells = get_row(row);
         // Per input column, the input's number over all consoles; 0 for a blank item.
         std::size_t numbers[std::size(input_cols)] = {};
         for (std::size_t i = 0; i < std::size(input_cols); ++i) {
             const int col = input_cols[i];
-            const std::string& text = cell(col, row).text;
+            const std::string& text = cells[col].text;
             if (text.empty())
                 continue;
-            const Tcell_item_view item = read_list_item(text, rules[i].separators());
+            const Tcell_item_view item = read_item_view(text, rules[i].separators());
             if (item.is_blank())
                 continue;
             // The table judges and names what the column's rules do not accept;
             // past this an item has exactly its two numbers.
             if (!rules[i].accepts(item))
                 check_item(col, row, item);
-            numbers[i] = static_cast<std::size_t>(subpoint_to_number(col, item.prefix, item.kept()).value_or(0));
+            numbers[i] = console_input_number(item.numbers[0], item.numbers[1]);
             if (!consoles)
                 consoles = paging_console_inputs();
             if (!console_has_input(*consoles, item.numbers[0], item.numbers[1]))
@@ -133,7 +141,7 @@ bool Tzk46_pag_zone_table::check()
         }
         for (std::size_t i = 0; i < std::size(input_cols); ++i)
             if (numbers[i] != 0 && used.test(numbers[i]))
-                throw_check_error_text(input_cols[i], row, "Multiple entries for input " + cell(input_cols[i], row).text);
+                throw_check_error_text(input_cols[i], row, "Multiple entries for input " + cells[input_cols[i]].text);
         for (const std::size_t number : numbers)
             if (number != 0)
                 used.set(number);

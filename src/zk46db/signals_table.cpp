@@ -7,6 +7,9 @@
 #include "zk46db/signal_builder.h"
 #include "zk46db/zk46db.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace zk46 {
 
 namespace {
@@ -118,39 +121,76 @@ bool Tzk46_signals_table::cells_differ(int col, int row, int other_row, Tbase_ta
 
 bool Tzk46_signals_table::check()
 {
-    const std::unordered_set<std::string> names = message_names();
+    const Tmessage_names names(document().messages);
     for (int row = 0; row < row_total; ++row)
         check_signal_sequence(row, names);
     return Tzk46_cell_table::check();
 }
 
-std::unordered_set<std::string> Tzk46_signals_table::message_names()
+namespace {
+
+// Blind to case: the bit that tells a letter's two cases apart is cleared in
+// each of the last eight bytes (or fewer), where names mostly differ; texts
+// alike there share a slot's run, and the equality tells them apart.
+std::size_t folded_hash(std::string_view text)
 {
-    // The messages' names in upper case, so that a segment's message is found
-    // as its key finds it (without case), read once for every segment.
-    Tzk46_messages_table& messages = document().messages;
-    std::unordered_set<std::string> names;
-    names.reserve(Tzk46_messages_table::row_total);
+    constexpr std::uint64_t case_bits = 0x2020202020202020ull;
+    const std::size_t count = std::min<std::size_t>(text.size(), 8);
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, text.data() + (text.size() - count), count);
+    std::uint64_t hash = (tail & ~case_bits) ^ text.size();
+    // The last bytes are the word's high ones: folded down before the
+    // multiplication carries them up into the bits a slot is taken from.
+    hash ^= hash >> 32;
+    hash *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(hash >> 32);
+}
+
+// A segment's message is nearly always spelt as its message's name.
+bool same_name(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && (a == b || equal_ignoring_case(a, b));
+}
+
+}  // namespace
+
+Tzk46_signals_table::Tmessage_names::Tmessage_names(Tzk46_messages_table& messages)
+{
+    // At most half the slots filled, so that a search meets a free one soon.
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(Tzk46_messages_table::row_total))
+        size *= 2;
+    slots.resize(size);
+    mask = size - 1;
     for (int row = 0; row < Tzk46_messages_table::row_total; ++row) {
-        std::string key = messages.get_cell_text(messages.get_key_column(), row);
-        if (key.empty())
+        const std::string_view name = messages.cell(Tzk46_messages_table::name, row).text;
+        if (name.empty())
             continue;
-        for (char& c : key)
-            c = ascii_upper(c);
-        names.insert(std::move(key));
+        std::size_t slot = folded_hash(name) & mask;
+        while (!slots[slot].empty())
+            slot = (slot + 1) & mask;
+        slots[slot] = name;
     }
-    return names;
+}
+
+bool Tzk46_signals_table::Tmessage_names::contains(std::string_view name) const
+{
+    if (name.empty())
+        return false;
+    for (std::size_t slot = folded_hash(name) & mask; !slots[slot].empty(); slot = (slot + 1) & mask)
+        if (same_name(slots[slot], name))
+            return true;
+    return false;
 }
 
 void Tzk46_signals_table::check_signal_sequence(int row)
 {
-    check_signal_sequence(row, message_names());
+    check_signal_sequence(row, Tmessage_names(document().messages));
 }
 
-void Tzk46_signals_table::check_signal_sequence(int row, const std::unordered_set<std::string>& names)
+void Tzk46_signals_table::check_signal_sequence(int row, const Tmessage_names& names)
 {
     static constexpr const char* unmatched_end = "Signal has REPEAT END without matching REPEAT begin.";
-    std::string folded_name;
     int depth = 0;
     int forever_depth = -1;
     for (const auto& item : items(row)) {
@@ -168,10 +208,7 @@ void Tzk46_signals_table::check_signal_sequence(int row, const std::unordered_se
         } else if (const TSignalSegmentObject* segment = as_segment(item.get())) {
             if (segment->is_silence())
                 continue;
-            folded_name = segment->message;
-            for (char& c : folded_name)
-                c = ascii_upper(c);
-            if (!names.contains(folded_name))
+            if (!names.contains(segment->message))
                 throw_check_error_text(edit_action, row, "Signal uses a message that doesn't exist.");
         }
     }

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 namespace zk46 {
@@ -85,9 +85,21 @@ public:
     // at the row's Edit cell; unreachable items after an endless repeat are
     // Results lines.
     void check_signal_sequence(int row);
-    // names: the messages' names in upper case (message_names()).
-    void check_signal_sequence(int row, const std::unordered_set<std::string>& names);
-    std::unordered_set<std::string> message_names();
+    // The messages' names, as a segment's message finds its row: without
+    // regard to case. Read once for every segment of a check.
+    class Tmessage_names {
+    public:
+        explicit Tmessage_names(Tzk46_messages_table& messages);
+        [[nodiscard]] bool contains(std::string_view name) const;
+
+    private:
+        // Views of the names in the messages' cells, by a hash blind to
+        // case, each in the first free slot from its hash on; an empty view
+        // is a free slot, as no name is empty.
+        std::vector<std::string_view> slots;
+        std::size_t mask = 0;
+    };
+    void check_signal_sequence(int row, const Tmessage_names& names);
 
     // Edit opens the signal builder on the row; Play plays the signal.
     void goto_related_table(int col, int row) override;

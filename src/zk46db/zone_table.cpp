@@ -91,7 +91,7 @@ void Tzk46zone_table::for_each_valid_item(int col, std::string_view text, Tsubpo
     std::size_t pos = 0;
     std::string_view token;
     while (next_list_token(text, pos, token)) {
-        const Tcell_item_view item = read_list_item(token, rules.separators());
+        const Tcell_item_view item = read_item_view(token, rules.separators());
         // The rules judge every item they keep all the numbers of.
         if (rules.accepts(item) || (!item.is_whole() && is_subpoint_valid(col, item, nullptr)))
             use(item);
@@ -175,7 +175,7 @@ void Tzk46zone_table::update_max_zone()
 
 Tcell_item_view Tzk46zone_table::checked_item(int col, int row, std::string_view text, Tsubpoint_rules& rules)
 {
-    const Tcell_item_view item = read_list_item(text, rules.separators());
+    const Tcell_item_view item = read_item_view(text, rules.separators());
     if (item.is_blank())
         throw_check_error_text(col, row, "Blank subpoint in " + get_column_name(col));
     // The column's rules, asked once, accept a valid item at once; the table
@@ -199,11 +199,11 @@ bool Tzk46zone_table::check()
 {
     if (!db)
         return true;
-    check_amps();
-    check_standby_amp();
+    Tserved_types served;
+    check_amps(served);
+    check_standby_amp(served);
     check_rom_outputs();
-    check_wip_inputs();
-    check_hli_inputs();
+    check_inputs();
     if (max_zone == 0)
         results_add_line("Must create at least one zone.");
     return true;
@@ -230,10 +230,11 @@ void Tzk46zone_table::check_output_list(int col, Outputs& outputs, std::string_v
         if (text.empty())
             continue;
         for_each_checked_item(col, row, text, rules, [&](const Tcell_item_view& item) {
-            present(row, item);
+            // A valid item's card and output always have their row.
             const int output_row = outputs.get_output_row(item.numbers[0], item.numbers[1]);
-            check_output_claims(col, row, item, outputs.cell(Outputs::control_zone, output_row),
-                                outputs.cell(Outputs::fault_zone, output_row), what);
+            const Tcell* const output = outputs.get_row(output_row);
+            present(row, item, output);
+            check_output_claims(col, row, item, output[Outputs::control_zone], output[Outputs::fault_zone], what);
         });
     }
 }
@@ -246,23 +247,28 @@ void Tzk46zone_table::check_amp_present(int col, int row, const Tcell_item_view&
         throw_check_error_text(col, row, item_message("Amplifier 100V output ", item, " is not present/enabled."));
 }
 
-void Tzk46zone_table::check_amps()
+void Tzk46zone_table::check_amps(Tserved_types& served)
 {
-    check_output_list(amps, db->amps, "Amplifier ",
-                      [&](int row, const Tcell_item_view& item) { check_amp_present(amps, row, item); });
+    using amps_table = Tzk46_amps_table;
+    amps_table& outputs = db->amps;
+    served.fill(amps_table::type_none);
+    check_output_list(amps, outputs, "Amplifier ", [&](int row, const Tcell_item_view& item, const Tcell*) {
+        check_amp_present(amps, row, item);
+        int& strongest = served[static_cast<std::size_t>(row)];
+        strongest = std::max(strongest, outputs.value(amps_table::amp_type, amps_table::get_card_row(item.numbers[0])));
+    });
 }
 
-void Tzk46zone_table::check_standby_amp()
+void Tzk46zone_table::check_standby_amp(const Tserved_types& served)
 {
     using amps_table = Tzk46_amps_table;
     amps_table& outputs = db->amps;
     Tsubpoint_rules standby_rules(*this, standby_amp);
-    Tsubpoint_rules served_rules(*this, amps);
     for (int row = 0; row < row_total; ++row) {
         const std::string& text = cell(standby_amp, row).text;
         if (text.empty())
             continue;
-        const Tcell_item_view standby = read_list_item(text, standby_rules.separators());
+        const Tcell_item_view standby = read_item_view(text, standby_rules.separators());
         if (standby.is_blank())
             continue;
         if (!standby_rules.accepts(standby))
@@ -273,14 +279,10 @@ void Tzk46zone_table::check_standby_amp()
         if (outputs.value(amps_table::control_zone, output_row) != 0)
             throw_check_error_text(standby_amp, row,
                                    item_message("Amplifier ", standby, " cannot be both S/B amp and controlled by zone."));
-        // The strongest type among the amplifiers the standby serves.
-        int served = amps_table::type_none;
-        for_each_checked_item(amps, row, cell(amps, row).text, served_rules, [&](const Tcell_item_view& item) {
-            served = std::max(served, outputs.value(amps_table::amp_type, amps_table::get_card_row(item.numbers[0])));
-        });
-        if (served < amps_table::type_quadex_60w)
+        const int strongest = served[static_cast<std::size_t>(row)];
+        if (strongest < amps_table::type_quadex_60w)
             throw_check_error_text(standby_amp, row, "Must have 60W EX, 120W or 240W amps for standby to serve");
-        if (outputs.value(amps_table::amp_type, amps_table::get_card_row(card)) < served)
+        if (outputs.value(amps_table::amp_type, amps_table::get_card_row(card)) < strongest)
             throw_check_error_text(standby_amp, row, "Standby amp power must be >= any amps it serves");
         if (outputs.value(amps_table::supervised, output_row) != 0)
             throw_check_error_text(standby_amp, row, "Standby amp will generate fault as 100V Supervision not disabled");
@@ -289,18 +291,53 @@ void Tzk46zone_table::check_standby_amp()
 
 void Tzk46zone_table::check_rom_outputs()
 {
-    check_output_list(rom_outputs, db->roms, "Output ", [&](int row, const Tcell_item_view& item) {
-        if (!db->roms.is_card_enabled(item.numbers[0]))
+    using roms_table = Tzk46_roms_table;
+    roms_table& roms = db->roms;
+    check_output_list(rom_outputs, roms, "Output ", [&](int row, const Tcell_item_view& item, const Tcell* output) {
+        if (!roms.is_card_enabled(item.numbers[0]))
             throw_check_error_text(rom_outputs, row, "ROM card " + card_of(item) + " not enabled.");
-        if (!db->roms.is_output_enabled(item.numbers[0], item.numbers[1]))
+        // The card is enabled: the output is if its own mode is not None.
+        if (output[roms_table::mode].value == roms_table::mode_none)
             throw_check_error_text(rom_outputs, row, item_message("ROM output ", item, " is not configured."));
     });
 }
 
-void Tzk46zone_table::check_wip_inputs()
+void Tzk46zone_table::check_inputs()
 {
     using wips_table = Tzk46_wips_table;
     wips_table& wips = db->wips;
+    Tzk46sys_table& sys = db->sys;
+    const bool pxru = sys.value(Tzk46sys_table::pxru_address, 0) != 0;
+    const bool networking = db->networking_enabled();
+    const bool quolmex = sys.value(Tzk46sys_table::quolmex_base, 0) != 0;
+    // Per Quolmex input, the zone that took it.
+    std::array<int, quolmex_inputs + 1> quolmex_zone{};
+    // The first fault of the interface inputs: its row, its message and,
+    // for a Quolmex input taken twice, the zone that took it first.
+    int hli_row = -1;
+    const char* hli_message = nullptr;
+    int hli_taken_by = 0;
+    auto weigh_hli = [&](int row, const Tcell_item_view& item) {
+        const char* message = nullptr;
+        if (item.prefix == "H" && item.count == 1 && !pxru)
+            message = "PXRU Type FIP specified but PXRU HLI not configured";
+        else if (item.prefix == "H" && item.count == 2 && !networking)
+            message = "Panel-Link Type FIP specified but networking is not configured";
+        else if (item.prefix == "S" && !quolmex)
+            message = "Quolmex Type FIP specified but Quolmex HLI is not configured";
+        else if (item.prefix == "S") {
+            int& taken_by = quolmex_zone[static_cast<std::size_t>(item.numbers[0])];
+            if (taken_by != 0) {
+                hli_row = row;
+                hli_taken_by = taken_by;
+            }
+            taken_by = row + 1;
+        }
+        if (message) {
+            hli_row = row;
+            hli_message = message;
+        }
+    };
     Tsubpoint_rules fip_rules(*this, fips);
     Tsubpoint_rules mcp_rules(*this, mcps);
     for (int row = 0; row < row_total; ++row) {
@@ -310,8 +347,12 @@ void Tzk46zone_table::check_wip_inputs()
             if (text.empty())
                 continue;
             for_each_checked_item(col, row, text, col == fips ? fip_rules : mcp_rules, [&](const Tcell_item_view& item) {
-                if (!item.prefix.empty())
+                // Only FIPs take letters: the interfaces' inputs.
+                if (!item.prefix.empty()) {
+                    if (hli_row < 0)
+                        weigh_hli(row, item);
                     return;
+                }
                 const int module = item.numbers[0];
                 const int input = item.numbers[1];
                 const int input_row = wips.get_input_row(module, input);
@@ -332,34 +373,11 @@ void Tzk46zone_table::check_wip_inputs()
             });
         }
     }
-}
-
-void Tzk46zone_table::check_hli_inputs()
-{
-    Tzk46sys_table& sys = db->sys;
-    // Per Quolmex input, the zone that took it.
-    std::array<int, quolmex_inputs + 1> quolmex_zone{};
-    Tsubpoint_rules rules(*this, fips);
-    for (int row = 0; row < row_total; ++row) {
-        const std::string& text = cell(fips, row).text;
-        if (text.empty())
-            continue;
-        for_each_checked_item(fips, row, text, rules, [&](const Tcell_item_view& item) {
-            if (item.prefix == "H" && item.count == 1 && sys.value(Tzk46sys_table::pxru_address, 0) == 0)
-                throw_check_error_text(fips, row, "PXRU Type FIP specified but PXRU HLI not configured");
-            if (item.prefix == "H" && item.count == 2 && !db->networking_enabled())
-                throw_check_error_text(fips, row, "Panel-Link Type FIP specified but networking is not configured");
-            if (item.prefix != "S")
-                return;
-            if (sys.value(Tzk46sys_table::quolmex_base, 0) == 0)
-                throw_check_error_text(fips, row, "Quolmex Type FIP specified but Quolmex HLI is not configured");
-            int& taken_by = quolmex_zone[static_cast<std::size_t>(item.numbers[0])];
-            if (taken_by != 0)
-                throw_check_error(fips, row, "Quolmex input also assigned to zone %d - they can only be mapped once.",
-                                  taken_by);
-            taken_by = row + 1;
-        });
-    }
+    if (hli_taken_by != 0)
+        throw_check_error(fips, hli_row, "Quolmex input also assigned to zone %d - they can only be mapped once.",
+                          hli_taken_by);
+    if (hli_message)
+        throw_check_error_text(fips, hli_row, hli_message);
 }
 
 // Sub-point rules of the lists.

@@ -3,6 +3,8 @@
 #include "table/subpoint_rules.h"
 #include "zk46db/zk46_table.h"
 
+#include <array>
+
 namespace zk46 {
 
 // The panel's 600 evacuation zones: their names, the amplifier and relay
@@ -36,13 +38,17 @@ public:
     void link_rom_outputs();
     void link_wip_inputs();
 
-    void check_amps();
-    void check_standby_amp();
-    void check_rom_outputs();
-    void check_wip_inputs();
-    void check_hli_inputs();
-
 private:
+    // Per zone, the strongest type among the amplifiers its list names.
+    using Tserved_types = std::array<int, row_total>;
+    void check_amps(Tserved_types& served);
+    void check_standby_amp(const Tserved_types& served);
+    void check_rom_outputs();
+    // The WIP inputs, then the high-level interface inputs, in one reading
+    // of the lists: the first fault of the latter is named once the former
+    // have none.
+    void check_inputs();
+
     // Calls use (item) for each item of a cell's text that its column
     // accepts; rules are the column's, asked once for every row.
     template <class Use>
@@ -56,8 +62,9 @@ private:
     // then gives each output the first zone whose list names it.
     template <class Outputs>
     void link_outputs(int list_col, Outputs& outputs);
-    // Each item of the column: its output present (present (row, item)
-    // fails the check otherwise), then held by the row's zone as the item asks.
+    // Each item of the column: its output present (present (row, item, the
+    // output's cells) fails the check otherwise), then held by the row's zone
+    // as the item asks.
     template <class Outputs, class Present>
     void check_output_list(int col, Outputs& outputs, std::string_view what, Present present);
     // An output item of the row's zone must hold the output's control and

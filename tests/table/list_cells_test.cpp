@@ -50,6 +50,8 @@ TEST_F(ListCells, ItemsAreParsedFromTheirText)
         {"one separator only", "12..3", "", {12}},
         {"a range yields its start", "3-5", "", {3}},
         {"digit run too long for 32 bits", "99999999999.2", "", {INT_MAX, 2}},
+        {"digit run too long for 64 bits", "3.123456789012345678901234567890", "", {3, INT_MAX}},
+        {"letters after the numbers of a prefixed item", "AB1/2.3x", "AB", {1, 2, 3}},
         {"more parts than an item read in place keeps", "C1.2.3.4.5.6", "C", {1, 2, 3, 4, 5, 6}},
         {"empty", "", "", {}},
     };

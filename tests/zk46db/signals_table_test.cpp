@@ -508,6 +508,41 @@ TEST_F(SignalsTable, ChecksEachSequence)
     }
 }
 
+// Every message named, some alike but for case or a byte: a segment finds its
+// message whatever the case, and only its message.
+TEST_F(SignalsTable, SegmentsFindTheirMessagesAmongAllOfThemWithoutRegardToCase)
+{
+    for (int row = 0; row < M::row_total; ++row)
+        doc.messages.cell(M::name, row).text = "Tone " + std::to_string(row + 1);
+    doc.messages.cell(M::name, 7).text = "tone 1";
+    doc.messages.cell(M::name, 9).text.clear();
+    struct Case {
+        std::string_view message;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Tone 1", true},    {"TONE 200", true},  {"tone 150", true}, {"Tone 8", false},
+        {"Tone 10", false},  {"Tone 201", false}, {"Tone", false},    {"Tone 1 ", false},
+        {"Tone\x01" "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Tsignal_items items = signal_items("A/1");
+        as_segment(items[0].get())->message = std::string(c.message);
+        signals.items(3) = std::move(items);
+        name_signal(3, "Whoop");
+        bool found = true;
+        try {
+            signals.check();
+        } catch (const Tzk46_check_error& e) {
+            found = false;
+            EXPECT_EQ(e.row, 3);
+            EXPECT_STREQ(e.what(), "Signal uses a message that doesn't exist.");
+        }
+        EXPECT_EQ(found, c.found);
+    }
+}
+
 TEST_F(SignalsTable, TableCheckStopsAtTheFirstFailingSignal)
 {
     signals.items(2) = signal_items("R2 -/1");

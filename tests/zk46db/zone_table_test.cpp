@@ -328,6 +328,61 @@ TEST(ZoneChecks, EachPartRunsOverAllZonesBeforeTheNext)
     run_check_cases(cases);
 }
 
+// The WIP and the HLI inputs are weighed in one reading of the lists, the
+// amplifiers a standby serves in the reading of the amplifiers: every fault
+// of the WIP inputs still comes before any of the HLI inputs, and these in
+// the order of the zones and of their items.
+TEST(ZoneChecks, FaultsOfInputsReadTogetherKeepTheirOrder)
+{
+    const auto pxru = [](panel_site& s) { s.doc.sys.set_cell_value(3, Tzk46sys_table::pxru_address, 0); };
+    const auto quolmex = [](panel_site& s) { s.doc.sys.set_cell_value(100, Tzk46sys_table::quolmex_base, 0); };
+    const check_case cases[] = {
+        {"an HLI fault before a WIP fault in the same FIPs",
+         [](panel_site& s) { wip_inputs(s); s.zone(3, {.fips = "S12, 1.9"}); }, "WIP input 1.9 is not configured",
+         zone_table, zones::fips, 3},
+        {"an HLI fault in a zone's FIPs, a WIP fault in its MCPs",
+         [](panel_site& s) { wip_inputs(s); s.zone(4, {.fips = "H7", .mcps = "1.1"}); },
+         "WIP 1.1 is not MCP or WIP+MCP circuit type", zone_table, zones::mcps, 4},
+        {"a WIP fault in the last zone after HLI faults in every other",
+         [](panel_site& s) {
+             wip_inputs(s);
+             for (int z = 1; z < 600; ++z)
+                 s.zone(z, {.fips = "S" + std::to_string(z)});
+             s.zone(600, {.fips = "1.3"});
+         },
+         "WIP 1.3 is not FIP or FIP with S/C Flt circuit type", zone_table, zones::fips, 600},
+        {"HLI faults of two kinds: the first zone's",
+         [](panel_site& s) { wip_inputs(s); s.zone(2, {.fips = "H5"}).zone(1, {.fips = "1.1, S12"}); },
+         "Quolmex Type FIP specified but Quolmex HLI is not configured", zone_table, zones::fips, 1},
+        {"HLI faults of two kinds in one list: the first item's",
+         [](panel_site& s) { wip_inputs(s); s.zone(2, {.fips = "H5.1, H6, S1"}); },
+         "Panel-Link Type FIP specified but networking is not configured", zone_table, zones::fips, 2},
+        {"a Quolmex input taken twice before a PXRU fault",
+         [&](panel_site& s) { quolmex(s); s.zone(2, {.fips = "S12"}).zone(5, {.fips = "S3, S12, H4"}).zone(6, {.fips = "H5"}); },
+         "Quolmex input also assigned to zone 2 - they can only be mapped once.", zone_table, zones::fips, 5},
+        {"a PXRU fault before a Quolmex input taken twice",
+         [&](panel_site& s) { quolmex(s); s.zone(2, {.fips = "S12"}).zone(4, {.fips = "H9"}).zone(5, {.fips = "S12"}); },
+         "PXRU Type FIP specified but PXRU HLI not configured", zone_table, zones::fips, 4},
+        {"a Quolmex input named twice in one zone",
+         [&](panel_site& s) { pxru(s); quolmex(s); s.zone(7, {.fips = "H9, S600, S600"}); },
+         "Quolmex input also assigned to zone 7 - they can only be mapped once.", zone_table, zones::fips, 7},
+        {"a relay fault after HLI faults",
+         [](panel_site& s) { s.zone(1, {.fips = "S1"}).zone(9, {.roms = "4.1"}); }, "ROM card 4 not enabled.",
+         zone_table, zones::rom_outputs, 9},
+        {"a standby for amplifiers whose faults only the zone takes",
+         [](panel_site& s) { s.amp_output(1, 4, true, false).zone(1, {.amps = "F4.1, C2.1", .standby = "1.4"}); },
+         "Standby amp power must be >= any amps it serves", zone_table, zones::standby_amp, 1},
+        {"standbys of two zones, each weighed by its own amplifiers",
+         [](panel_site& s) {
+             s.amp_output(5, 1, true, false).amp_output(1, 4, true, false);
+             s.zone(1, {.amps = "4.1", .standby = "5.1"}).zone(2, {.amps = "2.1, 1.1", .standby = "1.4"});
+             s.zone(3, {.amps = "2.2", .standby = "1.4"});
+         },
+         "Must have 60W EX, 120W or 240W amps for standby to serve", zone_table, zones::standby_amp, 3},
+    };
+    run_check_cases(cases);
+}
+
 TEST(ZoneChecks, AConfigurationWithoutZonesOnlyWarns)
 {
     test::scripted_ui ui;
