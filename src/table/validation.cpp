@@ -2,6 +2,7 @@
 // the keys each column takes, and which tables may be shown.
 #include "table/base_table.h"
 
+#include "util/folded_index.h"
 #include "util/int_text.h"
 #include "util/text_case.h"
 #include "platform/ui.h"
@@ -12,13 +13,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace zk46 {
@@ -50,105 +48,29 @@ enum class Tstored_rule : std::uint8_t {
 // kind of letters when first met.
 constexpr int max_stored_parts = Tsubpoint_rules::max_parts;
 
-// Eight bytes at a time, each without the bit that tells a letter's two
-// cases apart: texts equal but for case share a hash (as do a few other
-// texts, which the equality then tells apart).
-struct folded_hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const
-    {
-        constexpr std::uint64_t case_bits = 0x2020202020202020ull;
-        constexpr std::uint64_t mix = 0x9E3779B97F4A7C15ull;
-        std::uint64_t hash = text.size();
-        std::size_t i = 0;
-        for (; i + 8 <= text.size(); i += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, text.data() + i, 8);
-            hash = (hash ^ (word & ~case_bits)) * mix;
-            hash ^= hash >> 29;
-        }
-        std::uint64_t rest = 0;
-        for (std::size_t shift = 0; i < text.size(); ++i, shift += 8)
-            rest |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << shift;
-        hash = (hash ^ (rest & ~case_bits)) * mix;
-        return static_cast<std::size_t>(hash ^ (hash >> 29));
-    }
-};
-// A stored choice is nearly always the name exactly as the row spells it.
-struct folded_equal {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const
-    {
-        return a.size() == b.size() && (a == b || equal_ignoring_case(a, b));
-    }
-};
-
 // The rows of a related table by their key texts, matched ignoring case as
 // find_row_by_key_text matches them (the first row of equal texts), read
 // once per pass: a column of choices from it would otherwise read the whole
 // related table for every cell.
 class Trelated_keys {
 public:
-    explicit Trelated_keys(Tbase_table& related) : table(&related)
+    explicit Trelated_keys(Tbase_table& related)
+        : table(&related), rows_by_key(static_cast<std::size_t>(std::max(related.get_row_count(), 0)))
     {
         const int key_col = related.get_key_column();
         const int rows = related.get_row_count();
-        rows_by_key.reserve(static_cast<std::size_t>(rows > 0 ? rows : 0));
-        for (int r = 0; r < rows; ++r)
-            if (std::string key = related.get_cell_text(key_col, r); !key.empty())
-                rows_by_key.try_emplace(std::move(key), r);
+        for (int r = 0; r < rows; ++r) {
+            std::string key = related.get_cell_text(key_col, r);
+            rows_by_key.add_kept(key, r);
+        }
     }
     [[nodiscard]] const Tbase_table* related() const { return table; }
     // The row of the key text; -1 for none.
-    [[nodiscard]] int find(std::string_view text) const
-    {
-        const auto found = rows_by_key.find(text);
-        return found == rows_by_key.end() ? -1 : found->second;
-    }
+    [[nodiscard]] int find(std::string_view text) const { return rows_by_key.find(text); }
 
 private:
     const Tbase_table* table;
-    std::unordered_map<std::string, int, folded_hash, folded_equal> rows_by_key;
-};
-
-// The key texts a table's pass has met, compared ignoring case; kept in one
-// vector with an open-addressed index, so that a key costs no allocation of
-// its own (a large table's keys are most of its pass otherwise).
-class Tearlier_keys {
-public:
-    // Room for a key a row: the index stays at most half full.
-    explicit Tearlier_keys(int rows)
-    {
-        const auto most = static_cast<std::size_t>(rows > 0 ? rows : 0);
-        keys.reserve(most);
-        slots.assign(std::bit_ceil(std::max<std::size_t>(2 * most, 8)), 0);
-    }
-    // True when an equal key was met before; otherwise the key is taken
-    // (moved from) and kept.
-    bool met_before(std::string& key)
-    {
-        std::uint32_t& slot = find_slot(key);
-        if (slot != 0)
-            return true;
-        keys.push_back(std::move(key));
-        slot = static_cast<std::uint32_t>(keys.size());
-        return false;
-    }
-
-private:
-    // The slot holding an equal key, or the empty one where it belongs.
-    std::uint32_t& find_slot(std::string_view key)
-    {
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = folded_hash{}(key) & mask;; i = (i + 1) & mask) {
-            std::uint32_t& slot = slots[i];
-            if (slot == 0 || folded_equal{}(keys[slot - 1], key))
-                return slot;
-        }
-    }
-    std::vector<std::string> keys;
-    // 1 + the key's index; 0 for an empty slot.
-    std::vector<std::uint32_t> slots;
+    Tfolded_index rows_by_key;
 };
 
 // What the check asks of a column once per table pass.
@@ -692,7 +614,8 @@ bool Tbase_table::check_cells()
     const int rows = get_row_count();
     const int cols = get_column_count();
     const int key_col = get_key_column();
-    Tearlier_keys earlier_keys(key_col >= 0 ? rows : 0);
+    // The key texts met so far, compared ignoring case.
+    Tfolded_index earlier_keys(static_cast<std::size_t>(key_col >= 0 && rows > 0 ? rows : 0));
 
     vec<std::string> choices;
     std::vector<Tsubpoint_rules> subpoints;
@@ -743,7 +666,7 @@ bool Tbase_table::check_cells()
             if (is_key && !ignoring) {
                 std::string key = get_cell_text(c, r);
                 // A blank key is never a duplicate, nor need it be remembered.
-                if (!key.empty() && earlier_keys.met_before(key))
+                if (earlier_keys.add_kept(key, r) >= 0)
                     error = "A profile has a duplicate name: '" + key + "' on '" + get_title() +
                             "' page.\nPlease rename it.";
             }

@@ -7,8 +7,6 @@
 #include "zk46db/signal_builder.h"
 #include "zk46db/zk46db.h"
 
-#include <algorithm>
-#include <cstring>
 
 namespace zk46 {
 
@@ -127,60 +125,11 @@ bool Tzk46_signals_table::check()
     return Tzk46_cell_table::check();
 }
 
-namespace {
-
-// Blind to case: the bit that tells a letter's two cases apart is cleared in
-// each of the last eight bytes (or fewer), where names mostly differ; texts
-// alike there share a slot's run, and the equality tells them apart.
-std::size_t folded_hash(std::string_view text)
-{
-    constexpr std::uint64_t case_bits = 0x2020202020202020ull;
-    const std::size_t count = std::min<std::size_t>(text.size(), 8);
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, text.data() + (text.size() - count), count);
-    std::uint64_t hash = (tail & ~case_bits) ^ text.size();
-    // The last bytes are the word's high ones: folded down before the
-    // multiplication carries them up into the bits a slot is taken from.
-    hash ^= hash >> 32;
-    hash *= 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(hash >> 32);
-}
-
-// A segment's message is nearly always spelt as its message's name.
-bool same_name(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && (a == b || equal_ignoring_case(a, b));
-}
-
-}  // namespace
-
 Tzk46_signals_table::Tmessage_names::Tmessage_names(Tzk46_messages_table& messages)
+    : names(Tzk46_messages_table::row_total)
 {
-    // At most half the slots filled, so that a search meets a free one soon.
-    std::size_t size = 16;
-    while (size < 2 * static_cast<std::size_t>(Tzk46_messages_table::row_total))
-        size *= 2;
-    slots.resize(size);
-    mask = size - 1;
-    for (int row = 0; row < Tzk46_messages_table::row_total; ++row) {
-        const std::string_view name = messages.cell(Tzk46_messages_table::name, row).text;
-        if (name.empty())
-            continue;
-        std::size_t slot = folded_hash(name) & mask;
-        while (!slots[slot].empty())
-            slot = (slot + 1) & mask;
-        slots[slot] = name;
-    }
-}
-
-bool Tzk46_signals_table::Tmessage_names::contains(std::string_view name) const
-{
-    if (name.empty())
-        return false;
-    for (std::size_t slot = folded_hash(name) & mask; !slots[slot].empty(); slot = (slot + 1) & mask)
-        if (same_name(slots[slot], name))
-            return true;
-    return false;
+    for (int row = 0; row < Tzk46_messages_table::row_total; ++row)
+        names.add(messages.cell(Tzk46_messages_table::name, row).text, row);
 }
 
 void Tzk46_signals_table::check_signal_sequence(int row)

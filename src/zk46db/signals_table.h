@@ -1,6 +1,7 @@
 #pragma once
 
 #include "table/json_fwd.h"
+#include "util/folded_index.h"
 #include "util/vec.h"
 #include "zk46db/message_tables.h"
 #include "zk46db/signal_items.h"
@@ -90,14 +91,11 @@ public:
     class Tmessage_names {
     public:
         explicit Tmessage_names(Tzk46_messages_table& messages);
-        [[nodiscard]] bool contains(std::string_view name) const;
+        [[nodiscard]] bool contains(std::string_view name) const { return names.find(name) >= 0; }
 
     private:
-        // Views of the names in the messages' cells, by a hash blind to
-        // case, each in the first free slot from its hash on; an empty view
-        // is a free slot, as no name is empty.
-        std::vector<std::string_view> slots;
-        std::size_t mask = 0;
+        // Views of the names in the messages' cells.
+        Tfolded_index names;
     };
     void check_signal_sequence(int row, const Tmessage_names& names);
 
