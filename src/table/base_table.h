@@ -381,6 +381,14 @@ public:
             return *cell;
         return find_cell(col, row);
     }
+    // The row's cells as get_row answers them; a row of the declared block
+    // without asking it (the checks read every row of every table).
+    Tcell* row_cells(int row)
+    {
+        if (static_cast<std::size_t>(row) < cell_block.rows)
+            return cell_block.cells + static_cast<std::size_t>(row) * cell_block.columns;
+        return get_row(row);
+    }
     // For a table that keeps its cells as one block, row after row, which it
     // never moves or resizes while it lives, and whose get_row answers each
     // row of it with the row's place in the block: cells of the block are

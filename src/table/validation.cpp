@@ -399,7 +399,7 @@ public:
           row_cells(static_cast<std::size_t>(rows)), next_left(columns.size(), rows)
     {
         for (int r = 0; r < rows; ++r)
-            row_cells[static_cast<std::size_t>(r)] = table.get_row(r);
+            row_cells[static_cast<std::size_t>(r)] = table.row_cells(r);
         for (const int c : stored_columns)
             next_left[static_cast<std::size_t>(c)] = next_left_row(c, 0);
         find_next_row();

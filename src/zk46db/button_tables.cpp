@@ -189,7 +189,7 @@ void Tzk46wip_button_mapping_table::link_wip_buttons()
     for (int row = 0; row < Tzk46_wips_table::row_total; ++row)
         wips.cell(Tzk46_wips_table::wip_button, row).text.clear();
     for (int row = 0; row < row_total; ++row) {
-        const Tcell* const cells = get_row(row);
+        const Tcell* const cells = row_cells(row);
         for (int k = 1; k <= 3; ++k) {
             const std::optional<std::pair<int, int>> input = wip_input(cells, k);
             if (!input)
@@ -249,7 +249,7 @@ bool Tzk46wip_button_mapping_table::check()
         return *canvas;
     };
     for (int row = 0; row < row_total; ++row) {
-        const Tcell* const cells = get_row(row);
+        const Tcell* const cells = row_cells(row);
         for (int k = 1; k <= 3; ++k) {
             check_wip_circuit(cells, k, row);
             check_paging_console_input(cells, k, row);
@@ -335,7 +335,7 @@ void Tzk46wip_button_mapping_table::check_input_mapping()
 {
     Tzk46_wips_table& wips = db->wips;
     for (int row = 0; row < row_total; ++row) {
-        const Tcell* const cells = get_row(row);
+        const Tcell* const cells = row_cells(row);
         for (int k = 1; k <= 3; ++k) {
             const std::optional<std::pair<int, int>> input = wip_input(cells, k);
             if (!input)

@@ -118,7 +118,7 @@ bool Tzk46_pag_zone_table::check()
     // Read when first needed, as each item would read them.
     std::optional<std::vector<int>> consoles;
     for (int row = 0; row < row_total; ++row) {
-        const Tcell* const cells = get_row(row);
+        const Tcell* const cells = row_cells(row);
         // Per input column, the input's number over all consoles; 0 for a blank item.
         std::size_t numbers[std::size(input_cols)] = {};
         for (std::size_t i = 0; i < std::size(input_cols); ++i) {

@@ -389,7 +389,7 @@ bool Tzk46_zone_mapping_table::walk_sid_columns(Tsid_walk& walk, bool judge)
     // A row the table has no cells for reads as empty.
     static const std::array<Tcell, column_total> empty_row{};
     for (int row = 0; row < row_total; ++row) {
-        const Tcell* cells = get_row(row);
+        const Tcell* cells = row_cells(row);
         if (!cells && judge)
             return false;
         rows[static_cast<std::size_t>(row)] = cells ? cells : empty_row.data();
@@ -485,7 +485,7 @@ int Tzk46_zone_mapping_table::report_dropped_entries()
     // at a time read one cache line per cell from all over it.
     std::array<int, column_total> zones{};
     for (int row = 0; row < row_total && !unused.empty(); ++row) {
-        const Tcell* const cells = get_row(row);
+        const Tcell* const cells = row_cells(row);
         for (const int col : unused)
             if (const std::string& text = cells[col].text; !text.empty() && !is_blank_list(text))
                 ++zones[static_cast<std::size_t>(col)];
@@ -656,9 +656,11 @@ bool Tzk46_group_control_table::read_priority_lists(Tpriority_lists& lists)
         bool accepted = true;
         int count = 0;
         const std::size_t end = read_plain_list_numbers(text, [&](int sid) {
-            accepted = accepted && rules.accepts_plain(sid) && sid <= max_sid;
-            if (accepted)
-                sids.set(static_cast<std::size_t>(sid));
+            // A list with a SID refused is read again by the check (sids is not kept).
+            if (rules.accepts_plain(sid) && sid <= max_sid)
+                sids[static_cast<std::size_t>(sid)] = true;
+            else
+                accepted = false;
             ++count;
         });
         if (!accepted || end != text.size() || count < fewest)

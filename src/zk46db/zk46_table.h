@@ -86,7 +86,7 @@ public:
     std::string get_title() override { return title; }
 
     // The cell, with the row's range checked as get_row does.
-    Tcell& cell(int col, int row) { return get_row(row)[col]; }
+    Tcell& cell(int col, int row) { return row_cells(row)[col]; }
     int value(int col, int row) { return cell(col, row).value; }
 
 protected:

@@ -144,7 +144,7 @@ void Tzk46zone_table::link_wip_inputs()
     Tsubpoint_rules mcp_rules(*this, mcps);
     for (int row = 0; row < row_total; ++row) {
         const int zone = row + 1;
-        const Tcell* const cells = get_row(row);
+        const Tcell* const cells = row_cells(row);
         for (const int col : {fips, mcps}) {
             const std::string& text = cells[col].text;
             if (text.empty())
@@ -232,7 +232,7 @@ void Tzk46zone_table::check_output_list(int col, Outputs& outputs, std::string_v
         for_each_checked_item(col, row, text, rules, [&](const Tcell_item_view& item) {
             // A valid item's card and output always have their row.
             const int output_row = outputs.get_output_row(item.numbers[0], item.numbers[1]);
-            const Tcell* const output = outputs.get_row(output_row);
+            const Tcell* const output = outputs.row_cells(output_row);
             present(row, item, output);
             check_output_claims(col, row, item, output[Outputs::control_zone], output[Outputs::fault_zone], what);
         });
@@ -341,7 +341,7 @@ void Tzk46zone_table::check_inputs()
     Tsubpoint_rules fip_rules(*this, fips);
     Tsubpoint_rules mcp_rules(*this, mcps);
     for (int row = 0; row < row_total; ++row) {
-        const Tcell* const cells = get_row(row);
+        const Tcell* const cells = row_cells(row);
         for (const int col : {fips, mcps}) {
             const std::string& text = cells[col].text;
             if (text.empty())

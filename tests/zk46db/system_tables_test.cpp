@@ -2,6 +2,7 @@
 
 #include "platform/byte_stream.h"
 #include "support/scripted_ui.h"
+#include "util/range_errors.h"
 #include "zk46db/zk46db.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,24 @@ TEST_F(PagingLayoutCopy, LoadingAFileWithTheOptionOnCopiesNothing)
     EXPECT_EQ(loaded.pag_zones.get_cell_text(paging::amps, 0), "") << "zone 1's evacuation amplifiers not copied";
     EXPECT_EQ(loaded.zones.get_cell_text(zone::amps, 0), "1.1");
     EXPECT_EQ(loaded.undo_size(), 0u);
+}
+
+// The checks read rows through the tables' cell block: a row is the one
+// get_row answers, a one-row table answers every row with its only one, and a
+// row past the table is still its range error.
+TEST(TableRows, RowsFromTheCellBlockAreTheRowsGetRowAnswers)
+{
+    test::scripted_ui ui;
+    Tzk46db doc;
+    for (Tbase_table* table : {static_cast<Tbase_table*>(&doc.sys), static_cast<Tbase_table*>(&doc.net),
+                               static_cast<Tbase_table*>(&doc.zones), static_cast<Tbase_table*>(&doc.zone_mapping)})
+        for (const int row : {0, 1, 5, table->get_row_count() - 1}) {
+            SCOPED_TRACE(table->get_name() + " row " + std::to_string(row));
+            EXPECT_EQ(table->row_cells(row), table->get_row(row));
+        }
+    EXPECT_EQ(&doc.sys.cell(0, 3), &doc.sys.cell(0, 0));
+    EXPECT_THROW((void)doc.zones.cell(0, Tzk46zone_table::row_total), RangeErrorException);
+    EXPECT_THROW((void)doc.zones.cell(0, -1), RangeErrorException);
 }
 
 }  // namespace
