@@ -9,8 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace zk46 {
 
@@ -112,6 +117,140 @@ bool is_blank_list(std::string_view text)
     // Most cells of the mapping are empty: those are answered without a search.
     return text.empty() || text.find_first_not_of(' ') == std::string_view::npos;
 }
+
+// The remote zones of the active SID columns, followed row by row as the
+// cells lie in memory, every column at once. Per column and remote zone it
+// keeps twice the last row that named it, plus one while that row is the
+// only one (-1: not named yet).
+class Tremote_zone_runs {
+public:
+    static constexpr std::size_t most_columns = 64;
+
+    // Room for `most` columns (at most most_columns).
+    Tremote_zone_runs(std::size_t most, bool judge) : judge(judge), named(std::min(most, most_columns))
+    {
+        for (Tnamed& zones : named)
+            zones.fill(-1);
+        fault_rows.fill(-1);
+    }
+    Tremote_zone_runs(const Tremote_zone_runs&) = delete;
+    Tremote_zone_runs& operator=(const Tremote_zone_runs&) = delete;
+
+    // Walks the column next; `accepted` is the cell check's list rule for
+    // its cells of one number.
+    void add_column(int col, Tsingle_number_range accepted)
+    {
+        Tcolumn& column = columns.at(count);
+        column.col = static_cast<std::size_t>(col);
+        column.accepted = accepted;
+        // Without judging, any number is taken, and those from 1 to max_remote_zone followed.
+        column.first = judge ? std::max(accepted.lowest, 1) : 1;
+        column.last = judge ? std::min(accepted.highest, max_remote_zone) : max_remote_zone;
+        column.bit = std::uint64_t{1} << count;
+        column.named = named.at(count).data();
+        ++count;
+    }
+
+    // Walks one row: the bits of its mapped columns, by the order they
+    // were added in. When judging, a cell that is not empty or one plain
+    // number its column accepts ends the walk: refused() tells. Out of
+    // line, so that its loop has the registers to itself.
+    [[gnu::noinline]] std::uint64_t walk_row(const Tcell* cells, int row)
+    {
+        const auto only_this_row = static_cast<std::int16_t>(2 * row + 1);
+        std::uint64_t mapped = 0;
+        // Nearly every mapped cell names one remote zone of one to three
+        // digits, which its column accepts and no earlier row named: such a
+        // cell is weighed here and every other in cell().
+        for (const Tcolumn& column : std::span(columns.data(), count)) {
+            const std::string& text = cells[column.col].text;
+            if (text.empty())
+                continue;
+            const int remote = short_number(text.data(), text.size());
+            if (remote >= column.first && remote <= column.last && column.named[remote] < 0) {
+                column.named[remote] = only_this_row;
+                mapped |= column.bit;
+            } else if (!cell(static_cast<std::size_t>(&column - columns.data()), text, row, mapped)) {
+                refusal = true;
+                return 0;
+            }
+        }
+        return mapped;
+    }
+    [[nodiscard]] bool refused() const { return refusal; }
+
+    // The first column that breaks a remote zone's run of local zones, and
+    // the first row where it does; -1 for none.
+    [[nodiscard]] std::pair<int, int> fault() const
+    {
+        for (std::size_t k = 0; k < count; ++k)
+            if (fault_rows[k] >= 0)
+                return {static_cast<int>(columns[k].col), fault_rows[k]};
+        return {-1, -1};
+    }
+
+private:
+    struct Tcolumn {
+        std::size_t col = 0;
+        Tsingle_number_range accepted;
+        // The numbers both accepted and followed (none when first > last).
+        int first = 1;
+        int last = 0;
+        std::uint64_t bit = 0;
+        std::int16_t* named = nullptr;
+    };
+    using Tnamed = std::array<std::int16_t, max_remote_zone + 1>;
+
+    [[gnu::noinline]] bool cell(std::size_t k, const std::string& text, int row, std::uint64_t& mapped)
+    {
+        const Tcolumn& column = columns[k];
+        int remote = short_number(text.data(), text.size());
+        if (remote < 0)
+            remote = plain_number(text).value_or(-1);
+        if (remote >= 0) {
+            if (judge && !column.accepted.contains(remote))
+                return false;
+            mapped |= column.bit;
+            follow(k, row, remote);
+            return true;
+        }
+        if (judge)
+            return false;
+        if (is_blank_list(text))
+            return true;
+        mapped |= column.bit;
+        std::size_t pos = 0;
+        std::string_view token;
+        while (next_list_token(text, pos, token))
+            if (const std::optional<int> number = whole_text_to_int(token))
+                follow(k, row, *number);
+        return true;
+    }
+    void follow(std::size_t k, int row, int remote)
+    {
+        // The cell check refuses anything else.
+        if (remote < 1 || remote > max_remote_zone)
+            return;
+        std::int16_t& last = columns[k].named[remote];
+        if (last < 0) {
+            last = static_cast<std::int16_t>(2 * row + 1);
+            return;
+        }
+        const bool continues = row == (last >> 1) + 1 && ((last & 1) == 0 || ++runs[k] <= max_runs);
+        if (!continues && fault_rows[k] < 0)
+            fault_rows[k] = row;
+        last = static_cast<std::int16_t>(2 * row);
+    }
+
+    bool judge;
+    bool refusal = false;
+    std::size_t count = 0;
+    std::array<Tcolumn, most_columns> columns{};
+    std::vector<Tnamed> named;
+    // Remote zones of the column with a run of more than one local zone.
+    std::array<int, most_columns> runs{};
+    std::array<int, most_columns> fault_rows{};
+};
 
 // The numbers of a list cell, up to the first entry that is none (the cell
 // check reports that one).
@@ -381,7 +520,9 @@ const Tzk46_zone_mapping_table::Tsid_walk* Tzk46_zone_mapping_table::kept_walk(c
 bool Tzk46_zone_mapping_table::walk_sid_columns(Tsid_walk& walk, bool judge)
 {
     static_assert(group_total == Tzk46_group_control_table::row_total);
-    if (walk.columns.empty())
+    static_assert(column_total - first_sid_column <= Tremote_zone_runs::most_columns);
+    const std::size_t count = walk.columns.size();
+    if (count == 0)
         return true;
     std::array<const Tcell*, row_total> rows{};
     // The row's control group, group_total for one without a row of its own.
@@ -397,80 +538,44 @@ bool Tzk46_zone_mapping_table::walk_sid_columns(Tsid_walk& walk, bool judge)
         group_of[static_cast<std::size_t>(row)] =
             static_cast<std::uint8_t>(group >= 0 && group < group_total ? group : group_total);
     }
-    // Per remote zone of the column: the first local zone that names it and
-    // the last of its run (-1: not named yet). Once a column breaks a run,
-    // the rest are walked only for what they map.
-    std::array<int, max_remote_zone + 1> first{};
-    std::array<int, max_remote_zone + 1> last{};
-    int runs = 0;
-    int col = 0;
-    const auto take = [&](int row, int remote) {
-        // The cell check refuses anything else.
-        if (remote < 1 || remote > max_remote_zone)
-            return;
-        const auto r = static_cast<std::size_t>(remote);
-        if (first[r] < 0) {
-            first[r] = last[r] = row;
-            return;
-        }
-        const bool continues = row == last[r] + 1 && (last[r] != first[r] || ++runs <= max_runs);
-        if (!continues && walk.fault_col < 0) {
-            walk.fault_col = col;
-            walk.fault_row = row;
-        }
-        last[r] = row;
-    };
-    for (const int c : walk.columns) {
-        col = c;
-        // The groups the column maps into (the last for rows without one).
-        std::array<bool, group_total + 1> hit{};
-        // The cell check's rule for the column's stored lists, asked once.
+    Tremote_zone_runs runs(count, judge);
+    for (const int col : walk.columns) {
         const Tcolumn_info column = column_info(col);
         const int fewest = get_list_entry_limit(col);
-        const Tsingle_number_range accepted = single_number_range(
-            get_min_value(col, -1), get_max_value(col, -1), fewest, static_cast<unsigned>(get_list_value_limit(col)));
         // An empty cell must be valid too, or the cell check's rules take the column.
         if (judge && (column.type != ft_string || (column.flags & (cf_list | cf_reference)) != cf_list ||
                       !is_column_checked_as_stored(col) || fewest > 0))
             return false;
-        const bool runs_wanted = walk.fault_col < 0;
-        if (runs_wanted) {
-            first.fill(-1);
-            runs = 0;
-        }
-        for (int row = 0; row < row_total; ++row) {
-            const std::string& text = rows[static_cast<std::size_t>(row)][col].text;
-            if (text.empty())
-                continue;
-            // Nearly every mapped cell names one remote zone of one to three digits.
-            int remote = short_number(text.data(), text.size());
-            if (remote < 0)
-                remote = plain_number(text).value_or(-1);
-            if (remote >= 0) {
-                if (judge && !accepted.contains(remote))
-                    return false;
-                walk.mapped[static_cast<std::size_t>(row)] = true;
-                hit[group_of[static_cast<std::size_t>(row)]] = true;
-                if (runs_wanted)
-                    take(row, remote);
-                continue;
-            }
-            if (judge)
-                return false;
-            if (is_blank_list(text))
-                continue;
+        runs.add_column(col, single_number_range(get_min_value(col, -1), get_max_value(col, -1), fewest,
+                                                 static_cast<unsigned>(get_list_value_limit(col))));
+    }
+    // Per group (the last for rows without one): the columns that map into it.
+    std::array<std::uint64_t, group_total + 1> group_columns{};
+    for (int row = 0; row < row_total; ++row) {
+        const std::uint64_t mapped = runs.walk_row(rows[static_cast<std::size_t>(row)], row);
+        if (runs.refused())
+            return false;
+        if (mapped) {
             walk.mapped[static_cast<std::size_t>(row)] = true;
-            hit[group_of[static_cast<std::size_t>(row)]] = true;
-            std::size_t pos = 0;
-            std::string_view token;
-            while (runs_wanted && next_list_token(text, pos, token))
-                if (const std::optional<int> number = whole_text_to_int(token))
-                    take(row, *number);
+            group_columns[group_of[static_cast<std::size_t>(row)]] |= mapped;
         }
-        const auto sid = static_cast<std::size_t>(column_sid(col));
-        for (std::size_t g = 0; g < group_total; ++g)
-            if (hit[g])
-                walk.groups[g].set(sid);
+    }
+    std::tie(walk.fault_col, walk.fault_row) = runs.fault();
+    std::array<int, Tremote_zone_runs::most_columns> sids{};
+    for (std::size_t k = 0; k < count; ++k)
+        sids[k] = column_sid(walk.columns[k]);
+    // Most groups are mapped at the same SIDs as the group before.
+    std::uint64_t last_columns = 0;
+    Tsid_set last_sids;
+    for (std::size_t g = 0; g < group_total; ++g) {
+        const std::uint64_t hit = group_columns[g];
+        if (hit != last_columns) {
+            last_sids.reset();
+            for (std::uint64_t left = hit; left; left &= left - 1)
+                last_sids.set(static_cast<std::size_t>(sids[static_cast<std::size_t>(std::countr_zero(left))]));
+            last_columns = hit;
+        }
+        walk.groups[g] = last_sids;
     }
     return true;
 }

@@ -138,7 +138,7 @@ public:
 
 private:
     static constexpr int group_total = 128;
-    // What one walk of the active SID columns finds, column by column.
+    // What one walk of the active SID columns finds.
     struct Tsid_walk {
         std::vector<int> columns;
         // The rows that map a remote zone at one of them.
