@@ -170,7 +170,7 @@ public:
             if (remote >= column.first && remote <= column.last && column.named[remote] < 0) {
                 column.named[remote] = only_this_row;
                 mapped |= column.bit;
-            } else if (!cell(static_cast<std::size_t>(&column - columns.data()), text, row, mapped)) {
+            } else if (!cell(static_cast<std::size_t>(&column - columns.data()), text, remote, row, mapped)) {
                 refusal = true;
                 return 0;
             }
@@ -201,10 +201,12 @@ private:
     };
     using Tnamed = std::array<std::int16_t, max_remote_zone + 1>;
 
-    [[gnu::noinline]] bool cell(std::size_t k, const std::string& text, int row, std::uint64_t& mapped)
+    // short_remote: short_number of the text.
+    [[gnu::noinline]] bool cell(std::size_t k, const std::string& text, int short_remote, int row,
+                                std::uint64_t& mapped)
     {
         const Tcolumn& column = columns[k];
-        int remote = short_number(text.data(), text.size());
+        int remote = short_remote;
         if (remote < 0)
             remote = plain_number(text).value_or(-1);
         if (remote >= 0) {

@@ -7,7 +7,6 @@
 #include "zk46db/signal_builder.h"
 #include "zk46db/zk46db.h"
 
-
 namespace zk46 {
 
 namespace {
